@@ -1,0 +1,59 @@
+#include "core/TextTable.h"
+
+#include <stdexcept>
+
+#include "core/ErrorHandler.h"
+#include "platform/Platform.h"
+
+namespace vnt {
+
+// Filled with the built-in German texts by SetLanguages (GermanTexts.cpp).
+TextList& LanguageStrings() {
+  static TextList table(1001);
+  return table;
+}
+TextList& GermanOriginalTexts() {
+  static TextList copy;
+  return copy;
+}
+std::string& AktuelleSprache() {
+  static std::string name = "English";
+  return name;
+}
+bool& LanguageEditorOffen() {
+  static bool open = false;
+  return open;
+}
+
+void CopyToGermanOriginalTexts() {
+  try {
+    TextList& table = LanguageStrings();
+    while (!table.empty() && table.back().empty()) table.pop_back();
+    GermanOriginalTexts() = table;
+  } catch (const std::exception& e) {
+    Fehlerbehandlung(e.what(), "VariablenUndMethoden/CopyToGermanOriginalTexts", &e, false);
+  }
+}
+
+const std::string& Text(int n) {
+  const TextList& table = LanguageStrings();
+  if (n < 0 || static_cast<std::size_t>(n) >= table.size())
+    throw std::out_of_range("text number " + std::to_string(n) + " outside the text table");
+  return table[static_cast<std::size_t>(n)];
+}
+
+std::string WithVars(std::string text, std::string_view var1, std::string_view var2) {
+  if (auto at = text.find("<VAR1>"); at != std::string::npos) text.replace(at, 6, var1);
+  if (auto at = text.find("<VAR2>"); at != std::string::npos) text.replace(at, 6, var2);
+  return text;
+}
+
+std::string WithLineBreaks(std::string text) {
+  const std::string lineEnd = platform::LineEnd();
+  for (std::size_t at = text.find("<CR>"); at != std::string::npos;
+       at = text.find("<CR>", at + lineEnd.size()))
+    text.replace(at, 4, lineEnd);
+  return text;
+}
+
+}  // namespace vnt

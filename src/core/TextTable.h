@@ -1,0 +1,29 @@
+#pragma once
+// The table of interface texts by number. Written only on the GUI thread (start-up, language
+// loads, the language editor); an analysis run takes its own copy before its threads start.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vnt {
+
+using TextList = std::vector<std::string>;
+
+TextList& LanguageStrings();        // entry n is text n of the current language
+TextList& GermanOriginalTexts();    // the built-in German texts, kept from start-up on
+std::string& AktuelleSprache();     // name of the current language
+bool& LanguageEditorOffen();        // the language editor window is open
+
+// Stores the built-in German texts into entries 0..663 of LanguageStrings.
+void SetLanguages();
+// Cuts LanguageStrings after its last non-empty entry and copies it into GermanOriginalTexts.
+void CopyToGermanOriginalTexts();
+
+// Text n of the current language; throws std::out_of_range for a number outside the table.
+const std::string& Text(int n);
+// `text` with its first "<VAR1>" (and first "<VAR2>") replaced.
+std::string WithVars(std::string text, std::string_view var1, std::string_view var2 = {});
+// `text` with every "<CR>" turned into the platform's line end, for showing it in a window.
+std::string WithLineBreaks(std::string text);
+
+}  // namespace vnt

@@ -1,0 +1,69 @@
+#include "platform/Platform.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QThread>
+#include <atomic>
+
+namespace vnt::platform {
+namespace {
+QElapsedTimer& startClock() {
+  static QElapsedTimer timer = [] { QElapsedTimer t; t.start(); return t; }();
+  return timer;
+}
+const bool clockStarted = (startClock(), true);
+std::atomic<bool> escapePressed{false};
+
+std::string folder(QStandardPaths::StandardLocation where) {
+  QString path = QStandardPaths::writableLocation(where);
+  if (path.isEmpty()) path = QDir::tempPath();
+  return QDir::cleanPath(path).toStdString();
+}
+}  // namespace
+
+std::int64_t Ticks() { return startClock().elapsed() * 60 / 1000; }
+
+void LetEventsRun(int ms) {
+  auto* app = QCoreApplication::instance();
+  if (!app || QThread::currentThread() != app->thread()) return;
+  QCoreApplication::processEvents(QEventLoop::AllEvents, ms);
+}
+
+static Qt::KeyboardModifiers modifiers() {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return Qt::NoModifier;
+  return QGuiApplication::queryKeyboardModifiers();
+}
+bool ControlHeld() { return modifiers().testFlag(Qt::ControlModifier); }
+bool OptionHeld() { return modifiers().testFlag(Qt::AltModifier); }
+bool EscapePressed() { return escapePressed.load(); }
+void SetEscapePressed(bool pressed) { escapePressed.store(pressed); }
+
+std::string SettingsFolder() {
+  QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  if (base.isEmpty()) base = QDir::homePath() + "/.config";
+  QString path = QDir(base).filePath("VNT");
+  QDir().mkpath(path);
+  return QDir::cleanPath(path).toStdString();
+}
+std::string DesktopFolder() { return folder(QStandardPaths::DesktopLocation); }
+std::string TemporaryFolder() { return folder(QStandardPaths::TempLocation); }
+std::string ProgramFolder() {
+  if (!QCoreApplication::instance()) return QDir::currentPath().toStdString();
+  return QCoreApplication::applicationDirPath().toStdString();
+}
+
+std::string PlatformWord() {
+#if defined(Q_OS_MACOS)
+  return "Mac OS";
+#elif defined(Q_OS_WIN)
+  return "Windows";
+#else
+  return "Linux";
+#endif
+}
+
+}  // namespace vnt::platform

@@ -1,0 +1,35 @@
+#pragma once
+// The headless part of the layer that stands in for the desktop platform: the tick counter,
+// letting pending events run, key state, special folders. Safe to call from any thread
+// except where noted.
+#include <cstdint>
+#include <string>
+
+namespace vnt::platform {
+
+// Ticks since program start, in sixtieths of a second.
+std::int64_t Ticks();
+
+// Lets pending events of the GUI thread run for at most `ms` milliseconds.
+// Does nothing when called off the GUI thread or without an application object.
+void LetEventsRun(int ms = 0);
+
+// Key state outside events. Control stands for the platform's Control/Command, Option for Alt.
+bool ControlHeld();
+bool OptionHeld();
+// True once Escape was pressed since the last ClearEscape(); set by an event filter of the windows.
+bool EscapePressed();
+void SetEscapePressed(bool pressed);
+
+// Special folders, each ending without a separator.
+std::string SettingsFolder();   // "VNT" under the user's config location, created when missing
+std::string DesktopFolder();
+std::string TemporaryFolder();
+std::string ProgramFolder();
+
+// "Linux", "Windows" or "Mac OS".
+std::string PlatformWord();
+// The platform's line end for texts shown in windows and written by the program.
+inline const char* LineEnd() { return "\n"; }
+
+}  // namespace vnt::platform
