@@ -1,0 +1,136 @@
+#include "core/Notices.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <atomic>
+#include <iostream>
+
+#include "core/ErrorHandler.h"
+#include "core/TextTable.h"
+
+namespace vnt {
+namespace {
+
+std::mutex hooksMutex;
+UiHooks& hooksStorage() {
+  static UiHooks hooks;
+  return hooks;
+}
+
+bool defaultOnGuiThread() {
+  auto* app = QCoreApplication::instance();
+  return !app || QThread::currentThread() == app->thread();
+}
+
+// Set while DrainNoticeQueue shows its boxes; a timer firing inside a box's event loop
+// must not start a second drain.
+std::atomic<bool> draining{false};
+
+}  // namespace
+
+UiHooks SetUiHooks(UiHooks hooks) {
+  std::lock_guard lock(hooksMutex);
+  UiHooks old = std::move(hooksStorage());
+  hooksStorage() = std::move(hooks);
+  return old;
+}
+
+UiHooks CurrentUiHooks() {
+  std::lock_guard lock(hooksMutex);
+  return hooksStorage();
+}
+
+void PutOnClipboard(const std::string& text) {
+  try {
+    auto hook = CurrentUiHooks().setClipboard;
+    if (hook)
+      hook(text);
+    else
+      std::cerr << "[clipboard]\n" << text << '\n';
+  } catch (...) {
+  }
+}
+
+void OpenUrl(const std::string& url) {
+  try {
+    if (auto hook = CurrentUiHooks().openUrl) hook(url);
+  } catch (...) {
+  }
+}
+
+void QuitApplication(int exitCode) {
+  try {
+    if (auto hook = CurrentUiHooks().quit) hook(exitCode);
+  } catch (...) {
+  }
+}
+
+void hinweis(const std::string& text) {
+  try {
+    UiHooks hooks = CurrentUiHooks();
+    const bool onGui = hooks.onGuiThread ? hooks.onGuiThread() : defaultOnGuiThread();
+    if (!onGui) {
+      FehlerHinweis().enqueue(text);
+      return;
+    }
+    const std::string& button = Text(22);
+    if (hooks.showNotice)
+      hooks.showNotice(text, button.empty() ? std::string("OK") : button);
+    else
+      std::cerr << "[notice] " << text << '\n';
+  } catch (const std::exception& e) {
+    Fehlerbehandlung(e.what(), "VariablenUndMethoden/Hinweis", &e, false);
+  } catch (...) {
+    ReportCurrentException("VariablenUndMethoden/Hinweis");
+  }
+}
+
+void NoticeQueue::enqueue(std::string text) {
+  std::lock_guard lock(mutex_);
+  texts_.push_back(std::move(text));
+}
+
+std::optional<std::string> NoticeQueue::takeFirst() {
+  std::lock_guard lock(mutex_);
+  if (texts_.empty()) return std::nullopt;
+  std::string first = std::move(texts_.front());
+  texts_.pop_front();
+  return first;
+}
+
+bool NoticeQueue::empty() const {
+  std::lock_guard lock(mutex_);
+  return texts_.empty();
+}
+
+std::size_t NoticeQueue::size() const {
+  std::lock_guard lock(mutex_);
+  return texts_.size();
+}
+
+std::vector<std::string> NoticeQueue::snapshot() const {
+  std::lock_guard lock(mutex_);
+  return {texts_.begin(), texts_.end()};
+}
+
+void NoticeQueue::clear() {
+  std::lock_guard lock(mutex_);
+  texts_.clear();
+}
+
+NoticeQueue& FehlerHinweis() {
+  static NoticeQueue queue;
+  return queue;
+}
+
+void DrainNoticeQueue() {
+  if (draining.exchange(true)) return;
+  struct Reset {
+    ~Reset() { draining.store(false); }
+  } reset;
+  // Each text leaves the queue before its box opens, so it is shown exactly once even when
+  // the box's event loop lets the timer fire again.
+  while (auto text = FehlerHinweis().takeFirst()) hinweis(*text);
+}
+
+}  // namespace vnt
