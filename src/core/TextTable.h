@@ -5,7 +5,16 @@
 #include <string_view>
 #include <vector>
 
+// The project's contact address: shown in the text asking users to send a file that made the
+// program fail (text 43), and the address of error reports.
+#define VNT_CONTACT_ADDRESS "support@varnolt.example"
+
 namespace vnt {
+
+inline constexpr const char* kContactAddress = VNT_CONTACT_ADDRESS;
+
+// The built-in German texts fill the numbers 0 .. kGermanTextCount - 1, without a gap.
+inline constexpr int kGermanTextCount = 664;
 
 using TextList = std::vector<std::string>;
 
@@ -14,8 +23,12 @@ TextList& GermanOriginalTexts();    // the built-in German texts, kept from star
 std::string& AktuelleSprache();     // name of the current language
 bool& LanguageEditorOffen();        // the language editor window is open
 
-// Stores the built-in German texts into entries 0..663 of LanguageStrings.
+// Stores the built-in German texts into entries 0..663 of LanguageStrings (growing the table
+// when it is shorter); leaves every other entry and property alone.
 void SetLanguages();
+// Built-in German text n exactly as SetLanguages stores it ("<CR>" marks included); empty
+// outside 0..663.
+std::string_view GermanText(int n);
 // Cuts LanguageStrings after its last non-empty entry and copies it into GermanOriginalTexts.
 void CopyToGermanOriginalTexts();
 
