@@ -1,0 +1,98 @@
+#pragma once
+// Small text helpers of the checks. GEDCOM tags and keywords are ASCII, so letter case is
+// folded for A-Z only; nothing here allocates.
+#include <cstddef>
+#include <string_view>
+
+namespace vnt {
+
+constexpr char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+// Equality ignoring ASCII letter case.
+constexpr bool IEquals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  return true;
+}
+
+constexpr bool IStartsWith(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && IEquals(text.substr(0, prefix.size()), prefix);
+}
+
+constexpr bool IEndsWith(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && IEquals(text.substr(text.size() - suffix.size()), suffix);
+}
+
+// Position of the first occurrence of `part` at or after `from`, ignoring ASCII case; npos when absent.
+// An empty part is found at `from`.
+constexpr std::size_t IFind(std::string_view text, std::string_view part, std::size_t from = 0) {
+  if (part.size() > text.size()) return std::string_view::npos;
+  for (std::size_t i = from; i + part.size() <= text.size(); ++i)
+    if (IEquals(text.substr(i, part.size()), part)) return i;
+  return std::string_view::npos;
+}
+
+constexpr bool IContains(std::string_view text, std::string_view part) {
+  return IFind(text, part) != std::string_view::npos;
+}
+
+constexpr bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+constexpr std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsWhite(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsWhite(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// Field n (from 1) of `text` cut at every occurrence of `separator` (found ignoring case); two separators
+// in a row enclose an empty field; a field beyond the last is empty.
+constexpr std::string_view NthField(std::string_view text, std::string_view separator, int n) {
+  if (n < 1 || separator.empty()) return n == 1 ? text : std::string_view{};
+  std::size_t start = 0;
+  for (int field = 1;; ++field) {
+    std::size_t at = IFind(text, separator, start);
+    if (field == n) return text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start);
+    if (at == std::string_view::npos) return {};
+    start = at + separator.size();
+  }
+}
+
+// Number of fields of `text` cut at `separator` (a text without it is one field; the empty text too).
+constexpr int CountFields(std::string_view text, std::string_view separator) {
+  if (separator.empty()) return 1;
+  int count = 1;
+  for (std::size_t at = IFind(text, separator); at != std::string_view::npos;
+       at = IFind(text, separator, at + separator.size()))
+    ++count;
+  return count;
+}
+
+// Whether `value` is one whole entry of a list joined by any of `separators`, ignoring ASCII case and
+// the blanks around each entry. A fragment of an entry or a separator is not an entry.
+constexpr bool InList(std::string_view value, std::string_view list, std::string_view separators) {
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t end = list.find_first_of(separators, start);
+    if (end == std::string_view::npos) end = list.size();
+    std::string_view entry = Trim(list.substr(start, end - start));
+    if (!entry.empty() && IEquals(entry, value)) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// The decimal number at the start of `text` (optional sign, digits, optional point and fraction,
+// optional exponent); 0 when the text does not start with a number.
+double Val(std::string_view text);
+
+// Whether `text` is one or more decimal digits without a leading zero ("0" itself included):
+// the text reads back unchanged when its numeric value is written out as a number.
+constexpr bool IsPlainWholeNumber(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return !(text.size() > 1 && text.front() == '0');
+}
+
+}  // namespace vnt
