@@ -1,0 +1,42 @@
+#pragma once
+// ANSEL (ANSI/NISO Z39.47 as GEDCOM uses it): the code tables and the conversion to UTF-8.
+// The tables are built once and never change afterwards, so any thread may read them.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/Codepages.h"
+
+namespace vnt {
+
+// The user stopped a conversion with Escape. Set by AnselToUtf8, read by the encoding
+// detection and the load routine; only the load routine clears it, after telling the user.
+inline std::atomic<bool> Benutzerabbruch{false};
+
+// Builds the two code tables; called once at start by the settings defaults. Cheap to call
+// again (the tables are built on first use anyway). Failures go to Fehlerbehandlung.
+void ANSELCodesBelegen();
+
+// Unicode code point -> ANSEL code (one byte, or diacritic byte * 256 + letter byte);
+// 0 when the code point has no ANSEL code.
+std::uint16_t AnselCode(std::uint32_t codePoint);
+// ANSEL code -> Unicode code point; 0 when the code is not in the table.
+std::uint32_t UnicodeOfAnsel(std::uint16_t anselCode);
+// Number of entries of the two tables.
+std::size_t AnselCodesCount();
+std::size_t UtfCodesCount();
+
+// The Unicode combining mark of an ANSEL diacritic byte (0xE0..0xFE), 0 for a byte that
+// stands for no mark.
+std::uint32_t AnselCombiningMark(unsigned char diacritic);
+
+// Converts ANSEL text to UTF-8. Diacritics stand before their base letter; the result holds
+// the base letter with its marks, composed (NFC). Bytes that map to nothing become the
+// character of the same number. When `progress` asks to cancel, Benutzerabbruch is set and
+// the text converted so far is returned. On failure (out of memory) the input comes back
+// unchanged after a notice.
+std::string AnselToUtf8(std::string_view ansel, const ConversionProgress& progress = {});
+
+}  // namespace vnt

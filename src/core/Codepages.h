@@ -1,0 +1,103 @@
+#pragma once
+// The text encodings a GEDCOM file can come in, and their conversion to UTF-8.
+// Every function here is thread-safe (the decode tables are built once, on first use).
+// A conversion never fails on bad input: bytes with no character in the encoding become
+// U+FFFD, and where that happened is reported as one offset per affected line.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vnt {
+
+enum class TextEncoding : std::uint8_t {
+  Ansel,
+  Utf8,
+  Utf16,
+  Ascii,
+  Windows1252,
+  MacRoman,
+  MacHebrew,    // no converter here: never offered, decoded as ISO 8859-1 if asked for
+  MacGreek,
+  MacGeorgian,  // no converter here: never offered, decoded as ISO 8859-1 if asked for
+  MacCentralEurRoman,
+  MacTurkish,
+  Iso8859_1,
+  Iso8859_2,
+  Iso8859_3,
+  Iso8859_4,
+  Iso8859_5,
+  Iso8859_6,
+  Iso8859_7,
+  Iso8859_8,
+  Iso8859_9,
+  Iso8859_10,
+  Iso8859_13,
+  Iso8859_14,
+  Iso8859_15,
+  Dos437,
+  Dos850,
+  Dos852,
+  Windows1250,
+  Windows1251,
+  Windows1253,
+  Windows1254,
+  Windows1255,
+};
+
+// A short name for notes and logs: "ANSEL", "UTF-8", "UTF-16", "ASCII", "windows-1252",
+// "ISO-8859-1", "IBM850", "macintosh", ...
+std::string_view EncodingName(TextEncoding encoding);
+
+// False for the encodings this program has no table for (Mac Hebrew, Mac Georgian).
+bool EncodingAvailable(TextEncoding encoding);
+
+// True for the encodings that map one byte to one character (all but ANSEL, UTF-8, UTF-16).
+bool IsSingleByte(TextEncoding encoding);
+
+// Progress of a long conversion on the GUI thread. Every member may be left empty.
+// `start(maximum)`: the conversion begins (show the progress page, set the bar's maximum);
+// `progress(value)`: value of the same unit as maximum (bytes read so far), never above it;
+// `letEventsRun()`: called about once a second so that the windows stay alive;
+// `cancelRequested()`: polled with letEventsRun and between blocks; true stops the conversion;
+// `finish()`: the conversion has ended, completed or not (back to the record table).
+struct ConversionProgress {
+  std::function<void(std::uint64_t maximum)> start;
+  std::function<void(std::uint64_t value)> progress;
+  std::function<void()> letEventsRun;
+  std::function<bool()> cancelRequested;
+  std::function<void()> finish;
+};
+
+// Hooks for a conversion on the GUI thread without a progress page: lets events run for
+// 20 ms through the platform layer and stops on Escape (pressed after the conversion began).
+ConversionProgress PlatformProgress();
+
+// Output offsets, in the converted text, of the first U+FFFD that stands for undecodable
+// bytes in each line that had any (sorted, at most one per line; lines end at CR or LF).
+// A U+FFFD that was already in well-formed input is not listed.
+using BadByteOffsets = std::vector<std::size_t>;
+
+// Converts `bytes`, written in `encoding`, to UTF-8. ANSEL goes through AnselToUtf8
+// (without progress). UTF-16 takes its byte order from a byte-order mark, else from where the
+// zero bytes stand, and drops the mark. A UTF-8 byte-order mark is dropped as well.
+// `bad` (optional) receives the offsets of undecodable bytes.
+std::string ConvertToUtf8(std::string_view bytes, TextEncoding encoding, BadByteOffsets* bad = nullptr);
+
+// The same in place: `text` is replaced by its UTF-8 form. Well-formed UTF-8 and plain ASCII
+// text are left untouched without a copy.
+void ConvertToUtf8InPlace(std::string& text, TextEncoding encoding, BadByteOffsets* bad = nullptr);
+
+// True when `bytes` is well-formed UTF-8 (Unicode's definition: no overlongs, surrogates
+// or code points above U+10FFFF).
+bool IsWellFormedUtf8(std::string_view bytes);
+
+// True when `bytes` begins with the UTF-8 byte-order mark EF BB BF.
+bool HasUtf8Bom(std::string_view bytes);
+
+// Turns every line end (CR LF, LF CR, lone LF) into one CR, in place.
+void UnifyLineEndsToCr(std::string& text);
+
+}  // namespace vnt
