@@ -1,0 +1,88 @@
+#include "ui/platform/UiPlatform.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+#include <QUrl>
+#include <QWidget>
+
+#include "core/Notices.h"
+
+namespace vnt::ui {
+namespace {
+
+bool OnGuiThread() {
+  auto* app = QCoreApplication::instance();
+  return app && QThread::currentThread() == app->thread();
+}
+
+// Runs `work` on the GUI thread: directly when already there, else queued (or waited for).
+template <class Work>
+void OnGui(Work work, bool wait = false) {
+  auto* app = QCoreApplication::instance();
+  if (!app) return;
+  if (OnGuiThread()) {
+    work();
+    return;
+  }
+  QMetaObject::invokeMethod(app, std::move(work),
+                            wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+}
+
+}  // namespace
+
+void BringApplicationToFront() {
+  if (!OnGuiThread()) return OnGui([] { BringApplicationToFront(); });
+  QWidget* window = QApplication::activeWindow();
+  if (!window)
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->isVisible() && top->isWindow() && !(top->windowFlags() & Qt::Popup)) {
+        window = top;
+        break;
+      }
+  if (!window) return;
+  window->raise();
+  window->activateWindow();
+}
+
+void ShowNoticeBox(const QString& text, const QString& button) {
+  if (!OnGuiThread()) return OnGui([text, button] { ShowNoticeBox(text, button); }, /*wait=*/true);
+  BringApplicationToFront();
+  QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), text,
+                  QMessageBox::NoButton, QApplication::activeWindow());
+  box.setTextFormat(Qt::PlainText);
+  box.addButton(button, QMessageBox::AcceptRole);
+  box.exec();
+}
+
+void SetClipboardText(const QString& text) {
+  OnGui([text] {
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
+  });
+}
+
+void OpenUrlInSystem(const QString& encodedUrl) {
+  OnGui([encodedUrl] { QDesktopServices::openUrl(QUrl::fromEncoded(encodedUrl.toUtf8())); });
+}
+
+void QuitWithExitCode(int exitCode) {
+  if (auto* app = QCoreApplication::instance())
+    QMetaObject::invokeMethod(app, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+}
+
+void InstallUiPlatform() {
+  UiHooks hooks;
+  hooks.showNotice = [](const std::string& text, const std::string& button) {
+    ShowNoticeBox(QString::fromStdString(text), QString::fromStdString(button));
+  };
+  hooks.setClipboard = [](const std::string& text) { SetClipboardText(QString::fromStdString(text)); };
+  hooks.openUrl = [](const std::string& url) { OpenUrlInSystem(QString::fromStdString(url)); };
+  hooks.quit = [](int exitCode) { QuitWithExitCode(exitCode); };
+  hooks.onGuiThread = [] { return OnGuiThread(); };
+  SetUiHooks(std::move(hooks));
+}
+
+}  // namespace vnt::ui

@@ -1,0 +1,25 @@
+#pragma once
+// The window-facing part of the platform layer: message boxes, the clipboard, URLs and quitting,
+// each usable from any thread by queuing to the GUI thread. InstallUiPlatform() hands them to the
+// core (which never links the widgets) and is called once after the QApplication exists.
+#include <QString>
+
+namespace vnt::ui {
+
+void InstallUiPlatform();
+
+// Shows `text` as plain text in a modal caution box with the single button `button`, after
+// bringing the application to the front; returns when the box is closed. Off the GUI thread it
+// waits for the GUI thread to show the box (the core's hinweis queues such texts instead).
+void ShowNoticeBox(const QString& text, const QString& button);
+
+// Raises and activates the application's active (or first visible) window.
+void BringApplicationToFront();
+
+// Thread-safe: the work is queued to the GUI thread (done at once when called on it).
+void SetClipboardText(const QString& text);
+void OpenUrlInSystem(const QString& encodedUrl);
+// Ends the application's event loop with `exitCode`, always queued so the caller can finish.
+void QuitWithExitCode(int exitCode);
+
+}  // namespace vnt::ui
