@@ -6,12 +6,9 @@
 #include <cmath>
 #include <exception>
 
+#include "core/Ansel.h"
 #include "core/ErrorHandler.h"
 
-#if __has_include("core/Ansel.h")
-#include "core/Ansel.h"
-#define VNT_HAVE_ANSEL_TABLES 1
-#endif
 
 namespace vnt {
 namespace {
@@ -92,11 +89,7 @@ void VorgabenSetzen() {
     for (const DefaultColour& colour : DefaultRecordColours())
       SetBaseColour(*ColoursForTag(colour.tag), colour.red, colour.green, colour.blue);
 
-#ifdef VNT_HAVE_ANSEL_TABLES
     ANSELCodesBelegen();  // reports its own failures
-#else
-    // ANSEL tables: ANSELCodesBelegen() is called here once core/Ansel.h is in.
-#endif
 
     for (int slot = 0; slot < kDefaultSlots; ++slot) {
       const QStringList fields = QString::fromLatin1(kDefaultRectangles[slot]).split(',');
