@@ -138,7 +138,7 @@ void ApplyRule(Walk& walk, const TagRule& rule, int& counter) {
       break;
     case RuleAction::Value:
     case RuleAction::ValueNoSubLines:
-      if (rule.valueCheck && !rule.valueCheck(Trim(walk.value()))) walk.error(rule.valueText, Trim(walk.value()));
+      if (rule.valueCheck && !rule.valueCheck(TrimText(walk.value()))) walk.error(rule.valueText, TrimText(walk.value()));
       if (rule.action == RuleAction::Value) walk.take(); else walk.noSubLines();
       break;
     case RuleAction::Fallback:

@@ -39,7 +39,7 @@ constexpr bool IContains(std::string_view text, std::string_view part) {
 
 constexpr bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
-constexpr std::string_view Trim(std::string_view text) {
+constexpr std::string_view TrimText(std::string_view text) {
   while (!text.empty() && IsWhite(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsWhite(text.back())) text.remove_suffix(1);
   return text;
@@ -75,7 +75,7 @@ constexpr bool InList(std::string_view value, std::string_view list, std::string
   while (start <= list.size()) {
     std::size_t end = list.find_first_of(separators, start);
     if (end == std::string_view::npos) end = list.size();
-    std::string_view entry = Trim(list.substr(start, end - start));
+    std::string_view entry = TrimText(list.substr(start, end - start));
     if (!entry.empty() && IEquals(entry, value)) return true;
     start = end + 1;
   }
