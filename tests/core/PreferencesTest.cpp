@@ -290,6 +290,29 @@ TEST_F(PreferencesTest, UnknownAndBrokenLinesChangeNothing) {
   EXPECT_EQ(vnt::PreferencesText(), before);
 }
 
+TEST_F(PreferencesTest, ScrambledFileNeverLeavesASlotOrShadeOutOfBounds) {
+  // lines glued from pieces of real lines, numbers of every size and stray bytes
+  const std::string pieces[] = {"Fenster ", "fenster", "FarbeINDI(0)", "Farbe_LOC(0)", ": ", ":", "#", " ",
+                          "-", "63", "64", "-1", "1e308", "1e400", "99999999999999999999", ".", "e",
+                          "\t", "AnalyseAutostart", "nein", "\xc3\xa4", std::string(1, '\0'), "0x1F"};
+  std::string text = "25.05.2004\n";
+  unsigned seed = 12345;
+  for (int line = 0; line < 2000; ++line) {
+    for (int n = 0; n < 8; ++n) {
+      seed = seed * 1103515245u + 12345u;
+      text += pieces[(seed >> 16) % std::size(pieces)];
+    }
+    text += (line % 3 == 0) ? "\r\n" : "\n";
+  }
+  ASSERT_TRUE(vnt::ApplyPreferencesText(text));
+  for (int slot = 0; slot < vnt::kWindowSlots; ++slot) {
+    EXPECT_GE(vnt::Fenstertop[slot], 0);
+    EXPECT_GE(vnt::Fensterleft[slot], 0);
+  }
+  for (const auto& entry : vnt::RecordColours())
+    for (const QColor& shade : *entry.shades) EXPECT_TRUE(shade.isValid()) << entry.tag;
+}
+
 TEST_F(PreferencesTest, FileTextNeedsTheMarkerAndTheLastLineWins) {
   EXPECT_FALSE(vnt::ApplyPreferencesText("25.05.2004 \nNurEbeneNull: ja\n"));
   EXPECT_FALSE(vnt::ApplyPreferencesText(""));
