@@ -100,4 +100,27 @@ bool HasUtf8Bom(std::string_view bytes);
 // Turns every line end (CR LF, LF CR, lone LF) into one CR, in place.
 void UnifyLineEndsToCr(std::string& text);
 
+namespace detail {
+// Shared by the decoders of this folder.
+struct Utf8Seq {
+  char bytes[3];
+  std::uint8_t length;  // 0: no character
+};
+// U+FFFD for a surrogate or a code point beyond the BMP.
+Utf8Seq EncodeUtf8(std::uint32_t codePoint);
+
+// Collects BadByteOffsets: at most one offset per line of the output.
+class BadRecorder {
+ public:
+  explicit BadRecorder(BadByteOffsets* out) : out_(out) {}
+  // A U+FFFD is about to be written at `offset` of the output that starts at `text`.
+  void hit(const char* text, std::size_t offset);
+
+ private:
+  BadByteOffsets* out_;
+  std::size_t scanFrom_ = 0;
+  bool any_ = false;
+};
+}  // namespace detail
+
 }  // namespace vnt

@@ -1,0 +1,232 @@
+#include "core/EncodingDetection.h"
+
+#include <algorithm>
+#include <array>
+#include <exception>
+
+#include "core/ErrorHandler.h"
+
+namespace vnt {
+
+namespace {
+
+constexpr std::size_t kMaxParsedLine = 4096;  // a CHAR or level-0 line is far shorter
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// The next blank-separated field of `s`, removed from it.
+std::string_view TakeField(std::string_view& s) {
+  s = Trim(s);
+  std::size_t end = 0;
+  while (end < s.size() && !IsBlank(s[end])) ++end;
+  const std::string_view field = s.substr(0, end);
+  s.remove_prefix(end);
+  return field;
+}
+
+bool IsUtf16Bom(std::string_view text) {
+  if (text.size() < 2) return false;
+  const auto b0 = static_cast<unsigned char>(text[0]);
+  const auto b1 = static_cast<unsigned char>(text[1]);
+  return (b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF);
+}
+
+struct CharName {
+  const char* key;  // upper case, without blanks, hyphens and underscores
+  TextEncoding encoding;
+};
+constexpr CharName kCharNames[] = {
+    {"ANSEL", TextEncoding::Ansel},
+    {"UNICODE", TextEncoding::Utf16},
+    {"UTF16", TextEncoding::Utf16},
+    {"UTF8", TextEncoding::Utf8},
+    {"ASCII", TextEncoding::Ascii},
+    {"ANSI", TextEncoding::Windows1252},
+    {"WINDOWS", TextEncoding::Windows1252},
+    {"IBMWINDOWS", TextEncoding::Windows1252},
+    {"IBMPC", TextEncoding::Dos850},
+    {"IBM", TextEncoding::Dos850},
+    {"MSDOS", TextEncoding::Dos850},
+    {"IBMDOS", TextEncoding::Dos850},
+    {"ISO88591", TextEncoding::Iso8859_1},
+    {"ISO88592", TextEncoding::Iso8859_2},
+    {"88592", TextEncoding::Iso8859_2},
+    {"MACINTOSH", TextEncoding::MacRoman},
+};
+
+// UnifyLineEndsToCr that keeps the offsets of replaced bytes pointing at their U+FFFD.
+void UnifyLineEnds(std::string& text, BadByteOffsets& bad) {
+  std::size_t w = 0;
+  std::size_t next = 0;
+  const std::size_t n = text.size();
+  for (std::size_t r = 0; r < n; ++r) {
+    while (next < bad.size() && bad[next] == r) bad[next++] = w;
+    const char c = text[r];
+    if (c == '\r' || c == '\n') {
+      const char other = c == '\r' ? '\n' : '\r';
+      if (r + 1 < n && text[r + 1] == other) ++r;
+      text[w++] = '\r';
+    } else {
+      text[w++] = c;
+    }
+  }
+  text.resize(w);
+}
+
+// Converts `text` from `encoding` in place and fills the result's encoding and bad bytes.
+void Convert(std::string& text, TextEncoding encoding, EncodingResult& result, const ConversionProgress& progress) {
+  result.encoding = encoding;
+  result.badBytes.clear();
+  if (encoding == TextEncoding::Ansel) {
+    std::string converted = AnselToUtf8(text, progress);
+    text.swap(converted);
+    return;
+  }
+  const bool rawUtf16 = encoding == TextEncoding::Utf16 &&
+                        (IsUtf16Bom(text) || text.find('\0') != std::string::npos);
+  ConvertToUtf8InPlace(text, encoding, &result.badBytes);
+  if (rawUtf16) UnifyLineEnds(text, result.badBytes);
+}
+
+}  // namespace
+
+std::optional<TextEncoding> EncodingOfCharValue(std::string_view value) {
+  std::string key;
+  for (const char c : Trim(value)) {
+    if (IsBlank(c) || c == '-' || c == '_') continue;
+    key.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+  }
+  for (const CharName& name : kCharNames)
+    if (key == name.key) return name.encoding;
+  return std::nullopt;
+}
+
+HeaderEncoding ReadHeaderEncoding(std::string_view text) {
+  HeaderEncoding result;
+  if (text.empty()) return result;
+  std::optional<TextEncoding> bom;
+  if (HasUtf8Bom(text)) {
+    bom = TextEncoding::Utf8;
+    text.remove_prefix(3);
+  } else if (IsUtf16Bom(text)) {
+    bom = TextEncoding::Utf16;
+    text.remove_prefix(2);
+  }
+  int levelZeroLines = 0;
+  std::string stripped;  // a line of a text that is still UTF-16, without its zero bytes
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    std::size_t end = text.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, std::min(end - pos, kMaxParsedLine));
+    pos = end + 1;
+    if (line.find('\0') != std::string_view::npos) {
+      stripped.assign(line);
+      stripped.erase(std::remove(stripped.begin(), stripped.end(), '\0'), stripped.end());
+      line = stripped;
+    }
+    std::string_view rest = Trim(line);
+    if (rest.empty()) continue;
+    if (rest.front() == '0') {
+      // The second level-0 line begins the first record: the header is over.
+      if (++levelZeroLines == 2) break;
+      continue;
+    }
+    const std::string_view level = TakeField(rest);
+    const std::string_view tag = TakeField(rest);
+    if (level != "1" || !EqualsIgnoringAsciiCase(tag, "CHAR")) continue;
+    const std::string_view value = Trim(rest);
+    if (result.declared.empty()) result.declared = std::string(value);
+    if (const auto encoding = EncodingOfCharValue(value)) {
+      result.kind = HeaderEncoding::Kind::Declared;
+      result.encoding = *encoding;
+      result.declared = std::string(value);
+      break;
+    }
+  }
+  if (bom) {
+    result.kind = HeaderEncoding::Kind::Bom;
+    result.encoding = *bom;
+  } else if (result.kind != HeaderEncoding::Kind::Declared) {
+    result.kind = levelZeroLines >= 2 ? HeaderEncoding::Kind::NotDeclared : HeaderEncoding::Kind::Undecided;
+    result.encoding = TextEncoding::Iso8859_1;
+  }
+  return result;
+}
+
+EncodingResult EncodingSuchen(std::string& text, EncodingAsker& asker, const ConversionProgress& progress) {
+  EncodingResult result;
+  try {
+    if (text.empty()) return result;
+    const HeaderEncoding header = ReadHeaderEncoding(text);
+    result.declared = header.declared;
+    switch (header.kind) {
+      case HeaderEncoding::Kind::Empty:
+        return result;
+      case HeaderEncoding::Kind::Declared:
+      case HeaderEncoding::Kind::Bom:
+        Convert(text, header.encoding, result, progress);
+        result.recognised = true;
+        break;
+      case HeaderEncoding::Kind::NotDeclared:
+        Convert(text, TextEncoding::Iso8859_1, result, progress);
+        return result;
+      case HeaderEncoding::Kind::Undecided: {
+        if (Benutzerabbruch) {
+          Convert(text, TextEncoding::Utf8, result, progress);
+          result.abbruchEncoding = true;
+          return result;
+        }
+        const std::optional<TextEncoding> choice = asker.AskEncoding();
+        if (!choice) {
+          // Kept as read; only what is not UTF-8 is replaced, so the lines stay readable.
+          Convert(text, TextEncoding::Utf8, result, progress);
+          result.questionCancelled = true;
+          return result;
+        }
+        Convert(text, *choice, result, progress);
+        result.recognised = true;
+        break;
+      }
+    }
+    if (result.encoding == TextEncoding::Ansel && Benutzerabbruch) {
+      result.recognised = false;
+      result.abbruchEncoding = true;
+    }
+    return result;
+  } catch (const std::exception& e) {
+    Fehlerbehandlung(e.what(), "VariablenUndMethoden/EncodingSuchen", &e, false);
+  } catch (...) {
+    ReportCurrentException("VariablenUndMethoden/EncodingSuchen");
+  }
+  result.recognised = false;
+  try {
+    // The lines must be UTF-8 whatever happened.
+    if (!IsWellFormedUtf8(text)) {
+      result.badBytes.clear();
+      ConvertToUtf8InPlace(text, TextEncoding::Utf8, &result.badBytes);
+      result.encoding = TextEncoding::Utf8;
+    }
+  } catch (...) {
+  }
+  return result;
+}
+
+}  // namespace vnt
