@@ -1,0 +1,17 @@
+#pragma once
+// What the header of the open document declares about its GEDCOM version and the GEDCOM-L
+// addendum, as the analysis start reads it.
+#include "document/LineTable.h"
+
+namespace vnt::mainwin {
+
+struct HeaderVersion {
+  bool version55 = false;  // the version line under GEDC ends in " 5.5": check by GEDCOM 5.5
+  bool addendum = false;   // 5.5.1 followed directly by an _ADDENDUM line one level deeper
+  int releaseRow = 0;      // release menu row: 0 (none or unknown), 1 "R1", 2 "R2"
+  int checkAddendum = 0;   // the addendum switch the run uses: 0 off, 1 R1, 2 R2
+};
+
+HeaderVersion ScanHeaderVersion(const LineTable& lines);
+
+}  // namespace vnt::mainwin

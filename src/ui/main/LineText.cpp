@@ -1,0 +1,83 @@
+#include "ui/main/LineText.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace vnt::mainwin {
+namespace {
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+}  // namespace
+
+std::int64_t LeadingNumber(std::string_view text, bool* hasNumber) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  const std::size_t start = i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  const std::size_t digitsStart = i;
+  while (i < text.size() && isDigit(text[i])) ++i;
+  std::size_t intDigits = i - digitsStart;
+  std::size_t fracDigits = 0;
+  if (i < text.size() && text[i] == '.') {
+    std::size_t j = i + 1;
+    while (j < text.size() && isDigit(text[j])) ++j;
+    fracDigits = j - i - 1;
+    if (intDigits + fracDigits > 0) i = j;
+  }
+  if (intDigits + fracDigits == 0) {
+    if (hasNumber) *hasNumber = false;
+    return 0;
+  }
+  // The plain case of a GEDCOM level: a few digits and nothing else numeric.
+  const bool plain = fracDigits == 0 && (i >= text.size() || (text[i] != 'e' && text[i] != 'E'));
+  if (hasNumber) *hasNumber = true;
+  if (plain && intDigits <= 18) {
+    std::int64_t v = 0;
+    for (std::size_t k = digitsStart; k < i; ++k) v = v * 10 + (text[k] - '0');
+    return text[start] == '-' ? -v : v;
+  }
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+    const std::size_t expStart = j;
+    while (j < text.size() && isDigit(text[j])) ++j;
+    if (j > expStart) i = j;
+  }
+  const std::string number(text.substr(start, i - start));
+  const double value = std::strtod(number.c_str(), nullptr);
+  if (!std::isfinite(value) || std::fabs(value) > 9.0e18) return value < 0 ? INT64_MIN : INT64_MAX;
+  return static_cast<std::int64_t>(std::trunc(value));
+}
+
+std::string_view BlankField(std::string_view text, int n) {
+  std::size_t pos = 0;
+  for (int k = 1; k < n; ++k) {
+    const std::size_t blank = text.find(' ', pos);
+    if (blank == std::string_view::npos) return {};
+    pos = blank + 1;
+  }
+  const std::size_t end = text.find(' ', pos);
+  return text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+bool ContainsNoCase(std::string_view text, std::string_view part) {
+  if (part.empty()) return true;
+  if (part.size() > text.size()) return false;
+  for (std::size_t i = 0; i + part.size() <= text.size(); ++i)
+    if (EqualsNoCase(text.substr(i, part.size()), part)) return true;
+  return false;
+}
+
+}  // namespace vnt::mainwin

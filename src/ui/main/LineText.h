@@ -1,0 +1,21 @@
+#pragma once
+// Small readers of a GEDCOM line as the main window sees it: the leading level number and
+// blank-separated fields. Pure functions over views; no allocation.
+#include <cstdint>
+#include <string_view>
+
+namespace vnt::mainwin {
+
+// The value of the decimal number at the start of `text` (sign, digits, fraction, exponent),
+// cut toward zero; 0 when the text does not start with a number. `hasNumber` tells which.
+std::int64_t LeadingNumber(std::string_view text, bool* hasNumber = nullptr);
+
+// Field `n` (1-based) of `text` split at single blanks; empty beyond the last field.
+std::string_view BlankField(std::string_view text, int n);
+
+// ASCII case-insensitive comparisons, for tags and keywords.
+bool EqualsNoCase(std::string_view a, std::string_view b);
+bool StartsWithNoCase(std::string_view text, std::string_view prefix);
+bool ContainsNoCase(std::string_view text, std::string_view part);
+
+}  // namespace vnt::mainwin

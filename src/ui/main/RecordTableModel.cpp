@@ -1,0 +1,290 @@
+#include "ui/main/RecordTableModel.h"
+
+#include <algorithm>
+
+#include "ui/main/LineText.h"
+
+namespace vnt::mainwin {
+
+namespace {
+std::string_view TrimRight(std::string_view s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+    s.remove_suffix(1);
+  return s;
+}
+}  // namespace
+
+std::vector<std::int64_t> RecordStartLines(const LineTable& lines) {
+  std::vector<std::int64_t> result;
+  const std::size_t n = lines.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string_view line = lines[i];
+    bool hasNumber = false;
+    const std::int64_t level = LeadingNumber(line, &hasNumber);
+    if (hasNumber && level != 0) continue;
+    result.push_back(static_cast<std::int64_t>(i));
+    if (EqualsNoCase(TrimRight(line), "0 TRLR")) break;
+  }
+  return result;
+}
+
+struct RecordTableModel::Node {
+  std::int64_t line = 0;
+  Node* parent = nullptr;  // null for the node of a top-level row
+  int row = 0;             // position among its siblings
+  bool expandable = false;
+  bool fetched = false;
+  std::vector<std::unique_ptr<Node>> children;
+};
+
+RecordTableModel::RecordTableModel(QObject* parent) : QAbstractItemModel(parent) {}
+RecordTableModel::~RecordTableModel() = default;
+
+void RecordTableModel::SetDocument(LineTable* lines, std::vector<std::int64_t> recordLines) {
+  beginResetModel();
+  lines_ = lines;
+  records_ = std::move(recordLines);
+  topNodes_.clear();
+  topNodes_.resize(records_.size());
+  messages_.clear();
+  endResetModel();
+}
+
+void RecordTableModel::SetMessageRows(const QStringList& rows) {
+  beginResetModel();
+  records_.clear();
+  topNodes_.clear();
+  messages_ = rows;
+  endResetModel();
+}
+
+void RecordTableModel::Clear() { SetMessageRows({}); }
+
+std::string_view RecordTableModel::LineText(std::int64_t line) const {
+  if (!lines_ || line < 0 || line >= static_cast<std::int64_t>(lines_->size())) return {};
+  return (*lines_)[static_cast<std::size_t>(line)];
+}
+
+std::int64_t RecordTableModel::Level(std::int64_t line) const { return LeadingNumber(LineText(line)); }
+
+bool RecordTableModel::IsTrailer(std::string_view line) const {
+  return EqualsNoCase(TrimRight(line), "0 TRLR");
+}
+
+RecordTableModel::Node* RecordTableModel::NodeOf(const QModelIndex& index) const {
+  if (!index.isValid() || !messages_.isEmpty()) return nullptr;
+  auto* parentNode = static_cast<Node*>(index.internalPointer());
+  if (!parentNode) {
+    if (index.row() < 0 || index.row() >= static_cast<int>(topNodes_.size())) return nullptr;
+    return topNodes_[static_cast<std::size_t>(index.row())].get();
+  }
+  if (index.row() < 0 || index.row() >= static_cast<int>(parentNode->children.size())) return nullptr;
+  return parentNode->children[static_cast<std::size_t>(index.row())].get();
+}
+
+RecordTableModel::Node* RecordTableModel::EnsureNode(const QModelIndex& index) {
+  if (Node* node = NodeOf(index)) return node;
+  if (!index.isValid() || index.internalPointer() || !messages_.isEmpty()) return nullptr;
+  const auto row = static_cast<std::size_t>(index.row());
+  if (row >= records_.size()) return nullptr;
+  auto node = std::make_unique<Node>();
+  node->line = records_[row];
+  node->row = index.row();
+  node->expandable = !IsTrailer(LineText(node->line));
+  topNodes_[row] = std::move(node);
+  return topNodes_[row].get();
+}
+
+std::int64_t RecordTableModel::LineOf(const QModelIndex& index) const {
+  if (!index.isValid() || !messages_.isEmpty()) return -1;
+  auto* parentNode = static_cast<Node*>(index.internalPointer());
+  if (!parentNode) {
+    const auto row = static_cast<std::size_t>(index.row());
+    return row < records_.size() ? records_[row] : -1;
+  }
+  const auto row = static_cast<std::size_t>(index.row());
+  return row < parentNode->children.size() ? parentNode->children[row]->line : -1;
+}
+
+bool RecordTableModel::IsExpandable(const QModelIndex& index) const {
+  if (!index.isValid() || !messages_.isEmpty()) return false;
+  if (Node* node = NodeOf(index)) return node->expandable;
+  if (!index.internalPointer()) return !IsTrailer(LineText(LineOf(index)));
+  return false;
+}
+
+bool RecordTableModel::ChildrenFetched(const QModelIndex& index) const {
+  Node* node = NodeOf(index);
+  return node && node->fetched;
+}
+
+std::vector<std::unique_ptr<RecordTableModel::Node>> RecordTableModel::MakeChildren(Node* parent) const {
+  // One level below the row: each line at or below the child level, with the lines under an
+  // expandable child skipped (they become its own children when it is opened).
+  std::vector<std::unique_ptr<Node>> children;
+  const std::int64_t last = static_cast<std::int64_t>(lines_ ? lines_->size() : 0) - 1;
+  const std::int64_t childLevel = Level(parent->line) + 1;
+  std::int64_t i = parent->line + 1;
+  while (i <= last) {
+    const std::int64_t level = Level(i);
+    if (level < childLevel) break;
+    auto node = std::make_unique<Node>();
+    node->line = i;
+    node->parent = parent;
+    node->row = static_cast<int>(children.size());
+    node->expandable = i + 1 <= last && Level(i + 1) > level;
+    if (node->expandable)
+      while (i + 1 <= last && Level(i + 1) > level) ++i;
+    children.push_back(std::move(node));
+    ++i;
+  }
+  return children;
+}
+
+void RecordTableModel::ReleaseChildren(const QModelIndex& index) {
+  Node* node = NodeOf(index);
+  if (!node || !node->fetched) return;
+  if (!node->children.empty()) {
+    beginRemoveRows(index, 0, static_cast<int>(node->children.size()) - 1);
+    node->children.clear();
+    node->fetched = false;
+    endRemoveRows();
+  } else {
+    node->fetched = false;
+  }
+}
+
+QModelIndex RecordTableModel::TopRowAtOrBefore(std::int64_t line) const {
+  if (records_.empty()) return {};
+  auto it = std::upper_bound(records_.begin(), records_.end(), line);
+  const auto row = it == records_.begin() ? 0 : static_cast<int>(it - records_.begin()) - 1;
+  return index(row, 0);
+}
+
+QModelIndex RecordTableModel::TopRowOfLine(std::int64_t line) const {
+  auto it = std::lower_bound(records_.begin(), records_.end(), line);
+  if (it == records_.end() || *it != line) return {};
+  return index(static_cast<int>(it - records_.begin()), 0);
+}
+
+QModelIndex RecordTableModel::ChildAtOrBefore(const QModelIndex& parent, std::int64_t line) const {
+  Node* node = NodeOf(parent);
+  if (!node || node->children.empty()) return {};
+  auto it = std::upper_bound(node->children.begin(), node->children.end(), line,
+                             [](std::int64_t l, const std::unique_ptr<Node>& n) { return l < n->line; });
+  if (it == node->children.begin()) return {};
+  return index(static_cast<int>(it - node->children.begin()) - 1, 0, parent);
+}
+
+QModelIndex RecordTableModel::index(int row, int column, const QModelIndex& parent) const {
+  if (row < 0 || column != 0) return {};
+  if (!parent.isValid()) {
+    const int count = messages_.isEmpty() ? static_cast<int>(records_.size()) : static_cast<int>(messages_.size());
+    return row < count ? createIndex(row, 0, nullptr) : QModelIndex();
+  }
+  Node* node = NodeOf(parent);
+  if (!node || row >= static_cast<int>(node->children.size())) return {};
+  return createIndex(row, 0, node);
+}
+
+QModelIndex RecordTableModel::parent(const QModelIndex& child) const {
+  if (!child.isValid()) return {};
+  auto* parentNode = static_cast<Node*>(child.internalPointer());
+  if (!parentNode) return {};
+  return createIndex(parentNode->row, 0, parentNode->parent);
+}
+
+int RecordTableModel::rowCount(const QModelIndex& parent) const {
+  if (!parent.isValid())
+    return messages_.isEmpty() ? static_cast<int>(records_.size()) : static_cast<int>(messages_.size());
+  Node* node = NodeOf(parent);
+  return node ? static_cast<int>(node->children.size()) : 0;
+}
+
+int RecordTableModel::columnCount(const QModelIndex&) const { return 1; }
+
+bool RecordTableModel::hasChildren(const QModelIndex& parent) const {
+  if (!parent.isValid()) return rowCount(parent) > 0;
+  Node* node = NodeOf(parent);
+  if (node && node->fetched) return !node->children.empty() || node->expandable;
+  return IsExpandable(parent);
+}
+
+bool RecordTableModel::canFetchMore(const QModelIndex& parent) const {
+  if (!parent.isValid()) return false;
+  Node* node = NodeOf(parent);
+  return IsExpandable(parent) && !(node && node->fetched);
+}
+
+void RecordTableModel::fetchMore(const QModelIndex& parent) {
+  if (!canFetchMore(parent)) return;
+  Node* node = EnsureNode(parent);
+  if (!node) return;
+  auto children = MakeChildren(node);
+  node->fetched = true;
+  if (children.empty()) return;
+  beginInsertRows(parent, 0, static_cast<int>(children.size()) - 1);
+  node->children = std::move(children);
+  endInsertRows();
+}
+
+std::string_view RecordTableModel::OwnerLine(const QModelIndex& index) const {
+  auto* node = static_cast<Node*>(index.internalPointer());
+  if (!node) return LineText(LineOf(index));
+  while (node->parent) node = node->parent;
+  return LineText(node->line);
+}
+
+QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return {};
+  if (!messages_.isEmpty()) {
+    if ((role == Qt::DisplayRole || role == Qt::EditRole) && index.row() < messages_.size())
+      return messages_[index.row()];
+    return {};
+  }
+  const std::int64_t line = LineOf(index);
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: {
+      const std::string_view text = LineText(line);
+      return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    }
+    case Qt::BackgroundRole: {
+      if (!shade_) return {};
+      if (auto colour = shade_(OwnerLine(index), Level(line))) return *colour;
+      return QColor(Qt::white);
+    }
+    case LineIndexRole:
+      return static_cast<qlonglong>(line);
+    default:
+      return {};
+  }
+}
+
+bool RecordTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (role != Qt::EditRole || !lines_) return false;
+  const std::int64_t line = LineOf(index);
+  if (line < 0 || line >= static_cast<std::int64_t>(lines_->size())) return false;
+  // A line never holds a line break: it would become two lines when the document is written.
+  QString text = value.toString();
+  text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+  text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+  text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  std::string utf8 = text.toStdString();
+  if (utf8 == LineText(line)) return true;
+  lines_->set(static_cast<std::size_t>(line), std::move(utf8));
+  emit dataChanged(index, index);
+  if (edited_) edited_(line);
+  return true;
+}
+
+Qt::ItemFlags RecordTableModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  if (!messages_.isEmpty()) return f | Qt::ItemNeverHasChildren;
+  f |= Qt::ItemIsEditable;
+  if (!IsExpandable(index)) f |= Qt::ItemNeverHasChildren;
+  return f;
+}
+
+}  // namespace vnt::mainwin

@@ -1,0 +1,90 @@
+#pragma once
+// The record table of the main window: one top-level row per record start line of the line
+// table, children made only when a row is expanded (one level at a time) and dropped again when
+// it is collapsed. Rows hold a line index, never a copy of the text; cell text is read from the
+// line table at each paint. GUI thread only.
+#include <QAbstractItemModel>
+#include <QColor>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "document/LineTable.h"
+
+namespace vnt::mainwin {
+
+// Index of every line that becomes a top-level row: lines whose level is 0 or that start with no
+// number, up to and including the trailer line "0 TRLR" (case and trailing blanks ignored).
+std::vector<std::int64_t> RecordStartLines(const LineTable& lines);
+
+class RecordTableModel : public QAbstractItemModel {
+  Q_OBJECT
+ public:
+  enum Role { LineIndexRole = Qt::UserRole + 1 };
+  // Background of a row: the top-level line that owns it and the row's own level.
+  using ShadeFunction = std::function<std::optional<QColor>(std::string_view owner, std::int64_t level)>;
+
+  explicit RecordTableModel(QObject* parent = nullptr);
+  ~RecordTableModel() override;
+
+  // Shows `lines` with one top-level row per entry of `recordLines` (ascending line indexes).
+  // The model keeps the pointer; the caller keeps the table alive and calls this again or
+  // Clear() before it changes its structure.
+  void SetDocument(LineTable* lines, std::vector<std::int64_t> recordLines);
+  // Plain text rows without a line (the "file is read" and "build stopped" rows).
+  void SetMessageRows(const QStringList& rows);
+  void Clear();
+
+  void SetShadeFunction(ShadeFunction shade) { shade_ = std::move(shade); }
+  // Called after a cell edit was written into the line table, with the line index.
+  void SetLineEditedHandler(std::function<void(std::int64_t)> handler) { edited_ = std::move(handler); }
+
+  const LineTable* Lines() const { return lines_; }
+  std::int64_t TopRowCount() const { return static_cast<std::int64_t>(records_.size()); }
+  // Line index of a row, or -1 for a message row or an invalid index.
+  std::int64_t LineOf(const QModelIndex& index) const;
+  // The top-level row whose line is the last one at or before `line` (row 0 when all are after).
+  QModelIndex TopRowAtOrBefore(std::int64_t line) const;
+  // The top-level row of exactly this line, or an invalid index.
+  QModelIndex TopRowOfLine(std::int64_t line) const;
+  // Child of `parent` (children must be fetched) whose line is the last at or before `line`.
+  QModelIndex ChildAtOrBefore(const QModelIndex& parent, std::int64_t line) const;
+  bool IsExpandable(const QModelIndex& index) const;
+  bool ChildrenFetched(const QModelIndex& index) const;
+  // Drops the children of a collapsed row; expanding it again reads the line table anew.
+  void ReleaseChildren(const QModelIndex& index);
+
+  QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+  QModelIndex parent(const QModelIndex& child) const override;
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  bool hasChildren(const QModelIndex& parent = {}) const override;
+  bool canFetchMore(const QModelIndex& parent) const override;
+  void fetchMore(const QModelIndex& parent) override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+ private:
+  struct Node;
+  Node* NodeOf(const QModelIndex& index) const;         // node of an expanded row, may be null
+  Node* EnsureNode(const QModelIndex& index);           // creates the node of a top-level row
+  std::vector<std::unique_ptr<Node>> MakeChildren(Node* parent) const;
+  bool IsTrailer(std::string_view line) const;
+  std::int64_t Level(std::int64_t line) const;
+  std::string_view LineText(std::int64_t line) const;
+  std::string_view OwnerLine(const QModelIndex& index) const;
+
+  LineTable* lines_ = nullptr;
+  std::vector<std::int64_t> records_;
+  std::vector<std::unique_ptr<Node>> topNodes_;  // made on first expansion of a top-level row
+  QStringList messages_;
+  ShadeFunction shade_;
+  std::function<void(std::int64_t)> edited_;
+};
+
+}  // namespace vnt::mainwin

@@ -1,0 +1,185 @@
+#include "ui/main/RecordTableView.h"
+
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+#include "ui/main/LineText.h"
+
+namespace vnt::mainwin {
+
+namespace {
+
+// Single-line editor; the separator line above level-0 rows.
+class RowDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+    auto* editor = new QLineEdit(parent);
+    editor->setFrame(false);
+    return editor;
+  }
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    static_cast<QLineEdit*>(editor)->setText(index.data(Qt::EditRole).toString());
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+    // `index` is the row the editor was opened on, wherever the selection went meanwhile.
+    model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
+  }
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    if (index.data(RecordTableModel::LineIndexRole).toLongLong() < 0) return;
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const QByteArray start = text.left(24).toUtf8();
+    if (LeadingNumber(std::string_view(start.constData(), static_cast<std::size_t>(start.size()))) != 0) return;
+    painter->save();
+    painter->fillRect(QRect(option.rect.left(), option.rect.top(), option.rect.width(), 3), Qt::black);
+    painter->restore();
+  }
+};
+
+bool ModifierHeld() {
+  const auto mods = QGuiApplication::queryKeyboardModifiers();
+  return mods & (Qt::AltModifier | Qt::ShiftModifier | Qt::ControlModifier | Qt::MetaModifier);
+}
+
+}  // namespace
+
+RecordTableView::RecordTableView(QWidget* parent) : QTreeView(parent), model_(new RecordTableModel(this)) {
+  setModel(model_);
+  setItemDelegate(new RowDelegate(this));
+  setHeaderHidden(true);
+  setUniformRowHeights(true);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+  setTextElideMode(Qt::ElideRight);
+  setAllColumnsShowFocus(true);
+  header()->setStretchLastSection(true);
+  connect(this, &QTreeView::expanded, this, &RecordTableView::OnExpanded);
+  connect(this, &QTreeView::collapsed, this, &RecordTableView::OnCollapsed);
+  // A plain click opens the line for editing.
+  connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+    if (index.isValid() && model_->LineOf(index) >= 0) edit(index);
+  });
+}
+
+void RecordTableView::OnExpanded(const QModelIndex& index) {
+  if (expanding_) return;
+  if (model_->canFetchMore(index)) model_->fetchMore(index);
+  if (ModifierHeld()) OpenAll(index);
+}
+
+void RecordTableView::OnCollapsed(const QModelIndex& index) {
+  // Closing a row forgets its lines; opening it again reads the line table as it is then.
+  model_->ReleaseChildren(index);
+}
+
+void RecordTableView::OpenAll(const QModelIndex& index) {
+  const bool was = expanding_;
+  expanding_ = true;
+  std::vector<QModelIndex> pending{index};
+  while (!pending.empty()) {
+    QModelIndex current = pending.back();
+    pending.pop_back();
+    if (!model_->IsExpandable(current)) continue;
+    if (model_->canFetchMore(current)) model_->fetchMore(current);
+    if (!isExpanded(current)) expand(current);
+    const int rows = model_->rowCount(current);
+    for (int r = rows - 1; r >= 0; --r) {
+      QModelIndex child = model_->index(r, 0, current);
+      if (model_->IsExpandable(child)) pending.push_back(child);
+    }
+  }
+  expanding_ = was;
+}
+
+void RecordTableView::ExpandRow(const QModelIndex& index, bool allLevels) {
+  if (!index.isValid() || !model_->IsExpandable(index)) return;
+  if (allLevels) {
+    OpenAll(index);
+    return;
+  }
+  const bool was = expanding_;
+  expanding_ = true;
+  if (model_->canFetchMore(index)) model_->fetchMore(index);
+  if (!isExpanded(index)) expand(index);
+  expanding_ = was;
+}
+
+QModelIndex RecordTableView::RevealLine(std::int64_t line) {
+  QModelIndex current = model_->TopRowAtOrBefore(line);
+  // Each step goes one level deeper, so the walk ends after at most the depth of the record.
+  while (current.isValid()) {
+    const std::int64_t at = model_->LineOf(current);
+    if (at >= line || !model_->IsExpandable(current)) break;
+    ExpandRow(current);
+    QModelIndex child = model_->ChildAtOrBefore(current, line);
+    if (!child.isValid()) break;
+    current = child;
+  }
+  return current;
+}
+
+void RecordTableView::SelectLineText(const QString& lineText) {
+  if (!model_->Lines() || model_->Lines()->empty() || model_->rowCount() == 0) return;
+  const QByteArray bytes = lineText.trimmed().toUtf8();
+  const std::int64_t target = LeadingNumber(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  const QModelIndex top = model_->TopRowAtOrBefore(target);
+  SelectRow(top);
+  scrollTo(top, QAbstractItemView::PositionAtTop);
+  if (target < model_->LineOf(top)) return;  // before the first row, as for a finding without a line
+  // A line without a row of its own ends on the nearest row that holds it.
+  const QModelIndex row = RevealLine(target);
+  SelectRow(row);
+  scrollTo(row, QAbstractItemView::EnsureVisible);
+}
+
+void RecordTableView::SelectWithRowsAbove(const QModelIndex& index, int rowsAbove) {
+  QModelIndex first = index;
+  for (int k = 0; k < rowsAbove; ++k) {
+    QModelIndex above = indexAbove(first);
+    if (!above.isValid()) break;
+    first = above;
+  }
+  scrollTo(first, QAbstractItemView::PositionAtTop);
+  SelectRow(index);
+}
+
+void RecordTableView::EditWithSelection(const QModelIndex& index, int start, int count) {
+  if (!index.isValid()) return;
+  edit(index);
+  if (auto* editor = qobject_cast<QLineEdit*>(indexWidget(index))) editor->setSelection(start, count);
+}
+
+QModelIndex RecordTableView::SelectedRow() const {
+  const QModelIndexList rows = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
+  return rows.isEmpty() ? QModelIndex() : rows.first();
+}
+
+std::int64_t RecordTableView::SelectedLine() const {
+  const QModelIndex row = SelectedRow();
+  return row.isValid() ? model_->LineOf(row) : -1;
+}
+
+void RecordTableView::SelectRow(const QModelIndex& index) {
+  if (!index.isValid()) return;
+  selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void RecordTableView::keyPressEvent(QKeyEvent* event) {
+  if (keyHandler && keyHandler(event)) {
+    event->accept();
+    return;
+  }
+  QTreeView::keyPressEvent(event);
+}
+
+}  // namespace vnt::mainwin

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "ui/main/HeaderVersion.h"
+#include "ui/main/LineSearch.h"
+#include "ui/main/LineText.h"
+
+using namespace vnt;
+using namespace vnt::mainwin;
+
+namespace {
+LineTable Table(std::initializer_list<const char*> lines) {
+  LineTable t;
+  for (const char* l : lines) t.append(l);
+  return t;
+}
+}  // namespace
+
+TEST(LineText, LeadingNumberAndFields) {
+  bool has = false;
+  EXPECT_EQ(LeadingNumber("12 NAME", &has), 12);
+  EXPECT_TRUE(has);
+  EXPECT_EQ(LeadingNumber("NAME", &has), 0);
+  EXPECT_FALSE(has);
+  EXPECT_EQ(LeadingNumber("-1 X"), -1);
+  EXPECT_EQ(LeadingNumber("2.9 X"), 2);
+  EXPECT_EQ(LeadingNumber("1e1 X"), 10);
+  EXPECT_EQ(BlankField("0 @I1@ INDI", 3), "INDI");
+  EXPECT_EQ(BlankField("0 HEAD", 3), "");
+  EXPECT_EQ(BlankField("1  NAME", 3), "NAME");
+}
+
+TEST(LineSearch, PlainIgnoresCaseAndFindsUnicode) {
+  LineTable t = Table({"0 HEAD", "1 BIRT", "2 PLAC Überlingen", "1 NOTE x"});
+  LineMatcher plain("birt", LineMatcher::Mode::Plain, false);
+  EXPECT_EQ(FindLine(t, plain, 0), 1);
+  EXPECT_EQ(FindLine(t, plain, 2), -1);
+  LineMatcher umlaut("üBER", LineMatcher::Mode::Plain, false);
+  std::size_t off = 0, len = 0;
+  ASSERT_EQ(FindLine(t, umlaut, 0), 2);
+  ASSERT_TRUE(umlaut.Match(t[2], &off, &len));
+  int start = 0, count = 0;
+  ByteRangeToUtf16(t[2], off, len, &start, &count);
+  EXPECT_EQ(start, 7);
+  EXPECT_EQ(count, 4);
+  // Special characters are literal in plain mode.
+  LineMatcher paren("(", LineMatcher::Mode::Plain, false);
+  EXPECT_EQ(FindLine(t, paren, 0), -1);
+}
+
+TEST(LineSearch, RegexCaseOptionAndBadPattern) {
+  LineTable t = Table({"0 HEAD", "1 birt", "1 DEAT"});
+  LineMatcher sensitive("BI.T", LineMatcher::Mode::Regex, false);
+  EXPECT_EQ(FindLine(t, sensitive, 0), -1);
+  LineMatcher insensitive("BI.T", LineMatcher::Mode::Regex, true);
+  EXPECT_EQ(FindLine(t, insensitive, 0), 1);
+  EXPECT_THROW(LineMatcher("(", LineMatcher::Mode::Regex, false), BadPattern);
+  // Invalid UTF-8 in a line is searched, not an error.
+  LineTable bad;
+  bad.append(std::string("1 NOTE \xff\xfe DEAT"));
+  LineMatcher deat("DEAT", LineMatcher::Mode::Regex, false);
+  EXPECT_EQ(FindLine(bad, deat, 0), 0);
+}
+
+TEST(HeaderVersion, ReadsVersionAndAddendum) {
+  struct Case {
+    std::initializer_list<const char*> lines;
+    bool v55;
+    bool addendum;
+    int row;
+    int check;
+  };
+  const Case cases[] = {
+      {{"0 HEAD", "1 GEDC", "2 VERS 5.5.1", "3 _ADDENDUM", "4 VERS R2", "0 TRLR"}, false, true, 2, 2},
+      {{"0 HEAD", "1 GEDC", "2 VERS 5.5.1", "3 _ADDENDUM", "4 VERS R1", "0 TRLR"}, false, true, 1, 1},
+      {{"0 HEAD", "1 GEDC", "2 VERS 5.5.1", "3 _ADDENDUM", "0 TRLR"}, false, true, 0, 1},
+      {{"0 HEAD", "1 GEDC", "2 VERS 5.5", "2 FORM LINEAGE-LINKED"}, true, false, 0, 0},
+      {{"0 HEAD", "1 GEDC", "2 VERS 5.5.5"}, false, false, 0, 0},
+      {{"0 HEAD", "1 GEDC", "2 FORM X", "2 VERS 5.5"}, false, false, 0, 0},
+      {{"0 HEAD", "1 GEDC", "2 VERS 5.5.1", "4 _ADDENDUM"}, false, false, 0, 0},
+      {{"0 HEAD", "1 GEDC"}, false, false, 0, 0},  // GEDC on the last line: nothing read past it
+      {{"0 HEAD", "0 @I1@ INDI", "1 GEDC", "2 VERS 5.5"}, false, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    LineTable t = Table(c.lines);
+    const HeaderVersion v = ScanHeaderVersion(t);
+    EXPECT_EQ(v.version55, c.v55) << t[2 < t.size() ? 2 : 0];
+    EXPECT_EQ(v.addendum, c.addendum);
+    EXPECT_EQ(v.releaseRow, c.row);
+    EXPECT_EQ(v.checkAddendum, c.check);
+  }
+}

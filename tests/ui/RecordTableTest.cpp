@@ -1,0 +1,177 @@
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include "ui/main/RecordTableView.h"
+
+using namespace vnt;
+using namespace vnt::mainwin;
+
+namespace {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "vnt_tests_ui";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance())
+                                 ? qobject_cast<QApplication*>(QCoreApplication::instance())
+                                 : new QApplication(argc, argv);
+  return *app;
+}
+
+LineTable Table(std::initializer_list<const char*> lines) {
+  LineTable t;
+  for (const char* l : lines) t.append(l);
+  return t;
+}
+
+QStringList Texts(RecordTableModel& m, const QModelIndex& parent) {
+  QStringList out;
+  for (int r = 0; r < m.rowCount(parent); ++r) out << m.index(r, 0, parent).data().toString();
+  return out;
+}
+
+const std::initializer_list<const char*> kDoc = {
+    "0 HEAD",           // 0
+    "1 GEDC",           // 1
+    "2 VERS 5.5.1",     // 2
+    "0 @I1@ INDI",      // 3
+    "1 NAME A /B/",     // 4
+    "2 GIVN A",         // 5
+    "1 SEX M",          // 6
+    "0 @I2@ INDI",      // 7
+    "0 @F1@ FAM",       // 8
+    "1 HUSB @I1@",      // 9
+    "3 DEEP",           // 10
+    "0 TRLR",           // 11
+};
+
+}  // namespace
+
+TEST(RecordStartLines, LevelZeroAndUnnumberedLinesUpToTrailer) {
+  LineTable t = Table({"1 stray", "0 HEAD", "1 X", "junk", "0 trlr  ", "0 @I9@ INDI"});
+  EXPECT_EQ(RecordStartLines(t), (std::vector<std::int64_t>{1, 3, 4}));
+}
+
+TEST(RecordTableModel, ExpandsOneLevelAndTrailerIsPlain) {
+  App();
+  LineTable t = Table(kDoc);
+  RecordTableView view;
+  RecordTableModel& m = *view.Model();
+  m.SetDocument(&t, RecordStartLines(t));
+  ASSERT_EQ(m.rowCount(), 5);
+  EXPECT_FALSE(m.IsExpandable(m.index(4, 0)));  // 0 TRLR
+  EXPECT_TRUE(m.IsExpandable(m.index(2, 0)));   // 0 @I2@ INDI, nothing beneath: still a folder
+
+  const QModelIndex i1 = m.index(1, 0);
+  view.ExpandRow(i1);
+  EXPECT_EQ(Texts(m, i1), (QStringList{"1 NAME A /B/", "1 SEX M"}));
+  const QModelIndex name = m.index(0, 0, i1);
+  EXPECT_TRUE(m.IsExpandable(name));
+  EXPECT_FALSE(m.IsExpandable(m.index(1, 0, i1)));
+  EXPECT_EQ(m.LineOf(name), 4);
+
+  // All levels at once; a level-3 line right under a level-1 line is a child all the same.
+  const QModelIndex fam = m.index(3, 0);
+  view.ExpandRow(fam, true);
+  EXPECT_EQ(Texts(m, fam), (QStringList{"1 HUSB @I1@"}));
+  EXPECT_EQ(Texts(m, m.index(0, 0, fam)), (QStringList{"3 DEEP"}));
+
+  // An empty record opens to nothing.
+  view.ExpandRow(m.index(2, 0));
+  EXPECT_EQ(m.rowCount(m.index(2, 0)), 0);
+}
+
+TEST(RecordTableModel, LastLineOfDocumentWithoutTrailerIsShown) {
+  App();
+  LineTable t = Table({"0 HEAD", "0 @N1@ NOTE", "1 CONT a", "1 CONT b"});
+  RecordTableView view;
+  RecordTableModel& m = *view.Model();
+  m.SetDocument(&t, RecordStartLines(t));
+  const QModelIndex row = view.RevealLine(3);
+  EXPECT_EQ(m.LineOf(row), 3);
+  EXPECT_EQ(row.data().toString(), "1 CONT b");
+}
+
+TEST(RecordTableModel, CollapseForgetsChildrenAndReopenReadsEdits) {
+  App();
+  LineTable t = Table(kDoc);
+  RecordTableView view;
+  RecordTableModel& m = *view.Model();
+  m.SetDocument(&t, RecordStartLines(t));
+  const QModelIndex i1 = m.index(1, 0);
+  view.ExpandRow(i1);
+  view.collapse(i1);
+  EXPECT_EQ(m.rowCount(i1), 0);
+  t.set(6, "1 SEX F");
+  view.ExpandRow(i1);
+  EXPECT_EQ(Texts(m, i1), (QStringList{"1 NAME A /B/", "1 SEX F"}));
+}
+
+TEST(RecordTableModel, RevealWalkReachesEveryLineAndStopsOnNearestRow) {
+  App();
+  LineTable t = Table(kDoc);
+  RecordTableView view;
+  RecordTableModel& m = *view.Model();
+  m.SetDocument(&t, RecordStartLines(t));
+  for (std::int64_t line = 0; line < static_cast<std::int64_t>(t.size()); ++line) {
+    const QModelIndex row = view.RevealLine(line);
+    EXPECT_EQ(m.LineOf(row), line) << "line " << line;  // header lines too: row 0 opens
+  }
+  // Beyond the trailer: the trailer row.
+  EXPECT_EQ(m.LineOf(view.RevealLine(40)), 11);
+  // Lines before the first record start have no row: the walk stops on row 0.
+  LineTable s = Table({"1 stray", "0 HEAD", "0 TRLR"});
+  m.SetDocument(&s, RecordStartLines(s));
+  EXPECT_EQ(m.LineOf(view.RevealLine(0)), 1);
+}
+
+TEST(RecordTableModel, SelectLineTextHandlesMinusOneAndDeepLines) {
+  App();
+  LineTable t = Table(kDoc);
+  RecordTableView view;
+  RecordTableModel& m = *view.Model();
+  m.SetDocument(&t, RecordStartLines(t));
+  view.SelectLineText("-1");
+  EXPECT_EQ(view.SelectedLine(), 0);
+  view.SelectLineText("5");
+  EXPECT_EQ(view.SelectedLine(), 5);
+  view.SelectLineText("2");
+  EXPECT_EQ(view.SelectedLine(), 2);
+}
+
+TEST(RecordTableModel, CellEditWritesItsOwnLineOnly) {
+  App();
+  LineTable t = Table(kDoc);
+  RecordTableView view;
+  RecordTableModel& m = *view.Model();
+  std::vector<std::int64_t> edited;
+  m.SetLineEditedHandler([&](std::int64_t line) { edited.push_back(line); });
+  m.SetDocument(&t, RecordStartLines(t));
+  const QModelIndex i1 = m.index(1, 0);
+  view.ExpandRow(i1);
+  const QModelIndex sex = m.index(1, 0, i1);
+  view.SelectRow(m.index(0, 0));  // the selection elsewhere does not matter
+  EXPECT_TRUE(m.setData(sex, QString("1 SEX\nF"), Qt::EditRole));
+  EXPECT_EQ(t[6], "1 SEX F");  // a line break never enters a line
+  EXPECT_EQ(t[0], "0 HEAD");
+  EXPECT_EQ(edited, (std::vector<std::int64_t>{6}));
+}
+
+TEST(RecordTableModel, ShadeUsesOwningRecordAndLevel) {
+  App();
+  LineTable t = Table(kDoc);
+  RecordTableView view;
+  RecordTableModel& m = *view.Model();
+  std::vector<std::pair<std::string, std::int64_t>> asked;
+  m.SetShadeFunction([&](std::string_view owner, std::int64_t level) -> std::optional<QColor> {
+    asked.emplace_back(std::string(owner), level);
+    return QColor(1, 2, 3);
+  });
+  m.SetDocument(&t, RecordStartLines(t));
+  view.ExpandRow(m.index(1, 0), true);
+  const QModelIndex givn = m.index(0, 0, m.index(0, 0, m.index(1, 0)));
+  EXPECT_EQ(givn.data(Qt::BackgroundRole).value<QColor>(), QColor(1, 2, 3));
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.back().first, "0 @I1@ INDI");
+  EXPECT_EQ(asked.back().second, 2);
+}
