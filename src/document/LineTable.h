@@ -1,8 +1,16 @@
 #pragma once
 // The line table of the open document: one GEDCOM line per entry, UTF-8, without its line end.
 // Index 0 is the first line; the number shown to the user is index + 1.
-// Not thread-safe for writing; an analysis run reads a const copy (snapshot) while the GUI edits its own.
+//
+// Shape: one shared buffer of decoded text plus one 8-byte span per line; lines that were set or
+// inserted live in an overlay. Copying a table is O(1): copies share their data and the first
+// write to a shared copy detaches it (copy-on-write), so a copy is a cheap immutable snapshot
+// for an analysis run. One table object must not be written by two threads; distinct copies may
+// be read and written on different threads.
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,22 +19,104 @@ namespace vnt {
 
 class LineTable {
  public:
-  LineTable() = default;
+  LineTable();
 
-  std::size_t size() const { return lines_.size(); }
-  bool empty() const { return lines_.empty(); }
-  std::string_view operator[](std::size_t index) const { return lines_[index]; }
-  std::string_view line(std::size_t index) const { return lines_[index]; }
+  std::size_t size() const { return d_->entries.size(); }
+  bool empty() const { return d_->entries.empty(); }
+  std::string_view operator[](std::size_t index) const { return view(d_->entries[index]); }
+  std::string_view line(std::size_t index) const { return view(d_->entries[index]); }
+  // Bounds-checked read; throws std::out_of_range.
+  std::string_view at(std::size_t index) const;
+  // Last index as the document's routines count it: size() - 1, or -1 for an empty table.
+  std::int64_t lastIndex() const { return static_cast<std::int64_t>(size()) - 1; }
 
-  void set(std::size_t index, std::string text) { lines_[index] = std::move(text); }
-  void insert(std::size_t index, std::string text) {
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(index), std::move(text));
-  }
-  void append(std::string text) { lines_.push_back(std::move(text)); }
-  void clear() { lines_.clear(); }
+  void set(std::size_t index, std::string text);
+  void insert(std::size_t index, std::string text);
+  void append(std::string text);
+  void remove(std::size_t index);
+  void clear();
+
+  // Removes every line for which `drop(index, text)` holds, in one pass; returns how many.
+  std::size_t removeIf(const std::function<bool(std::size_t, std::string_view)>& drop);
+  // Removes the lines at the given indexes (any order, duplicates allowed) in one pass.
+  void removeLines(std::vector<std::size_t> indexes);
+
+  // A table whose lines are `text` split at every line end (see SplitLineSpans); `text` becomes
+  // the shared buffer. No trimming, no blank-line removal.
+  static LineTable FromText(std::shared_ptr<const std::string> text);
+  static LineTable FromText(std::string text);
+  // A table over `buffer` with the given spans (offset, length) into it.
+  struct Span {
+    std::size_t offset;
+    std::size_t length;
+  };
+  static LineTable FromSpans(std::shared_ptr<const std::string> buffer, const std::vector<Span>& spans);
+
+  // The shared text buffer the unedited lines point into (may be null for a table built by
+  // append/insert only).
+  const std::shared_ptr<const std::string>& buffer() const { return d_->buffer; }
+
+  // Cuts leading white space (blank, tab, vertical tab, form feed) from every line, then removes
+  // blank lines, in one pass. Blank lines at the end are not counted, all others are. Returns
+  // the count. Untouched lines keep pointing into the buffer.
+  std::size_t trimLeftAndDropBlankLines();
+
+  // Rebuilds the table as one fresh buffer without overlay (after many edits); same lines.
+  void compact();
+
+  // The whole table joined, each line followed by `lineEnd`.
+  std::string joined(std::string_view lineEnd) const;
+
+  // Bytes held by this table's data (buffer, spans, overlay), for the benchmark.
+  std::size_t memoryBytes() const;
+
+  // True when both tables share the same data (no write has detached one of them).
+  bool sharesDataWith(const LineTable& other) const { return d_ == other.d_; }
 
  private:
-  std::vector<std::string> lines_;
+  // An entry is either a span into the buffer (offset << 24 | length, top bit clear) or an
+  // overlay index with the top bit set. Spans longer than kMaxSpan go to the overlay.
+  static constexpr std::uint64_t kOverlayBit = 1ULL << 63;
+  static constexpr std::uint64_t kLengthBits = 24;
+  static constexpr std::uint64_t kMaxSpan = (1ULL << kLengthBits) - 1;
+  static constexpr std::uint64_t kMaxOffset = (1ULL << (63 - kLengthBits)) - 1;
+
+  struct Data {
+    std::shared_ptr<const std::string> buffer;
+    std::vector<std::uint64_t> entries;
+    std::vector<std::string> overlay;
+  };
+
+  std::string_view view(std::uint64_t entry) const {
+    if (entry & kOverlayBit) return d_->overlay[static_cast<std::size_t>(entry & ~kOverlayBit)];
+    return std::string_view(d_->buffer->data() + (entry >> kLengthBits),
+                            static_cast<std::size_t>(entry & kMaxSpan));
+  }
+  std::uint64_t overlayEntry(std::string text);
+  static bool spanFits(std::size_t offset, std::size_t length) {
+    return length <= kMaxSpan && offset <= kMaxOffset;
+  }
+  void detach();
+
+  std::shared_ptr<Data> d_;
 };
+
+// Splits `text` into line spans in one pass. Line ends are unified first (as the loader always
+// has): in each run of CR and LF bytes, every CR ends one line and the LFs next to a CR end
+// nothing; a run of LFs alone ends one line per LF. So CR LF, LF CR, CR and LF files give the
+// same lines, and CR CR or LF LF leave an empty line between. Nothing after the last line end
+// makes no extra line; a text without any line end is one line; an empty text has no lines.
+std::vector<LineTable::Span> SplitLineSpans(std::string_view text);
+
+// The first line end of `text`: CR LF, LF CR, CR or LF, tested in this order; empty when none.
+std::string FirstLineEnd(std::string_view text);
+
+// White space for trimming document lines: blank, tab, vertical tab, form feed, CR, LF.
+inline bool IsLineSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
+}
+std::string_view TrimLeft(std::string_view text);
+std::string_view TrimRight(std::string_view text);
+inline std::string_view Trim(std::string_view text) { return TrimRight(TrimLeft(text)); }
 
 }  // namespace vnt

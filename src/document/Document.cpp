@@ -1,0 +1,462 @@
+#include "document/Document.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QString>
+#include <chrono>
+#include <cstring>
+#include <stdexcept>
+
+#include "core/Ansel.h"
+#include "core/EncodingDetection.h"
+#include "core/ErrorHandler.h"
+#include "core/TextTable.h"
+#include "core/WindowFlags.h"
+
+namespace vnt {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+inline char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (upper(text[i]) != upper(prefix[i])) return false;
+  return true;
+}
+
+bool containsIgnoringCase(std::string_view text, std::string_view needle) {
+  if (needle.size() > text.size()) return false;
+  for (std::size_t i = 0; i + needle.size() <= text.size(); ++i)
+    if (startsWithIgnoringCase(text.substr(i), needle)) return true;
+  return false;
+}
+
+std::string textOr(int number, const char* fallback) {
+  try {
+    const std::string& text = Text(number);
+    if (!text.empty()) return text;
+  } catch (...) {
+  }
+  return fallback;
+}
+
+void tell(const LoadHooks& hooks, const std::string& text) {
+  if (hooks.notice) hooks.notice(text);
+}
+
+// UTF-16 by its byte-order mark, or by zero bytes standing in every second place.
+bool looksLikeUtf16(std::string_view bytes) {
+  if (bytes.size() >= 2) {
+    auto b0 = static_cast<unsigned char>(bytes[0]), b1 = static_cast<unsigned char>(bytes[1]);
+    if ((b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF)) return true;
+  }
+  const std::size_t n = std::min<std::size_t>(bytes.size(), 4096) & ~static_cast<std::size_t>(1);
+  if (n < 4) return false;
+  std::size_t zeroEven = 0, zeroOdd = 0;
+  for (std::size_t i = 0; i < n; i += 2) {
+    if (bytes[i] == 0) ++zeroEven;
+    if (bytes[i + 1] == 0) ++zeroOdd;
+  }
+  const std::size_t pairs = n / 2;
+  const std::size_t more = std::max(zeroEven, zeroOdd), fewer = std::min(zeroEven, zeroOdd);
+  return more * 10 >= pairs * 3 && fewer * 8 <= more;
+}
+
+// Line ends made one CR each, in place and in one pass: in a run of CR and LF bytes every CR
+// ends a line and the LFs beside a CR end nothing; a run of LFs alone ends one line per LF.
+void unifyLineEnds(std::string& text) {
+  char* data = text.data();
+  const std::size_t n = text.size();
+  std::size_t w = 0;
+  std::size_t r = 0;
+  while (r < n) {
+    const char c = data[r];
+    if (c != '\r' && c != '\n') {
+      data[w++] = c;
+      ++r;
+      continue;
+    }
+    std::size_t crs = 0, lfs = 0;
+    while (r < n && (data[r] == '\r' || data[r] == '\n')) {
+      if (data[r] == '\r') ++crs; else ++lfs;
+      ++r;
+    }
+    std::size_t ends = crs > 0 ? crs : lfs;
+    for (std::size_t k = 0; k < ends; ++k) data[w++] = '\r';
+  }
+  text.resize(w);
+}
+
+// The eleventh line of a language file holds one of its texts.
+bool looksLikeLanguageFile(std::string_view text) {
+  std::size_t start = 0;
+  for (int line = 0; line < 10; ++line) {
+    std::size_t end = text.find('\r', start);
+    if (end == std::string_view::npos) return false;
+    start = end + 1;
+  }
+  std::size_t end = text.find('\r', start);
+  std::string_view eleventh = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+  return containsIgnoringCase(eleventh, "LanguageStrings(") && containsIgnoringCase(eleventh, ")=");
+}
+
+std::string displayNameOf(const std::string& path) {
+  return QFileInfo(QString::fromStdString(path)).fileName().toStdString();
+}
+
+// Streams the document as it is written to disk into `sink` in blocks.
+template <typename Sink>
+void writeDocument(const LineTable& lines, const std::string& lineEnd, Sink&& sink) {
+  long long insertAt = 0;
+  const long long charLine = FindHeaderCharLine(lines, &insertAt);
+  static constexpr std::string_view kCharLine = "1 CHAR UTF-8";
+  static constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  std::string block;
+  block.reserve(1 << 20);
+  const bool hasBom = !lines.empty() && lines[0].substr(0, 3) == kBom;
+  if (!hasBom) block.append(kBom);
+  for (std::size_t i = 0; i <= lines.size(); ++i) {
+    if (charLine < 0 && static_cast<long long>(i) == insertAt) {
+      block.append(kCharLine);
+      block.append(lineEnd);
+    }
+    if (i == lines.size()) break;
+    if (static_cast<long long>(i) == charLine) {
+      block.append(kCharLine);
+    } else {
+      block.append(lines[i]);
+    }
+    block.append(lineEnd);
+    if (block.size() >= (1 << 20)) {
+      sink(block);
+      block.clear();
+    }
+  }
+  if (!block.empty()) sink(block);
+}
+
+}  // namespace
+
+Document::Document()
+    : persons_(std::make_shared<PersonTable>()), index_(std::make_shared<RecordIndex>()) {
+  text_ = std::make_shared<const std::string>();
+}
+
+void Document::setLineEnd(std::string lineEnd) {
+  if (!lineEnd.empty()) lineEnd_ = std::move(lineEnd);
+}
+
+bool Document::setWelcomeText(std::string text) {
+  if (buildRunning_) return false;
+  std::string lineEnd = FirstLineEnd(text);
+  if (!lineEnd.empty()) lineEnd_ = lineEnd;
+  auto shared = std::make_shared<const std::string>(std::move(text));
+  lines_ = LineTable::FromText(shared);
+  text_ = std::move(shared);
+  index_ = std::make_shared<RecordIndex>();
+  persons_ = std::make_shared<PersonTable>();
+  hasLoadedFile_ = false;
+  changed_ = false;
+  encodingName_.clear();
+  return true;
+}
+
+bool Document::HasGedExtension(const std::string& fileName) {
+  std::size_t dot = fileName.rfind('.');
+  std::string_view extension = dot == std::string::npos ? std::string_view(fileName)
+                                                         : std::string_view(fileName).substr(dot + 1);
+  return extension.size() == 3 && startsWithIgnoringCase(extension, "ged");
+}
+
+LoadOutcome Document::CheckFile(const std::string& path) {
+  QFileInfo info(QString::fromStdString(path));
+  if (info.isDir()) return LoadOutcome::Folder;
+  if (!HasGedExtension(info.fileName().toStdString())) return LoadOutcome::WrongExtension;
+  if (!info.exists() || !info.isFile()) return LoadOutcome::Missing;
+  return LoadOutcome::Loaded;
+}
+
+LoadResult Document::load(const std::string& path, const LoadHooks& hooks) {
+  LoadResult result;
+  result.displayName = displayNameOf(path);
+  if (buildRunning_) {
+    result.outcome = LoadOutcome::Busy;
+    return result;
+  }
+  result.outcome = CheckFile(path);
+  switch (result.outcome) {
+    case LoadOutcome::Folder:
+      tell(hooks, textOr(553, "Varnolt cannot process folders."));
+      return result;
+    case LoadOutcome::WrongExtension:
+      tell(hooks, textOr(554, "The file extension is not '.ged'."));
+      return result;
+    case LoadOutcome::Missing:
+      tell(hooks, textOr(598, "File does not exist or access is not possible."));
+      return result;
+    default:
+      break;
+  }
+
+  std::string bytes;
+  try {
+    auto start = Clock::now();
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+      result.outcome = LoadOutcome::Missing;
+      tell(hooks, textOr(598, "File does not exist or access is not possible."));
+      return result;
+    }
+    const qint64 size = file.size();
+    bytes.resize(static_cast<std::size_t>(size));
+    qint64 got = 0;
+    while (got < size) {
+      qint64 n = file.read(bytes.data() + got, size - got);
+      if (n <= 0) break;
+      got += n;
+    }
+    if (got != size) {
+      result.outcome = LoadOutcome::Missing;
+      tell(hooks, textOr(598, "File does not exist or access is not possible."));
+      return result;
+    }
+    result.timings.read = secondsSince(start);
+  } catch (const std::exception& e) {
+    result.outcome = LoadOutcome::Failed;
+    result.error = e.what();
+    Fehlerbehandlung(e.what(), "Window1/Oeffnen", &e);
+    return result;
+  }
+  LoadTimings readTimings = result.timings;
+  result = loadBytes(std::move(bytes), path, hooks);
+  result.timings.read = readTimings.read;
+  return result;
+}
+
+LoadResult Document::loadBytes(std::string bytes, const std::string& path, const LoadHooks& hooks) {
+  LoadResult result;
+  result.displayName = displayNameOf(path);
+  if (buildRunning_) {
+    result.outcome = LoadOutcome::Busy;
+    return result;
+  }
+  try {
+    // Decoding: UTF-16 first (before line ends mean anything), then the header's encoding.
+    auto start = Clock::now();
+    if (hooks.progress) hooks.progress(LoadPhase::Decode, 0, bytes.size());
+    bool decided = false;
+    if (looksLikeUtf16(bytes)) {
+      bytes = ConvertToUtf8(bytes, TextEncoding::Utf16);
+      decided = true;
+      result.encodingRecognised = true;
+      result.encodingName = std::string(EncodingName(TextEncoding::Utf16));
+    }
+    unifyLineEnds(bytes);
+    if (looksLikeLanguageFile(bytes)) {
+      result.outcome = LoadOutcome::LanguageFile;
+      return result;
+    }
+    if (!decided) {
+      Latin1Asker latin1;
+      EncodingAsker& asker = hooks.asker ? *hooks.asker : static_cast<EncodingAsker&>(latin1);
+      Benutzerabbruch.store(false);
+      EncodingResult encoding = EncodingSuchen(bytes, asker, hooks.conversion);
+      result.encodingRecognised = encoding.recognised;
+      result.encodingName = std::string(EncodingName(encoding.encoding));
+      if (encoding.abbruchEncoding || Benutzerabbruch.load()) {
+        // A stopped conversion would leave a truncated document: keep the previous one.
+        Benutzerabbruch.store(false);
+        result.outcome = LoadOutcome::EncodingCancelled;
+        tell(hooks, textOr(14, "Cancellation by user."));
+        return result;
+      }
+      if (!encoding.recognised) tell(hooks, textOr(13, "Encoding not recognized."));
+    }
+    result.timings.decode = secondsSince(start);
+
+    // Lines: split at the line ends, every line left-trimmed, blank lines dropped.
+    start = Clock::now();
+    if (hooks.progress) hooks.progress(LoadPhase::Lines, 0, bytes.size());
+    auto text = std::make_shared<const std::string>(std::move(bytes));
+    LineTable lines = LineTable::FromText(text);
+    result.blankLinesRemoved = lines.trimLeftAndDropBlankLines();
+    result.timings.lines = secondsSince(start);
+    if (lines.empty()) {
+      result.outcome = LoadOutcome::EmptyFile;
+      tell(hooks, textOr(1, "No GEDCOM file available."));
+      return result;
+    }
+    if (result.blankLinesRemoved > 0) {
+      tell(hooks, WithVars(textOr(12, "<VAR1> blank lines have been deleted."),
+                           std::to_string(result.blankLinesRemoved)));
+    }
+
+    commitLoadedLines(std::move(lines), std::move(text), path, result.encodingName);
+
+    start = Clock::now();
+    BuildHooks buildHooks;
+    if (hooks.progress) {
+      buildHooks.progress = [&hooks](std::size_t done, std::size_t total) {
+        hooks.progress(LoadPhase::Build, done, total);
+      };
+    }
+    buildHooks.stopRequested = hooks.stopRequested;
+    BuildTimings buildTimings;
+    RecordTableBuild build = buildTable(buildHooks, &buildTimings);
+    result.timings.build = secondsSince(start) - buildTimings.dictionariesSeconds - buildTimings.personsSeconds;
+    result.timings.dictionaries = buildTimings.dictionariesSeconds;
+    result.timings.persons = buildTimings.personsSeconds;
+    WillQuit.store(false);
+    if (!build.index) {
+      result.outcome = LoadOutcome::Failed;
+      return result;
+    }
+    if (build.stopped) {
+      clear();
+      result.outcome = LoadOutcome::Stopped;
+      return result;
+    }
+    result.outcome = LoadOutcome::Loaded;
+    return result;
+  } catch (const std::exception& e) {
+    result.outcome = LoadOutcome::Failed;
+    result.error = e.what();
+    Fehlerbehandlung(e.what(), "Window1/Oeffnen", &e);
+    return result;
+  }
+}
+
+void Document::commitLoadedLines(LineTable lines, std::shared_ptr<const std::string> text,
+                                 const std::string& path, const std::string& encodingName) {
+  lines_ = std::move(lines);
+  text_ = std::move(text);
+  index_ = std::make_shared<RecordIndex>();
+  persons_ = std::make_shared<PersonTable>();
+  file_ = path;
+  fileName_ = displayNameOf(path);
+  encodingName_ = encodingName;
+  hasLoadedFile_ = true;
+  changed_ = false;
+}
+
+RecordTableBuild Document::buildTable(const BuildHooks& hooks, BuildTimings* timings) {
+  if (buildRunning_) return {};
+  buildRunning_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{buildRunning_};
+  // Readers see an empty index while the pass runs, never a half-built one.
+  index_ = std::make_shared<RecordIndex>();
+  persons_ = std::make_shared<PersonTable>();
+  try {
+    RecordTableBuild build = BuildRecordTable(lines_, hooks, timings);
+    index_ = build.index;
+    persons_ = build.persons;
+    return build;
+  } catch (const std::exception& e) {
+    Fehlerbehandlung(e.what(), "Window1/TabelleBelegen", &e);
+  } catch (...) {
+    ReportCurrentException("Window1/TabelleBelegen");
+  }
+  return {};
+}
+
+void Document::clear() {
+  lines_.clear();
+  text_ = std::make_shared<const std::string>();
+  index_ = std::make_shared<RecordIndex>();
+  persons_ = std::make_shared<PersonTable>();
+  hasLoadedFile_ = false;
+  changed_ = false;
+  encodingName_.clear();
+}
+
+long long FindHeaderCharLine(const LineTable& lines, long long* insertAt) {
+  // The header: the first line starting "0 HEAD" before any other level-0 line; line 0 when
+  // there is none (then the CHAR line goes in as the second line).
+  long long header = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string_view line = TrimLeft(lines[i]);
+    if (startsWithIgnoringCase(line, "0 HEAD")) {
+      header = static_cast<long long>(i);
+      break;
+    }
+    if (startsWithIgnoringCase(line, "0 ")) break;
+  }
+  if (insertAt) *insertAt = std::min<long long>(header + 1, static_cast<long long>(lines.size()));
+  for (std::size_t i = static_cast<std::size_t>(header) + 1; i < lines.size(); ++i) {
+    std::string_view line = TrimLeft(lines[i]);
+    if (startsWithIgnoringCase(line, "0 ")) break;
+    if (startsWithIgnoringCase(line, "1 CHAR")) return static_cast<long long>(i);
+  }
+  return -1;
+}
+
+bool Document::saveNeedsUtf8Question() const {
+  long long charLine = FindHeaderCharLine(lines_);
+  return charLine < 0 || !containsIgnoringCase(lines_[static_cast<std::size_t>(charLine)], "UTF-8");
+}
+
+std::string DocumentFileBytes(const LineTable& lines, const std::string& lineEnd) {
+  std::string out;
+  writeDocument(lines, lineEnd, [&out](const std::string& block) { out += block; });
+  return out;
+}
+
+SaveResult Document::save(const std::string& target, const std::function<bool()>& confirmUtf8) {
+  SaveResult result;
+  if (buildRunning_) {
+    result.outcome = SaveOutcome::Busy;
+    return result;
+  }
+  const std::string path = target.empty() ? file_ : target;
+  // Never the welcome text or an emptied document over a file.
+  if (!hasLoadedFile_ || lines_.empty() || path.empty()) {
+    result.outcome = SaveOutcome::NothingToSave;
+    return result;
+  }
+  if (saveNeedsUtf8Question() && confirmUtf8 && !confirmUtf8()) {
+    result.outcome = SaveOutcome::Declined;
+    return result;
+  }
+  try {
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error(file.errorString().toStdString());
+    bool ok = true;
+    writeDocument(lines_, lineEnd_, [&](const std::string& block) {
+      if (ok && file.write(block.data(), static_cast<qint64>(block.size())) != static_cast<qint64>(block.size()))
+        ok = false;
+    });
+    if (!ok) {
+      std::string error = file.errorString().toStdString();
+      file.cancelWriting();
+      throw std::runtime_error(error);
+    }
+    if (!file.commit()) throw std::runtime_error(file.errorString().toStdString());
+  } catch (const std::exception& e) {
+    result.outcome = SaveOutcome::Failed;
+    result.error = std::string(e.what()) + " (" + path + ")";
+    Fehlerbehandlung(result.error, "Window1/Sichern", &e);
+    return result;
+  }
+  changed_ = false;
+  result.outcome = SaveOutcome::Saved;
+  return result;
+}
+
+Document& CurrentDocument() {
+  static Document document;
+  return document;
+}
+
+}  // namespace vnt

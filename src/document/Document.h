@@ -1,0 +1,172 @@
+#pragma once
+// The open document: the line table, the whole file text, the line end used when writing, the
+// loaded file, the changed mark, the record index and the person table. One instance for the
+// program (CurrentDocument()); tests make their own. GUI thread only; readers on other threads
+// work on copies: lines() copied is an O(1) snapshot, recordIndex() and persons() are shared.
+//
+// Loading is all or nothing: every refusal comes before anything changes, and a load that is
+// refused, cancelled or fails leaves the previous document as it was. Only a user's stop of the
+// record table build during a load leaves an empty document behind.
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Codepages.h"
+#include "document/LineTable.h"
+#include "document/PersonTable.h"
+#include "document/RecordIndex.h"
+#include "document/RecordTableBuild.h"
+
+namespace vnt {
+
+class EncodingAsker;  // core/EncodingDetection.h
+
+enum class LoadOutcome {
+  Loaded,             // the file is the document
+  Busy,               // a record table build is running: nothing was done
+  Folder,             // a folder: notice 553
+  WrongExtension,     // the name's extension is not "ged": notice 554
+  Missing,            // missing or not readable: notice 598
+  EmptyFile,          // nothing but blank lines: notice 1
+  LanguageFile,       // a language file: the caller hands `path` to the language loader
+  EncodingCancelled,  // the encoding question was cancelled or the conversion stopped: notice 14
+  Stopped,            // the user stopped the record table build: the document is now empty
+  Failed              // reported through Fehlerbehandlung ("Window1/Oeffnen")
+};
+
+enum class LoadPhase { Read, Decode, Lines, Build };
+
+struct LoadHooks {
+  // Asks for the encoding when the header names none the program knows; null: ISO 8859-1.
+  EncodingAsker* asker = nullptr;
+  // Shows one notice and returns when the user has read it (vnt::hinweis); may be empty.
+  std::function<void(const std::string& text)> notice;
+  // Progress of the phase, about four times a second: the place to let events run.
+  std::function<void(LoadPhase phase, std::size_t done, std::size_t total)> progress;
+  // An extra stop test for the record table build besides vnt::WillQuit; may be empty.
+  std::function<bool()> stopRequested;
+  // Progress page and Escape for a long conversion (ANSEL); every member may be empty.
+  ConversionProgress conversion;
+};
+
+struct LoadTimings {
+  double read = 0, decode = 0, lines = 0, build = 0, dictionaries = 0, persons = 0;
+};
+
+struct LoadResult {
+  LoadOutcome outcome = LoadOutcome::Failed;
+  std::string displayName;          // the file's name without folder, also for a refused file
+  std::string encodingName;         // the encoding the text was read in ("UTF-8", "ANSEL", ...)
+  bool encodingRecognised = false;  // false: notice 13 was due (ISO 8859-1 taken)
+  std::size_t blankLinesRemoved = 0;
+  std::string error;                // the failure's message for Failed
+  LoadTimings timings;
+};
+
+enum class SaveOutcome {
+  Saved,          // written; the changed mark is cleared
+  NothingToSave,  // no loaded file (welcome text, emptied document) or no target: nothing written
+  Declined,       // the user declined the change to UTF-8: nothing written
+  Busy,           // a record table build is running
+  Failed          // reported through Fehlerbehandlung ("Window1/Sichern"); the old file is whole
+};
+
+struct SaveResult {
+  SaveOutcome outcome = SaveOutcome::Failed;
+  std::string error;
+};
+
+class Document {
+ public:
+  Document();
+
+  // --- the document store ---------------------------------------------------------------
+  const LineTable& lines() const { return lines_; }          // GEDCOMZeilen
+  // For edits in place (cell edits, repairs, replace-all): mark the change with setChanged.
+  LineTable& mutableLines() { return lines_; }
+  const std::shared_ptr<const std::string>& text() const { return text_; }  // GEDCOMDatei
+  const std::string& lineEnd() const { return lineEnd_; }   // Zeilenende, never empty
+  void setLineEnd(std::string lineEnd);                      // an empty value is ignored
+  std::shared_ptr<PersonTable> persons() const { return persons_; }             // Person
+  std::shared_ptr<const RecordIndex> recordIndex() const { return index_; }     // dictionaries, rows
+
+  const std::string& file() const { return file_; }          // Datei: full path; empty before a load
+  const std::string& fileName() const { return fileName_; }  // Dateiname: name without folder
+  bool hasLoadedFile() const { return hasLoadedFile_; }      // the lines are a loaded file
+  bool changed() const { return changed_; }
+  void setChanged(bool changed) { changed_ = changed; }
+  bool buildRunning() const { return buildRunning_; }        // WorkOnTabelleBelegen
+  // The encoding the current file was read in; empty for the welcome text.
+  const std::string& encodingName() const { return encodingName_; }
+
+  // --- the welcome text ------------------------------------------------------------------
+  // Makes `text` the document (GEDCOMDatei), takes Zeilenende from its first line end (kept
+  // when it has none) and splits it into lines. No file is loaded afterwards; the changed mark
+  // is cleared. The caller runs buildTable() when the main window is open. Refused (false)
+  // while a build runs.
+  bool setWelcomeText(std::string text);
+
+  // --- loading ---------------------------------------------------------------------------
+  // The checks that come before anything changes: folder, extension "ged", existence.
+  static LoadOutcome CheckFile(const std::string& path);
+  // True for a name whose last "."-separated field is "ged" in any letter case.
+  static bool HasGedExtension(const std::string& fileName);
+  // Loads `path` as the document (notices through hooks.notice, encoding question through
+  // hooks.asker, then the record table build). A fresh load clears the changed mark and
+  // leaves vnt::WillQuit cleared; tell a stopped build by the outcome Stopped.
+  LoadResult load(const std::string& path, const LoadHooks& hooks = {});
+  // Loads GEDCOM bytes as if read from `path` (no file checks, nothing read); for tests.
+  LoadResult loadBytes(std::string bytes, const std::string& path, const LoadHooks& hooks = {});
+
+  // --- the record table build ------------------------------------------------------------
+  // Rebuilds the record index and the person table from the lines (after repairs, the
+  // anonymiser, a language change). While it runs buildRunning() is true and recordIndex() is
+  // empty; a second call while it runs is refused (returns a build with `stopped` false and a
+  // null index). After a user's stop the lines are kept, the index and persons are empty.
+  RecordTableBuild buildTable(const BuildHooks& hooks = {}, BuildTimings* timings = nullptr);
+
+  // --- saving ----------------------------------------------------------------------------
+  // True when the header's CHAR line does not already declare UTF-8 (or there is none), so
+  // saving asks first (texts 17 and 18).
+  bool saveNeedsUtf8Question() const;
+  // Writes the lines as UTF-8 with byte-order mark and "1 CHAR UTF-8" in the header, each line
+  // followed by Zeilenende, atomically. `target` empty: over file(). `confirmUtf8` is asked
+  // only when saveNeedsUtf8Question(); empty means yes. The line table is not changed.
+  SaveResult save(const std::string& target = {}, const std::function<bool()>& confirmUtf8 = {});
+
+  // Empties the document (no lines, no index, no persons, no loaded file).
+  void clear();
+
+ private:
+  void commitLoadedLines(LineTable lines, std::shared_ptr<const std::string> text,
+                         const std::string& path, const std::string& encodingName);
+
+  LineTable lines_;
+  std::shared_ptr<const std::string> text_;
+  std::string lineEnd_ = "\n";
+  std::shared_ptr<PersonTable> persons_;
+  std::shared_ptr<const RecordIndex> index_;
+  std::string file_;
+  std::string fileName_;
+  std::string encodingName_;
+  bool hasLoadedFile_ = false;
+  bool changed_ = false;
+  bool buildRunning_ = false;
+};
+
+// The program's one document (the module variables GEDCOMZeilen, GEDCOMDatei, Zeilenende and
+// Person, and the main window's Datei, Dateiname, dictionaries and changed mark).
+Document& CurrentDocument();
+
+// The file as the document would be written: UTF-8 byte-order mark, the lines each followed by
+// `lineEnd`, the header's CHAR line written as "1 CHAR UTF-8" (inserted after the header line
+// when there is none). Exposed for tests and the batch tools.
+std::string DocumentFileBytes(const LineTable& lines, const std::string& lineEnd);
+
+// Index of the header's CHAR line (first line starting "1 CHAR" after "0 HEAD", before the next
+// line starting "0 "), or -1; `insertAt` gets the index where one would be inserted.
+long long FindHeaderCharLine(const LineTable& lines, long long* insertAt = nullptr);
+
+}  // namespace vnt

@@ -1,0 +1,260 @@
+#include "document/LineTable.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace vnt {
+
+namespace {
+const std::shared_ptr<const std::string>& emptyBuffer() {
+  static const std::shared_ptr<const std::string> buffer = std::make_shared<const std::string>();
+  return buffer;
+}
+
+// Calls emit(offset, length) for every line of `text` (see SplitLineSpans).
+template <typename Emit>
+void forEachLine(std::string_view text, Emit&& emit) {
+  const char* data = text.data();
+  const char* end = data + text.size();
+  const char* start = data;
+  const char* p = data;
+  while (p < end) {
+    while (p < end && *p != '\r' && *p != '\n') ++p;
+    if (p == end) break;
+    const char* runStart = p;
+    std::size_t crs = 0, lfs = 0;
+    while (p < end && (*p == '\r' || *p == '\n')) {
+      if (*p == '\r') ++crs; else ++lfs;
+      ++p;
+    }
+    emit(static_cast<std::size_t>(start - data), static_cast<std::size_t>(runStart - start));
+    const std::size_t ends = crs > 0 ? crs : lfs;
+    for (std::size_t k = 1; k < ends; ++k) emit(static_cast<std::size_t>(p - data), 0);
+    start = p;
+  }
+  if (start < end) emit(static_cast<std::size_t>(start - data), static_cast<std::size_t>(end - start));
+}
+}  // namespace
+
+LineTable::LineTable() : d_(std::make_shared<Data>()) { d_->buffer = emptyBuffer(); }
+
+std::string_view LineTable::at(std::size_t index) const {
+  if (index >= size()) throw std::out_of_range("line index " + std::to_string(index) + " outside the line table");
+  return view(d_->entries[index]);
+}
+
+void LineTable::detach() {
+  // use_count can only fall behind our back (another thread dropping its copy), never rise,
+  // since every other copy lives in an object this thread does not share.
+  if (d_.use_count() > 1) d_ = std::make_shared<Data>(*d_);
+}
+
+std::uint64_t LineTable::overlayEntry(std::string text) {
+  d_->overlay.push_back(std::move(text));
+  return kOverlayBit | static_cast<std::uint64_t>(d_->overlay.size() - 1);
+}
+
+void LineTable::set(std::size_t index, std::string text) {
+  if (index >= size()) throw std::out_of_range("line index " + std::to_string(index) + " outside the line table");
+  detach();
+  std::uint64_t& entry = d_->entries[index];
+  if (entry & kOverlayBit) {
+    d_->overlay[static_cast<std::size_t>(entry & ~kOverlayBit)] = std::move(text);
+  } else {
+    entry = overlayEntry(std::move(text));
+  }
+}
+
+void LineTable::insert(std::size_t index, std::string text) {
+  if (index > size()) throw std::out_of_range("line index " + std::to_string(index) + " outside the line table");
+  detach();
+  std::uint64_t entry = overlayEntry(std::move(text));
+  d_->entries.insert(d_->entries.begin() + static_cast<std::ptrdiff_t>(index), entry);
+}
+
+void LineTable::append(std::string text) {
+  detach();
+  std::uint64_t entry = overlayEntry(std::move(text));
+  d_->entries.push_back(entry);
+}
+
+void LineTable::remove(std::size_t index) {
+  if (index >= size()) throw std::out_of_range("line index " + std::to_string(index) + " outside the line table");
+  detach();
+  std::uint64_t entry = d_->entries[index];
+  if (entry & kOverlayBit) d_->overlay[static_cast<std::size_t>(entry & ~kOverlayBit)] = std::string();
+  d_->entries.erase(d_->entries.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void LineTable::clear() {
+  if (d_.use_count() > 1) {
+    d_ = std::make_shared<Data>();
+  } else {
+    d_->entries.clear();
+    d_->entries.shrink_to_fit();
+    d_->overlay.clear();
+    d_->overlay.shrink_to_fit();
+  }
+  d_->buffer = emptyBuffer();
+}
+
+std::size_t LineTable::removeIf(const std::function<bool(std::size_t, std::string_view)>& drop) {
+  detach();
+  auto& entries = d_->entries;
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    std::uint64_t entry = entries[i];
+    if (drop(i, view(entry))) {
+      if (entry & kOverlayBit) d_->overlay[static_cast<std::size_t>(entry & ~kOverlayBit)] = std::string();
+      continue;
+    }
+    entries[out++] = entry;
+  }
+  std::size_t removed = entries.size() - out;
+  entries.resize(out);
+  return removed;
+}
+
+void LineTable::removeLines(std::vector<std::size_t> indexes) {
+  if (indexes.empty()) return;
+  std::sort(indexes.begin(), indexes.end());
+  std::size_t next = 0;
+  removeIf([&](std::size_t i, std::string_view) {
+    while (next < indexes.size() && indexes[next] < i) ++next;
+    return next < indexes.size() && indexes[next] == i;
+  });
+}
+
+LineTable LineTable::FromText(std::string text) {
+  return FromText(std::make_shared<const std::string>(std::move(text)));
+}
+
+LineTable LineTable::FromText(std::shared_ptr<const std::string> text) {
+  LineTable table;
+  Data& d = *table.d_;
+  d.buffer = text ? std::move(text) : emptyBuffer();
+  // Counting first keeps the span array at its final size: no growth copies on large files.
+  std::size_t count = 0;
+  forEachLine(*d.buffer, [&](std::size_t, std::size_t) { ++count; });
+  d.entries.reserve(count);
+  forEachLine(*d.buffer, [&](std::size_t offset, std::size_t length) {
+    if (spanFits(offset, length)) {
+      d.entries.push_back((static_cast<std::uint64_t>(offset) << kLengthBits) | length);
+    } else {
+      d.entries.push_back(table.overlayEntry(d.buffer->substr(offset, length)));
+    }
+  });
+  return table;
+}
+
+LineTable LineTable::FromSpans(std::shared_ptr<const std::string> buffer, const std::vector<Span>& spans) {
+  LineTable table;
+  Data& d = *table.d_;
+  d.buffer = buffer ? std::move(buffer) : emptyBuffer();
+  d.entries.reserve(spans.size());
+  for (const Span& span : spans) {
+    if (spanFits(span.offset, span.length)) {
+      d.entries.push_back((static_cast<std::uint64_t>(span.offset) << kLengthBits) | span.length);
+    } else {
+      d.entries.push_back(table.overlayEntry(d.buffer->substr(span.offset, span.length)));
+    }
+  }
+  return table;
+}
+
+std::size_t LineTable::trimLeftAndDropBlankLines() {
+  detach();
+  auto& entries = d_->entries;
+  std::size_t out = 0;
+  std::size_t pendingBlank = 0;  // blank lines seen since the last non-blank line
+  std::size_t counted = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    std::uint64_t entry = entries[i];
+    std::string_view text = view(entry);
+    std::size_t skip = 0;
+    while (skip < text.size() && IsLineSpace(text[skip])) ++skip;
+    if (skip == text.size()) {
+      if (entry & kOverlayBit) d_->overlay[static_cast<std::size_t>(entry & ~kOverlayBit)] = std::string();
+      ++pendingBlank;
+      continue;
+    }
+    counted += pendingBlank;
+    pendingBlank = 0;
+    if (skip > 0) {
+      if (entry & kOverlayBit) {
+        d_->overlay[static_cast<std::size_t>(entry & ~kOverlayBit)].erase(0, skip);
+      } else {
+        entry += static_cast<std::uint64_t>(skip) << kLengthBits;  // offset forward
+        entry -= skip;                                                 // length shorter
+      }
+    }
+    entries[out++] = entry;
+  }
+  entries.resize(out);
+  return counted;
+}
+
+void LineTable::compact() {
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < size(); ++i) total += line(i).size();
+  auto buffer = std::make_shared<std::string>();
+  buffer->reserve(total);
+  std::vector<Span> spans;
+  spans.reserve(size());
+  for (std::size_t i = 0; i < size(); ++i) {
+    std::string_view text = line(i);
+    spans.push_back({buffer->size(), text.size()});
+    buffer->append(text);
+  }
+  *this = FromSpans(std::move(buffer), spans);
+}
+
+std::string LineTable::joined(std::string_view lineEnd) const {
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < size(); ++i) total += line(i).size() + lineEnd.size();
+  std::string out;
+  out.reserve(total);
+  for (std::size_t i = 0; i < size(); ++i) {
+    out.append(line(i));
+    out.append(lineEnd);
+  }
+  return out;
+}
+
+std::size_t LineTable::memoryBytes() const {
+  std::size_t bytes = d_->buffer ? d_->buffer->capacity() : 0;
+  bytes += d_->entries.capacity() * sizeof(std::uint64_t);
+  bytes += d_->overlay.capacity() * sizeof(std::string);
+  for (const std::string& s : d_->overlay) bytes += s.capacity() > 15 ? s.capacity() : 0;
+  return bytes;
+}
+
+
+std::vector<LineTable::Span> SplitLineSpans(std::string_view text) {
+  std::vector<LineTable::Span> spans;
+  forEachLine(text, [&](std::size_t offset, std::size_t length) { spans.push_back({offset, length}); });
+  return spans;
+}
+
+std::string FirstLineEnd(std::string_view text) {
+  if (text.find("\r\n") != std::string_view::npos) return "\r\n";
+  if (text.find("\n\r") != std::string_view::npos) return "\n\r";
+  if (text.find('\r') != std::string_view::npos) return "\r";
+  if (text.find('\n') != std::string_view::npos) return "\n";
+  return {};
+}
+
+std::string_view TrimLeft(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && IsLineSpace(text[i])) ++i;
+  return text.substr(i);
+}
+
+std::string_view TrimRight(std::string_view text) {
+  std::size_t n = text.size();
+  while (n > 0 && IsLineSpace(text[n - 1])) --n;
+  return text.substr(0, n);
+}
+
+}  // namespace vnt

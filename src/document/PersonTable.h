@@ -1,0 +1,98 @@
+#pragma once
+// The person table: one person record per INDI record of the document, in file order, made by
+// the record table build. Element 0 never holds a person; person n is element n. Shared with
+// the person windows and the index thread through std::shared_ptr<PersonTable>; the build
+// always makes a new table, so a reader's table never changes size under it.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vnt {
+
+// What the person details window finds on demand; the build leaves it empty.
+struct PersonDetails {
+  std::string Bemerkung;
+  std::string Beruf;
+  std::string BestattungsBemerkung;
+  std::string Bestattungsort;
+  std::string GeburtsBemerkung;
+  std::string Geburtsort;
+  std::string Religion;
+  std::string SterbeBemerkung;
+  std::string Sterbeort;
+  std::string TaufBemerkung;
+  std::string Taufort;
+  std::string Titel;  // nobody fills it
+};
+
+// One person. The name parts are the given-name and surname parts of the last "1 NAME " line
+// of the record (element 1 of the name lists in the old layout); nothing is trimmed.
+struct Datensatz {
+  std::string Indexnummer;   // the record's identifier with its "@" signs
+  std::string Vornamen;      // the part of the name before the first "/"
+  std::string Nachname;      // the part between the first and the second "/"
+  std::int64_t GEDCOMzeile = 0;  // index of the record's name line; 0 without one
+  std::string Geburtsdatum;
+  std::string Taufdatum;
+  std::string Sterbedatum;
+  std::string Bestattungsdatum;  // burial or cremation, the later of the two
+  std::string Geschlecht;        // the sex value trimmed at both ends
+
+  // Filled by the person details window; created on first use.
+  PersonDetails& details() {
+    if (!details_) details_ = std::make_unique<PersonDetails>();
+    return *details_;
+  }
+  const PersonDetails* detailsIfAny() const { return details_.get(); }
+
+  Datensatz() = default;
+  Datensatz(const Datensatz& other) { *this = other; }
+  Datensatz& operator=(const Datensatz& other) {
+    if (this == &other) return *this;
+    Indexnummer = other.Indexnummer;
+    Vornamen = other.Vornamen;
+    Nachname = other.Nachname;
+    GEDCOMzeile = other.GEDCOMzeile;
+    Geburtsdatum = other.Geburtsdatum;
+    Taufdatum = other.Taufdatum;
+    Sterbedatum = other.Sterbedatum;
+    Bestattungsdatum = other.Bestattungsdatum;
+    Geschlecht = other.Geschlecht;
+    details_ = other.details_ ? std::make_unique<PersonDetails>(*other.details_) : nullptr;
+    return *this;
+  }
+  Datensatz(Datensatz&&) noexcept = default;
+  Datensatz& operator=(Datensatz&&) noexcept = default;
+
+ private:
+  std::unique_ptr<PersonDetails> details_;
+};
+
+// Element 0 is the empty element; the number of persons is size() - 1.
+class PersonTable {
+ public:
+  PersonTable() : persons_(1) {}
+
+  std::size_t size() const { return persons_.size(); }
+  std::size_t personCount() const { return persons_.size() - 1; }
+  std::int64_t lastIndex() const { return static_cast<std::int64_t>(persons_.size()) - 1; }
+  Datensatz& operator[](std::size_t n) { return persons_[n]; }
+  const Datensatz& operator[](std::size_t n) const { return persons_[n]; }
+  Datensatz& at(std::size_t n) { return persons_.at(n); }
+  const Datensatz& at(std::size_t n) const { return persons_.at(n); }
+
+  // Appends a person and returns its number.
+  std::size_t add() {
+    persons_.emplace_back();
+    return persons_.size() - 1;
+  }
+  // Cuts the table back to its empty element 0.
+  void reset() { persons_.resize(1); persons_[0] = Datensatz(); }
+  void reserve(std::size_t n) { persons_.reserve(n + 1); }
+
+ private:
+  std::vector<Datensatz> persons_;
+};
+
+}  // namespace vnt

@@ -1,0 +1,126 @@
+#include "document/RecordIndex.h"
+
+namespace vnt {
+
+namespace {
+constexpr std::array<std::string_view, kRecordTypeCount> kNames = {"FAM",  "INDI", "OBJE", "NOTE", "REPO",
+                                                                   "SOUR", "SUBM", "SUBN", "_LOC"};
+
+inline char foldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (foldAscii(a[i]) != foldAscii(b[i])) return false;
+  return true;
+}
+
+std::uint64_t hashIgnoringCase(std::string_view key) {
+  std::uint64_t h = 1469598103934665603ULL;  // FNV-1a
+  for (char c : key) {
+    h ^= static_cast<unsigned char>(foldAscii(c));
+    h *= 1099511628211ULL;
+  }
+  return h ^ (h >> 29);
+}
+}  // namespace
+
+std::string_view RecordTypeName(RecordType type) { return kNames[static_cast<std::size_t>(type)]; }
+
+std::optional<RecordType> RecordTypeFromName(std::string_view tag) {
+  for (RecordType type : kAllRecordTypes)
+    if (equalsIgnoringCase(tag, RecordTypeName(type))) return type;
+  return std::nullopt;
+}
+
+std::string RecordKey(std::string_view line, RecordType type) {
+  std::size_t first = line.find('@');
+  if (first == std::string_view::npos) return {};
+  std::size_t second = line.find('@', first + 1);
+  std::string_view id = second == std::string_view::npos ? line.substr(first + 1)
+                                                         : line.substr(first + 1, second - first - 1);
+  std::string key;
+  key.reserve(id.size() + 8);
+  key += '@';
+  key += id;
+  key += "@ ";
+  key += RecordTypeName(type);
+  return key;
+}
+
+std::size_t RecordDictionary::slotFor(std::string_view key, std::uint64_t hash) const {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t slot = static_cast<std::size_t>(hash) & mask;
+  while (true) {
+    std::uint32_t value = slots_[slot];
+    if (value == 0 || equalsIgnoringCase(entries_[value - 1].key, key)) return slot;
+    slot = (slot + 1) & mask;
+  }
+}
+
+const RecordEntry* RecordDictionary::find(std::string_view key) const {
+  if (slots_.empty()) return nullptr;
+  std::uint32_t value = slots_[slotFor(key, hashIgnoringCase(key))];
+  return value == 0 ? nullptr : &entries_[value - 1];
+}
+
+std::int64_t RecordDictionary::ordinal(std::string_view key) const {
+  const RecordEntry* entry = find(key);
+  return entry ? entry->ordinal : -1;
+}
+
+std::int64_t RecordDictionary::line(std::string_view key) const {
+  const RecordEntry* entry = find(key);
+  return entry ? entry->line : -1;
+}
+
+std::int64_t RecordDictionary::person(std::string_view key) const {
+  const RecordEntry* entry = find(key);
+  return entry ? entry->person : 0;
+}
+
+std::vector<std::string> RecordDictionary::keys() const {
+  std::vector<std::string> out;
+  out.reserve(entries_.size());
+  for (const RecordEntry& entry : entries_) out.push_back(entry.key);
+  return out;
+}
+
+void RecordDictionary::grow() {
+  std::size_t capacity = slots_.empty() ? 16 : slots_.size() * 2;
+  slots_.assign(capacity, 0);
+  const std::size_t mask = capacity - 1;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    std::size_t slot = static_cast<std::size_t>(hashIgnoringCase(entries_[i].key)) & mask;
+    while (slots_[slot] != 0) slot = (slot + 1) & mask;
+    slots_[slot] = static_cast<std::uint32_t>(i + 1);
+  }
+}
+
+const RecordEntry& RecordDictionary::set(std::string key, std::int64_t line, std::int64_t person) {
+  // Keep the table at most half full.
+  if ((entries_.size() + 1) * 2 > slots_.size()) grow();
+  const std::int64_t ordinal = static_cast<std::int64_t>(entries_.size());
+  std::size_t slot = slotFor(key, hashIgnoringCase(key));
+  if (slots_[slot] != 0) {
+    RecordEntry& entry = entries_[slots_[slot] - 1];
+    entry.ordinal = ordinal;
+    entry.line = line;
+    entry.person = person;
+    return entry;
+  }
+  entries_.push_back(RecordEntry{std::move(key), ordinal, line, person});
+  slots_[slot] = static_cast<std::uint32_t>(entries_.size());
+  return entries_.back();
+}
+
+void RecordDictionary::clear() {
+  entries_.clear();
+  slots_.clear();
+}
+
+std::string RecordIndex::buttonCaption(RecordType type) const {
+  return std::string(RecordTypeName(type)) + " (" + std::to_string(count(type)) + ")";
+}
+
+}  // namespace vnt

@@ -1,0 +1,53 @@
+#pragma once
+// The record table build: one pass over the line table that makes the record rows, the record
+// dictionaries and the person table. Runs on the GUI thread; it calls `progress` about four
+// times a second (the caller lets events run there) and stops when vnt::WillQuit is set
+// (the user confirmed the stop question) — WillQuit is cleared when a build starts.
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+#include "document/LineTable.h"
+#include "document/PersonTable.h"
+#include "document/RecordIndex.h"
+
+namespace vnt {
+
+struct BuildHooks {
+  // Called with (line index reached, last index) about every 250 ms; the place to let events run.
+  std::function<void(std::size_t done, std::size_t total)> progress;
+  // An extra stop test besides vnt::WillQuit (tests, the benchmark); may be empty.
+  std::function<bool()> stopRequested;
+};
+
+// Time spent in the dictionary and person steps of a pass, for the benchmark.
+struct BuildTimings {
+  double dictionariesSeconds = 0;
+  double personsSeconds = 0;
+};
+
+struct RecordTableBuild {
+  std::shared_ptr<RecordIndex> index;   // rows and dictionaries; empty with `stopped` after a stop
+  std::shared_ptr<PersonTable> persons; // element 0 only after a stop
+  bool stopped = false;
+};
+
+// Builds the record table from `lines`. Every visited line is stored back without leading
+// white space. After a stop, rows, dictionaries and persons are empty; the lines are left to the
+// caller. `timings` may be null.
+RecordTableBuild BuildRecordTable(LineTable& lines, const BuildHooks& hooks = {},
+                                  BuildTimings* timings = nullptr);
+
+// The divisor of the load progress bar: the smallest power of ten f with lastIndex / f < 30000,
+// and the bar's maximum lastIndex / f (0 for an empty table).
+struct ProgressScale {
+  long long faktor = 1;
+  long long maximum = 0;
+};
+ProgressScale ProgressScaleFor(long long lastIndex);
+
+// The number at the start of a line, read as a decimal number (sign, digits, fraction,
+// exponent); 0 when the line does not start with one.
+double LeadingNumber(std::string_view line);
+
+}  // namespace vnt
