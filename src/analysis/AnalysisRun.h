@@ -1,0 +1,186 @@
+#pragma once
+// One analysis run of the loaded document.
+//
+// An AnalysisRun is made on the GUI thread by StartNewAnalyse before any timer polls it. It owns an
+// immutable snapshot of the lines and the record start lines, the version switches and the texts of
+// the run, a stop token, the findings store and the hand-over state that the results and progress
+// windows poll (ready flags, progress values, go-on flags). Every member that a window reads while
+// the run works is atomic or thread-safe; the driver thread and the task threads write them.
+// Destroying a run stops it and joins its threads.
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "checks/CheckContext.h"
+#include "core/Findings.h"
+#include "core/TextTable.h"
+#include "document/LineTable.h"
+#include "document/RecordIndex.h"
+
+namespace vnt {
+
+// The record tag of a type ("FAM", "INDI", "_LOC", ...).
+std::string_view RecordTag(RecordType type);
+// The progress row of a type's record task (13..21).
+int RecordTaskRow(RecordType type);
+
+// The record start lines of a run by type, in file order: the level-0 lines "0 @ID@ TAG" (field 1
+// exactly "0", field 3 the record tag, letter case ignored), and the ordinals of the FAM and INDI
+// records by identifier for the marks of referenced records. Immutable once built.
+struct RunRecordIndex {
+  std::array<std::vector<std::uint32_t>, kRecordTypeCount> starts;
+  std::array<std::size_t, kRecordTypeCount> counts{};  // records per type as the dictionaries count them
+  std::unordered_map<std::string, std::int64_t> famOrdinal, indiOrdinal;  // "@ID@" in capitals
+
+  const std::vector<std::uint32_t>& of(RecordType type) const { return starts[static_cast<std::size_t>(type)]; }
+  // From the lines alone (one pass), or from the document's record index (its rows and dictionaries).
+  static RunRecordIndex Build(const LineTable& lines);
+  static RunRecordIndex Build(const LineTable& lines, const RecordIndex& index);
+};
+
+// The sub-tasks of a run, in the order the driver starts them; the value is the ready flag's index.
+enum class Task : int {
+  IndividualTags, SOUR, SUBM, LOC, SUBN, REPO, OBJE, NOTE, FAM, AT_Zeichen, NoData, Encoding,
+  GegenseitigeVerweise, FamRecords, IndividualRecords, MultimediaRecords, NoteRecords,
+  RepositoryRecords, SourceRecords, SubmitterRecords, SubmissionRecords, LocRecords
+};
+constexpr int kTaskCount = 22;
+constexpr int kProgressRows = 22;
+
+// The class name of a task, as its failure location names it ("FamRecords", "AnalyseLOC", ...).
+std::string_view TaskName(Task task);
+
+// What a run works on.
+struct AnalysisInput {
+  LineTable lines;                              // a copy: an O(1) snapshot that edits never change
+  std::shared_ptr<const RecordIndex> records;   // the record index of these lines; optional
+};
+
+struct AnalysisOptions {
+  bool synchronous = false;  // run the driver and every task one after another on the calling thread
+  // The record tasks with many records are split into up to this many parallel slices (0: one per
+  // core). Findings of one record type then interleave like those of different types.
+  int recordSlices = 0;
+};
+
+class AnalysisRun;
+
+// The record check of one record: level 0, the index of its level-0 line, the area text.
+using RecordCheck = void (*)(const CheckContext& ctx, int level, int index, std::string_view area);
+// One of the line-level and reference analyses; it reports progress through run.RefreshData.
+using AnalysisTaskBody = void (*)(AnalysisRun& run, const CheckContext& ctx);
+
+class AnalysisRun {
+ public:
+  AnalysisRun(AnalysisInput input, RunConfig config, TextList texts, AnalysisOptions options = {});
+  ~AnalysisRun();  // stops the run and joins its threads
+  AnalysisRun(const AnalysisRun&) = delete;
+  AnalysisRun& operator=(const AnalysisRun&) = delete;
+
+  // Starts the driver (on its own thread, or right here in synchronous mode, returning when the
+  // run has ended). Called once.
+  void Start();
+  // Asks the run to stop (the results window closed): every loop ends at its next test; the run
+  // still ends with its closing finding. Safe from any thread.
+  void Stop();
+  bool StopRequested() const { return stop_.stop_requested(); }
+  std::stop_token StopToken() const { return stop_.get_token(); }
+  // Blocks until the driver has ended (joins it). Safe to call more than once.
+  void Wait();
+
+  // True once the closing finding has been recorded: it is then the last finding of Meldung.
+  bool Finished() const { return finished_.load(std::memory_order_acquire); }
+
+  const RunConfig& Config() const { return config_; }
+  const LineTable& Lines() const { return input_.lines; }
+  const TextList& Texts() const { return texts_; }
+  // Text n of the run's texts; empty for a number outside the table.
+  std::string_view T(int n) const;
+
+  // ---- hand-over state, named as the windows know it ----
+  FindingStore Meldung;                        // the findings, the closing finding last
+  std::atomic<bool> AnalyseIsRunning{false};   // from after the header check to after the count
+  std::atomic<int> AnalyseReady{-1};           // the count of error findings of the finished run
+  std::atomic<bool> Label8Visible{false};      // the declared version does not fit the run
+  std::string VersionNotice;                   // the quick scan's notice (empty: none); set before Start
+
+  // The 22 ready flags.
+  std::atomic<bool> IndividualTagsReady{false}, SOURReady{false}, SUBMReady{false}, LOCready{false},
+      SUBNready{false}, REPOready{false}, OBJEready{false}, NOTEready{false}, FAMready{false},
+      AT_ZeichenReady{false}, AnalyseNoDataReady{false}, Analyse_EncodingReady{false},
+      GegenseitigeVerweiseReady{false}, FamRecordsReady{false}, IndividualRecordsReady{false},
+      MultimediaRecordsReady{false}, NoteRecordsReady{false}, RepositoryRecordsReady{false},
+      SourceRecordsReady{false}, SubmitterRecordsReady{false}, SubmissionRecordsReady{false},
+      LocRecordsReady{false};
+  std::atomic<bool>& ReadyFlag(Task task);
+  bool AllReady() const;
+
+  // Progress: rows 0..21 (position, maximum), the overall bar, and the page switch.
+  std::array<std::atomic<int>, kProgressRows> RowPosition{};
+  std::array<std::atomic<int>, kProgressRows> RowMaximum{};
+  std::atomic<int> OverallPosition{1};
+  std::atomic<int> OverallMaximum{1};
+  std::atomic<bool> RowsPageShown{false};
+  // Go-on flag of every row; the stop buttons clear them, a record task clears its own at its end.
+  std::array<std::atomic<bool>, kProgressRows> PB{};
+  // Row 0..21: stores max(1, maximum) and max(1, value), answers the row's go-on flag.
+  // Row -1: switches the progress window to its rows, answers false.
+  // Row -2: stores the overall bar's values, answers true.
+  bool RefreshData(int row, int value, int maximum);
+
+  // Marks of referenced records, by record ordinal (set by the driver before the tasks start; read
+  // them once Finished()).
+  std::vector<std::uint8_t> FAM, INDI, NOTE, OBJE, REPO, SOUR, SUBM, SUBN, _LOC;
+
+  // The record start lines the run works on (available once the tasks have started).
+  const RunRecordIndex& Records() const { return records_; }
+
+  // Records a finding of the run itself (driver or task), bypassing the stop test.
+  void Record(Finding finding) { Meldung.add(std::move(finding)); }
+
+ private:
+  friend struct RunDriver;
+  void DriverMain();
+  void RunTasks(const CheckContext& base);
+  void RecordTaskSlice(RecordType type, std::size_t from, std::size_t to);
+  void TaskEnded(Task task);
+  void ReportTaskFailure(std::string_view location);
+
+  AnalysisInput input_;
+  RunConfig config_;
+  TextList texts_;
+  AnalysisOptions options_;
+  RunRecordIndex records_;
+  std::stop_source stop_;
+  std::thread driver_;
+  std::atomic<bool> started_{false};
+  std::atomic<bool> finished_{false};
+  std::mutex waitMutex_;
+  std::condition_variable waitCondition_;
+  std::mutex joinMutex_;
+  // Per record type: records walked (progress of sliced tasks) and slices still working.
+  std::array<std::atomic<std::int64_t>, kRecordTypeCount> recordsDone_{};
+  std::array<std::atomic<int>, kRecordTypeCount> slicesLeft_{};
+};
+
+// ---- plug points that later record checks and analyses fill ----
+
+// The record check of a kind under the run's switches; nullptr while none exists (the task then
+// only walks its records).
+RecordCheck RecordCheckFor(RecordType type, const RunConfig& config);
+// The body of one of the seven line-level and reference analyses; nullptr while none exists (the
+// task then only reports itself ready).
+AnalysisTaskBody AnalysisTaskFor(Task task);
+
+}  // namespace vnt

@@ -1,0 +1,358 @@
+#include "checks/HeaderCheck.h"
+
+#include <exception>
+#include <string>
+
+#include "checks/HeaderFields.h"
+#include "core/ErrorHandler.h"
+#include "core/TextTable.h"
+
+namespace vnt {
+
+namespace {
+
+template <class LineAt>
+int FindHeaderLineBy(std::size_t count, LineAt lineAt) {
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string_view line = hdr::Trim(lineAt(i));
+    if (i == 0) {
+      if (hdr::ContainsNoCase(line, "0 HEAD")) return 0;
+    } else if (!line.empty() && line.front() == '0' && hdr::EqualsNoCase(hdr::Field(line, 2), "HEAD")) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+int FindHeaderLine(const LineTable& lines) {
+  return FindHeaderLineBy(lines.size(), [&](std::size_t i) { return lines[i]; });
+}
+
+int FindHeaderLine(const CheckContext& ctx) {
+  return FindHeaderLineBy(static_cast<std::size_t>(ctx.lineCount()),
+                          [&](std::size_t i) { return ctx.line(static_cast<int>(i)); });
+}
+
+CharSet ClassifyCharSet(std::string_view text) {
+  if (hdr::ContainsNoCase(text, "ANSEL")) return CharSet::Ansel;
+  if (text.find(kZeroByteUnicode) != std::string_view::npos) return CharSet::Unicode;
+  if (hdr::ContainsNoCase(text, "UNICODE")) return CharSet::Unicode;
+  if (hdr::ContainsNoCase(text, "UTF-8")) return CharSet::Utf8;
+  if (hdr::ContainsNoCase(text, "ASCII")) return CharSet::Ascii;
+  if (hdr::ContainsNoCase(text, "ANSI")) return CharSet::Ansi;
+  return CharSet::NotAccepted;
+}
+
+int CheckSchemaStructure(const CheckContext& ctx, int level, int index) {
+  try {
+    if (!ctx.hasLine(index)) return index;
+    int i = index;
+    for (;;) {
+      ++i;
+      if (!ctx.hasLine(i)) return i;
+      if (hdr::Level(ctx.line(i)) != level + 1) return i - 1;
+    }
+  } catch (const std::exception& e) {
+    Fehlerbehandlung(e.what(), "GEDCOMStrukturen/CheckSchemaStructure", &e, false);
+  } catch (...) {
+    ReportCurrentException("GEDCOMStrukturen/CheckSchemaStructure");
+  }
+  return index;
+}
+
+namespace {
+
+constexpr std::string_view kMonths = "JAN#FEB#MAR#APR#MAY#JUN#JUL#AUG#SEP#OCT#NOV#DEC";
+
+long LeadingNumber(std::string_view field) {
+  long value = 0;
+  for (char c : field) {
+    if (c < '0' || c > '9') break;
+    value = value * 10 + (c - '0');
+    if (value > 100000) break;
+  }
+  return value;
+}
+
+// An exact date of the header: day 1..31, one of the twelve month abbreviations, a year from 1900.
+// The empty value passes.
+bool HeaderDateExact(std::string_view value) {
+  if (value.empty()) return true;
+  const long day = LeadingNumber(hdr::Field(value, 1));
+  const std::string_view month = hdr::Field(value, 2);
+  const long year = LeadingNumber(hdr::Field(value, 3));
+  return InList(month, kMonths, "#") && day >= 1 && day <= 31 && year >= 1900;
+}
+
+// The lines of the address structure below an ADDR line, taken as they stand.
+int PassOverDeeper(const CheckContext& ctx, int level, int index) {
+  int last = index;
+  while (ctx.hasLine(last + 1) && hdr::Level(ctx.line(last + 1)) > level) ++last;
+  return last;
+}
+
+// The state of one header check.
+class HeaderCheck {
+ public:
+  explicit HeaderCheck(const CheckContext& ctx) : ctx_(ctx), label_(ctx.text(473)) {}
+
+  bool Run();
+
+ private:
+  std::string_view Line(int i) const { return ctx_.line(i); }
+  std::string_view TagAt(int i) const { return hdr::Field(ctx_.line(i), 2); }
+  int LevelAt(int i) const { return hdr::Level(ctx_.line(i)); }
+
+  void Error(int index, int textNo, std::string_view var1 = {}, std::string_view var2 = {}) const {
+    ErrorIn(label_, index, textNo, var1, var2);
+  }
+  void ErrorIn(std::string_view area, int index, int textNo, std::string_view var1 = {},
+               std::string_view var2 = {}) const {
+    std::string message = WithVars(std::string(ctx_.text(textNo)), var1, var2);
+    ctx_.report(area, FindingCategory::Error, index >= 0 ? index + 1 : 0, std::move(message));
+  }
+  // Counts a tag; beyond `limit` records `textNo` at the current line.
+  void Count(int& counter, int limit, int textNo, std::string_view var1, std::string_view var2 = {}) {
+    if (++counter > limit) Error(i_, textNo, var1, var2);
+  }
+  // Next line of a walk over the lines of exactly `childLevel`; false (index left on the last line
+  // taken) when the walk ends.
+  bool NextChild(int childLevel) {
+    if (!ctx_.hasLine(i_ + 1)) return false;
+    if (LevelAt(i_ + 1) != childLevel) return false;
+    ++i_;
+    return true;
+  }
+
+  void Gedc();
+  void Char();
+  void Plac();
+  void Note();
+  void Sour();
+  void Corp();
+  void Data();
+  void Copr();
+  void Date();
+  void EndRules();
+
+  const CheckContext& ctx_;
+  std::string_view label_;
+  int i_ = 0;
+  // Level-1 tags.
+  int sour_ = 0, dest_ = 0, date_ = 0, subm_ = 0, subn_ = 0, file_ = 0, copr_ = 0, gedc_ = 0,
+      char_ = 0, lang_ = 0, plac_ = 0, note_ = 0;
+  // Sub-tags.
+  int gedcVers_ = 0, gedcForm_ = 0, charVers_ = 0, placForm_ = 0;
+  int sourVers_ = 0, sourName_ = 0, sourCorp_ = 0, sourData_ = 0;
+  int addr_ = 0, phon_ = 0, email_ = 0, fax_ = 0, www_ = 0;
+  int dataDate_ = 0, dataCopr_ = 0, time_ = 0;
+  std::string addrValue_;
+  std::string declaredVersion_;
+  bool utf8_ = false;
+  int firstChar_ = -1;
+};
+
+bool HeaderCheck::Run() {
+  const int header = FindHeaderLine(ctx_);
+  if (header >= 0) {
+    i_ = header;
+    for (;;) {
+      ++i_;
+      if (ctx_.stopRequested()) return true;
+      if (!ctx_.hasLine(i_)) break;
+      const std::string_view line = Line(i_);
+      const int level = hdr::Level(line);
+      if (level <= 0) break;
+      if (level != 1) continue;  // deeper lines no branch took
+      const std::string_view tag = hdr::Field(line, 2);
+      auto once = [&](int& counter) { Count(counter, 1, 472, tag); };
+      if (hdr::EqualsNoCase(tag, "SOUR")) { once(sour_); Sour(); }
+      else if (hdr::EqualsNoCase(tag, "DEST")) once(dest_);
+      else if (hdr::EqualsNoCase(tag, "DATE")) Date();
+      else if (hdr::EqualsNoCase(tag, "SUBM")) once(subm_);
+      else if (hdr::EqualsNoCase(tag, "SUBN")) once(subn_);
+      else if (hdr::EqualsNoCase(tag, "FILE")) once(file_);
+      else if (hdr::EqualsNoCase(tag, "COPR")) once(copr_);
+      else if (hdr::EqualsNoCase(tag, "GEDC")) { once(gedc_); Gedc(); }
+      else if (hdr::EqualsNoCase(tag, "CHAR")) { once(char_); Char(); }
+      else if (hdr::EqualsNoCase(tag, "LANG")) once(lang_);
+      else if (hdr::EqualsNoCase(tag, "PLAC")) { once(plac_); Plac(); }
+      else if (hdr::EqualsNoCase(tag, "NOTE")) { once(note_); Note(); }
+      else if (hdr::EqualsNoCase(tag, "_SCHEMA") && ctx_.addendum() > 0) i_ = CheckSchemaStructure(ctx_, 2, i_);
+      else i_ = CheckForIndividualTag(ctx_, 1, i_, label_);
+    }
+  }
+  EndRules();
+  return false;
+}
+
+void HeaderCheck::Gedc() {
+  const int gedcLine = i_;
+  const std::string_view enclosing = TagAt(i_);
+  // Every deeper line counts as one of GEDC's own (a 5.5.5-style VERS below FORM is a second VERS).
+  while (ctx_.hasLine(i_ + 1) && LevelAt(i_ + 1) >= 2) {
+    ++i_;
+    const std::string_view tag = TagAt(i_);
+    if (hdr::EqualsNoCase(tag, "VERS")) {
+      Count(gedcVers_, 1, 474, enclosing, tag);
+      if (gedcVers_ == 1) declaredVersion_ = std::string(hdr::Trim(hdr::AfterSeparator(Line(i_), "VERS ")));
+    } else if (hdr::EqualsNoCase(tag, "FORM")) {
+      Count(gedcForm_, 1, 474, enclosing, tag);
+    } else {
+      i_ = CheckForIndividualTag(ctx_, 2, i_, label_);
+    }
+  }
+  if (gedcVers_ == 0) Error(gedcLine, 476);
+  if (gedcForm_ == 0) Error(gedcLine, 477);
+}
+
+void HeaderCheck::Char() {
+  if (char_ == 1) firstChar_ = i_;
+  const std::string_view enclosing = TagAt(i_);
+  const std::string_view line = Line(i_);
+  const std::string_view value = hdr::ValueAfterTag(line);
+  switch (ClassifyCharSet(value)) {
+    case CharSet::Utf8: utf8_ = true; break;
+    case CharSet::Ansi: ErrorIn(ctx_.text(308), i_, 314); break;
+    case CharSet::NotAccepted: ErrorIn(ctx_.text(308), i_, 315, hdr::AfterSeparator(line, "CHAR ")); break;
+    default: break;
+  }
+  while (NextChild(2)) {
+    const std::string_view tag = TagAt(i_);
+    if (hdr::EqualsNoCase(tag, "VERS")) Count(charVers_, 1, 474, enclosing, tag);
+    else i_ = CheckForIndividualTag(ctx_, 2, i_, label_);
+  }
+}
+
+void HeaderCheck::Plac() {
+  const int placLine = i_;
+  const std::string_view enclosing = TagAt(i_);
+  while (NextChild(2)) {
+    const std::string_view tag = TagAt(i_);
+    if (hdr::EqualsNoCase(tag, "FORM")) Count(placForm_, 1, 474, enclosing, tag);
+    else i_ = CheckForIndividualTag(ctx_, 2, i_, label_);
+  }
+  if (placForm_ == 0) Error(placLine, 478);
+}
+
+void HeaderCheck::Note() {
+  while (NextChild(2)) {
+    const std::string_view tag = TagAt(i_);
+    if (hdr::EqualsNoCase(tag, "CONT") || hdr::EqualsNoCase(tag, "CONC"))
+      i_ = CheckUnterstrukturUnzulaessig(ctx_, label_, 2, tag, i_);
+    else if (ctx_.addendum() > 0)
+      ErrorIn(ctx_.text(534), i_, 535);
+    else
+      i_ = CheckForIndividualTag(ctx_, 2, i_, label_);
+  }
+}
+
+void HeaderCheck::Sour() {
+  const std::string_view enclosing = TagAt(i_);
+  if (hdr::AfterSeparator(Line(i_), " SOUR ").find(' ') != std::string_view::npos) Error(i_, 569);
+  while (NextChild(2)) {
+    const std::string_view tag = TagAt(i_);
+    if (hdr::EqualsNoCase(tag, "VERS")) Count(sourVers_, 1, 474, enclosing, tag);
+    else if (hdr::EqualsNoCase(tag, "NAME")) Count(sourName_, 1, 474, enclosing, tag);
+    else if (hdr::EqualsNoCase(tag, "CORP")) { Count(sourCorp_, 1, 474, enclosing, tag); Corp(); }
+    else if (hdr::EqualsNoCase(tag, "DATA")) { Count(sourData_, 1, 472, tag); Data(); }
+    else i_ = CheckForIndividualTag(ctx_, 2, i_, label_);
+  }
+}
+
+void HeaderCheck::Corp() {
+  const std::string_view corp = TagAt(i_);
+  const bool by551 = ctx_.by551();
+  while (NextChild(3)) {
+    const std::string_view tag = TagAt(i_);
+    if (hdr::EqualsNoCase(tag, "ADDR")) {
+      addrValue_ = std::string(hdr::Trim(hdr::AfterSeparator(Line(i_), tag)));
+      // The corporation has one address: a second ADDR line is reported as such.
+      Count(addr_, 1, 474, corp, tag);
+      i_ = PassOverDeeper(ctx_, 3, i_);
+    } else if (hdr::EqualsNoCase(tag, "PHON")) {
+      Count(phon_, 3, 239, tag);
+    } else if (by551 && hdr::EqualsNoCase(tag, "EMAIL")) {
+      Count(email_, 3, 239, tag);
+    } else if (by551 && hdr::EqualsNoCase(tag, "FAX")) {
+      Count(fax_, 3, 239, tag);
+    } else if (by551 && hdr::EqualsNoCase(tag, "WWW")) {
+      Count(www_, 3, 239, tag);
+    } else {
+      i_ = CheckForIndividualTag(ctx_, 3, i_, label_);
+    }
+  }
+  if (ctx_.addendum() != 0) return;
+  const bool addressMissing = addr_ == 0 || (addr_ == 1 && addrValue_.empty());
+  if (!addressMissing) return;
+  if (phon_ > 0) Error(i_, 536, "PHON");
+  if (by551) {
+    if (email_ > 0) Error(i_, 536, "EMAIL");
+    if (fax_ > 0) Error(i_, 536, "FAX");
+    if (www_ > 0) Error(i_, 536, "WWW");
+  }
+}
+
+void HeaderCheck::Data() {
+  const std::string_view data = TagAt(i_);
+  while (NextChild(3)) {
+    const std::string_view tag = TagAt(i_);
+    if (hdr::EqualsNoCase(tag, "DATE")) {
+      if (!HeaderDateExact(hdr::AfterSeparator(Line(i_), " DATE "))) Error(i_, 514);
+      Count(dataDate_, 3, 475, data, tag);
+    } else if (hdr::EqualsNoCase(tag, "COPR")) {
+      Count(dataCopr_, 3, 475, data, tag);
+      Copr();
+    } else {
+      i_ = CheckForIndividualTag(ctx_, 3, i_, label_);
+    }
+  }
+}
+
+void HeaderCheck::Copr() {
+  while (NextChild(4)) {
+    const std::string_view tag = TagAt(i_);
+    if (hdr::EqualsNoCase(tag, "CONT") || hdr::EqualsNoCase(tag, "CONC")) {
+      if (!ctx_.by551()) Error(i_, 326);
+      i_ = CheckUnterstrukturUnzulaessig(ctx_, label_, 4, tag, i_);
+    } else {
+      i_ = CheckForIndividualTag(ctx_, 4, i_, label_);
+    }
+  }
+}
+
+void HeaderCheck::Date() {
+  const std::string_view enclosing = TagAt(i_);
+  if (!HeaderDateExact(hdr::AfterSeparator(Line(i_), " DATE "))) Error(i_, 515);
+  Count(date_, 1, 472, enclosing);
+  while (NextChild(2)) {
+    const std::string_view tag = TagAt(i_);
+    if (hdr::EqualsNoCase(tag, "TIME")) Count(time_, 1, 474, enclosing, tag);
+    else i_ = CheckForIndividualTag(ctx_, 2, i_, label_);
+  }
+}
+
+void HeaderCheck::EndRules() {
+  if (subm_ == 0) Error(-1, 479);
+  if (char_ == 0) Error(-1, 480);
+  if (gedc_ == 0) Error(-1, 481);
+  if (declaredVersion_ != "5.5.1" && declaredVersion_ != "5.5.5" && utf8_) ErrorIn(ctx_.text(308), firstChar_, 431);
+}
+
+}  // namespace
+
+bool CheckHeader(const CheckContext& ctx) {
+  try {
+    HeaderCheck check(ctx);
+    return check.Run();
+  } catch (const std::exception& e) {
+    Fehlerbehandlung(e.what(), "GEDCOMStrukturen/CheckHeader", &e, false);
+  } catch (...) {
+    ReportCurrentException("GEDCOMStrukturen/CheckHeader");
+  }
+  return false;
+}
+
+}  // namespace vnt

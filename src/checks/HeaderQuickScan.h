@@ -1,0 +1,22 @@
+#pragma once
+// The quick scan of the declared GEDCOM version before a run: tells the user when the version the
+// header declares does not fit the run. Reads only the header; changes no switch.
+#include <optional>
+#include <string>
+
+#include "document/LineTable.h"
+
+namespace vnt {
+
+struct QuickScanResult {
+  std::string declaredVersion;        // trimmed value of the first level-2 VERS line under GEDC
+  std::optional<bool> label8Visible;  // the results window's "not GEDCOM 5.5.1" label; empty: leave it
+  int noticeText = 0;                 // 0 (no notice), 482 (version 5.5.5) or 483 (unknown version)
+  std::string notice;                 // the notice to show, naming the version the run checks by
+};
+
+// `by551`: the run checks by GEDCOM 5.5.1. Failures go to Fehlerbehandlung; the result then holds
+// what was decided so far.
+QuickScanResult CheckHeaderKurz(const LineTable& lines, bool by551);
+
+}  // namespace vnt
