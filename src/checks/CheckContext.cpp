@@ -223,6 +223,15 @@ int CheckForIndividualTag(const CheckContext& ctx, int level, int index, std::st
   }
 }
 
+bool CheckPointer(const CheckContext& ctx, std::string_view pointer, int index) {
+  const bool begins = !pointer.empty() && pointer.front() == '@';
+  const bool ends = !pointer.empty() && pointer.back() == '@';
+  if (begins && ends) return true;
+  const std::string area(ctx.text(290));
+  ctx.error(area, index, !begins && !ends ? 337 : (!begins ? 338 : 339));
+  return false;
+}
+
 int CheckUnterstrukturUnzulaessig(const CheckContext& ctx, std::string_view label, int level,
                                   std::string_view tag, int index) {
   try {

@@ -98,6 +98,12 @@ int CheckUnterstrukturUnzulaessig(const CheckContext& ctx, std::string_view labe
 // Whether a tag is a standard tag of the chosen version (a whole entry of its tag table).
 bool IsStandardTag(std::string_view tag, bool by551);
 
+// The written form of a pointer `pointer` on the line at `index`: 337 when it neither begins nor ends
+// with "@" (the empty text among them), else 338 when it does not begin with "@", else 339 when it
+// does not end with "@"; the finding carries text 290 ("Wrong link") as its area. True when the
+// pointer begins and ends with "@" ("@" alone included).
+bool CheckPointer(const CheckContext& ctx, std::string_view pointer, int index);
+
 // The form every sub-structure check has: level and index of the structure's own line, the label
 // of the findings; the result is the index of the structure's last line.
 using SubCheck = int (*)(const CheckContext& ctx, int level, int index, std::string_view label);
@@ -156,7 +162,9 @@ class Walk {
   void sub(SubCheck check) { last_ = check(*ctx_, currentLevel_, current_, label_); }
   void noSubLines() { last_ = CheckUnterstrukturUnzulaessig(*ctx_, label_, currentLevel_, tag(), current_); }
   void fallback() { last_ = CheckForIndividualTag(*ctx_, currentLevel_, current_, label_); }
-  void take() { last_ = current_; }  // consumed as it stands; deeper lines after it end the walk
+  void take() { last_ = current_; }
+  // The pointer test on the current line's trimmed value (CheckPointer).
+  bool pointerTest() const { return CheckPointer(*ctx_, TrimText(value()), current_); }  // consumed as it stands; deeper lines after it end the walk
   // Walks the lines below the current line with `body(Walk&)` and continues after the last of them.
   template <class Body>
   void inner(Body&& body) {

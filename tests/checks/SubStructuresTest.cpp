@@ -2,7 +2,9 @@
 // findings (category, line number, German text) it gives.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "CheckTestSupport.h"
 #include "checks/SubStructures.h"
@@ -308,6 +310,21 @@ TEST(StatusStructure, WithoutPlaceCheckPlacesAreTakenWhole) {
   EXPECT_EQ(CheckStatusStrukture(ctx, 0, 10, "A"), 10);  // nothing below
   EXPECT_EQ(CheckStatusStrukture(ctx, 0, 20, "A"), 20);  // beyond the table
   EXPECT_EQ(run.findings().size(), 3u);
+}
+
+int ThrowingPlace(const CheckContext&, int, int, std::string_view) { throw std::runtime_error("place check failed"); }
+
+TEST(StatusStructure, AFailedCheckReturnsItsOwnLineSoTheCallerMovesOn) {
+  CheckRun run(kStatus, true, 1);
+  const CheckContext ctx = run.ctx();
+  EXPECT_EQ(CheckStatusStrukture(ctx, 0, 1, "A", ThrowingPlace), 1);  // never 0: the header is not re-walked
+  Walk record = Walk::Record(ctx, 0, "A");
+  std::vector<int> seen;
+  while (record.next()) {
+    seen.push_back(record.index());
+    record.setLast(CheckStatusStrukture(ctx, 0, record.index(), "A", ThrowingPlace));
+  }
+  EXPECT_EQ(seen, (std::vector<int>{1, 10}));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -73,6 +73,20 @@ TEST(NoSubLines, ReportsOnceAndSkipsDeeperLines) {
                                    "E 6 Das Kennzeichen CONT erlaubt keine Unterstruktur."}));
 }
 
+TEST(PointerTest, WrittenFormOfAPointer) {
+  CheckRun run({"1 CHIL I4", "1 CHIL I4@", "1 CHIL @I4", "1 CHIL", "1 CHIL @I4@ ", "1 CHIL @"});
+  const CheckContext ctx = run.ctx();
+  Walk walk(ctx, 0, -1, "A");
+  std::vector<bool> passed;
+  while (walk.next()) { passed.push_back(walk.pointerTest()); walk.take(); }
+  EXPECT_EQ(passed, (std::vector<bool>{false, false, false, false, true, true}));
+  EXPECT_EQ(run.findings("Fehlerhafter Verweis"), (Texts{
+      "E 1 Verweise müssen in @-Zeichen eingeschlossen sein.",
+      "E 2 Verweise müssen mit einem @-Zeichen beginnen.",
+      "E 3 Verweise müssen mit einem @-Zeichen enden.",
+      "E 4 Verweise müssen in @-Zeichen eingeschlossen sein."}));
+}
+
 int ReturnsZero(const CheckContext&, int, int, std::string_view) { return 0; }
 
 TEST(Walk, SubWalkEndsAtDeeperOrShallowerLinesAndNeverGoesBack) {
