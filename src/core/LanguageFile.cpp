@@ -1,0 +1,435 @@
+#include "core/LanguageFile.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "core/ErrorHandler.h"
+#include "core/FlagPicture.h"
+#include "core/TextTable.h"
+#include "core/WindowFlags.h"
+#include "platform/Platform.h"
+
+namespace vnt {
+
+namespace {
+
+char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string asciiLowered(std::string_view text) {
+  std::string lowered(text);
+  for (char& c : lowered) c = asciiLower(c);
+  return lowered;
+}
+
+// Position of `key` (lower case ASCII) in `text`, letter case ignored.
+std::size_t findIgnoringCase(std::string_view text, std::string_view key, std::size_t from = 0) {
+  if (key.size() > text.size()) return std::string_view::npos;
+  for (std::size_t at = from; at + key.size() <= text.size(); ++at) {
+    std::size_t i = 0;
+    while (i < key.size() && asciiLower(text[at + i]) == key[i]) ++i;
+    if (i == key.size()) return at;
+  }
+  return std::string_view::npos;
+}
+
+bool containsIgnoringCase(std::string_view text, std::string_view key) {
+  return findIgnoringCase(text, key) != std::string_view::npos;
+}
+
+void replaceAll(std::string& text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
+// Every "<CR>", in any letter case, becomes the platform's line end.
+std::string crMarksToLineEnds(std::string text) {
+  const std::string lineEnd = platform::LineEnd();
+  for (std::size_t at = findIgnoringCase(text, "<cr>"); at != std::string::npos;
+       at = findIgnoringCase(text, "<cr>", at + lineEnd.size()))
+    text.replace(at, 4, lineEnd);
+  return text;
+}
+
+// Every line end (CR+LF, CR or LF) becomes "<CR>": a text line holds one line of the file.
+std::string lineEndsToCrMarks(std::string text) {
+  replaceAll(text, "\r\n", "<CR>");
+  replaceAll(text, "\r", "<CR>");
+  replaceAll(text, "\n", "<CR>");
+  return text;
+}
+
+int clampToInt(double value) {
+  if (std::isnan(value)) return 0;
+  value = std::trunc(value);
+  if (value > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  if (value < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  return static_cast<int>(value);
+}
+
+// The number after the first two characters of a flag block's size line ("W:22").
+int sizeLineValue(std::string_view line) {
+  return clampToInt(LeadingNumber(line.size() > 2 ? line.substr(2) : std::string_view{}));
+}
+
+// Bytes read from a file or handed over as text, as valid UTF-8 without a byte-order mark.
+std::string asUtf8(std::string_view bytes) {
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString();
+}
+
+void applyTexts(const LanguageFileContent& content, TextList& table) {
+  for (const auto& [number, text] : content.texts)
+    if (number >= 0 && static_cast<std::size_t>(number) < table.size())
+      table[static_cast<std::size_t>(number)] = text;
+}
+
+}  // namespace
+
+// ---- Reading ---------------------------------------------------------------------------------
+
+std::vector<std::string> SplitFileLines(std::string_view content) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t at = 0; at < content.size(); ++at) {
+    if (content[at] != '\r' && content[at] != '\n') continue;
+    lines.emplace_back(content.substr(start, at - start));
+    if (content[at] == '\r' && at + 1 < content.size() && content[at + 1] == '\n') ++at;
+    start = at + 1;
+  }
+  if (start < content.size()) lines.emplace_back(content.substr(start));
+  return lines;
+}
+
+std::vector<std::string> SplitTextLines(std::string_view text) {
+  // A text without a line end is no language; mixed line ends are split like a file's.
+  if (text.find_first_of("\r\n") == std::string_view::npos) return {};
+  return SplitFileLines(text);
+}
+
+double LeadingNumber(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+  bool negative = false;
+  if (at < text.size() && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
+  double value = 0;
+  bool any = false;
+  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at, any = true)
+    value = value * 10 + (text[at] - '0');
+  if (at < text.size() && text[at] == '.') {
+    double scale = 0.1;
+    for (++at; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at, scale /= 10, any = true)
+      value += (text[at] - '0') * scale;
+  }
+  if (!any) return 0;
+  return negative ? -value : value;
+}
+
+std::optional<TextLine> ReadTextLine(std::string_view line) {
+  const std::size_t key = findIgnoringCase(line, "languagestrings(");
+  if (key == std::string_view::npos || !containsIgnoringCase(line, ")=")) return std::nullopt;
+  TextLine result;
+  const double number = LeadingNumber(line.substr(key + 16));
+  result.number = number < 0 || number > 1e15 ? -1 : static_cast<long long>(number);
+  const std::size_t first = line.find('"');
+  if (first != std::string_view::npos) {
+    const std::size_t last = line.rfind('"');
+    result.text = last > first ? std::string(line.substr(first + 1, last - first - 1))
+                               : std::string(line.substr(first + 1));
+  }
+  result.text = crMarksToLineEnds(std::move(result.text));
+  return result;
+}
+
+LanguageFileContent ReadLanguageLines(const std::vector<std::string>& lines) {
+  LanguageFileContent content;
+  if (lines.empty()) return content;
+  content.name = lines.front();
+  if (auto at = content.name.find('<'); at != std::string::npos) content.name.erase(at, 1);
+  if (auto at = content.name.find('>'); at != std::string::npos) content.name.erase(at, 1);
+
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (auto textLine = ReadTextLine(line)) {
+      if (textLine->number >= 0 && textLine->number <= std::numeric_limits<int>::max())
+        content.texts[static_cast<int>(textLine->number)] = std::move(textLine->text);
+      continue;
+    }
+    if (const std::size_t key = findIgnoringCase(line, "languagedate: "); key != std::string::npos) {
+      std::string value = line;
+      value.erase(key, 14);
+      value.erase(std::remove(value.begin(), value.end(), '-'), value.end());
+      content.date = LeadingNumber(value);
+      continue;
+    }
+    if (containsIgnoringCase(line, "<beginn data>")) {
+      if (i + 2 >= lines.size()) continue;  // no size lines: not a flag block
+      FlagBlockText flag;
+      flag.width = sizeLineValue(lines[i + 1]);
+      flag.height = sizeLineValue(lines[i + 2]);
+      std::size_t j = i + 3;
+      for (; j < lines.size() && asciiLowered(lines[j]) != "<ende data>"; ++j) flag.data += lines[j];
+      content.flag = std::move(flag);
+      i = j;  // reading goes on after the end line
+    }
+  }
+  return content;
+}
+
+// ---- Writing ---------------------------------------------------------------------------------
+
+std::string LanguageFileText(std::string_view name, std::string_view date,
+                             std::string_view flagBlock, const std::vector<std::string>& texts) {
+  const std::string lineEnd = platform::LineEnd();
+  std::string file;
+  file += "<" + std::string(name) + ">" + lineEnd;
+  file += "LanguageDate: " + std::string(date) + lineEnd;
+  file += lineEnd;
+  file += std::string(flagBlock) + lineEnd;
+  file += lineEnd;
+  for (std::size_t n = 0; n < texts.size(); ++n) {
+    if (n > 0) file += lineEnd;
+    file += "LanguageStrings(" + std::to_string(n) + ")=\"" + lineEndsToCrMarks(texts[n]) + "\"";
+  }
+  file += lineEnd + lineEnd;
+  return file;
+}
+
+std::string LanguageFileText() {
+  const std::string date = QDate::currentDate().toString("yyyy-MM-dd").toStdString();
+  const std::string flagBlock = BildToText(LanguageFlag());
+  return LanguageFileText(AktuelleSprache(), date, flagBlock, LanguageStrings());
+}
+
+std::string LanguageFileTarget() {
+  const std::string folders[] = {platform::SettingsFolder(), platform::ProgramFolder(),
+                                 platform::TemporaryFolder()};
+  for (const std::string& folder : folders) {
+    if (folder.empty()) continue;
+    const QFileInfo dir(QString::fromStdString(folder));
+    if (!dir.isDir() || !dir.isWritable()) continue;
+    const QString path = QDir(dir.absoluteFilePath()).filePath(kLanguageFileName);
+    const QFileInfo file(path);
+    if (file.exists() && !file.isWritable()) continue;
+    return path.toStdString();
+  }
+  return {};
+}
+
+void SprachdateiSichern() {
+  try {
+    const std::string target = LanguageFileTarget();
+    if (target.empty()) return;
+    const std::string text = LanguageFileText();
+    QSaveFile file(QString::fromStdString(target));
+    if (!file.open(QIODevice::WriteOnly))
+      throw std::runtime_error(target + ": " + file.errorString().toStdString());
+    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
+        !file.commit())
+      throw std::runtime_error(target + ": " + file.errorString().toStdString());
+  } catch (const std::exception& e) {
+    Fehlerbehandlung(e.what(), "Sprachwahl/SprachdateiSichern", &e, false);
+  } catch (...) {
+    ReportCurrentException("Sprachwahl/SprachdateiSichern");
+  }
+}
+
+// ---- Built-in languages ------------------------------------------------------------------------
+
+std::string GermanLanguageText() {
+  std::string text = "Deutsch\nLanguageDate: 2023-08-05\n\n";
+  for (int n = 0; n < kGermanTextCount; ++n) {
+    std::string german(GermanText(n));
+    // The built-in German language still carries the older list date of the GEDCOM-L programs.
+    if (n == 499) replaceAll(german, "(Stand 2021):", "(Stand 2019):");
+    text += "LanguageStrings(" + std::to_string(n) + ")=\"" + german + "\"\n";
+  }
+  return text;
+}
+
+const std::vector<BuiltInLanguage>& BuiltInLanguages() {
+  static const std::vector<BuiltInLanguage> languages = {
+      {"Deutsch", "button_de", &GermanLanguageText},
+      {"Türk", "button_tr", nullptr},
+      {"English", "button_us", nullptr},
+      {"Español", "button_es", nullptr},
+      {"Français", "button_fr", nullptr},
+      {"Italiano", "button_it", nullptr},
+      {"Nederlands", "button_nl", nullptr},
+      {"Polski", "button_pl", nullptr},
+      {"Português", "button_pt", nullptr},
+      {"P\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9", "button_ru", nullptr},  // Latin P
+  };
+  return languages;
+}
+
+const BuiltInLanguage* FindBuiltInLanguage(std::string_view name) {
+  const QString wanted = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+  for (const BuiltInLanguage& language : BuiltInLanguages()) {
+    const QString candidate =
+        QString::fromUtf8(language.name.data(), static_cast<qsizetype>(language.name.size()));
+    if (wanted.compare(candidate, Qt::CaseInsensitive) == 0) return &language;
+  }
+  return nullptr;
+}
+
+// ---- Applying a language ---------------------------------------------------------------------
+
+WelcomeDocument MakeWelcomeDocument(std::string_view welcomeText) {
+  WelcomeDocument document;
+  document.text = crMarksToLineEnds(std::string(welcomeText));
+  std::string separator;
+  for (std::string_view lineEnd : {"\r\n", "\n\r", "\r", "\n"}) {
+    if (document.text.find(lineEnd) != std::string::npos) {
+      document.lineEnd = std::string(lineEnd);
+      separator = lineEnd.size() == 2 ? "\r" : std::string(lineEnd);
+      if (lineEnd.size() == 2) replaceAll(document.text, lineEnd, "\r");
+      break;
+    }
+  }
+  if (separator.empty()) {
+    document.lines.push_back(document.text);
+    return document;
+  }
+  std::size_t start = 0;
+  for (std::size_t at = document.text.find(separator); at != std::string::npos;
+       at = document.text.find(separator, start)) {
+    document.lines.push_back(document.text.substr(start, at - start));
+    start = at + separator.size();
+  }
+  document.lines.push_back(document.text.substr(start));
+  return document;
+}
+
+const std::vector<CaptionText>& MenuCaptionTexts() {
+#ifdef Q_OS_MACOS
+  constexpr int fileMenuText = 406;  // "Ablage"
+#else
+  constexpr int fileMenuText = 407;  // "Datei"
+#endif
+  static const std::vector<CaptionText> captions = {
+      {"FileMenu", -1, fileMenuText, false},
+      {"Ablageoeffnen", -1, 409, false},
+      {"AblageNeuladen", -1, 562, false},
+      {"AblageSichern", -1, 410, false},
+      {"AblageSichernals", -1, 411, false},
+      {"FileQuit", -1, 412, false},
+      {"EditMenu", -1, 408, false},
+      {"BearbeitenSuchen", -1, 19, false},
+      {"BearbeitenWeitersuchen", -1, 413, false},
+      {"EditCut", -1, 414, false},
+      {"EditCopy", -1, 415, false},
+      {"EditPaste", -1, 416, false},
+      {"EditClear", -1, 417, false},
+      {"EditSelectAll", -1, 418, false},
+      {"BearbeitenEinstellungen", -1, 199, false},
+      {"HilfeMenu", -1, 386, false},
+      {"Language", -1, 421, false},
+      {"about", -1, 388, false},
+      {"HelpLanguageEditor", -1, 623, false},
+  };
+  return captions;
+}
+
+const std::vector<CaptionText>& MainWindowCaptionTexts() {
+  static const std::vector<CaptionText> captions = [] {
+    std::vector<CaptionText> list = {
+        {"StaticText1", -1, 56, false},   {"StaticText2", -1, 59, false},
+        {"StaticText3", -1, 79, false},   {"StaticText4", -1, 80, false},
+        {"StaticText5", -1, 19, false},   {"StaticText6", -1, 419, false},
+        {"BevelButton2", -1, 424, true},  {"BevelButton3", -1, 425, true},
+        {"BevelButton4", -1, 426, true},  {"BevelButton5", -1, 427, true},
+        {"BevelButton6", -1, 428, true},
+    };
+    // FAM, INDI, OBJE, NOTE, REPO, SOUR, SUBM, SUBN, _LOC: the record-type descriptions.
+    for (int index = 0; index < 9; ++index) list.push_back({"RecordButton", index, 433 + index, true});
+    return list;
+  }();
+  return captions;
+}
+
+LanguageHooks& LanguageHooksRegistry() {
+  static LanguageHooks hooks;
+  return hooks;
+}
+
+void LoadLanguageProperties(const std::string& filePath, const std::string& text) {
+  try {
+    const LanguageHooks& hooks = LanguageHooksRegistry();
+
+    // Every text the language does not give stays German.
+    TextList& table = LanguageStrings();
+    if (!GermanOriginalTexts().empty()) {
+      table = GermanOriginalTexts();
+    } else {
+      table.assign(kGermanTextCount, {});
+      SetLanguages();
+    }
+
+    std::vector<std::string> lines;
+    const QString path = QString::fromStdString(filePath);
+    if (!filePath.empty() && QFileInfo(path).isFile()) {
+      QFile file(path);
+      if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(filePath + ": " + file.errorString().toStdString());
+      const QByteArray bytes = file.readAll();
+      file.close();
+      lines = SplitFileLines(asUtf8(std::string_view(bytes.constData(), bytes.size())));
+    } else {
+      lines = SplitTextLines(asUtf8(text));
+    }
+
+    if (lines.empty()) {
+      if (hooks.showLanguageChooser) hooks.showLanguageChooser();
+    } else {
+      const LanguageFileContent content = ReadLanguageLines(lines);
+      AktuelleSprache() = content.name;
+      applyTexts(content, table);
+      if (content.flag) {
+        const FlagBlockText& flag = *content.flag;
+        const std::optional<MemoryBlock> block = Decode(flag.data);
+        // Decode has reported a broken flag text already; no second report for the picture.
+        const bool undecodable = !block && !flag.data.empty();
+        LanguageFlag() = undecodable ? QImage() : PictureErzeugen(block, flag.width, flag.height);
+      }
+
+      if (content.date < kReferenceLanguageDate && hooks.askUpdateLanguageFile &&
+          hooks.askUpdateLanguageFile()) {
+        // A built-in language is renewed from its built-in text; a translation of the user's
+        // own has no newer text and is kept as loaded, only written again.
+        const BuiltInLanguage* builtIn = FindBuiltInLanguage(AktuelleSprache());
+        if (builtIn && builtIn->text) {
+          SetLanguages();
+          applyTexts(ReadLanguageLines(SplitTextLines(builtIn->text())), table);
+        }
+        SprachdateiSichern();
+      }
+    }
+
+    if (const BuiltInLanguage* builtIn = FindBuiltInLanguage(AktuelleSprache()))
+      LanguageFlag() = BuiltInLanguageFlag(builtIn->flagResource);
+    if (hooks.recaptionMenus) hooks.recaptionMenus();
+
+    const WelcomeDocument welcome = MakeWelcomeDocument(Text(420));
+    if (hooks.setWelcomeDocument) hooks.setWelcomeDocument(welcome);
+
+    if (Window1Open) {
+      if (hooks.recaptionMainWindow) hooks.recaptionMainWindow();
+      if (hooks.rebuildRecordTable) hooks.rebuildRecordTable();
+    }
+  } catch (const std::exception& e) {
+    Fehlerbehandlung(e.what(), "VariablenUndMethoden/LoadLanguageProperties", &e, false);
+  } catch (...) {
+    ReportCurrentException("VariablenUndMethoden/LoadLanguageProperties");
+  }
+}
+
+}  // namespace vnt
