@@ -434,7 +434,8 @@ void AnalysisRun::RunTasks(const CheckContext& base) {
     } else {
       launch([this, task, &base, guarded] {
         guarded(task, [&] {
-          if (AnalysisTaskBody body = AnalysisTaskFor(task)) body(*this, base);
+          const AnalysisTaskBody body = options_.analysisTasks ? options_.analysisTasks(task) : AnalysisTaskFor(task);
+          if (body) body(*this, base);
         }, true);
       });
     }
@@ -452,7 +453,8 @@ void AnalysisRun::RecordTaskSlice(RecordType type, std::size_t from, std::size_t
   const std::size_t t = static_cast<std::size_t>(type);
   const int row = RecordTaskRow(type);
   const std::string_view label = T(kAreaTexts[t]);
-  const RecordCheck check = RecordCheckFor(type, config_);
+  const RecordCheck check =
+      options_.recordChecks ? options_.recordChecks(type, config_) : RecordCheckFor(type, config_);
 
   const auto n = static_cast<std::int64_t>(lines.size()) - 1;
   const std::int64_t d = ProgressDivisor(n);

@@ -67,19 +67,22 @@ struct AnalysisInput {
   std::shared_ptr<const RecordIndex> records;   // the record index of these lines; optional
 };
 
-struct AnalysisOptions {
-  bool synchronous = false;  // run the driver and every task one after another on the calling thread
-  // The record tasks with many records are split into up to this many parallel slices (0: one per
-  // core). Findings of one record type then interleave like those of different types.
-  int recordSlices = 0;
-};
-
 class AnalysisRun;
 
 // The record check of one record: level 0, the index of its level-0 line, the area text.
 using RecordCheck = void (*)(const CheckContext& ctx, int level, int index, std::string_view area);
 // One of the line-level and reference analyses; it reports progress through run.RefreshData.
 using AnalysisTaskBody = void (*)(AnalysisRun& run, const CheckContext& ctx);
+
+struct AnalysisOptions {
+  bool synchronous = false;  // run the driver and every task one after another on the calling thread
+  // The record tasks with many records are split into up to this many parallel slices (0: one per
+  // core). Findings of one record type then interleave like those of different types.
+  int recordSlices = 0;
+  // Replacements of the plug points below for this run (tests); empty: the plug points.
+  std::function<RecordCheck(RecordType, const RunConfig&)> recordChecks;
+  std::function<AnalysisTaskBody(Task)> analysisTasks;
+};
 
 class AnalysisRun {
  public:
