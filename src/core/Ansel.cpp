@@ -216,22 +216,34 @@ const Tables& AnselTables() {
 
 bool IsControl(unsigned char b) { return b < 0x20 || b == 0x7F; }
 
-// Writes the UTF-8 text into a buffer that grows when a rare slow path needs more room.
+// A block is converted into a small buffer that stays in the cache and then appended to the
+// result, which was reserved once for the whole text.
 class Output {
  public:
-  explicit Output(std::size_t capacity) { buffer_.resize(capacity); }
-  char* at() { return buffer_.data() + used_; }
+  static constexpr std::size_t kRoom = 3 * kBlock + 64;
+  explicit Output(std::size_t capacity) : scratch_(kRoom + 8, '\0') { result_.reserve(capacity); }
+  char* at() { return scratch_.data() + used_; }
   void advance(std::size_t n) { used_ += n; }
+  // Makes room for `more` bytes after a block's worth (a long cluster).
   void ensure(std::size_t more) {
-    if (used_ + more + 8 > buffer_.size()) buffer_.resize((used_ + more + 8) * 2);
+    if (used_ + more + 8 > scratch_.size()) scratch_.resize(used_ + more + 8);
+  }
+  void flush() {
+    result_.append(scratch_.data(), used_);
+    used_ = 0;
+    if (scratch_.size() > 2 * (kRoom + 8)) {
+      scratch_.resize(kRoom + 8);
+      scratch_.shrink_to_fit();
+    }
   }
   std::string take() {
-    buffer_.resize(used_);
-    return std::move(buffer_);
+    flush();
+    return std::move(result_);
   }
 
  private:
-  std::string buffer_;
+  std::string scratch_;
+  std::string result_;
   std::size_t used_ = 0;
 };
 
@@ -352,6 +364,7 @@ std::string AnselToUtf8(std::string_view ansel, const ConversionProgress& progre
     std::size_t i = 0;
     while (i < n) {
       i = ConvertBlock(s, n, i, std::min(n, i + kBlock), t, out);
+      out.flush();
       if (progress.progress) progress.progress(std::min(i, n));
       if (platform::Ticks() > deadline) {
         if (progress.letEventsRun) progress.letEventsRun();

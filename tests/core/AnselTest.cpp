@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/Ansel.h"
+#include "core/Codepages.h"
+
+namespace vnt {
+namespace {
+
+bool IsNfc(const std::string& utf8) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+  const bool normal = nfc->isNormalized(icu::UnicodeString::fromUTF8(utf8), status);
+  return U_SUCCESS(status) && normal;
+}
+
+std::string ReadSample(const std::string& name) {
+  std::ifstream in(std::string(VNT_SAMPLES_DIR) + "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(AnselTables, EntriesAndDeparturesFromUnicode) {
+  ANSELCodesBelegen();
+  struct Pair {
+    std::uint32_t codePoint;
+    std::uint16_t ansel;
+  };
+  // Both directions.
+  const Pair both[] = {
+      {0x00C4, 0xE841},  // Ä
+      {0x1E3E, 0xE24D},  // Ḿ
+      {0x1E3F, 0xE26D},  // ḿ
+      {0x1EA3, 0xFE61},  // ả takes comma above, not hook above
+      {0x010F, 0xFE64},  // ď takes comma above
+      {0x010E, 0xE944},  // Ď keeps the caron
+      {0x0122, 0xF747},  // Ģ takes comma below
+      {0x00C7, 0xF043},  // Ç keeps the cedilla
+      {0x013F, 0xE74C},  // Ŀ takes dot above
+      {0x00D0, 0xA3},    // Ð for the crossed D
+      {0x00A9, 0xC3},
+      {0x00DF, 0xCF},
+      {0x00F8, 0xB2},
+      {0x007F, 0x7F},
+  };
+  for (const Pair& p : both) {
+    EXPECT_EQ(AnselCode(p.codePoint), p.ansel) << std::hex << p.codePoint;
+    EXPECT_EQ(UnicodeOfAnsel(p.ansel), p.codePoint) << std::hex << p.ansel;
+  }
+  // U+00B2 goes to the question mark's code one way only.
+  EXPECT_EQ(AnselCode(0x00B2), 0x3F);
+  EXPECT_EQ(UnicodeOfAnsel(0x3F), 0x3Fu);
+  // Holes.
+  EXPECT_EQ(AnselCode(0x0110), 0);  // Đ
+  EXPECT_EQ(AnselCode(0x0123), 0);  // ģ
+  EXPECT_EQ(UnicodeOfAnsel(0), 0u);
+  for (std::uint16_t code = 0xC7; code <= 0xCD; ++code) EXPECT_EQ(UnicodeOfAnsel(code), 0u) << std::hex << code;
+  for (const unsigned high : {0xE0u, 0xEBu, 0xECu, 0xEDu, 0xEFu, 0xF5u, 0xF6u, 0xF8u, 0xFAu, 0xFBu})
+    for (unsigned low = 0; low < 0x100; ++low)
+      ASSERT_EQ(UnicodeOfAnsel(static_cast<std::uint16_t>(high << 8 | low)), 0u) << std::hex << high << low;
+  for (std::uint16_t c = 1; c <= 0x7F; ++c) {
+    EXPECT_EQ(AnselCode(c), c);
+    EXPECT_EQ(UnicodeOfAnsel(c), c);
+  }
+  EXPECT_EQ(AnselCodesCount(), 472u);
+  EXPECT_EQ(UtfCodesCount(), 471u);  // no entries that swallow the ligature marks
+}
+
+TEST(AnselTables, EveryTargetIsComposed) {
+  // The fast path emits table characters as they stand, so they must already be NFC.
+  for (std::uint32_t code = 1; code < 0x10000; ++code) {
+    const std::uint32_t cp = UnicodeOfAnsel(static_cast<std::uint16_t>(code));
+    if (cp == 0) continue;
+    const detail::Utf8Seq seq = detail::EncodeUtf8(cp);
+    ASSERT_TRUE(IsNfc(std::string(seq.bytes, seq.length))) << std::hex << cp;
+  }
+}
+
+TEST(AnselToUtf8, Conversions) {
+  struct Case {
+    const char* what;
+    std::string ansel;
+    std::string utf8;
+  };
+  const std::vector<Case> cases = {
+      {"empty", "", ""},
+      {"diaeresis A", "\xE8" "A", "\xC3\x84"},
+      {"acute A", "\xE2" "A", "\xC3\x81"},
+      {"mark with no precomposed letter stays", "\xE8" "B", "B\xCC\x88"},
+      {"hook above composes where Unicode can", "\xE0" "A", "\xE1\xBA\xA2"},  // Ả
+      {"departure kept: comma above on d", "\xFE" "d", "\xC4\x8F"},           // ď
+      {"departure kept: comma below on G", "\xF7" "G", "\xC4\xA2"},           // Ģ
+      {"two marks, no spurious letter", "\xE2\xE8" "A", "\xC3\x81\xCC\x88"},  // Á + U+0308
+      {"mark on a graphic", "\xE2\xB2", "\xC7\xBF"},                          // ǿ
+      {"ligature halves kept", "\xEB" "t" "\xEC" "s", "t\xEF\xB8\xA0s\xEF\xB8\xA1"},
+      {"mark before a line end is dropped", "\xE2\r\n", "\r\n"},
+      {"mark at the end is dropped", "AB\xE8", "AB"},
+      {"byte with no mark is dropped", "\xFC" "A", "A"},
+      {"unknown graphic keeps its number", "\xC8", "\xC3\x88"},
+      {"unknown byte at the start", "\x80" "x", "\xC2\x80x"},
+      {"NUL stays", std::string("a\0b", 3), std::string("a\0b", 3)},
+      {"graphics", "\xA1\xC3\xA9\xBE", "\xC5\x81\xC2\xA9\xE2\x99\xAD\xE2\x96\xA1"},
+  };
+  for (const Case& c : cases) {
+    Benutzerabbruch = false;
+    EXPECT_EQ(AnselToUtf8(c.ansel), c.utf8) << c.what;
+  }
+  std::string ascii;
+  for (int c = 1; c <= 0x7F; ++c) ascii.push_back(static_cast<char>(c));
+  EXPECT_EQ(AnselToUtf8(ascii), ascii);
+}
+
+TEST(AnselToUtf8, EndlessMarksNeitherCrashNorHang) {
+  const std::string marks(200000, '\xE1');
+  EXPECT_EQ(AnselToUtf8(marks), "");
+  const std::string text = marks + "a";
+  const std::string out = AnselToUtf8(text);
+  ASSERT_FALSE(out.empty());
+  EXPECT_TRUE(IsWellFormedUtf8(out));
+  EXPECT_EQ(out.substr(0, 2), "\xC3\xA0");  // à, then the remaining grave accents
+}
+
+TEST(AnselToUtf8, ProgressAndCancel) {
+  std::string text;
+  while (text.size() < 1'000'000) text += "1 NAME J\xE8" "ager\r";
+  const std::string full = AnselToUtf8(text);
+
+  std::vector<std::uint64_t> values;
+  std::uint64_t maximum = 0;
+  int finished = 0;
+  ConversionProgress progress;
+  progress.start = [&](std::uint64_t m) { maximum = m; };
+  progress.progress = [&](std::uint64_t v) { values.push_back(v); };
+  progress.finish = [&] { ++finished; };
+  Benutzerabbruch = false;
+  EXPECT_EQ(AnselToUtf8(text, progress), full);
+  EXPECT_FALSE(Benutzerabbruch);
+  EXPECT_EQ(maximum, text.size());
+  ASSERT_FALSE(values.empty());
+  EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+  EXPECT_EQ(values.back(), text.size());
+  EXPECT_EQ(finished, 1);
+
+  progress.cancelRequested = [] { return true; };
+  const std::string part = AnselToUtf8(text, progress);
+  EXPECT_TRUE(Benutzerabbruch);
+  EXPECT_EQ(finished, 2);
+  EXPECT_LT(part.size(), full.size());
+  EXPECT_FALSE(part.empty());
+  EXPECT_EQ(full.compare(0, part.size(), part), 0);
+
+  // A stale cancel from an earlier conversion does not stop the next one.
+  EXPECT_EQ(AnselToUtf8(text), full);
+  EXPECT_FALSE(Benutzerabbruch);
+}
+
+TEST(AnselToUtf8, SampleFileComesOutComposedAndComplete) {
+  const std::string ansel = ReadSample("TGC55C.ged");
+  ASSERT_FALSE(ansel.empty());
+  const std::string utf8 = AnselToUtf8(ansel);
+  EXPECT_TRUE(IsWellFormedUtf8(utf8));
+  EXPECT_TRUE(IsNfc(utf8));
+  EXPECT_EQ(utf8.find("\xEF\xBF\xBD"), std::string::npos);
+  EXPECT_NE(utf8.find("1 COPR \xC2\xA9 1997"), std::string::npos);
+  // The grave accent on every capital, composed where Unicode has the letter.
+  EXPECT_NE(utf8.find("\xC3\x80" "B\xCC\x80" "C\xCC\x80" "D\xCC\x80" "\xC3\x88"), std::string::npos);
+  // Every line survives: the number of line ends is unchanged.
+  EXPECT_EQ(std::count(utf8.begin(), utf8.end(), '\r'), std::count(ansel.begin(), ansel.end(), '\r'));
+}
+
+}  // namespace
+}  // namespace vnt
