@@ -170,6 +170,19 @@ QImage PictureErzeugen(const std::optional<MemoryBlock>& block, int width, int h
   return {};
 }
 
+std::string FlagBlockOf(const QImage& picture) {
+  if (picture.isNull()) return {};
+  const std::string lineEnd = platform::LineEnd();
+  std::string text = "<Beginn DATA>" + lineEnd;
+  text += "W:" + std::to_string(picture.width()) + lineEnd;
+  text += "H:" + std::to_string(picture.height()) + lineEnd;
+  const std::string data = Encode(MemoryblockErzeugen(picture));
+  for (std::size_t at = 0; at < data.size(); at += kDataLineLength)
+    text += data.substr(at, kDataLineLength) + lineEnd;
+  text += "<Ende DATA>";
+  return text;
+}
+
 std::string BildToText(const QImage& picture) {
   try {
     const bool editorOpen = LanguageEditorOffen();
@@ -191,15 +204,7 @@ std::string BildToText(const QImage& picture) {
     }
     // The size lines and the data lines must describe the same picture.
     const QImage& described = (samePicture || picture.size() == flag.size()) ? picture : flag;
-    const std::string lineEnd = platform::LineEnd();
-    std::string text = "<Beginn DATA>" + lineEnd;
-    text += "W:" + std::to_string(described.width()) + lineEnd;
-    text += "H:" + std::to_string(described.height()) + lineEnd;
-    const std::string data = Encode(MemoryblockErzeugen(described));
-    for (std::size_t at = 0; at < data.size(); at += kDataLineLength)
-      text += data.substr(at, kDataLineLength) + lineEnd;
-    text += "<Ende DATA>";
-
+    std::string text = FlagBlockOf(described);
     if (editorOpen && editor.redrawCanvas) editor.redrawCanvas();
     return text;
   } catch (const std::exception& e) {

@@ -57,6 +57,10 @@ QImage PictureErzeugen(const std::optional<MemoryBlock>& block, int width, int h
 // size the block describes the flag picture as drawn.
 std::string BildToText(const QImage& picture);
 
+// The flag block of `picture` itself, drawing into nothing; empty for a null picture. The
+// language file writer uses it, so saving never changes the picture of an open editor.
+std::string FlagBlockOf(const QImage& picture);
+
 // The flag picture of a built-in language by its resource name ("button_de", "button_tr",
 // "button_us", "button_es", "button_fr", "button_it", "button_nl", "button_pl", "button_pt",
 // "button_ru"), drawn once and kept; null for an unknown name.

@@ -205,7 +205,7 @@ std::string LanguageFileText(std::string_view name, std::string_view date,
 
 std::string LanguageFileText() {
   const std::string date = QDate::currentDate().toString("yyyy-MM-dd").toStdString();
-  const std::string flagBlock = BildToText(LanguageFlag());
+  const std::string flagBlock = FlagBlockOf(LanguageFlag());
   return LanguageFileText(AktuelleSprache(), date, flagBlock, LanguageStrings());
 }
 
