@@ -120,17 +120,21 @@ using SubCheck = int (*)(const CheckContext& ctx, int level, int index, std::str
 //   }
 //   if (!walk.stopped() && pages == 0) walk.errorAtHead(...);
 //   return walk.last();
-// Each handler sets last() to the last line it consumed; next() goes on after it. A line of the
-// structure's level or less, a deeper line no handler consumed, the end of the table and a stopped
-// run all end the walk; the line that ended it is left to the caller.
+// Each handler sets last() to the last line it consumed (never less than the current line, so a
+// walk always moves forward); next() goes on after it. A line of the structure's level or less, a
+// deeper line no handler consumed, the end of the table and a stopped run all end the walk; the
+// line that ended it is left to the caller. When the table ends, last() is its last line.
 class Walk {
  public:
-  // What a record walk does with a line deeper than its children that no handler consumed.
+  // What a walk does with a line deeper than its children that no handler consumed.
   enum class Deeper { EndWalk, PassOver, Dispatch };
 
-  // The walk of the lines of level + 1 below the structure line at `index`.
-  Walk(const CheckContext& ctx, int level, int index, std::string_view label)
-      : Walk(ctx, level, index, label, Deeper::EndWalk) {}
+  // The walk of the lines of level + 1 below the structure line at `index`. `deeper` says what
+  // becomes of a deeper line that no handler consumed: it ends the walk (the rule), is passed over
+  // without a finding, or is handed out like a line of level + 1 (with its own level()).
+  Walk(const CheckContext& ctx, int level, int index, std::string_view label,
+       Deeper deeper = Deeper::EndWalk)
+      : ctx_(&ctx), label_(label), level_(level), head_(index), last_(index), deeper_(deeper) {}
   // The walk of a level-0 record: it goes on to the next line of level 0 or less and treats deeper
   // leftover lines as `deeper` says.
   static Walk Record(const CheckContext& ctx, int index, std::string_view label,
@@ -185,9 +189,6 @@ class Walk {
   void errorAt(int index, int textNo, std::string_view var1 = {}) const { ctx_->error(label_, index, textNo, var1); }
 
  private:
-  Walk(const CheckContext& ctx, int level, int index, std::string_view label, Deeper deeper)
-      : ctx_(&ctx), label_(label), level_(level), head_(index), last_(index), deeper_(deeper) {}
-
   const CheckContext* ctx_;
   std::string_view label_;
   int level_;
