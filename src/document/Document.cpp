@@ -13,6 +13,7 @@
 #include "core/ErrorHandler.h"
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
+#include "document/HugePages.h"
 
 namespace vnt {
 
@@ -109,6 +110,20 @@ bool looksLikeLanguageFile(std::string_view text) {
   return containsIgnoringCase(eleventh, "LanguageStrings(") && containsIgnoringCase(eleventh, ")=");
 }
 
+// The indexes of the lines that hold one of the `offsets` of the text (both sorted; the lines
+// of a fresh load point into the text in order).
+std::vector<std::size_t> linesHolding(const LineTable& lines, const BadByteOffsets& offsets) {
+  std::vector<std::size_t> out;
+  std::size_t line = 0;
+  for (std::size_t offset : offsets) {
+    while (line + 1 < lines.size() && lines.lineOffset(line + 1) != std::string::npos &&
+           lines.lineOffset(line + 1) <= offset)
+      ++line;
+    if (line < lines.size() && (out.empty() || out.back() != line)) out.push_back(line);
+  }
+  return out;
+}
+
 std::string displayNameOf(const std::string& path) {
   return QFileInfo(QString::fromStdString(path)).fileName().toStdString();
 }
@@ -167,6 +182,8 @@ bool Document::setWelcomeText(std::string text) {
   hasLoadedFile_ = false;
   changed_ = false;
   encodingName_.clear();
+  declaredEncoding_.clear();
+  linesWithBadBytes_.clear();
   return true;
 }
 
@@ -217,6 +234,8 @@ LoadResult Document::load(const std::string& path, const LoadHooks& hooks) {
       return result;
     }
     const qint64 size = file.size();
+    bytes.reserve(static_cast<std::size_t>(size));
+    AdviseHugePages(bytes.data(), static_cast<std::size_t>(size));
     bytes.resize(static_cast<std::size_t>(size));
     qint64 got = 0;
     while (got < size) {
@@ -254,8 +273,10 @@ LoadResult Document::loadBytes(std::string bytes, const std::string& path, const
     auto start = Clock::now();
     if (hooks.progress) hooks.progress(LoadPhase::Decode, 0, bytes.size());
     bool decided = false;
+    BadByteOffsets badBytes;
+    std::string declared;
     if (looksLikeUtf16(bytes)) {
-      bytes = ConvertToUtf8(bytes, TextEncoding::Utf16);
+      bytes = ConvertToUtf8(bytes, TextEncoding::Utf16, &badBytes);
       decided = true;
       result.encodingRecognised = true;
       result.encodingName = std::string(EncodingName(TextEncoding::Utf16));
@@ -270,6 +291,8 @@ LoadResult Document::loadBytes(std::string bytes, const std::string& path, const
       EncodingAsker& asker = hooks.asker ? *hooks.asker : static_cast<EncodingAsker&>(latin1);
       Benutzerabbruch.store(false);
       EncodingResult encoding = EncodingSuchen(bytes, asker, hooks.conversion);
+      badBytes = std::move(encoding.badBytes);
+      declared = encoding.declared;
       result.encodingRecognised = encoding.recognised;
       result.encodingName = std::string(EncodingName(encoding.encoding));
       if (encoding.abbruchEncoding || Benutzerabbruch.load()) {
@@ -287,8 +310,8 @@ LoadResult Document::loadBytes(std::string bytes, const std::string& path, const
     start = Clock::now();
     if (hooks.progress) hooks.progress(LoadPhase::Lines, 0, bytes.size());
     auto text = std::make_shared<const std::string>(std::move(bytes));
-    LineTable lines = LineTable::FromText(text);
-    result.blankLinesRemoved = lines.trimLeftAndDropBlankLines();
+    LineTable lines = LineTable::FromTextTrimmed(text, &result.blankLinesRemoved);
+    std::vector<std::size_t> badLines = linesHolding(lines, badBytes);
     result.timings.lines = secondsSince(start);
     if (lines.empty()) {
       result.outcome = LoadOutcome::EmptyFile;
@@ -301,6 +324,8 @@ LoadResult Document::loadBytes(std::string bytes, const std::string& path, const
     }
 
     commitLoadedLines(std::move(lines), std::move(text), path, result.encodingName);
+    declaredEncoding_ = std::move(declared);
+    linesWithBadBytes_ = std::move(badLines);
 
     start = Clock::now();
     BuildHooks buildHooks;
@@ -372,6 +397,8 @@ RecordTableBuild Document::buildTable(const BuildHooks& hooks, BuildTimings* tim
 }
 
 void Document::clear() {
+  linesWithBadBytes_.clear();
+  declaredEncoding_.clear();
   lines_.clear();
   text_ = std::make_shared<const std::string>();
   index_ = std::make_shared<RecordIndex>();

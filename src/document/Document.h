@@ -100,6 +100,11 @@ class Document {
   bool buildRunning() const { return buildRunning_; }        // WorkOnTabelleBelegen
   // The encoding the current file was read in; empty for the welcome text.
   const std::string& encodingName() const { return encodingName_; }
+  // The header's CHAR value as written ("" without one or for UTF-16 decoded by its pattern).
+  const std::string& declaredEncoding() const { return declaredEncoding_; }
+  // Indexes (as loaded, sorted) of the lines in which undecodable bytes were replaced by U+FFFD
+  // while the file was converted: the encoding analysis reports them.
+  const std::vector<std::size_t>& linesWithBadBytes() const { return linesWithBadBytes_; }
 
   // --- the welcome text ------------------------------------------------------------------
   // Makes `text` the document (GEDCOMDatei), takes Zeilenende from its first line end (kept
@@ -151,6 +156,8 @@ class Document {
   std::string file_;
   std::string fileName_;
   std::string encodingName_;
+  std::string declaredEncoding_;
+  std::vector<std::size_t> linesWithBadBytes_;
   bool hasLoadedFile_ = false;
   bool changed_ = false;
   bool buildRunning_ = false;

@@ -1,5 +1,7 @@
 #include "document/LineTable.h"
 
+#include "document/HugePages.h"
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -12,17 +14,23 @@ const std::shared_ptr<const std::string>& emptyBuffer() {
   return buffer;
 }
 
-// Calls emit(offset, length) for every line of `text` (see SplitLineSpans).
+// Calls emit(offset, length) for every line of `text` (see SplitLineSpans). The next CR and
+// the next LF are each looked for with memchr and kept until passed, so the scan stays linear.
 template <typename Emit>
 void forEachLine(std::string_view text, Emit&& emit) {
   const char* data = text.data();
   const char* end = data + text.size();
+  auto next = [end](const char* from, char c) {
+    const void* hit = std::memchr(from, c, static_cast<std::size_t>(end - from));
+    return hit ? static_cast<const char*>(hit) : end;
+  };
   const char* start = data;
-  const char* p = data;
-  while (p < end) {
-    while (p < end && *p != '\r' && *p != '\n') ++p;
-    if (p == end) break;
-    const char* runStart = p;
+  const char* nextCr = next(data, '\r');
+  const char* nextLf = next(data, '\n');
+  while (true) {
+    const char* runStart = nextCr < nextLf ? nextCr : nextLf;
+    if (runStart == end) break;
+    const char* p = runStart;
     std::size_t crs = 0, lfs = 0;
     while (p < end && (*p == '\r' || *p == '\n')) {
       if (*p == '\r') ++crs; else ++lfs;
@@ -32,6 +40,8 @@ void forEachLine(std::string_view text, Emit&& emit) {
     const std::size_t ends = crs > 0 ? crs : lfs;
     for (std::size_t k = 1; k < ends; ++k) emit(static_cast<std::size_t>(p - data), 0);
     start = p;
+    if (nextCr < p) nextCr = next(p, '\r');
+    if (nextLf < p) nextLf = next(p, '\n');
   }
   if (start < end) emit(static_cast<std::size_t>(start - data), static_cast<std::size_t>(end - start));
 }
@@ -138,6 +148,7 @@ LineTable LineTable::FromText(std::shared_ptr<const std::string> text) {
   std::size_t count = 0;
   forEachLine(*d.buffer, [&](std::size_t, std::size_t) { ++count; });
   d.entries.reserve(count);
+  AdviseHugePages(d.entries.data(), count * sizeof(std::uint64_t));
   forEachLine(*d.buffer, [&](std::size_t offset, std::size_t length) {
     if (spanFits(offset, length)) {
       d.entries.push_back((static_cast<std::uint64_t>(offset) << kLengthBits) | length);
@@ -146,6 +157,44 @@ LineTable LineTable::FromText(std::shared_ptr<const std::string> text) {
     }
   });
   return table;
+}
+
+LineTable LineTable::FromTextTrimmed(std::shared_ptr<const std::string> text, std::size_t* blankLines) {
+  LineTable table;
+  Data& d = *table.d_;
+  d.buffer = text ? std::move(text) : emptyBuffer();
+  const std::string_view all = *d.buffer;
+  std::size_t count = 0;
+  forEachLine(all, [&](std::size_t, std::size_t) { ++count; });
+  d.entries.reserve(count);
+  AdviseHugePages(d.entries.data(), count * sizeof(std::uint64_t));
+  std::size_t pendingBlank = 0;
+  std::size_t counted = 0;
+  forEachLine(all, [&](std::size_t offset, std::size_t length) {
+    std::size_t skip = 0;
+    while (skip < length && IsLineSpace(all[offset + skip])) ++skip;
+    if (skip == length) {
+      ++pendingBlank;
+      return;
+    }
+    counted += pendingBlank;
+    pendingBlank = 0;
+    offset += skip;
+    length -= skip;
+    if (spanFits(offset, length)) {
+      d.entries.push_back((static_cast<std::uint64_t>(offset) << kLengthBits) | length);
+    } else {
+      d.entries.push_back(table.overlayEntry(d.buffer->substr(offset, length)));
+    }
+  });
+  if (blankLines) *blankLines = counted;
+  return table;
+}
+
+std::size_t LineTable::lineOffset(std::size_t index) const {
+  std::uint64_t entry = d_->entries.at(index);
+  if (entry & kOverlayBit) return std::string::npos;
+  return static_cast<std::size_t>(entry >> kLengthBits);
 }
 
 LineTable LineTable::FromSpans(std::shared_ptr<const std::string> buffer, const std::vector<Span>& spans) {
@@ -224,7 +273,7 @@ std::string LineTable::joined(std::string_view lineEnd) const {
 
 std::size_t LineTable::memoryBytes() const {
   std::size_t bytes = d_->buffer ? d_->buffer->capacity() : 0;
-  bytes += d_->entries.capacity() * sizeof(std::uint64_t);
+  bytes += d_->entries.size() * sizeof(std::uint64_t);
   bytes += d_->overlay.capacity() * sizeof(std::string);
   for (const std::string& s : d_->overlay) bytes += s.capacity() > 15 ? s.capacity() : 0;
   return bytes;

@@ -45,6 +45,10 @@ class LineTable {
   // the shared buffer. No trimming, no blank-line removal.
   static LineTable FromText(std::shared_ptr<const std::string> text);
   static LineTable FromText(std::string text);
+  // The loader's table: `text` split at every line end, each line left-trimmed, blank lines
+  // dropped, in one pass. `blankLines` gets the number of dropped blank lines that stood before
+  // a non-blank line (those at the end are not counted).
+  static LineTable FromTextTrimmed(std::shared_ptr<const std::string> text, std::size_t* blankLines);
   // A table over `buffer` with the given spans (offset, length) into it.
   struct Span {
     std::size_t offset;
@@ -55,6 +59,9 @@ class LineTable {
   // The shared text buffer the unedited lines point into (may be null for a table built by
   // append/insert only).
   const std::shared_ptr<const std::string>& buffer() const { return d_->buffer; }
+  // Where line `index` starts in buffer(); std::string::npos for a line that was set or
+  // inserted since. Throws std::out_of_range for an index outside the table.
+  std::size_t lineOffset(std::size_t index) const;
 
   // Cuts leading white space (blank, tab, vertical tab, form feed) from every line, then removes
   // blank lines, in one pass. Blank lines at the end are not counted, all others are. Returns

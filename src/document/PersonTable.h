@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "document/HugePages.h"
+
 namespace vnt {
 
 // What the person details window finds on demand; the build leaves it empty.
@@ -89,7 +91,10 @@ class PersonTable {
   }
   // Cuts the table back to its empty element 0.
   void reset() { persons_.resize(1); persons_[0] = Datensatz(); }
-  void reserve(std::size_t n) { persons_.reserve(n + 1); }
+  void reserve(std::size_t n) {
+    persons_.reserve(n + 1);
+    AdviseHugePages(persons_.data(), persons_.capacity() * sizeof(Datensatz));
+  }
 
  private:
   std::vector<Datensatz> persons_;

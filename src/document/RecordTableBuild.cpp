@@ -3,6 +3,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#if defined(__x86_64__)
+#include <x86intrin.h>
+#endif
 
 #include "core/WindowFlags.h"
 
@@ -85,18 +88,28 @@ inline double levelOf(std::string_view line) {
   return LeadingNumber(line);
 }
 
-class ScopedSeconds {
+// Time stamps for the benchmark's split of the pass: the cycle counter where there is one
+// (a clock read per step would cost more than some steps).
+inline std::uint64_t stamp() {
+#if defined(__x86_64__)
+  return __rdtsc();
+#else
+  return static_cast<std::uint64_t>(Clock::now().time_since_epoch().count());
+#endif
+}
+
+class ScopedStamps {
  public:
-  explicit ScopedSeconds(double* sink) : sink_(sink) {
-    if (sink_) start_ = Clock::now();
+  explicit ScopedStamps(std::uint64_t* sink) : sink_(sink) {
+    if (sink_) start_ = stamp();
   }
-  ~ScopedSeconds() {
-    if (sink_) *sink_ += std::chrono::duration<double>(Clock::now() - start_).count();
+  ~ScopedStamps() {
+    if (sink_) *sink_ += stamp() - start_;
   }
 
  private:
-  double* sink_;
-  Clock::time_point start_;
+  std::uint64_t* sink_;
+  std::uint64_t start_ = 0;
 };
 
 }  // namespace
@@ -165,8 +178,14 @@ RecordTableBuild BuildRecordTable(LineTable& lines, const BuildHooks& hooks, Bui
   const long long n = lines.lastIndex();
   auto stopWanted = [&] { return WillQuit.load() || (hooks.stopRequested && hooks.stopRequested()); };
 
-  double* dictionarySeconds = timings ? &timings->dictionariesSeconds : nullptr;
-  double* personSeconds = timings ? &timings->personsSeconds : nullptr;
+  std::uint64_t dictionaryStamps = 0, personStamps = 0;
+  std::uint64_t* dictionarySeconds = timings ? &dictionaryStamps : nullptr;
+  std::uint64_t* personSeconds = timings ? &personStamps : nullptr;
+  const auto passStart = Clock::now();
+  const std::uint64_t passStartStamp = stamp();
+  // Persons and rows are far fewer than lines; reserving generously costs only address space.
+  persons.reserve(static_cast<std::size_t>(n + 1) / 16 + 16);
+  index.rows.reserve(static_cast<std::size_t>(n + 1) / 8 + 16);
 
   bool inIndividual = false;
   std::size_t person = 0;
@@ -198,12 +217,12 @@ RecordTableBuild BuildRecordTable(LineTable& lines, const BuildHooks& hooks, Bui
       if (recordTypeOf(working, type)) {
         const bool individual = type == RecordType::INDI;
         {
-          ScopedSeconds clock(dictionarySeconds);
+          ScopedStamps clock(dictionarySeconds);
           index.dictionary(type).set(RecordKey(stored, type), i,
                                      individual ? static_cast<std::int64_t>(persons.size()) : 0);
         }
         if (individual) {
-          ScopedSeconds clock(personSeconds);
+          ScopedStamps clock(personSeconds);
           person = persons.add();
           persons[person].Indexnummer = identifierOf(stored);
           inIndividual = true;
@@ -213,7 +232,7 @@ RecordTableBuild BuildRecordTable(LineTable& lines, const BuildHooks& hooks, Bui
     }
     if (!inIndividual || level != 1) continue;
 
-    ScopedSeconds personClock(personSeconds);
+    ScopedStamps personClock(personSeconds);
     Datensatz& p = persons[person];
     std::string* eventField = nullptr;
     bool birth = false;
@@ -257,6 +276,14 @@ RecordTableBuild BuildRecordTable(LineTable& lines, const BuildHooks& hooks, Bui
     }
   }
 
+  if (timings) {
+    const double seconds = std::chrono::duration<double>(Clock::now() - passStart).count();
+    const double stamps = static_cast<double>(stamp() - passStartStamp);
+    if (stamps > 0) {
+      timings->dictionariesSeconds += seconds * static_cast<double>(dictionaryStamps) / stamps;
+      timings->personsSeconds += seconds * static_cast<double>(personStamps) / stamps;
+    }
+  }
   if (stopped) {
     result.index = std::make_shared<RecordIndex>();
     result.index->stopped = true;

@@ -1,0 +1,122 @@
+// varnolt-bench [--lines] FILE.ged
+// Loads FILE as the program does, without windows or dialogs (an encoding that would be asked
+// for is taken as ISO 8859-1), and prints the time of each phase, the peak resident memory and
+// the counts to standard error. With --lines the final line table goes to standard output,
+// one line per line, UTF-8, LF.
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "AnalysisBench.h"
+#include "core/EncodingDetection.h"
+#include "core/TextTable.h"
+#include "document/Document.h"
+
+namespace {
+
+long peakResidentKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;  // kilobytes on Linux
+}
+
+void printSeconds(const char* phase, double seconds) {
+  std::fprintf(stderr, "  %-34s %8.3f s\n", phase, seconds);
+}
+
+const char* outcomeName(vnt::LoadOutcome outcome) {
+  switch (outcome) {
+    case vnt::LoadOutcome::Loaded: return "loaded";
+    case vnt::LoadOutcome::Busy: return "busy";
+    case vnt::LoadOutcome::Folder: return "refused: folder";
+    case vnt::LoadOutcome::WrongExtension: return "refused: extension is not .ged";
+    case vnt::LoadOutcome::Missing: return "refused: missing or unreadable";
+    case vnt::LoadOutcome::EmptyFile: return "refused: empty file";
+    case vnt::LoadOutcome::LanguageFile: return "language file";
+    case vnt::LoadOutcome::EncodingCancelled: return "encoding cancelled";
+    case vnt::LoadOutcome::Stopped: return "stopped";
+    case vnt::LoadOutcome::Failed: return "failed";
+  }
+  return "?";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const vnt::bench::AnalysisArgs analysis = vnt::bench::TakeAnalysisArgs(argc, argv);
+  bool printLines = false;
+  std::string path;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--lines") == 0) {
+      printLines = true;
+    } else if (path.empty()) {
+      path = argv[i];
+    } else {
+      path.clear();
+      break;
+    }
+  }
+  if (path.empty() || analysis.bad) {
+    std::fprintf(stderr, "usage: varnolt-bench [--lines] [--findings [--version 5.5|5.5.1] [--addendum 0|1|2] [--threads 1]] FILE.ged\n");
+    return 2;
+  }
+
+  vnt::SetLanguages();
+  vnt::Latin1Asker latin1;
+  vnt::LoadHooks hooks;
+  hooks.asker = &latin1;
+  hooks.notice = [](const std::string& text) { std::fprintf(stderr, "notice: %s\n", text.c_str()); };
+
+  vnt::Document document;
+  const auto start = std::chrono::steady_clock::now();
+  vnt::LoadResult result = document.load(path, hooks);
+  const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+  std::fprintf(stderr, "file: %s (%s)\n", path.c_str(), outcomeName(result.outcome));
+  std::fprintf(stderr, "encoding: %s%s\n", result.encodingName.c_str(),
+               result.encodingRecognised ? "" : " (not declared)");
+  std::fprintf(stderr, "phases:\n");
+  printSeconds("read", result.timings.read);
+  printSeconds("decode", result.timings.decode);
+  printSeconds("line split and blank-line removal", result.timings.lines);
+  printSeconds("record table", result.timings.build);
+  printSeconds("dictionaries", result.timings.dictionaries);
+  printSeconds("person table", result.timings.persons);
+  printSeconds("whole load", total);
+  const long peakKb = peakResidentKb();
+  std::error_code error;
+  const auto fileBytes = std::filesystem::file_size(path, error);
+  const double fileMb = error ? 0.0 : static_cast<double>(fileBytes) / (1024.0 * 1024.0);
+  std::fprintf(stderr, "file size: %.1f MB\n", fileMb);
+  std::fprintf(stderr, "peak resident memory: %.1f MB", peakKb / 1024.0);
+  if (fileMb > 0) std::fprintf(stderr, " (%.2f x file size)", peakKb / 1024.0 / fileMb);
+  std::fprintf(stderr, "\n");
+  const auto& index = *document.recordIndex();
+  std::fprintf(stderr, "lines: %zu (blank lines removed: %zu)\n", document.lines().size(), result.blankLinesRemoved);
+  std::fprintf(stderr, "record rows: %zu\n", index.rows.size());
+  std::fprintf(stderr, "records:");
+  for (vnt::RecordType type : vnt::kAllRecordTypes) std::fprintf(stderr, " %s", index.buttonCaption(type).c_str());
+  std::fprintf(stderr, "\npersons: %zu\n", document.persons()->personCount());
+
+  if (printLines) {
+    std::string block;
+    const vnt::LineTable& lines = document.lines();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      block.append(lines[i]);
+      block.push_back('\n');
+      if (block.size() >= (1 << 20)) {
+        std::fwrite(block.data(), 1, block.size(), stdout);
+        block.clear();
+      }
+    }
+    std::fwrite(block.data(), 1, block.size(), stdout);
+    std::fflush(stdout);
+  }
+  if (analysis.findings && result.outcome == vnt::LoadOutcome::Loaded) return vnt::bench::RunAnalysis(document, analysis);
+  return result.outcome == vnt::LoadOutcome::Loaded ? 0 : 1;
+}
