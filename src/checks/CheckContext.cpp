@@ -191,8 +191,10 @@ int CheckForIndividualTag(const CheckContext& ctx, int level, int index, std::st
     if (!ctx.hasLine(index)) return index;
     const std::string_view tag = ctx.tagAt(index);
     if (!tag.empty() && tag.front() == '_') {
-      for (char c : tag)
+      for (char c : tag) {
+        if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) continue;  // rest of a UTF-8 character
         if (kUserTagCharacters.find(c) == std::string_view::npos) ctx.error(label, index, 579, tag);
+      }
       return LastDeeperLine(ctx, level, index);
     }
     if (IEquals(tag, "CONT") || IEquals(tag, "CONC")) return index;

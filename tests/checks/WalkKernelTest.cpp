@@ -25,15 +25,17 @@ TEST(LineReading, LevelTagAndValueAsViews) {
 }
 
 TEST(Fallback, UserDefinedTagsAreCharacterTestedAndTheirSubLinesSkipped) {
-  CheckRun run({"0 @I1@ INDI", "1 _MY-TAG x", "2 ANY", "3 DEEPER", "1 NAME", "1 _A.B-C", "1 _", "2 SUB"});
+  CheckRun run({"0 @I1@ INDI", "1 _MY-TAG x", "2 ANY", "3 DEEPER", "1 NAME", "1 _A.B-C", "1 _ÄB", "1 _", "2 SUB"});
   const CheckContext ctx = run.ctx();
   EXPECT_EQ(CheckForIndividualTag(ctx, 1, 1, "A"), 3);
   EXPECT_EQ(CheckForIndividualTag(ctx, 1, 5, "A"), 5);
-  EXPECT_EQ(CheckForIndividualTag(ctx, 1, 6, "A"), 7);  // sub-lines run to the end of the table
+  EXPECT_EQ(CheckForIndividualTag(ctx, 1, 6, "A"), 6);
+  EXPECT_EQ(CheckForIndividualTag(ctx, 1, 7, "A"), 8);  // sub-lines run to the end of the table
   EXPECT_EQ(run.findings(), (Texts{
       "E 2 Das Kennzeichen '_MY-TAG' enthält unzulässige Zeichen.",
       "E 6 Das Kennzeichen '_A.B-C' enthält unzulässige Zeichen.",
-      "E 6 Das Kennzeichen '_A.B-C' enthält unzulässige Zeichen."}));
+      "E 6 Das Kennzeichen '_A.B-C' enthält unzulässige Zeichen.",
+      "E 7 Das Kennzeichen '_ÄB' enthält unzulässige Zeichen."}));  // one finding per character, not per byte
 }
 
 TEST(Fallback, StandardAndForeignTagsByVersion) {
