@@ -59,12 +59,6 @@ std::optional<RecordType> RecordLineType(std::string_view line) {
   return std::nullopt;
 }
 
-std::string UpperId(std::string_view id) {
-  std::string key(id);
-  for (char& c : key) c = hdr::Upper(c);
-  return key;
-}
-
 // The smallest power of ten d for which n / d is below 30000.
 std::int64_t ProgressDivisor(std::int64_t n) {
   std::int64_t d = 1;
@@ -111,42 +105,29 @@ std::string_view TaskName(Task task) { return kTaskNames[static_cast<std::size_t
 
 RunRecordIndex RunRecordIndex::Build(const LineTable& lines) {
   RunRecordIndex index;
-  std::array<std::unordered_map<std::string, bool>, kRecordTypeCount> seen;
+  auto dictionaries = std::make_shared<RecordIndex>();
   const std::size_t count = lines.size();
   for (std::size_t i = 0; i < count; ++i) {
     const std::string_view line = lines[i];
     const auto type = RecordLineType(line);
     if (!type) continue;
-    const std::size_t t = static_cast<std::size_t>(*type);
-    index.starts[t].push_back(static_cast<std::uint32_t>(i));
-    // Ordinals as the record dictionaries count them: a repeated identifier keeps its first ordinal.
-    const std::string key = UpperId(hdr::Field(line, 2));
-    if (!seen[t].emplace(key, true).second) continue;
-    const auto ordinal = static_cast<std::int64_t>(index.counts[t]++);
-    if (*type == RecordType::FAM) index.famOrdinal.emplace(key, ordinal);
-    if (*type == RecordType::INDI) index.indiOrdinal.emplace(key, ordinal);
+    index.starts[static_cast<std::size_t>(*type)].push_back(static_cast<std::uint32_t>(i));
+    RecordDictionary& dictionary = dictionaries->dictionary(*type);
+    std::string key = RecordKey(line, *type);
+    if (!dictionary.contains(key)) dictionary.set(std::move(key), static_cast<std::int64_t>(i));
   }
+  index.dictionaries = std::move(dictionaries);
   return index;
 }
 
-RunRecordIndex RunRecordIndex::Build(const LineTable& lines, const RecordIndex& records) {
+RunRecordIndex RunRecordIndex::Build(const LineTable& lines, std::shared_ptr<const RecordIndex> records) {
   RunRecordIndex index;
-  for (const RecordRow& row : records.rows) {
+  for (const RecordRow& row : records->rows) {
     if (row.line < 0 || static_cast<std::size_t>(row.line) >= lines.size()) continue;
     const auto type = RecordLineType(lines[static_cast<std::size_t>(row.line)]);
     if (type) index.starts[static_cast<std::size_t>(*type)].push_back(static_cast<std::uint32_t>(row.line));
   }
-  for (RecordType type : kAllRecordTypes) {
-    const RecordDictionary& dictionary = records.dictionary(type);
-    index.counts[static_cast<std::size_t>(type)] = dictionary.size();
-    if (type != RecordType::FAM && type != RecordType::INDI) continue;
-    auto& ordinals = type == RecordType::FAM ? index.famOrdinal : index.indiOrdinal;
-    for (const RecordEntry& entry : dictionary.entries()) {
-      // The key is "@ID@ TAG"; the marks look records up by "@ID@".
-      const std::size_t blank = entry.key.rfind(' ');
-      ordinals.emplace(UpperId(std::string_view(entry.key).substr(0, blank)), entry.ordinal);
-    }
-  }
+  index.dictionaries = std::move(records);
   return index;
 }
 
@@ -286,10 +267,8 @@ void AnalysisRun::DriverMain() {
       Record(Finding{std::string(T(299)), FindingCategory::Error, 0, std::string(T(302))});
 
     // Record start lines and the marks of referenced records.
-    records_ = input_.records ? RunRecordIndex::Build(lines, *input_.records) : RunRecordIndex::Build(lines);
-    auto size = [&](std::vector<std::uint8_t>& marks, RecordType type) {
-      marks.assign(records_.counts[static_cast<std::size_t>(type)], 0);
-    };
+    records_ = input_.records ? RunRecordIndex::Build(lines, input_.records) : RunRecordIndex::Build(lines);
+    auto size = [&](std::vector<std::uint8_t>& marks, RecordType type) { marks.assign(records_.count(type), 0); };
     size(FAM, RecordType::FAM);
     size(INDI, RecordType::INDI);
     size(NOTE, RecordType::NOTE);
@@ -303,6 +282,7 @@ void AnalysisRun::DriverMain() {
       const auto n = static_cast<std::int64_t>(lines.size()) - 1;
       const std::int64_t d = ProgressDivisor(n);
       const int maximum = static_cast<int>(n / d);
+      std::string key;
       for (std::int64_t k = 1; k <= n; ++k) {
         if ((k & 0xFFF) == 0) {
           if (StopRequested()) break;
@@ -317,11 +297,12 @@ void AnalysisRun::DriverMain() {
         const bool indi = !fam && (hdr::EqualsNoCase(tag, "CHIL") || hdr::EqualsNoCase(tag, "HUSB") ||
                                    hdr::EqualsNoCase(tag, "WIFE"));
         if (!fam && !indi) continue;
-        const auto& ordinals = fam ? records_.famOrdinal : records_.indiOrdinal;
+        key.assign(pointer);
+        key += fam ? " FAM" : " INDI";
+        const std::int64_t ordinal = records_.dictionaries->dictionary(fam ? RecordType::FAM : RecordType::INDI).ordinal(key);
         auto& marks = fam ? FAM : INDI;
-        const auto found = ordinals.find(UpperId(pointer));
-        if (found != ordinals.end() && found->second >= 0 && static_cast<std::size_t>(found->second) < marks.size())
-          marks[static_cast<std::size_t>(found->second)] = 1;
+        // An ordinal outside the marks (a repeated identifier) marks nothing.
+        if (ordinal >= 0 && static_cast<std::size_t>(ordinal) < marks.size()) marks[static_cast<std::size_t>(ordinal)] = 1;
       }
     }
 
@@ -401,8 +382,10 @@ void AnalysisRun::RunTasks(const CheckContext& base) {
       if (t.joinable()) t.join();
   }};
 
-  auto launch = [&](auto work) {
-    if (synchronous) work();
+  // A task without work (no records of its type, no analysis body yet) ends right here: a thread
+  // of its own would only cost its start.
+  auto launch = [&](auto work, bool hasWork = true) {
+    if (synchronous || !hasWork) work();
     else threads.emplace_back(std::move(work));
   };
 
@@ -429,15 +412,15 @@ void AnalysisRun::RunTasks(const CheckContext& base) {
             if (AnalyseIsRunning.load() && RefreshData(row, maximum, maximum)) PB[static_cast<std::size_t>(row)].store(false);
             TaskEnded(task);
           }
-        });
+        }, !starts.empty());
       }
     } else {
-      launch([this, task, &base, guarded] {
+      const AnalysisTaskBody body = options_.analysisTasks ? options_.analysisTasks(task) : AnalysisTaskFor(task);
+      launch([this, task, &base, guarded, body] {
         guarded(task, [&] {
-          const AnalysisTaskBody body = options_.analysisTasks ? options_.analysisTasks(task) : AnalysisTaskFor(task);
           if (body) body(*this, base);
         }, true);
-      });
+      }, body != nullptr);
     }
   }
 

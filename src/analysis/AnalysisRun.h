@@ -19,7 +19,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 #include "checks/CheckContext.h"
@@ -36,17 +35,17 @@ std::string_view RecordTag(RecordType type);
 int RecordTaskRow(RecordType type);
 
 // The record start lines of a run by type, in file order: the level-0 lines "0 @ID@ TAG" (field 1
-// exactly "0", field 3 the record tag, letter case ignored), and the ordinals of the FAM and INDI
-// records by identifier for the marks of referenced records. Immutable once built.
+// exactly "0", field 3 the record tag, letter case ignored), and the record dictionaries the marks of
+// referenced records look records up in. Immutable once built.
 struct RunRecordIndex {
   std::array<std::vector<std::uint32_t>, kRecordTypeCount> starts;
-  std::array<std::size_t, kRecordTypeCount> counts{};  // records per type as the dictionaries count them
-  std::unordered_map<std::string, std::int64_t> famOrdinal, indiOrdinal;  // "@ID@" in capitals
+  std::shared_ptr<const RecordIndex> dictionaries;  // the document's, or one built from the lines
 
   const std::vector<std::uint32_t>& of(RecordType type) const { return starts[static_cast<std::size_t>(type)]; }
-  // From the lines alone (one pass), or from the document's record index (its rows and dictionaries).
+  std::size_t count(RecordType type) const { return dictionaries ? dictionaries->count(type) : 0; }
+  // From the lines alone (one pass), or with the document's record index (its rows and dictionaries).
   static RunRecordIndex Build(const LineTable& lines);
-  static RunRecordIndex Build(const LineTable& lines, const RecordIndex& index);
+  static RunRecordIndex Build(const LineTable& lines, std::shared_ptr<const RecordIndex> index);
 };
 
 // The sub-tasks of a run, in the order the driver starts them; the value is the ready flag's index.

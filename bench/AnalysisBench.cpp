@@ -1,0 +1,93 @@
+#include "AnalysisBench.h"
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "analysis/AnalysisRun.h"
+#include "analysis/StartAnalysis.h"
+#include "checks/VersionSwitches.h"
+#include "core/Findings.h"
+#include "document/Document.h"
+
+namespace vnt::bench {
+
+AnalysisArgs TakeAnalysisArgs(int& argc, char** argv) {
+  AnalysisArgs args;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (std::strcmp(arg, "--findings") == 0) {
+      args.findings = true;
+    } else if (std::strcmp(arg, "--version") == 0) {
+      ++i;
+      if (value && std::strcmp(value, "5.5") == 0) args.by551 = false;
+      else if (value && std::strcmp(value, "5.5.1") == 0) args.by551 = true;
+      else args.bad = true;
+    } else if (std::strcmp(arg, "--addendum") == 0) {
+      ++i;
+      if (value && value[0] >= '0' && value[0] <= '2' && value[1] == '\0') args.addendum = value[0] - '0';
+      else args.bad = true;
+    } else if (std::strcmp(arg, "--threads") == 0) {
+      ++i;
+      if (value && std::strcmp(value, "1") == 0) args.synchronous = true;
+      else if (!value || std::atoi(value) < 1) args.bad = true;
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  return args;
+}
+
+int RunAnalysis(const Document& document, const AnalysisArgs& args) {
+  // The switches the main window's start would choose from the header, unless given.
+  const DeclaredVersions declared = ReadDeclaredVersions(document.lines());
+  RunConfig config;
+  // Only a header that declares 5.5 is checked by 5.5; every other one by 5.5.1.
+  config.CheckBy_5_5_1 = args.by551.value_or(declared.gedcomVersion != "5.5");
+  config.CheckAddendum = args.addendum.value_or(declared.addendum ? declared.addendumRelease : 0);
+  // The addendum rules are rules of 5.5.1.
+  if (config.CheckAddendum > 0 && !args.by551) config.CheckBy_5_5_1 = true;
+
+  StartRequest request;
+  request.input.lines = document.lines();
+  request.input.records = document.recordIndex();
+  request.options.synchronous = args.synchronous;
+  request.config = config;
+  request.showNotice = [](const std::string& text) { std::fprintf(stderr, "notice: %s\n", text.c_str()); };
+
+  const auto start = std::chrono::steady_clock::now();
+  std::shared_ptr<AnalysisRun> run = StartNewAnalyse(std::move(request));
+  if (!run) return 1;
+  run->Wait();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+  std::string block;
+  const auto findings = run->Meldung.all();
+  for (const Finding& finding : findings) {
+    block += FindingText(finding, run->Texts());
+    block += '\n';
+    if (block.size() >= (1 << 20)) {
+      std::fwrite(block.data(), 1, block.size(), stdout);
+      block.clear();
+    }
+  }
+  std::fwrite(block.data(), 1, block.size(), stdout);
+  std::fflush(stdout);
+
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::fprintf(stderr, "analysis (GEDCOM %s, addendum %d, %s): %.3f s, %zu findings, %d errors\n",
+               config.CheckBy_5_5_1 ? "5.5.1" : "5.5", config.CheckAddendum,
+               args.synchronous ? "one thread" : "threads", seconds, findings.size(), run->AnalyseReady.load());
+  std::fprintf(stderr, "peak resident memory after analysis: %.1f MB\n", usage.ru_maxrss / 1024.0);
+  return run->Finished() ? 0 : 1;
+}
+
+}  // namespace vnt::bench

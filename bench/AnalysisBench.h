@@ -1,0 +1,27 @@
+#pragma once
+// The analysis part of the benchmark: --findings [--version 5.5|5.5.1] [--addendum 0|1|2] [--threads 1].
+#include <optional>
+
+namespace vnt {
+class Document;
+}
+
+namespace vnt::bench {
+
+struct AnalysisArgs {
+  bool findings = false;       // run one full analysis after the load and print its findings
+  std::optional<bool> by551;   // --version; default: what the main window's start would choose
+  std::optional<int> addendum; // --addendum; default likewise
+  bool synchronous = false;    // --threads 1
+  bool bad = false;            // an analysis option with a wrong value
+};
+
+// Takes the analysis options out of argv (argc shrinks), leaving the others for the caller.
+AnalysisArgs TakeAnalysisArgs(int& argc, char** argv);
+
+// Runs the analysis on the loaded document, prints every finding to standard output and the time
+// and peak memory to standard error. Returns 0, or 1 when the run did not end with its closing
+// finding.
+int RunAnalysis(const Document& document, const AnalysisArgs& args);
+
+}  // namespace vnt::bench
