@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/EncodingDetection.h"
+
+namespace vnt {
+namespace {
+
+class ScriptedAsker : public EncodingAsker {
+ public:
+  explicit ScriptedAsker(std::optional<TextEncoding> answer) : answer_(answer) {}
+  std::optional<TextEncoding> AskEncoding() override {
+    ++asked;
+    return answer_;
+  }
+  int asked = 0;
+
+ private:
+  std::optional<TextEncoding> answer_;
+};
+
+std::string ReadSample(const std::string& name) {
+  std::ifstream in(std::string(VNT_SAMPLES_DIR) + "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class EncodingSuchenTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Benutzerabbruch = false; }
+  void TearDown() override { Benutzerabbruch = false; }
+};
+
+TEST_F(EncodingSuchenTest, HeaderDecides) {
+  struct Case {
+    const char* what;
+    std::string text;
+    bool recognised;
+    TextEncoding encoding;
+    std::string after;  // the converted text, or "" to skip the comparison
+  };
+  const std::string rec = "\r0 @I1@ INDI\r1 NAME ";
+  const std::vector<Case> cases = {
+      {"ANSEL", "0 HEAD\r1 CHAR ANSEL" + rec + "J\xE8" "ager", true, TextEncoding::Ansel,
+       "0 HEAD\r1 CHAR ANSEL" + rec + "J\xC3\xA4ger"},
+      {"small letters", "0 head\r1 char ansel" + rec + "x", true, TextEncoding::Ansel, ""},
+      {"UTF-8", "0 HEAD\r1 CHAR UTF-8" + rec + "J\xC3\xA4ger", true, TextEncoding::Utf8,
+       "0 HEAD\r1 CHAR UTF-8" + rec + "J\xC3\xA4ger"},
+      {"blanks around", "0 HEAD\r  1   CHAR   UTF-8  \t" + rec + "x", true, TextEncoding::Utf8, ""},
+      {"ASCII", "0 HEAD\r1 CHAR ASCII" + rec + "x", true, TextEncoding::Ascii, ""},
+      {"ANSI is Windows", "0 HEAD\r1 CHAR ANSI" + rec + "\x80", true, TextEncoding::Windows1252,
+       "0 HEAD\r1 CHAR ANSI" + rec + "\xE2\x82\xAC"},
+      {"IBM WINDOWS", "0 HEAD\r1 CHAR IBM WINDOWS" + rec + "x", true, TextEncoding::Windows1252, ""},
+      {"WINDOWS", "0 HEAD\r1 CHAR Windows" + rec + "x", true, TextEncoding::Windows1252, ""},
+      {"IBMPC is DOS", "0 HEAD\r1 CHAR IBMPC" + rec + "M\x81ller", true, TextEncoding::Dos850,
+       "0 HEAD\r1 CHAR IBMPC" + rec + "M\xC3\xBCller"},
+      {"MS-DOS", "0 HEAD\r1 CHAR MS-DOS" + rec + "x", true, TextEncoding::Dos850, ""},
+      {"IBM DOS", "0 HEAD\r1 CHAR IBM DOS" + rec + "x", true, TextEncoding::Dos850, ""},
+      {"ISO-8859-2", "0 HEAD\r1 CHAR ISO-8859-2" + rec + "\xB1", true, TextEncoding::Iso8859_2,
+       "0 HEAD\r1 CHAR ISO-8859-2" + rec + "\xC4\x85"},
+      {"ISO8859-1 without blank", "0 HEAD\r1 CHAR ISO8859-1" + rec + "x", true, TextEncoding::Iso8859_1, ""},
+      {"MACINTOSH", "0 HEAD\r1 CHAR MACINTOSH" + rec + "\x8A", true, TextEncoding::MacRoman,
+       "0 HEAD\r1 CHAR MACINTOSH" + rec + "\xC3\xA4"},
+      {"UNICODE already decoded", "0 HEAD\r1 CHAR UNICODE" + rec + "J\xC3\xA4ger", true, TextEncoding::Utf16,
+       "0 HEAD\r1 CHAR UNICODE" + rec + "J\xC3\xA4ger"},
+      {"unknown value", "0 HEAD\r1 CHAR KLINGON" + rec + "J\xE4ger", false, TextEncoding::Iso8859_1,
+       "0 HEAD\r1 CHAR KLINGON" + rec + "J\xC3\xA4ger"},
+      {"no CHAR line", "0 HEAD\r1 SOUR X" + rec + "x", false, TextEncoding::Iso8859_1, ""},
+      {"CHAR after the first record", "0 HEAD" + rec + "x\r1 CHAR UTF-8", false, TextEncoding::Iso8859_1, ""},
+      {"unknown, then known", "0 HEAD\r1 CHAR KLINGON\r1 CHAR UTF-8" + rec + "x", true, TextEncoding::Utf8, ""},
+      {"words with CHAR decide nothing",
+       "0 HEAD\r1 SOUR X\r2 CORP Orchard ANSI Software\r2 NOTE Richard's ANSEL notes" + rec + "x", false,
+       TextEncoding::Iso8859_1, ""},
+      {"level-0 line with CHAR in it is a record",
+       "0 HEAD\r1 SOUR X\r0 @N1@ NOTE Charter\r1 CHAR UTF-8" + rec + "x", false, TextEncoding::Iso8859_1, ""},
+      {"CHAR on another level", "0 HEAD\r2 CHAR UTF-8" + rec + "x", false, TextEncoding::Iso8859_1, ""},
+      {"level-0 line with leading blanks", "0 HEAD\r  0 @I1@ INDI\r1 CHAR UTF-8\r0 TRLR", false,
+       TextEncoding::Iso8859_1, ""},
+      {"UTF-8 mark without CHAR", "\xEF\xBB\xBF" "0 HEAD" + rec + "J\xC3\xA4ger", true, TextEncoding::Utf8,
+       "0 HEAD" + rec + "J\xC3\xA4ger"},
+      {"UTF-8 mark beats the CHAR value", "\xEF\xBB\xBF" "0 HEAD\r1 CHAR ANSI" + rec + "\xC3\xA4", true,
+       TextEncoding::Utf8, "0 HEAD\r1 CHAR ANSI" + rec + "\xC3\xA4"},
+      {"LF line ends", "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n", true, TextEncoding::Utf8, ""},
+  };
+  for (const Case& c : cases) {
+    ScriptedAsker asker(TextEncoding::Utf8);
+    std::string text = c.text;
+    const EncodingResult r = EncodingSuchen(text, asker);
+    EXPECT_EQ(r.recognised, c.recognised) << c.what;
+    EXPECT_EQ(r.encoding, c.encoding) << c.what;
+    EXPECT_FALSE(r.abbruchEncoding) << c.what;
+    EXPECT_EQ(asker.asked, 0) << c.what;
+    EXPECT_TRUE(IsWellFormedUtf8(text)) << c.what;
+    if (!c.after.empty()) EXPECT_EQ(text, c.after) << c.what;
+  }
+}
+
+TEST_F(EncodingSuchenTest, DeclaredValueAndBadBytesAreReported) {
+  ScriptedAsker asker(std::nullopt);
+  std::string text = "0 HEAD\r1 CHAR  utf-8 \r0 @I1@ INDI\r1 NAME J\xE4ger\r1 NAME ok\r1 NAME \xE4";
+  const EncodingResult r = EncodingSuchen(text, asker);
+  EXPECT_EQ(r.declared, "utf-8");
+  EXPECT_EQ(text, "0 HEAD\r1 CHAR  utf-8 \r0 @I1@ INDI\r1 NAME J\xEF\xBF\xBDger\r1 NAME ok\r1 NAME \xEF\xBF\xBD");
+  const BadByteOffsets expected = {text.find("\xEF\xBF\xBDger"), text.rfind("\xEF\xBF\xBD")};
+  EXPECT_EQ(r.badBytes, expected);
+
+  std::string unknown = "0 HEAD\r1 CHAR Klingon\r0 TRLR";
+  EXPECT_EQ(EncodingSuchen(unknown, asker).declared, "Klingon");
+}
+
+TEST_F(EncodingSuchenTest, EmptyTextAsksNothing) {
+  ScriptedAsker asker(TextEncoding::Utf8);
+  std::string text;
+  const EncodingResult r = EncodingSuchen(text, asker);
+  EXPECT_FALSE(r.recognised);
+  EXPECT_FALSE(r.abbruchEncoding);
+  EXPECT_EQ(asker.asked, 0);
+  EXPECT_TRUE(text.empty());
+}
+
+TEST_F(EncodingSuchenTest, QuestionWhenTheTextEndsUndecided) {
+  const std::string headerOnly = "0 HEAD\r1 SOUR X\r2 NAME M\xFCller";
+  {
+    ScriptedAsker asker(TextEncoding::Windows1252);
+    std::string text = headerOnly;
+    const EncodingResult r = EncodingSuchen(text, asker);
+    EXPECT_EQ(asker.asked, 1);
+    EXPECT_TRUE(r.recognised);
+    EXPECT_EQ(r.encoding, TextEncoding::Windows1252);
+    EXPECT_EQ(text, "0 HEAD\r1 SOUR X\r2 NAME M\xC3\xBCller");
+  }
+  {
+    ScriptedAsker asker(TextEncoding::Ansel);
+    std::string text = "0 HEAD\r1 SOUR X\r2 NAME M\xE8u";
+    const EncodingResult r = EncodingSuchen(text, asker);
+    EXPECT_TRUE(r.recognised);
+    EXPECT_EQ(text, "0 HEAD\r1 SOUR X\r2 NAME M\xC3\xBC");
+  }
+  {
+    // Cancel (or the close box): nothing is converted as ANSEL; what is UTF-8 stays as it is.
+    ScriptedAsker asker(std::nullopt);
+    std::string text = "0 HEAD\r1 SOUR X\r2 NAME J\xC3\xA4ger \xE8u";
+    const EncodingResult r = EncodingSuchen(text, asker);
+    EXPECT_EQ(asker.asked, 1);
+    EXPECT_FALSE(r.recognised);
+    EXPECT_TRUE(r.questionCancelled);
+    EXPECT_FALSE(r.abbruchEncoding);
+    EXPECT_EQ(text, "0 HEAD\r1 SOUR X\r2 NAME J\xC3\xA4ger \xEF\xBF\xBDu");
+    EXPECT_EQ(r.badBytes.size(), 1u);
+  }
+  {
+    // A cancel still pending from an earlier conversion: no question.
+    Benutzerabbruch = true;
+    ScriptedAsker asker(TextEncoding::Utf8);
+    std::string text = headerOnly;
+    const EncodingResult r = EncodingSuchen(text, asker);
+    EXPECT_EQ(asker.asked, 0);
+    EXPECT_FALSE(r.recognised);
+    EXPECT_TRUE(r.abbruchEncoding);
+    EXPECT_TRUE(Benutzerabbruch);
+  }
+}
+
+TEST_F(EncodingSuchenTest, EscapeDuringTheAnselConversion) {
+  std::string text = "0 HEAD\r1 CHAR ANSEL\r0 @I1@ INDI\r";
+  while (text.size() < 500000) text += "1 NAME J\xE8" "ager\r";
+  ScriptedAsker asker(TextEncoding::Utf8);
+  ConversionProgress progress;
+  progress.cancelRequested = [] { return true; };
+  const std::size_t before = text.size();
+  const EncodingResult r = EncodingSuchen(text, asker, progress);
+  EXPECT_FALSE(r.recognised);
+  EXPECT_TRUE(r.abbruchEncoding);
+  EXPECT_TRUE(Benutzerabbruch);
+  EXPECT_LT(text.size(), before);  // what was converted before the stop
+  EXPECT_EQ(text.substr(0, 42), "0 HEAD\r1 CHAR ANSEL\r0 @I1@ INDI\r1 NAME J\xC3\xA4");
+}
+
+TEST_F(EncodingSuchenTest, SampleFiles) {
+  struct Case {
+    const char* file;
+    TextEncoding encoding;
+    const char* contains;
+  };
+  const std::vector<Case> cases = {
+      {"TGC55C.ged", TextEncoding::Ansel, "1 COPR \xC2\xA9 1997"},
+      {"royal92.ged", TextEncoding::Ansel, "0 @S1@ SUBM"},
+      {"allged.ged", TextEncoding::Ascii, "1 CHAR ASCII"},
+      {"555SAMPLE.GED", TextEncoding::Utf8, "1 CHAR UTF-8"},
+      {"555SAMPLE16LE.GED", TextEncoding::Utf16, "1 CHAR UNICODE\r"},  // still UTF-16: decoded here
+      {"555SAMPLE16BE.GED", TextEncoding::Utf16, "1 CHAR UNICODE\r"},
+  };
+  for (const Case& c : cases) {
+    std::string text = ReadSample(c.file);
+    ASSERT_FALSE(text.empty()) << c.file;
+    if (text.find('\0') == std::string::npos) UnifyLineEndsToCr(text);
+    ScriptedAsker asker(std::nullopt);
+    const EncodingResult r = EncodingSuchen(text, asker);
+    EXPECT_TRUE(r.recognised) << c.file;
+    EXPECT_EQ(r.encoding, c.encoding) << c.file;
+    EXPECT_TRUE(IsWellFormedUtf8(text)) << c.file;
+    EXPECT_TRUE(r.badBytes.empty()) << c.file;
+    EXPECT_NE(text.find(c.contains), std::string::npos) << c.file;
+    EXPECT_EQ(text.find('\0'), std::string::npos) << c.file;
+    EXPECT_EQ(text.rfind("0 HEAD", 0), 0u) << c.file;
+  }
+}
+
+}  // namespace
+}  // namespace vnt
