@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/TextTable.h"
+
 namespace vnt {
 
 // `message`: the exception's own message; `location`: the caller, as "Window1/Oeffnen";
@@ -59,8 +61,8 @@ int HandlingDepth();
 
 // The exit code of the application when the handler itself fails.
 inline constexpr int kHandlerFailureExitCode = 70;
-// Where the handler's failure path addresses its mail.
-inline constexpr const char* kSupportMailAddress = "support@varnolt.org";
+// Where the handler's failure path addresses its mail: the project's contact address.
+inline constexpr const char* kSupportMailAddress = kContactAddress;
 
 // The handler's memory between handlings, for inspection and for tests.
 struct ErrorHandlerState {

@@ -1,0 +1,86 @@
+#pragma once
+// A fixture for the tests of the exception handler, run log, notices and findings: German texts,
+// the main window marked open, a tick counter the test sets, the run-log file in a temporary
+// folder and window hooks that record what they are asked to do. Everything is put back after.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/ErrorHandler.h"
+#include "core/Notices.h"
+#include "core/RunLog.h"
+#include "core/TextTable.h"
+#include "core/WindowFlags.h"
+
+namespace vnt::testing {
+
+struct ShownNotice {
+  std::string text;
+  std::string button;
+};
+
+class ErrorFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedTexts_ = LanguageStrings();
+    SetLanguages();
+    Window1Open = true;
+    WillQuit = false;
+    AnalysefensterOffen = false;
+    ResetErrorHandlerState();
+    FehlerHinweis().clear();
+    FehlerprotokollAktuelleMethode().clear();
+    SetTickSource([this] { return ticks; });
+    ASSERT_TRUE(folder_.isValid());
+    SetRunLogFolder(folder());
+    UiHooks hooks;
+    hooks.showNotice = [this](const std::string& text, const std::string& button) {
+      shown.push_back({text, button});
+      if (onShow) onShow(text);
+    };
+    hooks.setClipboard = [this](const std::string& text) {
+      if (clipboardThrows) throw std::bad_alloc();
+      clipboard.push_back(text);
+    };
+    hooks.openUrl = [this](const std::string& url) { urls.push_back(url); };
+    hooks.quit = [this](int code) { quitCodes.push_back(code); };
+    hooks.onGuiThread = [this] { return onGuiThread; };
+    savedHooks_ = SetUiHooks(std::move(hooks));
+  }
+
+  void TearDown() override {
+    SetUiHooks(savedHooks_);
+    SetTickSource({});
+    SetRunLogFolder({});
+    Window1Open = false;
+    WillQuit = false;
+    AnalysefensterOffen = false;
+    ResetErrorHandlerState();
+    FehlerHinweis().clear();
+    FehlerprotokollAktuelleMethode().clear();
+    LanguageStrings() = savedTexts_;
+  }
+
+  std::string folder() const { return folder_.path().toStdString(); }
+  std::string logFile() const { return folder() + "/" + kRunLogFileName; }
+  std::vector<std::string> logLines() const { return FehlerprotokollAktuelleMethode().lines(); }
+
+  std::int64_t ticks = 0;
+  bool onGuiThread = true;
+  bool clipboardThrows = false;
+  std::function<void(const std::string&)> onShow;
+  std::vector<ShownNotice> shown;
+  std::vector<std::string> clipboard;
+  std::vector<std::string> urls;
+  std::vector<int> quitCodes;
+
+ private:
+  TextList savedTexts_;
+  UiHooks savedHooks_;
+  QTemporaryDir folder_;
+};
+
+}  // namespace vnt::testing

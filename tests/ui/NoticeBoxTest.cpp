@@ -1,0 +1,107 @@
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QMessageBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "core/Notices.h"
+#include "core/TextTable.h"
+#include "ui/platform/UiPlatform.h"
+
+using namespace vnt;
+
+namespace {
+
+QApplication& TheApp() {
+  static int argc = 1;
+  static char name[] = "vnt_tests_ui";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance())
+                                 ? qobject_cast<QApplication*>(QCoreApplication::instance())
+                                 : new QApplication(argc, argv);
+  return *app;
+}
+
+struct SeenBox {
+  QString text;
+  QStringList buttons;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+class NoticeBoxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TheApp();
+    savedTexts_ = LanguageStrings();
+    SetLanguages();
+    savedHooks_ = CurrentUiHooks();
+    ui::InstallUiPlatform();
+    FehlerHinweis().clear();
+    // Closes every box as soon as it is shown, noting what it showed.
+    closer_ = new QTimer;
+    QObject::connect(closer_, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      SeenBox seen{box->text(), {}, box->icon()};
+      for (QAbstractButton* button : box->buttons()) seen.buttons << button->text();
+      seen_.push_back(seen);
+      box->buttons().first()->click();
+    });
+    closer_->start(5);
+  }
+  void TearDown() override {
+    delete closer_;
+    SetUiHooks(savedHooks_);
+    FehlerHinweis().clear();
+    LanguageStrings() = savedTexts_;
+  }
+
+  std::vector<SeenBox> seen_;
+
+ private:
+  TextList savedTexts_;
+  UiHooks savedHooks_;
+  QTimer* closer_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(NoticeBoxTest, ShowsAPlainCautionBoxWithTheLanguagesOk) {
+  LanguageStrings()[22] = "Einverstanden";
+  hinweis("Fehler in der Routine >Window1/Oeffnen\n(Fehlermeldung: <b>x</b>)");
+  ASSERT_EQ(seen_.size(), 1u);
+  EXPECT_EQ(seen_[0].text, "Fehler in der Routine >Window1/Oeffnen\n(Fehlermeldung: <b>x</b>)");
+  EXPECT_EQ(seen_[0].buttons, QStringList{"Einverstanden"});
+  EXPECT_EQ(seen_[0].icon, QMessageBox::Warning);
+}
+
+TEST_F(NoticeBoxTest, NoticesFromAWorkerAreShownByTheDrainInOrder) {
+  std::thread worker([] {
+    hinweis("eins");
+    hinweis("zwei");
+  });
+  worker.join();
+  EXPECT_TRUE(seen_.empty());
+  EXPECT_EQ(FehlerHinweis().size(), 2u);
+  DrainNoticeQueue();
+  ASSERT_EQ(seen_.size(), 2u);
+  EXPECT_EQ(seen_[0].text, "eins");
+  EXPECT_EQ(seen_[1].text, "zwei");
+}
+
+TEST_F(NoticeBoxTest, ClipboardTextFromAWorkerArrivesOnTheGuiThread) {
+  std::thread worker([] { PutOnClipboard("###\nBericht\n###"); });
+  worker.join();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "###\nBericht\n###");
+}
+
+TEST_F(NoticeBoxTest, QuittingEndsTheEventLoopWithTheGivenCode) {
+  std::thread worker([] { QuitApplication(70); });
+  worker.join();
+  QTimer::singleShot(5000, [] { QCoreApplication::exit(-1); });  // fail rather than hang
+  EXPECT_EQ(QApplication::exec(), 70);
+}
