@@ -150,7 +150,7 @@ class Walk {
   int headIndex() const { return head_; }   // the structure's own line
   int headLevel() const { return level_; }  // its level
   int index() const { return current_; }    // the current line
-  int level() const { return currentLevel_; }  // its level (level + 1 except in Dispatch record walks)
+  int level() const { return currentLevel_; }  // its level (level + 1 except in Dispatch walks)
   std::string_view line() const { return ctx_->line(current_); }
   std::string_view tag() const { return TagOf(line()); }
   std::string_view value() const { return ValueOf(line()); }
@@ -166,9 +166,9 @@ class Walk {
   void sub(SubCheck check) { last_ = check(*ctx_, currentLevel_, current_, label_); }
   void noSubLines() { last_ = CheckUnterstrukturUnzulaessig(*ctx_, label_, currentLevel_, tag(), current_); }
   void fallback() { last_ = CheckForIndividualTag(*ctx_, currentLevel_, current_, label_); }
-  void take() { last_ = current_; }
+  void take() { last_ = current_; }  // consumed as it stands; deeper lines after it end the walk
   // The pointer test on the current line's trimmed value (CheckPointer).
-  bool pointerTest() const { return CheckPointer(*ctx_, TrimText(value()), current_); }  // consumed as it stands; deeper lines after it end the walk
+  bool pointerTest() const { return CheckPointer(*ctx_, TrimText(value()), current_); }
   // Walks the lines below the current line with `body(Walk&)` and continues after the last of them.
   template <class Body>
   void inner(Body&& body) {
@@ -236,7 +236,7 @@ struct TagRule {
   int id = 0;           // free for a Custom handler
 };
 
-constexpr std::size_t kMaxRules = 64;
+constexpr std::size_t kMaxRules = 96;  // rows beyond this are never matched
 
 // Occurrence counts of one walk over a rule table, by row.
 struct RuleCounts {
@@ -246,8 +246,8 @@ struct RuleCounts {
 
 // Index of the first row whose tag equals the walk's current tag and whose condition holds; -1 if none.
 int MatchRule(const Walk& walk, std::span<const TagRule> rules);
-// Applies row `row` (counting rule first, then its action) to the walk's current line. A Custom row
-// calls `custom(rule, walk)`, which must set walk.last().
+// Applies one row (counting rule first, then its action) to the walk's current line; a Custom row
+// is only taken here (RunRules hands it to the caller's handler instead, which sets walk.last()).
 void ApplyRule(Walk& walk, const TagRule& rule, int& counter);
 // The end rules of a table: every required row counted 0 times gets its missing text at the head line.
 void ApplyEndRules(const Walk& walk, std::span<const TagRule> rules, const RuleCounts& counts);
