@@ -1,11 +1,10 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "app/App.h"
+#include "ui/platform/UiPlatform.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QMainWindow window;
-  window.setWindowTitle("Varnolt");
-  window.resize(750, 522);
-  window.show();
-  return app.exec();
+  vnt::app::App app(argc, argv);
+  vnt::ui::InstallUiPlatform();
+  QStringList documents = app.arguments();
+  if (!documents.isEmpty()) documents.removeFirst();
+  return vnt::app::Run(app, documents);
 }

@@ -1,0 +1,195 @@
+#include "app/MenuBar.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextEdit>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+#include "app/Pictures.h"
+#include "core/FlagPicture.h"
+#include "core/LanguageFile.h"
+#include "core/TextTable.h"
+
+namespace vnt::app {
+namespace {
+
+enum class Kind { Item, Separator, Quit, Preferences, About };
+
+struct ItemSpec {
+  const char* name;
+  Kind kind;
+  const char* caption;
+  const char* shortcut;  // empty: none
+};
+
+struct MenuSpec {
+  const char* name;
+  const char* caption;
+  std::vector<ItemSpec> items;
+};
+
+const std::vector<MenuSpec>& Menus() {
+  static const std::vector<MenuSpec> menus = {
+      {"FileMenu",
+       "&Ablage",
+       {{"Ablageoeffnen", Kind::Item, "Öffnen", "Ctrl+O"},
+        {"AblageNeuladen", Kind::Item, "Neu laden", "Ctrl+R"},
+        {"AblageSichern", Kind::Item, "Sichern", "Ctrl+S"},
+        {"AblageSichernals", Kind::Item, "Sichern als ...", "Ctrl+Shift+S"},
+        {"AblageAnonymisieren", Kind::Item, "Anonymisieren", ""},
+        {"UntitledSeparator", Kind::Separator, "-", ""},
+        {"FileQuit", Kind::Quit, "Beenden", "Ctrl+Q"}}},
+      {"EditMenu",
+       "&Bearbeiten",
+       {{"BearbeitenSuchen", Kind::Item, "Suchen", "Ctrl+F"},
+        {"BearbeitenWeitersuchen", Kind::Item, "Weitersuchen", "Ctrl+G"},
+        {"UntitledMenu1", Kind::Separator, "-", ""},
+        {"EditCut", Kind::Item, "&Ausschneiden", "Ctrl+X"},
+        {"EditCopy", Kind::Item, "&Kopieren", "Ctrl+C"},
+        {"EditPaste", Kind::Item, "&Einfügen", "Ctrl+V"},
+        {"EditClear", Kind::Item, "&Löschen", ""},
+        {"UntitledMenu0", Kind::Separator, "-", ""},
+        {"EditSelectAll", Kind::Item, "&Alles auswählen", "Ctrl+A"},
+        {"BearbeitenEinstellungen", Kind::Preferences, "Einstellungen ...", "Ctrl+,"}}},
+      {"HilfeMenu",
+       "Hilfe",
+       {{"Language", Kind::Item, "Sprache", ""},
+        {"HelpLanguageEditor", Kind::Item, "Language Editor", ""},
+        {"about", Kind::About, "Über ...", "Ctrl+I"}}},
+  };
+  return menus;
+}
+
+QPointer<QMenuBar>& Bar() {
+  static QPointer<QMenuBar> bar;
+  return bar;
+}
+
+std::map<std::string, QPointer<QAction>, std::less<>>& Items() {
+  static std::map<std::string, QPointer<QAction>, std::less<>> items;
+  return items;
+}
+
+// The standard editing of the focused text field: the five Edit items have no command of their own.
+template <class Edit>
+void EditFocused(Edit edit) {
+  QWidget* focus = QApplication::focusWidget();
+  if (auto* l = qobject_cast<QLineEdit*>(focus)) edit(l);
+  else if (auto* t = qobject_cast<QTextEdit*>(focus)) edit(t);
+  else if (auto* p = qobject_cast<QPlainTextEdit*>(focus)) edit(p);
+}
+
+void ClearFocused() {
+  QWidget* focus = QApplication::focusWidget();
+  if (auto* l = qobject_cast<QLineEdit*>(focus)) l->del();
+  else if (auto* t = qobject_cast<QTextEdit*>(focus)) t->textCursor().removeSelectedText();
+  else if (auto* p = qobject_cast<QPlainTextEdit*>(focus)) p->textCursor().removeSelectedText();
+}
+
+void Build(QMenuBar* bar) {
+  for (const MenuSpec& spec : Menus()) {
+    auto* menu = bar->addMenu(QString::fromUtf8(spec.caption));
+    menu->setObjectName(spec.name);
+    menu->menuAction()->setObjectName(spec.name);
+    Items()[spec.name] = menu->menuAction();
+    for (const ItemSpec& item : spec.items) {
+      if (item.kind == Kind::Separator) {
+        QAction* separator = menu->addSeparator();
+        separator->setObjectName(item.name);
+        Items()[item.name] = separator;
+        continue;
+      }
+      auto* action = menu->addAction(QString::fromUtf8(item.caption));
+      action->setObjectName(item.name);
+      if (*item.shortcut) action->setShortcut(QKeySequence(QString::fromLatin1(item.shortcut)));
+      switch (item.kind) {
+        case Kind::Quit: action->setMenuRole(QAction::QuitRole); break;
+        case Kind::Preferences: action->setMenuRole(QAction::PreferencesRole); break;
+        case Kind::About: action->setMenuRole(QAction::AboutRole); break;
+        default: action->setMenuRole(QAction::NoRole); break;
+      }
+      Items()[item.name] = action;
+    }
+  }
+  const QImage& flag = button_de();
+  if (!flag.isNull()) Items()["Language"]->setIcon(QIcon(QPixmap::fromImage(flag)));
+
+  QObject::connect(Items()["FileQuit"], &QAction::triggered, [] {
+    // Quitting closes the windows first, so the main window can ask about unsaved changes.
+    QApplication::closeAllWindows();
+  });
+  QObject::connect(Items()["EditCut"], &QAction::triggered, [] { EditFocused([](auto* w) { w->cut(); }); });
+  QObject::connect(Items()["EditCopy"], &QAction::triggered, [] { EditFocused([](auto* w) { w->copy(); }); });
+  QObject::connect(Items()["EditPaste"], &QAction::triggered, [] { EditFocused([](auto* w) { w->paste(); }); });
+  QObject::connect(Items()["EditClear"], &QAction::triggered, [] { ClearFocused(); });
+  QObject::connect(Items()["EditSelectAll"], &QAction::triggered,
+                   [] { EditFocused([](auto* w) { w->selectAll(); }); });
+  // The menu update keeps the anonymise item in the current language.
+  for (QMenu* menu : bar->findChildren<QMenu*>())
+    QObject::connect(menu, &QMenu::aboutToShow, [] { EnableMenuItems(); });
+}
+
+}  // namespace
+
+QMenuBar* MenuBar1() {
+  if (!Bar()) {
+    Items().clear();
+    Bar() = new QMenuBar();
+    Bar()->setObjectName("MenuBar1");
+    Build(Bar());
+  }
+  return Bar();
+}
+
+QAction* MenuItem(std::string_view name) {
+  MenuBar1();
+  auto it = Items().find(name);
+  if (it == Items().end() || !it->second) throw std::out_of_range("no menu item " + std::string(name));
+  return it->second;
+}
+
+void AddMenuHandler(std::string_view itemName, std::function<bool()> handler) {
+  QAction* action = MenuItem(itemName);
+  QObject::connect(action, &QAction::triggered, action, [handler = std::move(handler)] { handler(); });
+}
+
+void RecaptionMenus() {
+  for (const CaptionText& caption : MenuCaptionTexts()) {
+    QAction* item = MenuItem(caption.name);
+    if (caption.helpTag) item->setToolTip(QString::fromStdString(Text(caption.textNumber)));
+    else item->setText(QString::fromStdString(Text(caption.textNumber)));
+  }
+  const QImage& flag = LanguageFlag();
+  if (!flag.isNull()) MenuItem("Language")->setIcon(QIcon(QPixmap::fromImage(flag)));
+}
+
+void EnableMenuItems() { MenuItem("AblageAnonymisieren")->setText(QString::fromStdString(Text(597))); }
+
+QAction* FileMenu() { return MenuItem("FileMenu"); }
+QAction* Ablageoeffnen() { return MenuItem("Ablageoeffnen"); }
+QAction* AblageNeuladen() { return MenuItem("AblageNeuladen"); }
+QAction* AblageSichern() { return MenuItem("AblageSichern"); }
+QAction* AblageSichernals() { return MenuItem("AblageSichernals"); }
+QAction* AblageAnonymisieren() { return MenuItem("AblageAnonymisieren"); }
+QAction* FileQuit() { return MenuItem("FileQuit"); }
+QAction* EditMenu() { return MenuItem("EditMenu"); }
+QAction* BearbeitenSuchen() { return MenuItem("BearbeitenSuchen"); }
+QAction* BearbeitenWeitersuchen() { return MenuItem("BearbeitenWeitersuchen"); }
+QAction* EditCut() { return MenuItem("EditCut"); }
+QAction* EditCopy() { return MenuItem("EditCopy"); }
+QAction* EditPaste() { return MenuItem("EditPaste"); }
+QAction* EditClear() { return MenuItem("EditClear"); }
+QAction* EditSelectAll() { return MenuItem("EditSelectAll"); }
+QAction* BearbeitenEinstellungen() { return MenuItem("BearbeitenEinstellungen"); }
+QAction* HilfeMenu() { return MenuItem("HilfeMenu"); }
+QAction* Language() { return MenuItem("Language"); }
+QAction* HelpLanguageEditor() { return MenuItem("HelpLanguageEditor"); }
+QAction* about() { return MenuItem("about"); }
+
+}  // namespace vnt::app

@@ -1,0 +1,50 @@
+#pragma once
+// The program's one menu bar: File, Edit and Help with their items, each known by its item name.
+// Built once on first use with the built-in German captions; the language loader re-captions
+// it. Commands are bound to items by name. GUI thread only.
+#include <QAction>
+#include <QMenuBar>
+#include <functional>
+#include <string_view>
+
+namespace vnt::app {
+
+// The menu bar, built on the first call. The main window shows it.
+QMenuBar* MenuBar1();
+
+// The item (or, for a menu title, the menu's action) of that name; throws std::out_of_range
+// for a name the bar does not hold.
+QAction* MenuItem(std::string_view name);
+
+// Binds `handler` to the item `itemName`: choosing the item or pressing its shortcut runs it.
+void AddMenuHandler(std::string_view itemName, std::function<bool()> handler);
+
+// Sets the captions of every item but the separators and AblageAnonymisieren from the text
+// table, and the Language item's icon to the current language's flag (after a language load).
+void RecaptionMenus();
+// The menu update: the anonymise item takes text 597 of the current language.
+void EnableMenuItems();
+
+// The named items.
+QAction* FileMenu();
+QAction* Ablageoeffnen();
+QAction* AblageNeuladen();
+QAction* AblageSichern();
+QAction* AblageSichernals();
+QAction* AblageAnonymisieren();
+QAction* FileQuit();
+QAction* EditMenu();
+QAction* BearbeitenSuchen();
+QAction* BearbeitenWeitersuchen();
+QAction* EditCut();
+QAction* EditCopy();
+QAction* EditPaste();
+QAction* EditClear();
+QAction* EditSelectAll();
+QAction* BearbeitenEinstellungen();
+QAction* HilfeMenu();
+QAction* Language();
+QAction* HelpLanguageEditor();
+QAction* about();
+
+}  // namespace vnt::app

@@ -1,0 +1,207 @@
+#include "ui/main/EncodingQuestionWindow.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QString>
+
+#include "core/Settings.h"
+#include "core/TextTable.h"
+#include "ui/platform/WindowPlacement.h"
+
+namespace vnt::ui {
+namespace {
+
+constexpr int kWidth = 420;
+constexpr int kHeight = 163;
+constexpr const char* kPreselected = "WindowsANSI";
+
+EncodingAbfragen* current = nullptr;
+
+QString TextOf(int number) { return QString::fromStdString(WithLineBreaks(Text(number))); }
+
+void SetPointSize(QWidget* widget, int points, bool bold = false) {
+  QFont font = widget->font();
+  font.setPointSize(points);
+  font.setBold(bold);
+  widget->setFont(font);
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const std::vector<EncodingChoice>& EncodingChoices() {
+  static const std::vector<EncodingChoice> choices = [] {
+    const EncodingChoice all[] = {
+        {"UTF-8", TextEncoding::Utf8},
+        {"UNICODE", TextEncoding::Utf16},
+        {"ASCII", TextEncoding::Ascii},
+        {"Ansel", TextEncoding::Ansel},
+        {"WindowsANSI", TextEncoding::Windows1252},
+        {"MacHebrew", TextEncoding::MacHebrew},
+        {"MacGreek", TextEncoding::MacGreek},
+        {"MacGeorgian", TextEncoding::MacGeorgian},
+        {"MacCentralEurRoman", TextEncoding::MacCentralEurRoman},
+        {"MacTurkish", TextEncoding::MacTurkish},
+        {"ISOLatin1", TextEncoding::Iso8859_1},
+        {"ISOLatin2", TextEncoding::Iso8859_2},
+        {"ISOLatin3", TextEncoding::Iso8859_3},
+        {"ISOLatin4", TextEncoding::Iso8859_4},
+        {"ISOLatin5", TextEncoding::Iso8859_9},
+        {"ISOLatin6", TextEncoding::Iso8859_10},
+        {"ISOLatin7", TextEncoding::Iso8859_13},
+        {"ISOLatin8", TextEncoding::Iso8859_14},
+        {"ISOLatin9", TextEncoding::Iso8859_15},
+        {"ISOLatinArabic", TextEncoding::Iso8859_6},
+        {"ISOLatinCyrillic", TextEncoding::Iso8859_5},
+        {"ISOLatinGreek", TextEncoding::Iso8859_7},
+        {"ISOLatinHebrew", TextEncoding::Iso8859_8},
+        {"DOSLatin1", TextEncoding::Dos850},
+        {"DOSLatin2", TextEncoding::Dos852},
+        {"DOSLatinUS", TextEncoding::Dos437},
+        {"WindowsCyrillic", TextEncoding::Windows1251},
+        {"WindowsGreek", TextEncoding::Windows1253},
+        {"WindowsHebrew", TextEncoding::Windows1255},
+        {"WindowsLatin1", TextEncoding::Windows1252},
+        {"WindowsLatin2", TextEncoding::Windows1250},
+        {"WindowsLatin5", TextEncoding::Windows1254},
+    };
+    std::vector<EncodingChoice> offered;
+    // Mac Hebrew and Mac Georgian have no converter here: offering them would read the file wrongly.
+    for (const EncodingChoice& choice : all)
+      if (EncodingAvailable(choice.encoding)) offered.push_back(choice);
+    return offered;
+  }();
+  return choices;
+}
+
+std::optional<TextEncoding> EncodingOfChoice(std::string_view name) {
+  for (const EncodingChoice& choice : EncodingChoices())
+    if (EqualsIgnoringCase(name, choice.name)) return choice.encoding;
+  return std::nullopt;
+}
+
+EncodingAbfragen::EncodingAbfragen(QWidget* over)
+    : QDialog(nullptr,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                  Qt::WindowMinimizeButtonHint),
+      over_(over) {
+  setWindowTitle(QString());
+  setModal(true);
+  setFixedSize(kWidth, kHeight);
+
+  title_ = new QLabel(this);
+  title_->setObjectName("StaticText1");
+  title_->setGeometry(20, 14, 384, 20);
+  title_->setAlignment(Qt::AlignCenter);
+  title_->setTextFormat(Qt::PlainText);
+  SetPointSize(title_, 13, true);
+  title_->setText(TextOf(391));
+
+  prompt_ = new QLabel(this);
+  prompt_->setObjectName("StaticText2");
+  prompt_->setGeometry(38, 46, 362, 20);
+  prompt_->setAlignment(Qt::AlignCenter);
+  prompt_->setTextFormat(Qt::PlainText);
+  SetPointSize(prompt_, 11);
+  prompt_->setText(TextOf(392));
+
+  list_ = new QComboBox(this);
+  list_->setObjectName("PopupMenu1");
+  list_->setGeometry(110, 78, 219, 20);
+  SetPointSize(list_, 13);
+  for (const EncodingChoice& choice : EncodingChoices()) list_->addItem(QString::fromLatin1(choice.name));
+  list_->setCurrentIndex(list_->findText(QString::fromLatin1(kPreselected)));
+
+  cancel_ = new QPushButton(this);
+  cancel_->setObjectName("PushButton2");
+  cancel_->setGeometry(180, 121, 110, 22);
+  SetPointSize(cancel_, 13);
+  cancel_->setAutoDefault(false);
+  cancel_->setText(TextOf(24));
+
+  ok_ = new QPushButton(this);
+  ok_->setObjectName("PushButton1");
+  ok_->setGeometry(320, 121, 80, 22);
+  SetPointSize(ok_, 13);
+  ok_->setDefault(true);
+  ok_->setText(TextOf(22));
+
+  setTabOrder(ok_, cancel_);
+  setTabOrder(cancel_, list_);
+  ok_->setFocus();
+
+  connect(ok_, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
+  connect(cancel_, &QPushButton::clicked, this, [this] { PushButton2_Action(); });
+  current = this;
+}
+
+EncodingAbfragen::~EncodingAbfragen() {
+  if (current == this) current = nullptr;
+}
+
+EncodingAbfragen* EncodingAbfragen::Current() { return current; }
+
+QPoint EncodingAbfragen::PlacementOver(int mainLeft, int mainTop, int mainWidth) {
+  // Truncated toward zero, as the division is done in floating point: -9.5 gives -9.
+  const double offset = (static_cast<double>(mainWidth) - kWidth) / 2.0;
+  return QPoint(mainLeft + static_cast<int>(offset), mainTop + 20);
+}
+
+void EncodingAbfragen::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (over_ != nullptr) move(PlacementOver(over_->x(), over_->y(), over_->width()));
+}
+
+void EncodingAbfragen::PushButton1_Action() {
+  // An entry name that matched nothing would leave the choice open; the fixed list never does.
+  chosen_ = EncodingOfChoice(list_->currentText().toStdString());
+  if (chosen_) {
+    accept();
+  } else {
+    reject();
+  }
+}
+
+void EncodingAbfragen::PushButton2_Action() {
+  chosen_.reset();
+  reject();
+}
+
+void EncodingAbfragen::keyPressEvent(QKeyEvent* event) {
+  // Escape answers nothing: the user decides with OK or Cancel.
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void EncodingAbfragen::closeEvent(QCloseEvent* event) {
+  // The close box is a cancel: no encoding is taken, in particular not ANSEL.
+  chosen_.reset();
+  QDialog::closeEvent(event);
+}
+
+void EncodingAbfragen::done(int result) {
+  FensterpositionSpeichern(this, kSlotEncodingQuestion);
+  QDialog::done(result);
+}
+
+std::optional<TextEncoding> EncodingQuestionAsker::AskEncoding() {
+  EncodingAbfragen window(over_);
+  window.exec();
+  return window.Ausgabekodierung();
+}
+
+}  // namespace vnt::ui

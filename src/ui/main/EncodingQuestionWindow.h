@@ -1,0 +1,82 @@
+#pragma once
+// The question for a file's character encoding, asked when the header does not say it.
+// A small modal dialog, made anew for every question; GUI thread only.
+#include <QDialog>
+#include <QPoint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "core/Codepages.h"
+#include "core/EncodingDetection.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace vnt::ui {
+
+// One entry of the list: the name shown (the same in every language) and its encoding.
+struct EncodingChoice {
+  const char* name;
+  TextEncoding encoding;  // Ansel for "Ansel"
+};
+// The entries in list order, without the encodings this program cannot read.
+const std::vector<EncodingChoice>& EncodingChoices();
+// The encoding of an entry name, letter case ignored.
+std::optional<TextEncoding> EncodingOfChoice(std::string_view name);
+
+class EncodingAbfragen : public QDialog {
+  Q_OBJECT
+ public:
+  explicit EncodingAbfragen(QWidget* over = nullptr);
+  ~EncodingAbfragen() override;
+
+  // The entry chosen with OK; nothing after Cancel or the close box.
+  std::optional<TextEncoding> Ausgabekodierung() const { return chosen_; }
+  bool Abbruch() const { return !chosen_.has_value(); }
+
+  // Where the dialog goes over a main window with that frame position and width:
+  // 20 below its top, centred (truncated toward zero).
+  static QPoint PlacementOver(int mainLeft, int mainTop, int mainWidth);
+
+  QLabel* StaticText1() const { return title_; }
+  QLabel* StaticText2() const { return prompt_; }
+  QPushButton* PushButton1() const { return ok_; }
+  QPushButton* PushButton2() const { return cancel_; }
+  QComboBox* PopupMenu1() const { return list_; }
+
+  // The one question window while it is open, else null.
+  static EncodingAbfragen* Current();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void done(int result) override;
+
+ private:
+  void PushButton1_Action();
+  void PushButton2_Action();
+
+  QWidget* over_;
+  QLabel* title_;
+  QLabel* prompt_;
+  QComboBox* list_;
+  QPushButton* cancel_;
+  QPushButton* ok_;
+  std::optional<TextEncoding> chosen_;
+  bool stored_ = false;
+};
+
+// The asker the load uses: shows EncodingAbfragen modally over `over` (the main window).
+class EncodingQuestionAsker : public EncodingAsker {
+ public:
+  explicit EncodingQuestionAsker(QWidget* over = nullptr) : over_(over) {}
+  std::optional<TextEncoding> AskEncoding() override;
+
+ private:
+  QWidget* over_;
+};
+
+}  // namespace vnt::ui

@@ -1,0 +1,843 @@
+#include "ui/main/MainWindow.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <algorithm>
+
+#include "analysis/AnalysisRun.h"
+#include "app/MenuBar.h"
+#include "app/Pictures.h"
+#include "core/ErrorHandler.h"
+#include "core/LanguageFile.h"
+#include "core/Notices.h"
+#include "core/Preferences.h"
+#include "core/Settings.h"
+#include "core/TextTable.h"
+#include "core/WindowFlags.h"
+#include "document/Document.h"
+#include "document/FileTypes.h"
+#include "platform/Platform.h"
+#include "ui/main/HeaderVersion.h"
+#include "ui/main/LineSearch.h"
+#include "ui/main/LineText.h"
+#include "ui/main/WindowLinks.h"
+#include "ui/platform/WindowPlacement.h"
+
+namespace vnt::ui {
+
+using mainwin::BlankField;
+using mainwin::EqualsNoCase;
+using mainwin::LeadingNumber;
+using mainwin::RecordTableModel;
+
+namespace {
+
+QPointer<MainWindow>& Instance() {
+  static QPointer<MainWindow> window;
+  return window;
+}
+
+QString T(int n) {
+  try {
+    return QString::fromStdString(Text(n));
+  } catch (...) {
+    return {};
+  }
+}
+
+// A page of the page panel that lays out its controls itself when it is resized.
+class Page : public QWidget {
+ public:
+  std::function<void(int, int)> layout;
+  using QWidget::QWidget;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    if (layout) layout(width(), height());
+  }
+};
+
+constexpr std::array<const char*, 9> kRecordTags = {"FAM", "INDI", "OBJE", "NOTE", "REPO",
+                                                     "SOUR", "SUBM", "SUBN", "_LOC"};
+
+// The background of a record-table row: the colours of the owning record's type by level.
+std::optional<QColor> RowShade(std::string_view owner, std::int64_t level) {
+  if (level < 0 || level >= kShades || (level > 0 && NurEbeneNull)) return std::nullopt;
+  const std::string_view tag = BlankField(owner, 3);
+  ShadeArray* shades = EqualsNoCase(tag, "HEAD") ? nullptr : ColoursForTag(tag);
+  if (!shades && EqualsNoCase(BlankField(owner, 2), "HEAD")) shades = &FarbeHEAD;
+  if (!shades) return std::nullopt;
+  return (*shades)[static_cast<std::size_t>(level)];
+}
+
+// A caution box with an action button and a cancel button; true when the action was chosen.
+bool AskCaution(QWidget* parent, const QString& message, const QString& explanation,
+                const QString& action, const QString& cancel) {
+  QMessageBox box(parent);
+  box.setIcon(QMessageBox::Warning);
+  box.setTextFormat(Qt::PlainText);
+  box.setText(message);
+  if (!explanation.isEmpty()) box.setInformativeText(explanation);
+  QPushButton* go = box.addButton(action, QMessageBox::AcceptRole);
+  box.addButton(cancel, QMessageBox::RejectRole);
+  box.setDefaultButton(go);
+  box.exec();
+  return box.clickedButton() == go;
+}
+
+}  // namespace
+
+MainWindow* Window1() {
+  if (!Instance()) {
+    auto* window = new MainWindow();
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    Instance() = window;
+  }
+  return Instance();
+}
+
+MainWindow* OpenWindow1() { return Window1Open.load() ? Instance().data() : nullptr; }
+
+MainWindow::MainWindow() : doc_(CurrentDocument()) {
+  setObjectName("Window1");
+  setWindowTitle(QStringLiteral("Varnolt"));
+  setMinimumSize(750, 450);
+  setMaximumSize(32000, 32000);
+  setMenuBar(app::MenuBar1());
+  BuildControls();
+  Recaption();
+  qApp->installEventFilter(this);
+
+  // The open event: placed from slot 0, the welcome text as the document, the table built.
+  try {
+    Window1Open = true;
+    resize(750, 522);
+    FensterpositionSetzen(this, kSlotMainWindow);
+    setAcceptDrops(true);
+    doc_.setWelcomeText(WithLineBreaks(Text(420)));
+    RegExSuche = true;
+    TabelleBelegen();
+  } catch (const std::exception& e) {
+    Fehlerbehandlung(e.what(), "Window1/Open", &e);
+  } catch (...) {
+    ReportCurrentException("Window1/Open");
+  }
+}
+
+MainWindow::~MainWindow() {
+  qApp->removeEventFilter(this);
+  if (athread) athread->Stop();
+}
+
+void MainWindow::BuildControls() {
+  pages_ = new QStackedWidget(this);
+  pages_->setObjectName("PagePanel1");
+  setCentralWidget(pages_);
+
+  auto* page0 = new Page(pages_);
+  auto* page1 = new Page(pages_);
+  pages_->addWidget(page0);
+  pages_->addWidget(page1);
+
+  // Tool buttons 2..6 with their icons and labels; the "?" help button is 1.
+  const std::array<const char*, 5> icons = {"Head", "Check", "Convert", "Personen", "Lupe_Button"};
+  for (int n = 2; n <= 6; ++n) {
+    auto* button = new QToolButton(page0);
+    button->setObjectName(QStringLiteral("BevelButton%1").arg(n));
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setIconSize(QSize(36, 36));
+    const QImage& icon = app::Picture(icons[static_cast<std::size_t>(n - 2)]);
+    if (!icon.isNull()) button->setIcon(QIcon(QPixmap::fromImage(icon)));
+    bevelButtons_[static_cast<std::size_t>(n - 1)] = button;
+  }
+  auto* help = new QToolButton(page0);
+  help->setObjectName("BevelButton1");
+  help->setText(QStringLiteral("?"));
+  QFont helpFont = help->font();
+  helpFont.setBold(true);
+  helpFont.setPointSize(14);
+  help->setFont(helpFont);
+  help->setStyleSheet(QStringLiteral("QToolButton { background-color: rgb(255,254,10); color: black;"
+                                     " border: 2px outset #a0a000; border-radius: 3px; }"));
+  bevelButtons_[0] = help;
+
+  for (int n = 1; n <= 6; ++n) {
+    auto* label = new QLabel(n == 6 ? page1 : page0);
+    label->setObjectName(QStringLiteral("StaticText%1").arg(n));
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    QFont font = label->font();
+    font.setPointSize(n == 6 ? 13 : 10);
+    label->setFont(font);
+    labels_[static_cast<std::size_t>(n - 1)] = label;
+  }
+  labels_[5]->setWordWrap(true);
+  labels_[5]->setStyleSheet(QStringLiteral("color: rgb(128,128,128);"));
+  labels_[5]->hide();
+
+  for (int k = 0; k < 9; ++k) {
+    auto* button = new QPushButton(QString::fromLatin1(kRecordTags[static_cast<std::size_t>(k)]), page0);
+    button->setObjectName(QStringLiteral("RecordButton%1").arg(k));
+    button->setFocusPolicy(Qt::NoFocus);
+    connect(button, &QPushButton::clicked, this, [this, k] { RecordButton_Action(k); });
+    recordButtons_[static_cast<std::size_t>(k)] = button;
+  }
+
+  table_ = new mainwin::RecordTableView(page0);
+  table_->setObjectName("Listbox1");
+  table_->Model()->SetShadeFunction(&RowShade);
+  table_->Model()->SetLineEditedHandler([this](std::int64_t line) { OnLineEdited(line); });
+  table_->keyHandler = [this](QKeyEvent* event) { return TasteWeiter(event->key(), event->modifiers()); };
+  table_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(table_, &QWidget::customContextMenuRequested, this, &MainWindow::ContextMenuAt);
+
+  progress_ = new QProgressBar(page1);
+  progress_->setObjectName("ProgressBar1");
+  progress_->setRange(0, 100);
+  progress_->setValue(0);
+  progress_->setTextVisible(false);
+  wheel_ = new QProgressBar(page1);
+  wheel_->setObjectName("ProgressWheel1");
+  wheel_->setRange(0, 0);  // turns by itself
+  wheel_->setTextVisible(false);
+
+  page0->layout = [this](int w, int h) { LayoutPage0(w, h); };
+  page1->layout = [this](int w, int h) { LayoutPage1(w, h); };
+
+  connect(bevelButtons_[1], &QToolButton::clicked, this, [] {
+    if (Links().showHeaderInfo) Links().showHeaderInfo();
+  });
+  connect(bevelButtons_[2], &QToolButton::clicked, this, [this] { StartAnalyse(); });
+  connect(bevelButtons_[3], &QToolButton::clicked, this, [] {
+    try {
+      if (Links().showConvertDialog) Links().showConvertDialog();
+    } catch (const std::exception& e) {
+      Fehlerbehandlung(e.what(), "Window1/BevelButton4/Action", &e);
+    }
+  });
+  connect(bevelButtons_[4], &QToolButton::clicked, this, [this] {
+    try {
+      if (doc_.lines().lastIndex() <= 2) {
+        hinweis(Text(1));
+        return;
+      }
+      if (Links().showPersonList) Links().showPersonList(this);
+    } catch (const std::exception& e) {
+      Fehlerbehandlung(e.what(), "Window1/BevelButton5/Action", &e);
+    }
+  });
+  connect(bevelButtons_[5], &QToolButton::clicked, this, [this] {
+    try {
+      if (doc_.lines().lastIndex() <= 2) {
+        hinweis(Text(1));
+        return;
+      }
+      if (Links().showSearchWindow) Links().showSearchWindow();
+    } catch (const std::exception& e) {
+      Fehlerbehandlung(e.what(), "Window1/BevelButton6/Action", &e);
+    }
+  });
+  connect(bevelButtons_[0], &QToolButton::clicked, this, [] {
+    if (Links().showGedcomLNote) Links().showGedcomLNote();
+  });
+
+  timer_ = new QTimer(this);
+  timer_->setObjectName("Timer1");
+  timer_->setInterval(500);
+  connect(timer_, &QTimer::timeout, this, &MainWindow::Timer1_Action);
+  timer_->start();
+}
+
+void MainWindow::LayoutPage0(int w, int h) {
+  // Tool buttons and their labels keep their place; the record-type buttons and "?" follow the
+  // right edge; the table stretches with the window.
+  const int right = w - 750;
+  for (int n = 2; n <= 6; ++n) {
+    const int left = 20 + 70 * (n - 2);
+    bevelButtons_[static_cast<std::size_t>(n - 1)]->setGeometry(left, 13, 44, 44);
+    labels_[static_cast<std::size_t>(n - 2)]->setGeometry(left - 9, 63, 65, 15);
+  }
+  bevelButtons_[0]->setGeometry(377 + right, 13, 25, 67);
+  for (int k = 0; k < 9; ++k)
+    recordButtons_[static_cast<std::size_t>(k)]->setGeometry(420 + 105 * (k % 3) + right, 13 + 22 * (k / 3), 100, 22);
+  table_->setGeometry(20, 90, std::max(0, w - 40), std::max(0, h - 110));
+}
+
+void MainWindow::LayoutPage1(int w, int) {
+  progress_->setGeometry(50, 20, std::max(0, w - 100), 20);
+  wheel_->setGeometry(320, 52, std::max(0, w - 636), 20);
+  labels_[5]->setGeometry(50, 94, std::max(0, w - 100), 36);
+}
+
+QToolButton* MainWindow::BevelButton(int number) const {
+  return bevelButtons_.at(static_cast<std::size_t>(number - 1));
+}
+
+QLabel* MainWindow::StaticText(int number) const { return labels_.at(static_cast<std::size_t>(number - 1)); }
+
+void MainWindow::Recaption() {
+  const std::array<int, 6> labelTexts = {56, 59, 79, 80, 19, 419};
+  for (std::size_t i = 0; i < labels_.size(); ++i) labels_[i]->setText(T(labelTexts[i]));
+  for (int n = 2; n <= 6; ++n) bevelButtons_[static_cast<std::size_t>(n - 1)]->setToolTip(T(422 + n));
+  for (int k = 0; k < 9; ++k) recordButtons_[static_cast<std::size_t>(k)]->setToolTip(T(433 + k));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The record table build
+
+void MainWindow::ResetRecordButtons() {
+  for (int k = 0; k < 9; ++k) {
+    QPushButton* button = recordButtons_[static_cast<std::size_t>(k)];
+    button->setText(QString::fromLatin1(kRecordTags[static_cast<std::size_t>(k)]) + QStringLiteral(" (0)"));
+    button->setEnabled(false);
+  }
+}
+
+void MainWindow::ShowRecordTable() {
+  const auto index = doc_.recordIndex();
+  if (index && index->stopped) {
+    table_->Model()->SetMessageRows({T(604)});
+    ResetRecordButtons();
+    return;
+  }
+  std::vector<std::int64_t> rows;
+  if (index) {
+    rows.reserve(index->rows.size());
+    for (const RecordRow& row : index->rows) rows.push_back(row.line);
+  }
+  table_->Model()->SetDocument(&doc_.mutableLines(), std::move(rows));
+  for (int k = 0; k < 9; ++k) {
+    QPushButton* button = recordButtons_[static_cast<std::size_t>(k)];
+    const std::size_t count = index ? index->count(kAllRecordTypes[static_cast<std::size_t>(k)]) : 0;
+    button->setText(QStringLiteral("%1 (%2)").arg(QString::fromLatin1(kRecordTags[static_cast<std::size_t>(k)])).arg(count));
+    button->setEnabled(count > 0);
+  }
+}
+
+bool MainWindow::TabelleBelegen() {
+  if (busy_ || doc_.buildRunning()) {
+    QApplication::beep();
+    return false;
+  }
+  busy_ = true;
+  try {
+    if (Links().personListOpen && Links().personListOpen() && Links().closePersonList) Links().closePersonList();
+    if (Links().closePersonDetails) Links().closePersonDetails();
+    LetzteFundstelle = 0;
+    ResetRecordButtons();
+    table_->Model()->Clear();
+    BuildHooks hooks;
+    hooks.progress = [this](std::size_t done, std::size_t total) { SetLoadProgress(done, total); };
+    doc_.buildTable(hooks);
+    dictionariesStale_ = false;
+    ShowRecordTable();
+  } catch (const std::exception& e) {
+    Fehlerbehandlung(e.what(), "Window1/TabelleBelegen", &e);
+  } catch (...) {
+    ReportCurrentException("Window1/TabelleBelegen");
+  }
+  busy_ = false;
+  return true;
+}
+
+void MainWindow::SetLoadProgress(std::size_t done, std::size_t total) {
+  const ProgressScale scale = ProgressScaleFor(static_cast<long long>(total));
+  faktor = std::max<long long>(1, scale.faktor);
+  ProgressBar1Value = static_cast<std::int64_t>(done);
+  if (progress_->maximum() != scale.maximum) progress_->setRange(0, static_cast<int>(std::max<long long>(1, scale.maximum)));
+  progress_->setValue(static_cast<int>(std::min<long long>(static_cast<long long>(done) / faktor, progress_->maximum())));
+  platform::LetEventsRun(50);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading and saving
+
+bool MainWindow::AskDiscardChanges() {
+  if (!doc_.changed()) return true;
+  // "Cancel" keeps the changed document; the other button goes on without saving.
+  return !AskCaution(this, T(28), T(29), T(24), T(27));
+}
+
+void MainWindow::CloseOtherWindows() {
+  if (Links().personListOpen && Links().personListOpen() && Links().closePersonList) Links().closePersonList();
+  const auto windows = QApplication::topLevelWidgets();
+  for (QWidget* window : windows)
+    if (window != this && window->isVisible() && window->isWindow() && !qobject_cast<QMenu*>(window)) window->close();
+}
+
+void MainWindow::Oeffnen(const QString& file) {
+  if (busy_ || doc_.buildRunning()) {
+    QApplication::beep();
+    return;
+  }
+  busy_ = true;
+  LoadOutcome outcome = LoadOutcome::Failed;
+  bool closing = true;
+  try {
+    QString path = file;
+    if (path.isEmpty()) {
+      if (!AskDiscardChanges()) {
+        busy_ = false;
+        return;
+      }
+      path = QFileDialog::getOpenFileName(this, QString(), QString(),
+                                          QString::fromStdString(FileTypesAll().dialogFilters()));
+    } else if (!AskDiscardChanges()) {
+      busy_ = false;
+      return;
+    }
+    if (!path.isEmpty()) {
+      LoadHooks hooks;
+      hooks.notice = [](const std::string& text) { hinweis(text); };
+      hooks.progress = [this](LoadPhase, std::size_t done, std::size_t total) { SetLoadProgress(done, total); };
+      const std::string target = path.toStdString();
+      if (Document::CheckFile(target) != LoadOutcome::Loaded) {
+        // Refused before anything of the open document changes: the loader tells why.
+        outcome = doc_.load(target, hooks).outcome;
+      } else {
+        CloseOtherWindows();
+        pages_->setCurrentIndex(1);
+        progress_->setRange(0, 0);
+        progress_->setValue(0);
+        table_->Model()->SetMessageRows({QString(), QString(), T(11)});
+        AbbruchEncoding = false;
+        const LoadResult result = doc_.load(target, hooks);
+        outcome = result.outcome;
+        switch (outcome) {
+          case LoadOutcome::Loaded:
+            setWindowTitle(T(196) + QStringLiteral(" (") + QString::fromStdString(doc_.fileName()) + QStringLiteral(")"));
+            dictionariesStale_ = false;
+            LetzteFundstelle = 0;
+            ShowRecordTable();
+            if (Links().showPersonList) Links().showPersonList(this);
+            break;
+          case LoadOutcome::LanguageFile:
+            busy_ = false;  // the language load rebuilds the table from the welcome text
+            if (LanguageFileLoader) LanguageFileLoader(target);
+            else LoadLanguageProperties(target, "");
+            break;
+          case LoadOutcome::Stopped:
+            setWindowTitle(T(196));
+            ShowRecordTable();
+            break;
+          case LoadOutcome::EncodingCancelled:
+            AbbruchEncoding = true;
+            ShowRecordTable();
+            break;
+          default:
+            ShowRecordTable();  // the previous document is still in place
+            break;
+        }
+      }
+    }
+  } catch (const std::exception& e) {
+    Fehlerbehandlung(e.what(), "Window1/Oeffnen", &e);
+    ShowRecordTable();
+  } catch (...) {
+    ReportCurrentException("Window1/Oeffnen");
+    ShowRecordTable();
+  }
+  // Closing steps: back to the record table, whatever happened.
+  if (closing) {
+    pages_->setCurrentIndex(0);
+    show();
+    raise();
+    activateWindow();
+    busy_ = false;
+    if (AnalyseAutostart && !WillQuit.load() && outcome == LoadOutcome::Loaded) StartAnalyse();
+    WillQuit = false;
+  }
+}
+
+bool MainWindow::Sichern(const QString& name) {
+  if (busy_ || doc_.buildRunning()) {
+    QApplication::beep();
+    return false;
+  }
+  try {
+    if (!doc_.hasLoadedFile()) return false;  // the welcome text or an emptied document
+    std::string target;
+    if (!name.isEmpty()) {
+      const QString folder = QFileInfo(QString::fromStdString(doc_.file())).absolutePath();
+      const QString chosen = QFileDialog::getSaveFileName(this, QString(), folder + QStringLiteral("/") + name,
+                                                          QString::fromStdString(FileTypesAll().dialogFilters()));
+      if (chosen.isEmpty()) return false;
+      target = chosen.toStdString();
+    }
+    const SaveResult result = doc_.save(target, [this] {
+      return AskCaution(this, T(17), T(18), T(15), T(16));
+    });
+    return result.outcome == SaveOutcome::Saved;
+  } catch (const std::exception& e) {
+    Fehlerbehandlung(e.what(), "Window1/Sichern", &e);
+  } catch (...) {
+    ReportCurrentException("Window1/Sichern");
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window events
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  try {
+    if (doc_.changed() && AskCaution(this, T(28), T(29), T(24), T(27))) {
+      event->ignore();  // "Cancel": the window stays open and a quit stops
+      return;
+    }
+  } catch (const std::exception& e) {
+    Fehlerbehandlung(e.what(), "Window1.CancelClose", &e);
+  }
+  FensterpositionSpeichern(this, kSlotMainWindow);
+  if (athread) athread->Stop();
+  Window1Open = false;
+  event->accept();
+  QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  try {
+    if (Links().personListOpen && Links().personListOpen() && Links().closePersonList) Links().closePersonList();
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile()) return;
+    event->acceptProposedAction();
+    const QString path = urls.first().toLocalFile();
+    // Loading runs after the drop has finished, so the dragging program is not held up.
+    QTimer::singleShot(0, this, [this, path] { Oeffnen(path); });
+  } catch (const std::exception& e) {
+    Fehlerbehandlung(e.what(), "Window1.DropObject", &e);
+  }
+}
+
+bool MainWindow::AskStopBuild() {
+  QMessageBox box(this);
+  box.setIcon(QMessageBox::Warning);
+  box.setText(T(603));
+  QPushButton* ok = box.addButton(T(22), QMessageBox::AcceptRole);
+  box.addButton(T(23), QMessageBox::RejectRole);
+  box.exec();
+  return box.clickedButton() == ok;
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape) platform::SetEscapePressed(true);
+    const bool stopKey = key->key() == Qt::Key_Escape ||
+                         (key->key() == Qt::Key_W && (key->modifiers() & Qt::ControlModifier));
+    if (stopKey && doc_.buildRunning() && !askingStop_) {
+      askingStop_ = true;
+      try {
+        if (AskStopBuild()) WillQuit = true;
+      } catch (...) {
+        if (!WillQuit.load()) ReportCurrentException("Window1.KeyDown; ASC(Key):27");
+      }
+      askingStop_ = false;
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  if (TasteWeiter(event->key(), event->modifiers())) {
+    event->accept();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cell edits and the context menu
+
+void MainWindow::OnLineEdited(std::int64_t) {
+  doc_.setChanged(true);
+  // The dictionaries are rebuilt before the next analysis reads them.
+  dictionariesStale_ = true;
+}
+
+void MainWindow::ContextMenuAt(const QPoint& position) {
+  try {
+    const QModelIndex index = table_->indexAt(position);
+    if (!index.isValid()) return;
+    std::string s = index.data().toString().toStdString();
+    for (std::size_t at = s.find("@@"); at != std::string::npos; at = s.find("@@", at)) s.erase(at, 2);
+    if (LeadingNumber(s) <= 0) return;
+    std::string id;
+    const std::size_t first = s.find('@');
+    if (first != std::string::npos) {
+      const std::size_t second = s.find('@', first + 1);
+      id = s.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+    }
+    QMenu menu(this);
+    QAction* jump = menu.addAction(T(0) + QStringLiteral(" @") + QString::fromStdString(id) + QStringLiteral("@"));
+    if (menu.exec(table_->viewport()->mapToGlobal(position)) != jump) return;
+    const std::string target = "0 @" + id + "@";
+    RecordTableModel* model = table_->Model();
+    const LineTable* lines = model->Lines();
+    if (!lines) return;
+    for (int row = 0; row < model->rowCount(); ++row) {
+      const std::int64_t line = model->LineOf(model->index(row, 0));
+      if (line < 0 || line >= static_cast<std::int64_t>(lines->size())) continue;
+      if (mainwin::StartsWithNoCase((*lines)[static_cast<std::size_t>(line)], target)) {
+        const QModelIndex found = model->index(row, 0);
+        table_->ExpandRow(found);
+        table_->SelectRow(found);
+        table_->scrollTo(found);
+        return;
+      }
+    }
+  } catch (const std::exception& e) {
+    Fehlerbehandlung(e.what(), "ListBox1/CellClick", &e);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Record-type buttons and locating
+
+void MainWindow::RecordButton_Action(int index) {
+  try {
+    const auto records = doc_.recordIndex();
+    if (!records || index < 0 || index >= 9) return;
+    const RecordDictionary& dictionary = records->dictionary(kAllRecordTypes[static_cast<std::size_t>(index)]);
+    // Nothing selected counts as the first line.
+    const std::int64_t current = std::max<std::int64_t>(0, table_->SelectedLine());
+    std::int64_t target = -1;
+    for (const RecordEntry& entry : dictionary.entries()) {
+      if (entry.line > current) {
+        target = entry.line;
+        break;
+      }
+    }
+    if (target < 0) return;
+    const QModelIndex row = table_->Model()->TopRowOfLine(target);
+    if (!row.isValid()) return;
+    table_->ExpandRow(row);
+    table_->SelectRow(row);
+    table_->scrollTo(row);
+  } catch (const std::exception& e) {
+    Fehlerbehandlung(e.what(), "Window1/RecordButton(" + std::to_string(index) + ")/Action", &e);
+  }
+}
+
+void MainWindow::WeitersuchenZeile(const QString& line) {
+  try {
+    table_->SelectLineText(line);
+  } catch (const std::exception& e) {
+    Fehlerbehandlung(e.what(), "Window1/WeitersuchenZeile", &e);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Find next
+
+namespace {
+SearchWindowState CurrentSearchState(const MainWindow& window) {
+  if (Links().searchState) return Links().searchState();
+  SearchWindowState state;
+  state.text = window.LetzterSuchbegriff;
+  state.regex = window.RegExSuche;
+  return state;
+}
+void SearchCaption(int textNumber) {
+  if (Links().setSearchButtonCaption) Links().setSearchButtonCaption(textNumber);
+}
+
+// Lets events run about once a second during a long scan; Escape stops it.
+std::function<bool()> ScanKeepGoing() {
+  auto last = std::make_shared<std::int64_t>(platform::Ticks());
+  platform::SetEscapePressed(false);
+  return [last] {
+    const std::int64_t now = platform::Ticks();
+    if (now - *last >= 60) {
+      *last = now;
+      platform::LetEventsRun(20);
+    }
+    return !platform::EscapePressed();
+  };
+}
+}  // namespace
+
+void MainWindow::NoHit() {
+  LetzteFundstelle = 0;
+  SearchCaption(19);
+  QApplication::beep();
+}
+
+void MainWindow::RevealAndEdit(std::int64_t line, std::size_t offset, std::size_t length) {
+  // The hit's record and structures are opened; the hit is shown with up to four rows above it.
+  const QModelIndex row = table_->RevealLine(line);
+  if (!row.isValid()) return;
+  table_->SelectWithRowsAbove(row, 4);
+  if (table_->Model()->LineOf(row) == line) {
+    int start = 0, count = 0;
+    mainwin::ByteRangeToUtf16(doc_.lines()[static_cast<std::size_t>(line)], offset, length, &start, &count);
+    table_->EditWithSelection(row, start, count);
+  }
+  SearchCaption(20);
+}
+
+void MainWindow::Weitersuchen() {
+  try {
+    const LineTable& lines = doc_.lines();
+    if (lines.empty()) return;
+    const SearchWindowState state = CurrentSearchState(*this);
+    if (state.regex) {
+      SucheMitRegEx(LetzterSuchbegriff, state.ignoreCase);
+      return;
+    }
+    if (LetzterSuchbegriff.empty()) return;  // an empty term finds nothing
+    mainwin::LineMatcher matcher(LetzterSuchbegriff, mainwin::LineMatcher::Mode::Plain, true);
+    const std::int64_t hit = mainwin::FindLine(lines, matcher, LetzteFundstelle, ScanKeepGoing());
+    if (hit < 0) {
+      NoHit();
+      return;
+    }
+    // The next search starts after the hit, also after a hit on the last line.
+    LetzteFundstelle = hit + 1;
+    std::size_t offset = 0, length = 0;
+    matcher.Match(lines[static_cast<std::size_t>(hit)], &offset, &length);
+    RevealAndEdit(hit, offset, length);
+  } catch (const std::exception& e) {
+    Fehlerbehandlung(e.what(), "Window1/Weitersuchen", &e);
+  }
+}
+
+void MainWindow::SucheMitRegEx(const std::string& pattern, bool ignoreCase) {
+  try {
+    if (pattern.empty()) {
+      hinweis(Text(21));
+      return;
+    }
+    const LineTable& lines = doc_.lines();
+    std::int64_t hit = -1;
+    std::size_t offset = 0, length = 0;
+    try {
+      mainwin::LineMatcher matcher(pattern, mainwin::LineMatcher::Mode::Regex, ignoreCase);
+      hit = mainwin::FindLine(lines, matcher, LetzteFundstelle, ScanKeepGoing());
+      if (hit >= 0) matcher.Match(lines[static_cast<std::size_t>(hit)], &offset, &length);
+    } catch (const mainwin::BadPattern&) {
+      QMessageBox box(this);
+      box.setIcon(QMessageBox::Warning);
+      box.setText(T(25));
+      box.setInformativeText(T(26));
+      box.addButton(T(22), QMessageBox::AcceptRole);
+      box.exec();
+      return;
+    }
+    if (hit < 0) {
+      NoHit();
+      return;
+    }
+    LetzteFundstelle = hit + 1;
+    RevealAndEdit(hit, offset, length);
+  } catch (const std::exception& e) {
+    Fehlerbehandlung(e.what(), "Window1/SucheMitRegEx", &e);
+  }
+}
+
+bool MainWindow::TasteWeiter(int key, Qt::KeyboardModifiers modifiers) {
+  const bool findKey = key == Qt::Key_Enter || key == Qt::Key_Return ||
+                       (key == Qt::Key_G && (modifiers & (Qt::ControlModifier | Qt::MetaModifier)));
+  if (!findKey) return false;
+  try {
+    const SearchWindowState state = CurrentSearchState(*this);
+    if (!EqualsNoCase(state.text, LetzterSuchbegriff) || state.text.size() != LetzterSuchbegriff.size()) {
+      // A changed term starts again from the top.
+      table_->SelectRow(table_->Model()->index(0, 0));
+      LetzteFundstelle = 0;
+      LetzterSuchbegriff = state.text;
+    }
+    if (!LetzterSuchbegriff.empty()) Weitersuchen();
+  } catch (const std::exception& e) {
+    Fehlerbehandlung(e.what(), "Window1/TasteWeiter", &e);
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The timer
+
+void MainWindow::Timer1_Action() {
+  try {
+    if (pages_->currentIndex() == 1 && faktor > 0) {
+      const double value = static_cast<double>(ProgressBar1Value) / static_cast<double>(faktor);
+      const int bar = static_cast<int>(std::min<double>(value, progress_->maximum()));
+      if (bar > progress_->value()) progress_->setValue(bar);
+    }
+    DrainNoticeQueue();
+  } catch (const std::exception& e) {
+    Fehlerbehandlung(e.what(), "Window1/Timer1/Action", &e);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Starting an analysis
+
+void MainWindow::StartAnalyse() {
+  try {
+    WindowLinks& links = Links();
+    const bool open = links.analysisOpen ? links.analysisOpen() : AnalysefensterOffen.load();
+    if (open && links.analysisRunning && links.analysisRunning()) {
+      if (links.raiseAnalysis) links.raiseAnalysis();
+      return;
+    }
+    if (!links.analysisOpen && athread && !athread->Finished()) return;  // the run started here goes on
+    if (open && links.closeAnalysis) links.closeAnalysis();
+    if (doc_.lines().lastIndex() <= 2) {
+      hinweis(Text(1));
+      return;
+    }
+    // A cell edit since the last build: the run must see current dictionaries.
+    if (dictionariesStale_ && !TabelleBelegen()) return;
+    const mainwin::HeaderVersion header = mainwin::ScanHeaderVersion(doc_.lines());
+    AnalysisStart start;
+    start.title = Text(2) + " " + doc_.fileName();
+    start.version55 = header.version55;
+    start.addendum = header.addendum;
+    start.releaseRow = header.releaseRow;
+    start.checkAddendum = header.checkAddendum;
+    if (links.startAnalysis) {
+      links.startAnalysis(start);
+      return;
+    }
+    // No results window yet: the run is started here and kept in athread.
+    if (start.version55) hinweis(Text(429));
+    RunConfig config;
+    config.CheckBy_5_5_1 = !start.version55;
+    config.CheckAddendum = start.checkAddendum;
+    AnalysisInput input;
+    input.lines = doc_.lines();
+    input.records = doc_.recordIndex();
+    athread.reset();
+    athread = std::make_unique<AnalysisRun>(std::move(input), config, LanguageStrings());
+    athread->Start();
+  } catch (const std::exception& e) {
+    Fehlerbehandlung(e.what(), "Window1/StartAnalyse", &e);
+  }
+}
+
+}  // namespace vnt::ui

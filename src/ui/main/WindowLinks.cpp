@@ -1,0 +1,10 @@
+#include "ui/main/WindowLinks.h"
+
+namespace vnt::ui {
+
+WindowLinks& Links() {
+  static WindowLinks links;
+  return links;
+}
+
+}  // namespace vnt::ui

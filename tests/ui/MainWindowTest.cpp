@@ -1,0 +1,199 @@
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "app/MenuBar.h"
+#include "core/Settings.h"
+#include "core/TextTable.h"
+#include "core/WindowFlags.h"
+#include "document/Document.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/WindowLinks.h"
+
+using namespace vnt;
+using namespace vnt::ui;
+
+namespace {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "vnt_tests_ui";
+  static char* argv[] = {name, nullptr};
+  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return *app;
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+const char* kFixture =
+    "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n3 _ADDENDUM\n4 VERS R2\n1 CHAR UTF-8\n"
+    "0 @I1@ INDI\n1 NAME Anna /Berg/\n1 BIRT\n2 DATE 1 JAN 1900\n"
+    "0 @F1@ FAM\n1 HUSB @I2@\n"
+    "0 @I2@ INDI\n1 NAME Carl /Dorn/\n"
+    "0 @F2@ FAM\n1 WIFE @I1@\n"
+    "0 @I3@ INDI\n1 NAME Eva /Fink/\n2 NOTE birt here\n"
+    "0 TRLR\n";
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    App();
+    SetLanguages();
+    VorgabenSetzen();
+    Links() = WindowLinks();
+    window_ = Window1();
+    dir_ = std::make_unique<QTemporaryDir>();
+  }
+  void TearDown() override { CurrentDocument().setChanged(false); }
+
+  // Writes `text` as a file in the temporary folder and loads it through the window.
+  void Load(const char* text, const char* name = "fixture.ged") {
+    path_ = dir_->filePath(name);
+    QFile file(path_);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    window_->Oeffnen(path_);
+  }
+  std::int64_t Selected() const { return window_->Listbox1()->SelectedLine(); }
+
+  MainWindow* window_ = nullptr;
+  std::unique_ptr<QTemporaryDir> dir_;
+  QString path_;
+};
+
+}  // namespace
+
+TEST_F(MainWindowTest, OpensWithWelcomeTextAndDisabledButtons) {
+  EXPECT_TRUE(Window1Open.load());
+  EXPECT_EQ(window_->RecordButton(0)->text(), "FAM (0)");
+  EXPECT_FALSE(window_->RecordButton(8)->isEnabled());
+  EXPECT_EQ(window_->menuBar(), app::MenuBar1());
+}
+
+TEST_F(MainWindowTest, LoadShowsRecordsAndButtonsStepThroughThem) {
+  Load(kFixture);
+  EXPECT_TRUE(window_->windowTitle().contains("fixture.ged"));
+  EXPECT_EQ(window_->Listbox1()->Model()->rowCount(), 7);
+  EXPECT_EQ(window_->RecordButton(1)->text(), "INDI (3)");
+  EXPECT_EQ(window_->RecordButton(0)->text(), "FAM (2)");
+  EXPECT_TRUE(window_->RecordButton(0)->isEnabled());
+  EXPECT_FALSE(window_->RecordButton(3)->isEnabled());
+
+  // Nothing selected: the first INDI after line 0, then each next one, no wrap-around.
+  window_->RecordButton_Action(1);
+  EXPECT_EQ(Selected(), 6);
+  window_->RecordButton_Action(1);
+  EXPECT_EQ(Selected(), 12);
+  window_->RecordButton_Action(1);
+  EXPECT_EQ(Selected(), 16);
+  window_->RecordButton_Action(1);
+  EXPECT_EQ(Selected(), 16);
+  // From a line inside an INDI record, FAM goes to the first family after it.
+  window_->WeitersuchenZeile("7");
+  EXPECT_EQ(Selected(), 7);
+  window_->RecordButton_Action(0);
+  EXPECT_EQ(Selected(), 10);
+}
+
+TEST_F(MainWindowTest, RefusedFileKeepsTheDocument) {
+  Load(kFixture);
+  const std::size_t before = CurrentDocument().lines().size();
+  Load("0 HEAD\n0 TRLR\n", "notes.txt");
+  EXPECT_EQ(CurrentDocument().lines().size(), before);
+  EXPECT_TRUE(window_->windowTitle().contains("fixture.ged"));
+  EXPECT_EQ(window_->PagePanel1()->currentIndex(), 0);
+}
+
+TEST_F(MainWindowTest, FindNextPlainAndRegex) {
+  Load(kFixture);
+  window_->RegExSuche = false;
+  window_->LetzterSuchbegriff = "birt";
+  window_->LetzteFundstelle = 0;
+  window_->Weitersuchen();
+  EXPECT_EQ(Selected(), 8);  // "1 BIRT", case ignored, inside a collapsed record
+  auto* editor = qobject_cast<QLineEdit*>(window_->Listbox1()->indexWidget(window_->Listbox1()->SelectedRow()));
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->selectedText(), "BIRT");
+  window_->Weitersuchen();
+  EXPECT_EQ(Selected(), 18);
+  window_->Weitersuchen();  // no further hit: start again from the top
+  EXPECT_EQ(window_->LetzteFundstelle, 0);
+
+  window_->RegExSuche = true;
+  window_->LetzterSuchbegriff = "^1 NAME .*/D";
+  window_->Weitersuchen();
+  EXPECT_EQ(Selected(), 13);
+}
+
+TEST_F(MainWindowTest, FindNextGetsPastHitOnLastLine) {
+  Load("0 HEAD\n1 NOTE x\n0 @N1@ NOTE\n1 CONT needle\n");
+  window_->RegExSuche = false;
+  window_->LetzterSuchbegriff = "needle";
+  window_->LetzteFundstelle = 0;
+  window_->Weitersuchen();
+  EXPECT_EQ(Selected(), 3);
+  window_->Weitersuchen();
+  EXPECT_EQ(window_->LetzteFundstelle, 0);  // passed the end: the next search starts at the top
+}
+
+TEST_F(MainWindowTest, StartAnalyseReadsVersionAndAddendum) {
+  Load(kFixture);
+  std::vector<AnalysisStart> started;
+  Links().startAnalysis = [&](const AnalysisStart& start) { started.push_back(start); };
+  window_->StartAnalyse();
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_FALSE(started[0].version55);
+  EXPECT_TRUE(started[0].addendum);
+  EXPECT_EQ(started[0].releaseRow, 2);
+  EXPECT_EQ(started[0].checkAddendum, 2);
+  EXPECT_NE(started[0].title.find("fixture.ged"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, CellEditMarksChangedAndDictionariesAreRebuiltBeforeAnalysis) {
+  Load(kFixture);
+  Links().startAnalysis = [](const AnalysisStart&) {};
+  auto* model = window_->Listbox1()->Model();
+  const QModelIndex i3 = model->index(5, 0);
+  ASSERT_EQ(model->LineOf(i3), 16);
+  model->setData(i3, QString("0 @N9@ NOTE"), Qt::EditRole);
+  EXPECT_TRUE(CurrentDocument().changed());
+  EXPECT_EQ(CurrentDocument().lines()[16], "0 @N9@ NOTE");
+  EXPECT_TRUE(window_->DictionariesStale());
+  window_->StartAnalyse();
+  EXPECT_FALSE(window_->DictionariesStale());
+  EXPECT_EQ(CurrentDocument().recordIndex()->count(RecordType::NOTE), 1u);
+  EXPECT_EQ(window_->RecordButton(1)->text(), "INDI (2)");
+}
+
+TEST_F(MainWindowTest, SaveWritesUtf8CopyOverTheLoadedFile) {
+  Load("0 HEAD\n1 CHAR ANSI\n0 @I1@ INDI\n1 NAME A /B/\n0 TRLR\n");
+  CurrentDocument().setChanged(true);
+  // The UTF-8 question needs a user; a header that declares UTF-8 is written without it.
+  Load("0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME A /B/\n0 TRLR\n", "second.ged");
+  ASSERT_TRUE(window_->Sichern(QString()));
+  QFile file(path_);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF" "0 HEAD"));
+  EXPECT_TRUE(bytes.contains("1 CHAR UTF-8"));
+  EXPECT_FALSE(CurrentDocument().changed());
+}
+
+TEST_F(MainWindowTest, ToolButtonsRefuseWithoutDocumentAndCallTheirWindows) {
+  int shown = 0;
+  Links().showSearchWindow = [&] { ++shown; };
+  Links().showConvertDialog = [&] { ++shown; };
+  window_->TabelleBelegen();
+  CurrentDocument().setWelcomeText("a\nb\nc");
+  window_->TabelleBelegen();
+  window_->BevelButton(6)->click();  // three lines: notice 1, no window
+  EXPECT_EQ(shown, 0);
+  window_->BevelButton(4)->click();  // conversion works without a document
+  EXPECT_EQ(shown, 1);
+}
