@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QString>
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
@@ -76,25 +77,32 @@ bool looksLikeUtf16(std::string_view bytes) {
 // ends a line and the LFs beside a CR end nothing; a run of LFs alone ends one line per LF.
 void unifyLineEnds(std::string& text) {
   char* data = text.data();
-  const std::size_t n = text.size();
-  std::size_t w = 0;
-  std::size_t r = 0;
-  while (r < n) {
-    const char c = data[r];
-    if (c != '\r' && c != '\n') {
-      data[w++] = c;
-      ++r;
-      continue;
-    }
+  const char* end = data + text.size();
+  auto next = [end](const char* from, char c) {
+    const void* hit = std::memchr(from, c, static_cast<std::size_t>(end - from));
+    return hit ? static_cast<const char*>(hit) : end;
+  };
+  const char* nextCr = next(data, '\r');
+  const char* nextLf = next(data, '\n');
+  const char* r = data;  // read position
+  char* w = data;        // write position, never ahead of r
+  while (true) {
+    const char* run = nextCr < nextLf ? nextCr : nextLf;
+    if (w != r) std::memmove(w, r, static_cast<std::size_t>(run - r));
+    w += run - r;
+    if (run == end) break;
+    const char* p = run;
     std::size_t crs = 0, lfs = 0;
-    while (r < n && (data[r] == '\r' || data[r] == '\n')) {
-      if (data[r] == '\r') ++crs; else ++lfs;
-      ++r;
+    while (p < end && (*p == '\r' || *p == '\n')) {
+      if (*p == '\r') ++crs; else ++lfs;
+      ++p;
     }
-    std::size_t ends = crs > 0 ? crs : lfs;
-    for (std::size_t k = 0; k < ends; ++k) data[w++] = '\r';
+    for (std::size_t k = crs > 0 ? crs : lfs; k > 0; --k) *w++ = '\r';
+    r = p;
+    if (nextCr < p) nextCr = next(p, '\r');
+    if (nextLf < p) nextLf = next(p, '\n');
   }
-  text.resize(w);
+  text.resize(static_cast<std::size_t>(w - data));
 }
 
 // The eleventh line of a language file holds one of its texts.
@@ -281,6 +289,11 @@ LoadResult Document::loadBytes(std::string bytes, const std::string& path, const
       result.encodingRecognised = true;
       result.encodingName = std::string(EncodingName(TextEncoding::Utf16));
     }
+    if (std::all_of(bytes.begin(), bytes.end(), IsLineSpace)) {
+      result.outcome = LoadOutcome::EmptyFile;
+      tell(hooks, textOr(1, "No GEDCOM file available."));
+      return result;
+    }
     unifyLineEnds(bytes);
     if (looksLikeLanguageFile(bytes)) {
       result.outcome = LoadOutcome::LanguageFile;
@@ -335,6 +348,7 @@ LoadResult Document::loadBytes(std::string bytes, const std::string& path, const
       };
     }
     buildHooks.stopRequested = hooks.stopRequested;
+    buildHooks.intervalMs = hooks.buildIntervalMs;
     BuildTimings buildTimings;
     RecordTableBuild build = buildTable(buildHooks, &buildTimings);
     result.timings.build = secondsSince(start) - buildTimings.dictionariesSeconds - buildTimings.personsSeconds;

@@ -49,6 +49,8 @@ struct LoadHooks {
   std::function<bool()> stopRequested;
   // Progress page and Escape for a long conversion (ANSEL); every member may be empty.
   ConversionProgress conversion;
+  // How often the record table build reports progress and looks for a stop.
+  int buildIntervalMs = 250;
 };
 
 struct LoadTimings {

@@ -114,6 +114,31 @@ const RecordEntry& RecordDictionary::set(std::string key, std::int64_t line, std
   return entries_.back();
 }
 
+void RecordDictionary::adopt(std::vector<RecordEntry> records) {
+  entries_ = std::move(records);
+  std::size_t capacity = 16;
+  while (capacity < entries_.size() * 2) capacity *= 2;
+  slots_.assign(capacity, 0);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    RecordEntry& record = entries_[i];
+    const auto ordinal = static_cast<std::int64_t>(kept);
+    // slotFor compares with the kept entries only (positions below `kept`).
+    std::size_t slot = slotFor(record.key, hashIgnoringCase(record.key));
+    if (slots_[slot] != 0) {
+      RecordEntry& first = entries_[slots_[slot] - 1];
+      first.ordinal = ordinal;
+      first.line = record.line;
+      first.person = record.person;
+      continue;
+    }
+    record.ordinal = ordinal;
+    if (kept != i) entries_[kept] = std::move(record);
+    slots_[slot] = static_cast<std::uint32_t>(++kept);
+  }
+  entries_.resize(kept);
+}
+
 void RecordDictionary::clear() {
   entries_.clear();
   slots_.clear();

@@ -66,6 +66,9 @@ class RecordDictionary {
   // Adds `key`, or updates it when present: ordinal = size before the call, line and person
   // as given. Returns the entry.
   const RecordEntry& set(std::string key, std::int64_t line, std::int64_t person = 0);
+  // Replaces the contents by `records` (key, line and person set; in file order) entered one
+  // after the other as set() would: the same ordinals, positions and repeats, built at once.
+  void adopt(std::vector<RecordEntry> records);
   void clear();
 
  private:

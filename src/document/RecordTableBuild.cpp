@@ -3,11 +3,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 #if defined(__x86_64__)
 #include <x86intrin.h>
 #endif
 
 #include "core/WindowFlags.h"
+#include "document/HugePages.h"
 
 namespace vnt {
 
@@ -85,7 +87,7 @@ inline double levelOf(std::string_view line) {
   if (!line.empty() && line[0] >= '0' && line[0] <= '9') {
     if (line.size() == 1 || line[1] == ' ') return line[0] - '0';
   }
-  return LeadingNumber(line);
+  return NumberAtLineStart(line);
 }
 
 // Time stamps for the benchmark's split of the pass: the cycle counter where there is one
@@ -114,7 +116,7 @@ class ScopedStamps {
 
 }  // namespace
 
-double LeadingNumber(std::string_view line) {
+double NumberAtLineStart(std::string_view line) {
   // By hand rather than strtod, which follows the C locale's decimal point.
   std::size_t i = 0;
   const std::size_t n = line.size();
@@ -187,15 +189,18 @@ RecordTableBuild BuildRecordTable(LineTable& lines, const BuildHooks& hooks, Bui
   persons.reserve(static_cast<std::size_t>(n + 1) / 16 + 16);
   index.rows.reserve(static_cast<std::size_t>(n + 1) / 8 + 16);
 
+  // The records of each type in file order; the dictionaries are made from them after the pass.
+  std::array<std::vector<RecordEntry>, kRecordTypeCount> pending;
   bool inIndividual = false;
   std::size_t person = 0;
-  auto nextCheck = Clock::now() + std::chrono::milliseconds(250);
+  const auto interval = std::chrono::milliseconds(hooks.intervalMs);
+  auto nextCheck = Clock::now() + interval;
   bool stopped = false;
 
   for (long long i = 0; i <= n; ++i) {
     if ((i & 1023) == 0 && Clock::now() >= nextCheck) {
       if (hooks.progress) hooks.progress(static_cast<std::size_t>(i), static_cast<std::size_t>(n));
-      nextCheck = Clock::now() + std::chrono::milliseconds(250);
+      nextCheck = Clock::now() + interval;
       if (stopWanted()) { stopped = true; break; }
     }
     std::string_view stored = lines[static_cast<std::size_t>(i)];
@@ -218,8 +223,13 @@ RecordTableBuild BuildRecordTable(LineTable& lines, const BuildHooks& hooks, Bui
         const bool individual = type == RecordType::INDI;
         {
           ScopedStamps clock(dictionarySeconds);
-          index.dictionary(type).set(RecordKey(stored, type), i,
-                                     individual ? static_cast<std::int64_t>(persons.size()) : 0);
+          auto& records = pending[static_cast<std::size_t>(type)];
+          if (records.size() == records.capacity()) {
+            records.reserve(records.capacity() < 64 ? 64 : records.capacity() * 2);
+            AdviseHugePages(records.data(), records.capacity() * sizeof(RecordEntry));
+          }
+          records.push_back(RecordEntry{RecordKey(stored, type), 0, i,
+                                        individual ? static_cast<std::int64_t>(persons.size()) : 0});
         }
         if (individual) {
           ScopedStamps clock(personSeconds);
@@ -276,6 +286,24 @@ RecordTableBuild BuildRecordTable(LineTable& lines, const BuildHooks& hooks, Bui
     }
   }
 
+  if (!stopped) {
+    ScopedStamps clock(dictionarySeconds);
+    std::size_t total = 0;
+    for (const auto& records : pending) total += records.size();
+    if (total < 50000) {
+      for (RecordType type : kAllRecordTypes)
+        index.dictionary(type).adopt(std::move(pending[static_cast<std::size_t>(type)]));
+    } else {
+      // Nine independent tables: made side by side.
+      std::vector<std::thread> workers;
+      for (RecordType type : kAllRecordTypes) {
+        auto& records = pending[static_cast<std::size_t>(type)];
+        if (records.empty()) continue;
+        workers.emplace_back([&index, &records, type] { index.dictionary(type).adopt(std::move(records)); });
+      }
+      for (std::thread& worker : workers) worker.join();
+    }
+  }
   if (timings) {
     const double seconds = std::chrono::duration<double>(Clock::now() - passStart).count();
     const double stamps = static_cast<double>(stamp() - passStartStamp);

@@ -18,6 +18,8 @@ struct BuildHooks {
   std::function<void(std::size_t done, std::size_t total)> progress;
   // An extra stop test besides vnt::WillQuit (tests, the benchmark); may be empty.
   std::function<bool()> stopRequested;
+  // How often progress and the stop test come; they are looked at every 1024 lines at most.
+  int intervalMs = 250;
 };
 
 // Time spent in the dictionary and person steps of a pass, for the benchmark.
@@ -48,6 +50,6 @@ ProgressScale ProgressScaleFor(long long lastIndex);
 
 // The number at the start of a line, read as a decimal number (sign, digits, fraction,
 // exponent); 0 when the line does not start with one.
-double LeadingNumber(std::string_view line);
+double NumberAtLineStart(std::string_view line);
 
 }  // namespace vnt

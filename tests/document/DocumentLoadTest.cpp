@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/Ansel.h"
+#include "core/EncodingDetection.h"
+#include "core/TextTable.h"
+#include "core/WindowFlags.h"
+#include "document/Document.h"
+
+namespace vnt {
+namespace {
+
+std::string samples(const std::string& name) { return std::string(VNT_SAMPLES_DIR) + "/" + name; }
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+std::vector<std::string> linesOf(const Document& doc) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < doc.lines().size(); ++i) out.emplace_back(doc.lines()[i]);
+  return out;
+}
+
+struct Notices {
+  std::vector<std::string> texts;
+  LoadHooks hooks() {
+    LoadHooks h;
+    h.notice = [this](const std::string& text) { texts.push_back(text); };
+    return h;
+  }
+};
+
+class DocumentLoad : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { SetLanguages(); }
+  QTemporaryDir dir;
+  std::string write(const std::string& name, const std::string& bytes) {
+    std::string path = QDir(dir.path()).filePath(QString::fromStdString(name)).toStdString();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+};
+
+TEST_F(DocumentLoad, EverySampleLoads) {
+  struct Sample {
+    const char* name;
+    std::size_t persons;
+  };
+  for (const Sample& s : std::vector<Sample>{{"555SAMPLE.GED", 3}, {"555SAMPLE16BE.GED", 3}, {"555SAMPLE16LE.GED", 3},
+                                            {"TGC55C.ged", 15}, {"TGC55CLF.ged", 15}, {"allged.ged", 8},
+                                            {"pres2020.ged", 2322}, {"royal92.ged", 3010}}) {
+    Document doc;
+    LoadResult result = doc.load(samples(s.name));
+    ASSERT_EQ(result.outcome, LoadOutcome::Loaded) << s.name;
+    EXPECT_TRUE(result.encodingRecognised) << s.name;
+    EXPECT_EQ(doc.lines()[0], "0 HEAD") << s.name;  // no byte-order mark left in the first line
+    EXPECT_EQ(doc.persons()->personCount(), s.persons) << s.name;
+    EXPECT_EQ(doc.recordIndex()->count(RecordType::INDI), s.persons) << s.name;
+    EXPECT_TRUE(doc.recordIndex()->rows.back().trailer) << s.name;
+    EXPECT_TRUE(doc.hasLoadedFile());
+    EXPECT_EQ(doc.fileName(), s.name);
+    EXPECT_EQ(doc.file(), samples(s.name));
+    EXPECT_EQ(doc.lineEnd(), "\n");  // loading leaves Zeilenende alone
+  }
+}
+
+// The lines with trailing blanks cut and the CHAR value left out: what the UTF-8 and the UTF-16
+// sample share.
+std::vector<std::string> comparable(const Document& doc) {
+  std::vector<std::string> out;
+  for (std::string line : linesOf(doc)) {
+    if (line.rfind("1 CHAR", 0) == 0) line = "1 CHAR";
+    out.emplace_back(TrimRight(line));
+  }
+  return out;
+}
+
+TEST_F(DocumentLoad, SameTextInEveryEncodingAndLineEndGivesTheSameLines) {
+  Document utf8, be, le, cr, crlf;
+  ASSERT_EQ(utf8.load(samples("555SAMPLE.GED")).outcome, LoadOutcome::Loaded);
+  ASSERT_EQ(be.load(samples("555SAMPLE16BE.GED")).outcome, LoadOutcome::Loaded);
+  ASSERT_EQ(le.load(samples("555SAMPLE16LE.GED")).outcome, LoadOutcome::Loaded);
+  EXPECT_EQ(comparable(be), comparable(utf8));
+  EXPECT_EQ(comparable(le), comparable(utf8));
+
+  // UTF-16 without its byte-order mark is known by its zero bytes.
+  Document bare;
+  std::string bytes = readFile(samples("555SAMPLE16LE.GED")).substr(2);
+  ASSERT_EQ(bare.loadBytes(bytes, "bare.ged").outcome, LoadOutcome::Loaded);
+  EXPECT_EQ(comparable(bare), comparable(utf8));
+
+  ASSERT_EQ(cr.load(samples("TGC55C.ged")).outcome, LoadOutcome::Loaded);
+  ASSERT_EQ(crlf.load(samples("TGC55CLF.ged")).outcome, LoadOutcome::Loaded);
+  EXPECT_EQ(cr.lines().size(), crlf.lines().size());
+  EXPECT_EQ(cr.encodingName(), "ANSEL");
+}
+
+TEST_F(DocumentLoad, RefusalsChangeNothing) {
+  Document doc;
+  ASSERT_EQ(doc.load(samples("allged.ged")).outcome, LoadOutcome::Loaded);
+  doc.setChanged(true);
+  const auto before = linesOf(doc);
+
+  struct Case {
+    std::string path;
+    LoadOutcome outcome;
+  };
+  write("wrong.ged.bak", "0 HEAD\n0 TRLR\n");
+  write("blank.ged ", "0 HEAD\n0 TRLR\n");
+  write("language.txt", "0 HEAD\n0 TRLR\n");
+  QDir(dir.path()).mkdir("folder.ged");
+  for (const Case& c : std::vector<Case>{
+           {dir.path().toStdString() + "/folder.ged", LoadOutcome::Folder},
+           {dir.path().toStdString() + "/wrong.ged.bak", LoadOutcome::WrongExtension},
+           {dir.path().toStdString() + "/blank.ged ", LoadOutcome::WrongExtension},
+           {dir.path().toStdString() + "/language.txt", LoadOutcome::WrongExtension},
+           {dir.path().toStdString() + "/missing.ged", LoadOutcome::Missing},
+           {write("empty.ged", ""), LoadOutcome::EmptyFile},
+           {write("blanks.ged", " \r\n\t\r\n\r\n"), LoadOutcome::EmptyFile},
+       }) {
+    Notices notices;
+    LoadResult result = doc.load(c.path, notices.hooks());
+    EXPECT_EQ(result.outcome, c.outcome) << c.path;
+    EXPECT_EQ(notices.texts.size(), 1u) << c.path;
+    EXPECT_EQ(linesOf(doc), before) << c.path;
+    EXPECT_EQ(doc.fileName(), "allged.ged");
+    EXPECT_TRUE(doc.changed());
+  }
+}
+
+TEST_F(DocumentLoad, GedExtensionInAnyCase) {
+  EXPECT_TRUE(Document::HasGedExtension("a.ged"));
+  EXPECT_TRUE(Document::HasGedExtension("A.GED"));
+  EXPECT_TRUE(Document::HasGedExtension("x.y.Ged"));
+  EXPECT_TRUE(Document::HasGedExtension("ged"));
+  EXPECT_FALSE(Document::HasGedExtension("a.ged.txt"));
+  EXPECT_FALSE(Document::HasGedExtension("a.ged "));
+  EXPECT_FALSE(Document::HasGedExtension("a.gedcom"));
+}
+
+TEST_F(DocumentLoad, LinesAreSplitTrimmedAndBlankLinesCounted) {
+  Document doc;
+  Notices notices;
+  const std::string text =
+      "\r\n  \r\n0 HEAD\r\n1 CHAR UTF-8\r\n\r\n0 @I1@ INDI\r\n    1 NAME Indented /Person/\r\n   1 BIRT\r\n"
+      "      2 DATE 1 JAN 1900\r\n\t\r\n0 TRLR\r\n\r\n  \r\n";
+  LoadResult result = doc.loadBytes(text, "t.ged", notices.hooks());
+  ASSERT_EQ(result.outcome, LoadOutcome::Loaded);
+  EXPECT_EQ(linesOf(doc), (std::vector<std::string>{"0 HEAD", "1 CHAR UTF-8", "0 @I1@ INDI",
+                                                    "1 NAME Indented /Person/", "1 BIRT", "2 DATE 1 JAN 1900",
+                                                    "0 TRLR"}));
+  EXPECT_EQ(result.blankLinesRemoved, 4u);  // two before the header, two inside; not the end
+  ASSERT_EQ(notices.texts.size(), 1u);
+  EXPECT_NE(notices.texts[0].find('4'), std::string::npos);
+  // Indented event lines keep their dates.
+  EXPECT_EQ((*doc.persons())[1].Geburtsdatum, "1 JAN 1900");
+
+  Document one;
+  ASSERT_EQ(one.loadBytes("0 HEAD", "one.ged").outcome, LoadOutcome::Loaded);
+  EXPECT_EQ(linesOf(one), (std::vector<std::string>{"0 HEAD"}));
+
+  Document wide;
+  std::string longLine = "1 NOTE " + std::string(100000, 'w');
+  ASSERT_EQ(wide.loadBytes("0 HEAD\n1 CHAR UTF-8\n" + longLine + "\n0 TRLR\n", "w.ged").outcome, LoadOutcome::Loaded);
+  EXPECT_EQ(wide.lines()[2], longLine);
+}
+
+TEST_F(DocumentLoad, LanguageFileIsHandedBack) {
+  std::string language = "<English>\nLanguageDate: 2020\n";
+  for (int i = 0; i < 9; ++i) language += "LanguageStrings(" + std::to_string(i) + ")=Text\n";
+  Document doc;
+  doc.setWelcomeText("Welcome");
+  EXPECT_EQ(doc.loadBytes(language, "lang.ged").outcome, LoadOutcome::LanguageFile);
+  EXPECT_EQ(linesOf(doc), (std::vector<std::string>{"Welcome"}));
+  EXPECT_TRUE(doc.file().empty());
+
+  // Ten lines are never a language file.
+  std::string ten = language.substr(0, language.rfind("LanguageStrings("));
+  EXPECT_EQ(doc.loadBytes(ten, "ten.ged").outcome, LoadOutcome::Loaded);
+}
+
+TEST_F(DocumentLoad, UnknownEncodingAsksAndAStoppedConversionKeepsThePreviousDocument) {
+  struct Asker : EncodingAsker {
+    int asked = 0;
+    std::optional<TextEncoding> AskEncoding() override {
+      ++asked;
+      return TextEncoding::Windows1252;
+    }
+  } asker;
+  Document doc;
+  LoadHooks hooks;
+  hooks.asker = &asker;
+  // A header with no CHAR line and no record after it: the program must ask.
+  LoadResult result = doc.loadBytes("0 HEAD\n1 NOTE caf\xE9\n", "ask.ged", hooks);
+  EXPECT_EQ(result.outcome, LoadOutcome::Loaded);
+  EXPECT_EQ(asker.asked, 1);
+  EXPECT_EQ(doc.lines()[1], "1 NOTE caf\xC3\xA9");
+
+  // Escape during the ANSEL conversion: the load is given up, nothing of it stays.
+  Notices notices;
+  LoadHooks stop = notices.hooks();
+  stop.conversion.cancelRequested = [] { return true; };
+  const auto before = linesOf(doc);
+  result = doc.load(samples("royal92.ged"), stop);
+  EXPECT_EQ(result.outcome, LoadOutcome::EncodingCancelled);
+  EXPECT_EQ(linesOf(doc), before);
+  EXPECT_EQ(doc.fileName(), "ask.ged");
+  EXPECT_FALSE(Benutzerabbruch.load());
+  EXPECT_EQ(notices.texts.size(), 1u);
+}
+
+TEST_F(DocumentLoad, HeaderWithoutCharIsLatin1WithANotice) {
+  Document doc;
+  Notices notices;
+  LoadResult result = doc.loadBytes("0 HEAD\n0 @I1@ INDI\n1 NAME Andr\xE9 /M/\n0 TRLR\n", "l.ged", notices.hooks());
+  ASSERT_EQ(result.outcome, LoadOutcome::Loaded);
+  EXPECT_FALSE(result.encodingRecognised);
+  EXPECT_EQ(notices.texts.size(), 1u);
+  EXPECT_EQ((*doc.persons())[1].Vornamen, "Andr\xC3\xA9 ");
+}
+
+TEST_F(DocumentLoad, StoppedBuildDuringALoadEmptiesTheDocument) {
+  std::string text = "0 HEAD\n1 CHAR UTF-8\n";
+  for (int i = 0; i < 5000; ++i) text += "0 @I" + std::to_string(i) + "@ INDI\n1 NAME A /B/\n";
+  text += "0 TRLR\n";
+  Document doc;
+  LoadHooks hooks;
+  hooks.stopRequested = [] { return true; };
+  hooks.buildIntervalMs = 0;
+  ASSERT_EQ(doc.load(samples("allged.ged")).outcome, LoadOutcome::Loaded);
+  LoadResult result = doc.loadBytes(text, "stop.ged", hooks);
+  EXPECT_EQ(result.outcome, LoadOutcome::Stopped);
+  EXPECT_TRUE(doc.lines().empty());
+  EXPECT_FALSE(doc.hasLoadedFile());
+  EXPECT_EQ(doc.save().outcome, SaveOutcome::NothingToSave);
+  EXPECT_FALSE(WillQuit.load());
+}
+
+TEST_F(DocumentLoad, CommandsAreRefusedWhileABuildRuns) {
+  Document doc;
+  doc.setWelcomeText("0 HEAD\n" + std::string(3000, 'x') + "\n0 TRLR");
+  for (int i = 0; i < 3000; ++i) doc.mutableLines().append("1 NOTE filler");
+  BuildHooks hooks;
+  hooks.intervalMs = 0;
+  LoadOutcome nested = LoadOutcome::Loaded;
+  bool welcome = true;
+  RecordTableBuild inner;
+  hooks.progress = [&](std::size_t, std::size_t) {
+    if (!doc.buildRunning()) return;
+    nested = doc.loadBytes("0 HEAD\n0 TRLR\n", "n.ged").outcome;
+    welcome = doc.setWelcomeText("x");
+    inner = doc.buildTable();
+  };
+  RecordTableBuild build = doc.buildTable(hooks);
+  ASSERT_TRUE(build.index);
+  EXPECT_EQ(nested, LoadOutcome::Busy);
+  EXPECT_FALSE(welcome);
+  EXPECT_FALSE(inner.index);
+  EXPECT_FALSE(doc.buildRunning());
+  EXPECT_EQ(doc.lines()[0], "0 HEAD");
+}
+
+TEST_F(DocumentLoad, WelcomeTextTakesItsLineEnd) {
+  Document doc;
+  EXPECT_EQ(doc.lineEnd(), "\n");
+  doc.setWelcomeText("Drag a file.\r\n\r\nOr open one.");
+  EXPECT_EQ(doc.lineEnd(), "\r\n");
+  EXPECT_EQ(linesOf(doc), (std::vector<std::string>{"Drag a file.", "", "Or open one."}));
+  EXPECT_FALSE(doc.hasLoadedFile());
+  doc.setWelcomeText("No line end");
+  EXPECT_EQ(doc.lineEnd(), "\r\n");
+  doc.setLineEnd("");
+  EXPECT_EQ(doc.lineEnd(), "\r\n");
+
+  RecordTableBuild build = doc.buildTable();
+  ASSERT_TRUE(build.index);
+  EXPECT_EQ(doc.recordIndex()->rows.size(), 1u);
+  EXPECT_EQ(doc.save("/tmp/never-written.ged").outcome, SaveOutcome::NothingToSave);
+  EXPECT_FALSE(QFile::exists("/tmp/never-written.ged"));
+}
+
+TEST_F(DocumentLoad, GarbageLoadsWithoutHarm) {
+  std::string garbage;
+  for (int i = 0; i < 4096; ++i) garbage.push_back(static_cast<char>((i * 7919) % 256));
+  Document doc;
+  LoadResult result = doc.loadBytes(garbage, "garbage.ged");
+  EXPECT_TRUE(result.outcome == LoadOutcome::Loaded || result.outcome == LoadOutcome::EmptyFile);
+}
+
+}  // namespace
+}  // namespace vnt

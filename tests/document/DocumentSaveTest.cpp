@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "document/Document.h"
+#include "document/FileTypes.h"
+
+namespace vnt {
+namespace {
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+std::vector<std::string> linesOf(const Document& doc) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < doc.lines().size(); ++i) out.emplace_back(doc.lines()[i]);
+  return out;
+}
+
+class DocumentSave : public testing::Test {
+ protected:
+  QTemporaryDir dir;
+  std::string path(const std::string& name) { return QDir(dir.path()).filePath(QString::fromStdString(name)).toStdString(); }
+  // A document loaded from a file of `text` under `name`.
+  void loadText(Document& doc, const std::string& name, const std::string& text) {
+    std::ofstream(path(name), std::ios::binary) << text;
+    ASSERT_EQ(doc.load(path(name)).outcome, LoadOutcome::Loaded);
+  }
+};
+
+TEST_F(DocumentSave, CharLineIsWrittenAsUtf8AndTheTableKeepsItsLine) {
+  struct Case {
+    std::string text;
+    bool asks;
+    std::string written;  // without the byte-order mark
+  };
+  const std::vector<Case> cases = {
+      {"0 HEAD\n1 CHAR ANSEL\n0 @I1@ INDI\n1 CHAR x\n0 TRLR\n", true,
+       "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 CHAR x\n0 TRLR\n"},
+      {"0 HEAD\n1 char utf-8\n0 TRLR\n", false, "0 HEAD\n1 CHAR UTF-8\n0 TRLR\n"},
+      {"0 HEAD\n1 SOUR X\n0 @I1@ INDI\n1 CHAR ANSEL\n0 TRLR\n", true,
+       "0 HEAD\n1 CHAR UTF-8\n1 SOUR X\n0 @I1@ INDI\n1 CHAR ANSEL\n0 TRLR\n"},
+      {"\n\n0 HEAD\n1 SOUR X\n0 TRLR\n", true, "0 HEAD\n1 CHAR UTF-8\n1 SOUR X\n0 TRLR\n"},
+  };
+  for (const Case& c : cases) {
+    Document doc;
+    loadText(doc, "in.ged", c.text);
+    const auto before = linesOf(doc);
+    doc.setChanged(true);
+    int asked = 0;
+    SaveResult result = doc.save(path("out.ged"), [&] { ++asked; return true; });
+    ASSERT_EQ(result.outcome, SaveOutcome::Saved) << c.text;
+    EXPECT_EQ(asked, c.asks ? 1 : 0) << c.text;
+    EXPECT_EQ(readFile(path("out.ged")), "\xEF\xBB\xBF" + c.written) << c.text;
+    EXPECT_EQ(linesOf(doc), before);
+    EXPECT_FALSE(doc.changed());
+    EXPECT_EQ(doc.file(), path("in.ged"));  // save as leaves the document bound to its file
+  }
+}
+
+TEST_F(DocumentSave, SaveOverTheLoadedFileWithItsLineEndAndOneByteOrderMark) {
+  Document doc;
+  loadText(doc, "same.ged", "\xEF\xBB\xBF" "0 HEAD\r\n1 CHAR UTF-8\r\n0 TRLR\r\n");
+  doc.setLineEnd("\r\n");
+  doc.mutableLines().set(0, "\xEF\xBB\xBF" "0 HEAD");  // a mark typed into the first line is not doubled
+  ASSERT_EQ(doc.save().outcome, SaveOutcome::Saved);
+  EXPECT_EQ(readFile(path("same.ged")), "\xEF\xBB\xBF" "0 HEAD\r\n1 CHAR UTF-8\r\n0 TRLR\r\n");
+}
+
+TEST_F(DocumentSave, DeclinedOrFailedSaveWritesNothing) {
+  Document doc;
+  loadText(doc, "keep.ged", "0 HEAD\n1 CHAR ANSEL\n0 TRLR\n");
+  const std::string original = readFile(path("keep.ged"));
+  doc.setChanged(true);
+
+  EXPECT_EQ(doc.save({}, [] { return false; }).outcome, SaveOutcome::Declined);
+  EXPECT_EQ(readFile(path("keep.ged")), original);
+  EXPECT_TRUE(doc.changed());
+
+  // A target whose folder is a file cannot be written: reported, the mark stays.
+  std::ofstream(path("plain"), std::ios::binary) << "x";
+  SaveResult failed = doc.save(path("plain") + "/out.ged");
+  EXPECT_EQ(failed.outcome, SaveOutcome::Failed);
+  EXPECT_FALSE(failed.error.empty());
+  EXPECT_TRUE(doc.changed());
+  EXPECT_EQ(readFile(path("keep.ged")), original);
+}
+
+TEST_F(DocumentSave, NothingToSaveWithoutALoadedFile) {
+  Document doc;
+  EXPECT_EQ(doc.save().outcome, SaveOutcome::NothingToSave);
+  loadText(doc, "loaded.ged", "0 HEAD\n1 CHAR UTF-8\n0 TRLR\n");
+  const std::string original = readFile(path("loaded.ged"));
+  doc.setWelcomeText("Drag a GEDCOM file into this window.\n\nAlternatively ...");  // a language change
+  EXPECT_EQ(doc.save().outcome, SaveOutcome::NothingToSave);
+  EXPECT_EQ(doc.save(path("elsewhere.ged")).outcome, SaveOutcome::NothingToSave);
+  EXPECT_EQ(readFile(path("loaded.ged")), original);
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(path("elsewhere.ged"))));
+}
+
+TEST_F(DocumentSave, WrittenFileLoadsAgainAsTheSameLines) {
+  Document doc;
+  ASSERT_EQ(doc.load(std::string(VNT_SAMPLES_DIR) + "/TGC55C.ged").outcome, LoadOutcome::Loaded);
+  ASSERT_EQ(doc.save(path("copy.ged")).outcome, SaveOutcome::Saved);
+  Document again;
+  ASSERT_EQ(again.load(path("copy.ged")).outcome, LoadOutcome::Loaded);
+  auto expected = linesOf(doc);
+  expected[static_cast<std::size_t>(FindHeaderCharLine(doc.lines()))] = "1 CHAR UTF-8";
+  EXPECT_EQ(linesOf(again), expected);
+  EXPECT_EQ(again.encodingName(), "UTF-8");
+}
+
+TEST(FileTypes, SetsMembersAndFilters) {
+  InitFileTypes();
+  EXPECT_EQ(FileTypesAll().All(), "special/any");
+  EXPECT_EQ(FileTypesBilder().All(), "image/jpeg;image/png;special/any;image/tif");
+  EXPECT_EQ(&FileTypesAll(), &FileTypesAll());
+  EXPECT_EQ(FileTypesTextimport().member("Textdateien").extensions, ".TXT");
+  EXPECT_EQ(FileTypesTextimport().member("Any").macType, "???");
+  EXPECT_EQ(FileTypesCSV().member("CSV").macCreator, "prvw");
+  EXPECT_EQ(FileTypesAny().member("text").dialogFilter(), "text (*.txt)");
+  EXPECT_EQ(FileTypesAll().dialogFilters(), "special/any (*)");
+  EXPECT_THROW(FileTypesAll().member("Jpeg"), std::out_of_range);
+  // Any file can be dropped or chosen; the loader decides on the extension.
+  EXPECT_TRUE(FileTypesAll().accepts("family.GED"));
+  EXPECT_TRUE(FileTypesAll().accepts("notes.txt"));
+  EXPECT_FALSE(FileTypesCSV().accepts("notes.txt"));
+  EXPECT_EQ(RegisteredFileTypes().size(), 11u);
+}
+
+}  // namespace
+}  // namespace vnt

@@ -1,0 +1,121 @@
+#include "document/LineTable.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vnt {
+namespace {
+
+std::vector<std::string> linesOf(const LineTable& table) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < table.size(); ++i) out.emplace_back(table[i]);
+  return out;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(LineTable, SplitUnifiesLineEnds) {
+  struct Case {
+    std::string text;
+    Lines lines;
+  };
+  const std::vector<Case> cases = {
+      {"a\r\nb\r\nc", {"a", "b", "c"}},
+      {"a\nb\nc\n", {"a", "b", "c"}},
+      {"a\rb\rc\r", {"a", "b", "c"}},
+      {"a\n\rb\n\rc", {"a", "b", "c"}},
+      {"a\r\n\r\nb", {"a", "", "b"}},  // a blank line between two CR LF
+      {"a\n\n\rb", {"a", "b"}},        // LF LF CR is one line end
+      {"a\r\rb", {"a", "", "b"}},
+      {"a\n\nb", {"a", "", "b"}},
+      {"no line end", {"no line end"}},
+      {"", {}},
+      {"\r\nx", {"", "x"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(linesOf(LineTable::FromText(c.text)), c.lines) << testing::PrintToString(c.text);
+  }
+}
+
+TEST(LineTable, TrimmedSplitDropsBlankLinesAndCountsAllButTrailing) {
+  std::size_t blank = 99;
+  LineTable table = LineTable::FromTextTrimmed(
+      std::make_shared<const std::string>("  \r\n0 HEAD\r\n   1 CHAR UTF-8\r\n\t\r\n\r\n1 X\r\n \r\n\r\n"), &blank);
+  EXPECT_EQ(linesOf(table), (Lines{"0 HEAD", "1 CHAR UTF-8", "1 X"}));
+  EXPECT_EQ(blank, 3u);  // the leading one and the two inside; not the two at the end
+
+  // The same on an already split table.
+  LineTable again = LineTable::FromText("  \r\n0 HEAD\r\n   1 CHAR UTF-8\r\n\t\r\n\r\n1 X\r\n \r\n\r\n");
+  again.set(2, "   1 CHAR UTF-8");  // an overlay line is trimmed as well
+  EXPECT_EQ(again.trimLeftAndDropBlankLines(), 3u);
+  EXPECT_EQ(linesOf(again), (Lines{"0 HEAD", "1 CHAR UTF-8", "1 X"}));
+}
+
+TEST(LineTable, EditsKeepOrderAndOffsets) {
+  LineTable table = LineTable::FromText("a\nb\nc\nd");
+  table.set(1, "B");
+  table.insert(0, "first");
+  table.append("last");
+  table.remove(3);  // "c"
+  EXPECT_EQ(linesOf(table), (Lines{"first", "a", "B", "d", "last"}));
+  EXPECT_EQ(table.lineOffset(1), 0u);
+  EXPECT_EQ(table.lineOffset(2), std::string::npos);
+  EXPECT_EQ(table.lastIndex(), 4);
+  EXPECT_THROW(table.at(5), std::out_of_range);
+  EXPECT_THROW(table.set(5, "x"), std::out_of_range);
+
+  EXPECT_EQ(table.removeIf([](std::size_t i, std::string_view text) { return i == 0 || text == "B"; }), 2u);
+  EXPECT_EQ(linesOf(table), (Lines{"a", "d", "last"}));
+  table.removeLines({2, 0, 2});
+  EXPECT_EQ(linesOf(table), (Lines{"d"}));
+  table.clear();
+  EXPECT_TRUE(table.empty());
+  EXPECT_EQ(table.lastIndex(), -1);
+}
+
+TEST(LineTable, CopiesAreSnapshotsThatWritesNeverReach) {
+  LineTable table = LineTable::FromText("0 HEAD\n1 CHAR ANSEL\n0 TRLR");
+  LineTable snapshot = table;
+  EXPECT_TRUE(snapshot.sharesDataWith(table));
+  table.set(1, "1 CHAR UTF-8");
+  table.append("extra");
+  EXPECT_FALSE(snapshot.sharesDataWith(table));
+  EXPECT_EQ(linesOf(snapshot), (Lines{"0 HEAD", "1 CHAR ANSEL", "0 TRLR"}));
+  EXPECT_EQ(linesOf(table), (Lines{"0 HEAD", "1 CHAR UTF-8", "0 TRLR", "extra"}));
+
+  LineTable second = table;
+  second.clear();
+  EXPECT_EQ(table.size(), 4u);
+}
+
+TEST(LineTable, LineLongerThanASpanIsKeptWhole) {
+  std::string huge(17u << 20, 'x');  // longer than a span can say
+  LineTable table = LineTable::FromText("0 HEAD\n1 NOTE " + huge + "\n0 TRLR");
+  ASSERT_EQ(table.size(), 3u);
+  EXPECT_EQ(table[1].size(), huge.size() + 7);
+  EXPECT_EQ(table[2], "0 TRLR");
+}
+
+TEST(LineTable, CompactAndJoinKeepTheLines) {
+  LineTable table = LineTable::FromText("a\r\nb\r\nc");
+  table.set(0, "A");
+  table.insert(1, "ins");
+  table.compact();
+  EXPECT_EQ(linesOf(table), (Lines{"A", "ins", "b", "c"}));
+  EXPECT_EQ(table.joined("\r\n"), "A\r\nins\r\nb\r\nc\r\n");
+}
+
+TEST(LineTable, FirstLineEndAndTrims) {
+  EXPECT_EQ(FirstLineEnd("a\rb\r\nc"), "\r\n");  // tested in order, not by position
+  EXPECT_EQ(FirstLineEnd("a\n\rb"), "\n\r");
+  EXPECT_EQ(FirstLineEnd("a\rb"), "\r");
+  EXPECT_EQ(FirstLineEnd("a\nb"), "\n");
+  EXPECT_EQ(FirstLineEnd("ab"), "");
+  EXPECT_EQ(Trim(" \t x y \t"), "x y");
+  EXPECT_EQ(TrimLeft("  "), "");
+}
+
+}  // namespace
+}  // namespace vnt
