@@ -58,6 +58,13 @@ int RunAnalysis(const Document& document, const AnalysisArgs& args) {
   StartRequest request;
   request.input.lines = document.lines();
   request.input.records = document.recordIndex();
+  // The loader drops the byte-order mark from the lines; the file itself tells.
+  if (std::FILE* file = std::fopen(document.file().c_str(), "rb")) {
+    unsigned char head[3] = {0, 0, 0};
+    const std::size_t got = std::fread(head, 1, 3, file);
+    std::fclose(file);
+    request.input.utf8ByteOrderMark = got == 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF;
+  }
   request.options.synchronous = args.synchronous;
   request.config = config;
   request.showNotice = [](const std::string& text) { std::fprintf(stderr, "notice: %s\n", text.c_str()); };

@@ -260,7 +260,7 @@ void AnalysisRun::DriverMain() {
 
     // The first line's byte-order mark and the trailer.
     const std::string_view first = hdr::Trim(lines[0]);
-    const bool utf8Mark = first.size() >= 3 && static_cast<unsigned char>(first[0]) == 0xEF &&
+    const bool utf8Mark = input_.utf8ByteOrderMark ? *input_.utf8ByteOrderMark : first.size() >= 3 && static_cast<unsigned char>(first[0]) == 0xEF &&
                           static_cast<unsigned char>(first[1]) == 0xBB &&
                           static_cast<unsigned char>(first[2]) == 0xBF;
     if (!hdr::EqualsNoCase(hdr::Trim(lines[lines.size() - 1]), "0 TRLR"))

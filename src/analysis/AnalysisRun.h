@@ -64,6 +64,9 @@ std::string_view TaskName(Task task);
 struct AnalysisInput {
   LineTable lines;                              // a copy: an O(1) snapshot that edits never change
   std::shared_ptr<const RecordIndex> records;   // the record index of these lines; optional
+  // Whether the loaded file began with the UTF-8 byte-order mark. The loader drops the mark from
+  // the lines, so it tells; unset: the first line is looked at for the mark.
+  std::optional<bool> utf8ByteOrderMark;
 };
 
 class AnalysisRun;

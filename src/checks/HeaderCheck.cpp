@@ -4,6 +4,7 @@
 #include <string>
 
 #include "checks/HeaderFields.h"
+#include "checks/ValueChecks.h"
 #include "core/ErrorHandler.h"
 #include "core/TextTable.h"
 
@@ -63,28 +64,6 @@ int CheckSchemaStructure(const CheckContext& ctx, int level, int index) {
 }
 
 namespace {
-
-constexpr std::string_view kMonths = "JAN#FEB#MAR#APR#MAY#JUN#JUL#AUG#SEP#OCT#NOV#DEC";
-
-long LeadingNumber(std::string_view field) {
-  long value = 0;
-  for (char c : field) {
-    if (c < '0' || c > '9') break;
-    value = value * 10 + (c - '0');
-    if (value > 100000) break;
-  }
-  return value;
-}
-
-// An exact date of the header: day 1..31, one of the twelve month abbreviations, a year from 1900.
-// The empty value passes.
-bool HeaderDateExact(std::string_view value) {
-  if (value.empty()) return true;
-  const long day = LeadingNumber(hdr::Field(value, 1));
-  const std::string_view month = hdr::Field(value, 2);
-  const long year = LeadingNumber(hdr::Field(value, 3));
-  return InList(month, kMonths, "#") && day >= 1 && day <= 31 && year >= 1900;
-}
 
 // The lines of the address structure below an ADDR line, taken as they stand.
 int PassOverDeeper(const CheckContext& ctx, int level, int index) {
@@ -300,7 +279,7 @@ void HeaderCheck::Data() {
   while (NextChild(3)) {
     const std::string_view tag = TagAt(i_);
     if (hdr::EqualsNoCase(tag, "DATE")) {
-      if (!HeaderDateExact(hdr::AfterSeparator(Line(i_), " DATE "))) Error(i_, 514);
+      if (!CheckDateExact(hdr::AfterSeparator(Line(i_), " DATE "))) Error(i_, 514);
       Count(dataDate_, 3, 475, data, tag);
     } else if (hdr::EqualsNoCase(tag, "COPR")) {
       Count(dataCopr_, 3, 475, data, tag);
@@ -325,7 +304,7 @@ void HeaderCheck::Copr() {
 
 void HeaderCheck::Date() {
   const std::string_view enclosing = TagAt(i_);
-  if (!HeaderDateExact(hdr::AfterSeparator(Line(i_), " DATE "))) Error(i_, 515);
+  if (!CheckDateExact(hdr::AfterSeparator(Line(i_), " DATE "))) Error(i_, 515);
   Count(date_, 1, 472, enclosing);
   while (NextChild(2)) {
     const std::string_view tag = TagAt(i_);

@@ -32,11 +32,24 @@ LineTable Doc(std::vector<std::string> body, bool withHeader = true, bool withTr
   return lines;
 }
 
+AnalysisInput Input(LineTable lines, std::optional<bool> utf8Mark = std::nullopt) {
+  AnalysisInput input;
+  input.lines = std::move(lines);
+  input.utf8ByteOrderMark = utf8Mark;
+  return input;
+}
+
 std::unique_ptr<AnalysisRun> RunSync(LineTable lines, RunConfig config = {true, 0}, AnalysisOptions options = {}) {
   options.synchronous = true;
-  auto run = std::make_unique<AnalysisRun>(AnalysisInput{std::move(lines), nullptr}, config, test::German(), options);
+  auto run = std::make_unique<AnalysisRun>(Input(std::move(lines)), config, test::German(), options);
   run->Start();
   return run;
+}
+
+AnalysisOptions Sync() {
+  AnalysisOptions options;
+  options.synchronous = true;
+  return options;
 }
 
 std::string Closing(int errors) { return "- 0 " + T(62, std::to_string(errors)); }
@@ -150,6 +163,13 @@ TEST(AnalysisRun, WholeFileChecks) {
     for (const std::string& l : c.lines) lines.append(l);
     auto run = RunSync(lines, {true, c.addendum});
     Texts expected = c.expected;
+    // The loader's word on the mark counts over the first line.
+    if (c.addendum > 0) {
+      AnalysisRun told(Input(lines, c.lines[0] != withBom[0]), {true, c.addendum},
+                       test::German(), Sync());
+      told.Start();
+      EXPECT_EQ(told.Meldung.size(), c.lines[0] == withBom[0] ? 2u : 1u);
+    }
     expected.push_back(Closing(static_cast<int>(expected.size())) + " []");
     EXPECT_EQ(Short(run->Meldung.all(), "?"), expected) << c.lines[0] << " " << c.lines[5] << " " << c.lines.back();
   }
@@ -212,7 +232,7 @@ TEST(AnalysisRun, FailingTaskIsReportedAndStillReady) {
   };
   for (bool synchronous : {true, false}) {
     options.synchronous = synchronous;
-    AnalysisRun run(AnalysisInput{Doc({"0 @R1@ REPO", "0 @R2@ REPO"}), nullptr}, {true, 0}, test::German(), options);
+    AnalysisRun run(Input(Doc({"0 @R1@ REPO", "0 @R2@ REPO"})), {true, 0}, test::German(), options);
     run.Start();
     run.Wait();
     ASSERT_TRUE(run.Finished());
@@ -224,7 +244,7 @@ TEST(AnalysisRun, FailingTaskIsReportedAndStillReady) {
 }
 
 TEST(AnalysisRun, StopBeforeTheTasksSkipsThemButStillCloses) {
-  AnalysisRun run(AnalysisInput{Doc({"0 @N1@ NOTE"}), nullptr}, {true, 0}, test::German(), {true});
+  AnalysisRun run(Input(Doc({"0 @N1@ NOTE"})), {true, 0}, test::German(), Sync());
   run.Stop();
   run.Start();
   EXPECT_EQ(Short(run.Meldung.all()), (Texts{"- 0 " + T(305), Closing(0)}));
@@ -239,7 +259,7 @@ TEST(AnalysisRun, StopButtonOfARowEndsOnlyThatTask) {
   options.recordChecks = [](RecordType, const RunConfig&) -> RecordCheck {
     return [](const CheckContext&, int, int, std::string_view) { ++checked; };
   };
-  AnalysisRun run(AnalysisInput{Doc({"0 @I1@ INDI", "0 @F1@ FAM"}), nullptr}, {true, 0}, test::German(), options);
+  AnalysisRun run(Input(Doc({"0 @I1@ INDI", "0 @F1@ FAM"})), {true, 0}, test::German(), options);
   run.PB[14].store(false);  // the individual records' row
   run.Start();
   EXPECT_EQ(checked.load(), 1);
@@ -248,7 +268,7 @@ TEST(AnalysisRun, StopButtonOfARowEndsOnlyThatTask) {
 }
 
 TEST(AnalysisRun, RefreshDataRows) {
-  AnalysisRun run(AnalysisInput{Doc({}), nullptr}, {}, test::German());
+  AnalysisRun run(Input(Doc({})), {}, test::German());
   EXPECT_TRUE(run.RefreshData(3, -1, 0));
   EXPECT_EQ(run.RowPosition[3].load(), 1);
   EXPECT_EQ(run.RowMaximum[3].load(), 1);
@@ -285,11 +305,11 @@ TEST(AnalysisRun, ThreadedAndSynchronousRunsGiveTheSameFindings) {
   };
   options.recordSlices = 4;
   const LineTable lines = Doc(body);
-  AnalysisRun threaded(AnalysisInput{lines, nullptr}, {true, 0}, test::German(), options);
+  AnalysisRun threaded(Input(lines), {true, 0}, test::German(), options);
   threaded.Start();
   threaded.Wait();
   options.synchronous = true;
-  AnalysisRun synchronous(AnalysisInput{lines, nullptr}, {true, 0}, test::German(), options);
+  AnalysisRun synchronous(Input(lines), {true, 0}, test::German(), options);
   synchronous.Start();
   ASSERT_TRUE(threaded.Finished());
   EXPECT_EQ(SortedTexts(threaded), SortedTexts(synchronous));
@@ -304,10 +324,10 @@ TEST(AnalysisRun, SampleFilesRunToTheirClosingFindingThreadedAndSynchronous) {
     std::stringstream text;
     text << in.rdbuf();
     const LineTable lines = LineTable::FromText(text.str());
-    AnalysisRun threaded(AnalysisInput{lines, nullptr}, {true, 0}, test::German(), {});
+    AnalysisRun threaded(Input(lines), {true, 0}, test::German(), {});
     threaded.Start();
     threaded.Wait();
-    AnalysisRun synchronous(AnalysisInput{lines, nullptr}, {true, 0}, test::German(), {true});
+    AnalysisRun synchronous(Input(lines), {true, 0}, test::German(), Sync());
     synchronous.Start();
     ASSERT_TRUE(threaded.Finished()) << name;
     EXPECT_EQ(threaded.Meldung.all().back().category, FindingCategory::None) << name;
