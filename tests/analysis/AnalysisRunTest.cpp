@@ -267,6 +267,16 @@ TEST(AnalysisRun, StopButtonOfARowEndsOnlyThatTask) {
   EXPECT_TRUE(run.Finished());
 }
 
+TEST(AnalysisRun, ProgressMaximumStaysBelow30000) {
+  for (const auto& [count, maximum] : {std::pair{30000, 29999}, std::pair{30001, 3000}}) {
+    LineTable lines = Doc({"0 @I1@ INDI"});
+    while (static_cast<int>(lines.size()) < count) lines.append("1 NOTE x");
+    auto run = RunSync(lines);
+    EXPECT_EQ(run->RowMaximum[14].load(), maximum) << count;
+    EXPECT_EQ(run->RowPosition[14].load(), maximum) << count;
+  }
+}
+
 TEST(AnalysisRun, RefreshDataRows) {
   AnalysisRun run(Input(Doc({})), {}, test::German());
   EXPECT_TRUE(run.RefreshData(3, -1, 0));
