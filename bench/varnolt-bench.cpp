@@ -2,7 +2,7 @@
 // Loads FILE as the program does, without windows or dialogs (an encoding that would be asked
 // for is taken as ISO 8859-1), and prints the time of each phase, the peak resident memory and
 // the counts to standard error. With --lines the final line table goes to standard output,
-// one line per line, UTF-8, LF.
+// one line per line, UTF-8, LF. The analysis options (AnalysisBench.h) run one analysis after.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -12,6 +12,7 @@
 #include <iostream>
 #include <string>
 
+#include "AnalysisBench.h"
 #include "AnalysisBench.h"
 #include "core/EncodingDetection.h"
 #include "core/TextTable.h"
@@ -118,5 +119,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   }
   if (analysis.findings && result.outcome == vnt::LoadOutcome::Loaded) return vnt::bench::RunAnalysis(document, analysis);
-  return result.outcome == vnt::LoadOutcome::Loaded ? 0 : 1;
+  if (result.outcome != vnt::LoadOutcome::Loaded) return 1;
+  if (analysis.findings) return vnt::bench::RunAnalysis(document, analysis);
+  return 0;
 }

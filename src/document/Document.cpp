@@ -192,6 +192,7 @@ bool Document::setWelcomeText(std::string text) {
   encodingName_.clear();
   declaredEncoding_.clear();
   linesWithBadBytes_.clear();
+  hadUtf8Bom_ = false;
   return true;
 }
 
@@ -281,6 +282,7 @@ LoadResult Document::loadBytes(std::string bytes, const std::string& path, const
     auto start = Clock::now();
     if (hooks.progress) hooks.progress(LoadPhase::Decode, 0, bytes.size());
     bool decided = false;
+    const bool utf8Bom = HasUtf8Bom(bytes);
     BadByteOffsets badBytes;
     std::string declared;
     if (looksLikeUtf16(bytes)) {
@@ -338,6 +340,7 @@ LoadResult Document::loadBytes(std::string bytes, const std::string& path, const
 
     commitLoadedLines(std::move(lines), std::move(text), path, result.encodingName);
     declaredEncoding_ = std::move(declared);
+    hadUtf8Bom_ = utf8Bom;
     linesWithBadBytes_ = std::move(badLines);
 
     start = Clock::now();
@@ -411,6 +414,7 @@ RecordTableBuild Document::buildTable(const BuildHooks& hooks, BuildTimings* tim
 }
 
 void Document::clear() {
+  hadUtf8Bom_ = false;
   linesWithBadBytes_.clear();
   declaredEncoding_.clear();
   lines_.clear();

@@ -102,6 +102,8 @@ class Document {
   bool buildRunning() const { return buildRunning_; }        // WorkOnTabelleBelegen
   // The encoding the current file was read in; empty for the welcome text.
   const std::string& encodingName() const { return encodingName_; }
+  // The loaded file began with the UTF-8 byte-order mark (the lines never hold it).
+  bool hadUtf8ByteOrderMark() const { return hadUtf8Bom_; }
   // The header's CHAR value as written ("" without one or for UTF-16 decoded by its pattern).
   const std::string& declaredEncoding() const { return declaredEncoding_; }
   // Indexes (as loaded, sorted) of the lines in which undecodable bytes were replaced by U+FFFD
@@ -160,6 +162,7 @@ class Document {
   std::string encodingName_;
   std::string declaredEncoding_;
   std::vector<std::size_t> linesWithBadBytes_;
+  bool hadUtf8Bom_ = false;
   bool hasLoadedFile_ = false;
   bool changed_ = false;
   bool buildRunning_ = false;

@@ -56,10 +56,12 @@ TEST_F(DocumentLoad, EverySampleLoads) {
   struct Sample {
     const char* name;
     std::size_t persons;
+    bool byteOrderMark;
   };
-  for (const Sample& s : std::vector<Sample>{{"555SAMPLE.GED", 3}, {"555SAMPLE16BE.GED", 3}, {"555SAMPLE16LE.GED", 3},
-                                            {"TGC55C.ged", 15}, {"TGC55CLF.ged", 15}, {"allged.ged", 8},
-                                            {"pres2020.ged", 2322}, {"royal92.ged", 3010}}) {
+  for (const Sample& s : std::vector<Sample>{{"555SAMPLE.GED", 3, true}, {"555SAMPLE16BE.GED", 3, false},
+                                            {"555SAMPLE16LE.GED", 3, false}, {"TGC55C.ged", 15, false},
+                                            {"TGC55CLF.ged", 15, false}, {"allged.ged", 8, false},
+                                            {"pres2020.ged", 2322, true}, {"royal92.ged", 3010, false}}) {
     Document doc;
     LoadResult result = doc.load(samples(s.name));
     ASSERT_EQ(result.outcome, LoadOutcome::Loaded) << s.name;
@@ -72,6 +74,7 @@ TEST_F(DocumentLoad, EverySampleLoads) {
     EXPECT_EQ(doc.fileName(), s.name);
     EXPECT_EQ(doc.file(), samples(s.name));
     EXPECT_EQ(doc.lineEnd(), "\n");  // loading leaves Zeilenende alone
+    EXPECT_EQ(doc.hadUtf8ByteOrderMark(), s.byteOrderMark) << s.name;
   }
 }
 
