@@ -7,9 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "analysis/AnalysisRun.h"
-#include "analysis/StartAnalysis.h"
+#include "checks/HeaderQuickScan.h"
+#include "core/TextTable.h"
 #include "checks/VersionSwitches.h"
 #include "core/Findings.h"
 #include "document/Document.h"
@@ -55,36 +58,52 @@ int RunAnalysis(const Document& document, const AnalysisArgs& args) {
   // The addendum rules are rules of 5.5.1.
   if (config.CheckAddendum > 0 && !args.by551) config.CheckBy_5_5_1 = true;
 
-  StartRequest request;
-  request.input.lines = document.lines();
-  request.input.records = document.recordIndex();
+  AnalysisInput input;
+  input.lines = document.lines();
+  input.records = document.recordIndex();
   // The loader drops the byte-order mark from the lines; the file itself tells.
   if (std::FILE* file = std::fopen(document.file().c_str(), "rb")) {
     unsigned char head[3] = {0, 0, 0};
     const std::size_t got = std::fread(head, 1, 3, file);
     std::fclose(file);
-    request.input.utf8ByteOrderMark = got == 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF;
+    input.utf8ByteOrderMark = got == 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF;
   }
-  request.options.synchronous = args.synchronous;
-  request.config = config;
-  request.showNotice = [](const std::string& text) { std::fprintf(stderr, "notice: %s\n", text.c_str()); };
+  AnalysisOptions options;
+  options.synchronous = args.synchronous;
 
   const auto start = std::chrono::steady_clock::now();
-  std::shared_ptr<AnalysisRun> run = StartNewAnalyse(std::move(request));
-  if (!run) return 1;
+  const QuickScanResult scan = CheckHeaderKurz(input.lines, config.CheckBy_5_5_1);
+  if (!scan.notice.empty()) std::fprintf(stderr, "notice: %s\n", scan.notice.c_str());
+  auto run = std::make_shared<AnalysisRun>(std::move(input), config, LanguageStrings(), options);
+  run->Label8Visible.store(scan.label8Visible.value_or(false));
+  // The findings are taken while the run works, as the results window's timer takes them, so they
+  // are never held twice. A synchronous run works on a thread of its own meanwhile.
+  std::thread synchronousRun;
+  if (args.synchronous) synchronousRun = std::thread([&run] { run->Start(); });
+  else run->Start();
+
+  std::size_t printed = 0;
+  std::string block;
+  auto take = [&] {
+    const std::vector<Finding> batch = run->Meldung.takeFrom(printed);
+    printed += batch.size();
+    for (const Finding& finding : batch) {
+      block += FindingText(finding, run->Texts());
+      block += '\n';
+      if (block.size() >= (1 << 20)) {
+        std::fwrite(block.data(), 1, block.size(), stdout);
+        block.clear();
+      }
+    }
+  };
+  while (!run->Finished()) {
+    take();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (synchronousRun.joinable()) synchronousRun.join();
   run->Wait();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-
-  std::string block;
-  const auto findings = run->Meldung.all();
-  for (const Finding& finding : findings) {
-    block += FindingText(finding, run->Texts());
-    block += '\n';
-    if (block.size() >= (1 << 20)) {
-      std::fwrite(block.data(), 1, block.size(), stdout);
-      block.clear();
-    }
-  }
+  take();
   std::fwrite(block.data(), 1, block.size(), stdout);
   std::fflush(stdout);
 
@@ -92,7 +111,7 @@ int RunAnalysis(const Document& document, const AnalysisArgs& args) {
   getrusage(RUSAGE_SELF, &usage);
   std::fprintf(stderr, "analysis (GEDCOM %s, addendum %d, %s): %.3f s, %zu findings, %d errors\n",
                config.CheckBy_5_5_1 ? "5.5.1" : "5.5", config.CheckAddendum,
-               args.synchronous ? "one thread" : "threads", seconds, findings.size(), run->AnalyseReady.load());
+               args.synchronous ? "one thread" : "threads", seconds, printed, run->AnalyseReady.load());
   std::fprintf(stderr, "peak resident memory after analysis: %.1f MB\n", usage.ru_maxrss / 1024.0);
   return run->Finished() ? 0 : 1;
 }
