@@ -387,7 +387,8 @@ bool IsWellFormedUtf8(std::string_view bytes) {
 
 ConversionProgress PlatformProgress() {
   ConversionProgress progress;
-  platform::SetEscapePressed(false);
+  // Only an Escape pressed during the conversion stops it.
+  progress.start = [](std::uint64_t) { platform::SetEscapePressed(false); };
   progress.letEventsRun = [] { platform::LetEventsRun(20); };
   progress.cancelRequested = [] { return platform::EscapePressed(); };
   return progress;

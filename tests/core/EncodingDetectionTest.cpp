@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ErrorTestSupport.h"
 #include "core/EncodingDetection.h"
 
 namespace vnt {
@@ -208,6 +209,23 @@ TEST_F(EncodingSuchenTest, SampleFiles) {
     EXPECT_EQ(text.find('\0'), std::string::npos) << c.file;
     EXPECT_EQ(text.rfind("0 HEAD", 0), 0u) << c.file;
   }
+}
+
+class ThrowingAsker : public EncodingAsker {
+ public:
+  std::optional<TextEncoding> AskEncoding() override { throw std::runtime_error("window failed"); }
+};
+
+using EncodingSuchenFailure = testing::ErrorFixture;
+
+TEST_F(EncodingSuchenFailure, IsReportedAndLeavesWellFormedText) {
+  ThrowingAsker asker;
+  std::string text = "0 HEAD\r1 SOUR X\r2 NAME M\xFCller";
+  const EncodingResult r = EncodingSuchen(text, asker);
+  EXPECT_FALSE(r.recognised);
+  EXPECT_TRUE(IsWellFormedUtf8(text));
+  ASSERT_FALSE(clipboard.empty());
+  EXPECT_NE(clipboard.back().find("VariablenUndMethoden/EncodingSuchen"), std::string::npos);
 }
 
 }  // namespace
