@@ -3,10 +3,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
+#include <functional>
+#include <vector>
 #include <thread>
-#if defined(__x86_64__)
-#include <x86intrin.h>
-#endif
 
 #include "core/WindowFlags.h"
 #include "document/HugePages.h"
@@ -90,30 +90,6 @@ inline double levelOf(std::string_view line) {
   return NumberAtLineStart(line);
 }
 
-// Time stamps for the benchmark's split of the pass: the cycle counter where there is one
-// (a clock read per step would cost more than some steps).
-inline std::uint64_t stamp() {
-#if defined(__x86_64__)
-  return __rdtsc();
-#else
-  return static_cast<std::uint64_t>(Clock::now().time_since_epoch().count());
-#endif
-}
-
-class ScopedStamps {
- public:
-  explicit ScopedStamps(std::uint64_t* sink) : sink_(sink) {
-    if (sink_) start_ = stamp();
-  }
-  ~ScopedStamps() {
-    if (sink_) *sink_ += stamp() - start_;
-  }
-
- private:
-  std::uint64_t* sink_;
-  std::uint64_t start_ = 0;
-};
-
 }  // namespace
 
 double NumberAtLineStart(std::string_view line) {
@@ -169,81 +145,42 @@ ProgressScale ProgressScaleFor(long long lastIndex) {
   return scale;
 }
 
-RecordTableBuild BuildRecordTable(LineTable& lines, const BuildHooks& hooks, BuildTimings* timings) {
-  WillQuit.store(false);
-  RecordTableBuild result;
-  result.index = std::make_shared<RecordIndex>();
-  result.persons = std::make_shared<PersonTable>();
-  RecordIndex& index = *result.index;
-  PersonTable& persons = *result.persons;
+namespace {
 
-  const long long n = lines.lastIndex();
-  auto stopWanted = [&] { return WillQuit.load() || (hooks.stopRequested && hooks.stopRequested()); };
-
-  std::uint64_t dictionaryStamps = 0, personStamps = 0;
-  std::uint64_t* dictionarySeconds = timings ? &dictionaryStamps : nullptr;
-  std::uint64_t* personSeconds = timings ? &personStamps : nullptr;
-  const auto passStart = Clock::now();
-  const std::uint64_t passStartStamp = stamp();
-  // Persons and rows are far fewer than lines; reserving generously costs only address space.
-  persons.reserve(static_cast<std::size_t>(n + 1) / 16 + 16);
-  index.rows.reserve(static_cast<std::size_t>(n + 1) / 8 + 16);
-
-  // The records of each type in file order; the dictionaries are made from them after the pass.
-  std::array<std::vector<RecordEntry>, kRecordTypeCount> pending;
-  bool inIndividual = false;
-  std::size_t person = 0;
-  const auto interval = std::chrono::milliseconds(hooks.intervalMs);
-  auto nextCheck = Clock::now() + interval;
-  bool stopped = false;
-
-  for (long long i = 0; i <= n; ++i) {
-    if ((i & 1023) == 0 && Clock::now() >= nextCheck) {
-      if (hooks.progress) hooks.progress(static_cast<std::size_t>(i), static_cast<std::size_t>(n));
-      nextCheck = Clock::now() + interval;
-      if (stopWanted()) { stopped = true; break; }
+// Runs the tasks side by side on threads of their own (inline when there is only one, or when
+// no thread can be made) and passes on the first failure after all have ended.
+void runTogether(std::vector<std::function<void()>>& tasks) {
+  std::vector<std::exception_ptr> failures(tasks.size());
+  auto guarded = [&](std::size_t k) {
+    try {
+      tasks[k]();
+    } catch (...) {
+      failures[k] = std::current_exception();
     }
-    std::string_view stored = lines[static_cast<std::size_t>(i)];
-    if (!stored.empty() && IsLineSpace(stored[0])) {
-      lines.set(static_cast<std::size_t>(i), std::string(TrimLeft(stored)));
-      stored = lines[static_cast<std::size_t>(i)];
+  };
+  std::vector<std::thread> threads;
+  std::size_t k = 0;
+  if (tasks.size() > 1) {
+    try {
+      for (; k + 1 < tasks.size(); ++k) threads.emplace_back(guarded, k);
+    } catch (...) {
+      // Out of threads: the rest runs here.
     }
+  }
+  for (; k < tasks.size(); ++k) guarded(k);
+  for (std::thread& thread : threads) thread.join();
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
+}
+
+// The person-line steps for the lines of one individual record: from the line after its
+// level-0 line up to (not including) `end`, the next record row or the end of the table.
+void fillPerson(const LineTable& lines, Datensatz& p, long long first, long long end) {
+  const long long last = end - 1;
+  for (long long i = first; i <= last; ++i) {
+    const std::string_view stored = lines[static_cast<std::size_t>(i)];
     const std::string_view working = TrimRight(stored);
-
-    if (working.size() == 6 && startsWithIgnoringCase(working, "0 TRLR")) {
-      index.rows.push_back({i, true});
-      break;
-    }
-    const double level = levelOf(working);
-    if (level == 0) {
-      index.rows.push_back({i, false});
-      inIndividual = false;
-      RecordType type;
-      if (recordTypeOf(working, type)) {
-        const bool individual = type == RecordType::INDI;
-        {
-          ScopedStamps clock(dictionarySeconds);
-          auto& records = pending[static_cast<std::size_t>(type)];
-          if (records.size() == records.capacity()) {
-            records.reserve(records.capacity() < 64 ? 64 : records.capacity() * 2);
-            AdviseHugePages(records.data(), records.capacity() * sizeof(RecordEntry));
-          }
-          records.push_back(RecordEntry{RecordKey(stored, type), 0, i,
-                                        individual ? static_cast<std::int64_t>(persons.size()) : 0});
-        }
-        if (individual) {
-          ScopedStamps clock(personSeconds);
-          person = persons.add();
-          persons[person].Indexnummer = identifierOf(stored);
-          inIndividual = true;
-        }
-      }
-      continue;
-    }
-    if (!inIndividual || level != 1) continue;
-
-    ScopedStamps personClock(personSeconds);
-    Datensatz& p = persons[person];
+    if (levelOf(working) != 1) continue;
     std::string* eventField = nullptr;
     bool birth = false;
     if (startsWithIgnoringCase(working, "1 NAME ")) {
@@ -273,11 +210,11 @@ RecordTableBuild BuildRecordTable(LineTable& lines, const BuildHooks& hooks, Bui
     }
     if (!eventField) continue;
 
-    // The event's own lines: up to the next line of level 1 or lower. They are consumed here
-    // and not visited by the pass again.
+    // The event's own lines: up to the next line of level 1 or lower (a record row always is
+    // one, so the scan never leaves the record). They are consumed here.
     while (true) {
       ++i;
-      if (i > n) { --i; break; }
+      if (i > last) { --i; break; }
       std::string_view sub = lines[static_cast<std::size_t>(i)];
       double subLevel = birth ? levelOf(sub) : levelOf(Trim(sub));
       if (subLevel <= 1) { --i; break; }
@@ -285,39 +222,130 @@ RecordTableBuild BuildRecordTable(LineTable& lines, const BuildHooks& hooks, Bui
       if (startsWithIgnoringCase(trimmed, "2 DATE ")) eventField->assign(fieldAfter(sub, "2 DATE "));
     }
   }
+}
 
-  if (!stopped) {
-    ScopedStamps clock(dictionarySeconds);
-    std::size_t total = 0;
-    for (const auto& records : pending) total += records.size();
-    if (total < 50000) {
-      for (RecordType type : kAllRecordTypes)
-        index.dictionary(type).adopt(std::move(pending[static_cast<std::size_t>(type)]));
-    } else {
-      // Nine independent tables: made side by side.
-      std::vector<std::thread> workers;
-      for (RecordType type : kAllRecordTypes) {
-        auto& records = pending[static_cast<std::size_t>(type)];
-        if (records.empty()) continue;
-        workers.emplace_back([&index, &records, type] { index.dictionary(type).adopt(std::move(records)); });
-      }
-      for (std::thread& worker : workers) worker.join();
+struct PendingRecord {
+  std::int64_t line;
+  std::int64_t person;
+};
+
+}  // namespace
+
+RecordTableBuild BuildRecordTable(LineTable& lines, const BuildHooks& hooks, BuildTimings* timings) {
+  WillQuit.store(false);
+  RecordTableBuild result;
+  result.index = std::make_shared<RecordIndex>();
+  result.persons = std::make_shared<PersonTable>();
+  RecordIndex& index = *result.index;
+  PersonTable& persons = *result.persons;
+
+  const long long n = lines.lastIndex();
+  auto stopWanted = [&] { return WillQuit.load() || (hooks.stopRequested && hooks.stopRequested()); };
+  // Rows are far fewer than lines; reserving generously costs only address space.
+  index.rows.reserve(static_cast<std::size_t>(n + 1) / 8 + 16);
+
+  // The pass: rows, the records of each type and the persons' record lines, in file order.
+  // Everything a record adds to its dictionary or person is made from these afterwards, by type
+  // and by person, side by side: no step of a record depends on another record.
+  std::array<std::vector<PendingRecord>, kRecordTypeCount> pending;
+  std::vector<std::size_t> personRows;  // the row of each person's record line (person k at k - 1)
+  const auto interval = std::chrono::milliseconds(hooks.intervalMs);
+  auto nextCheck = Clock::now() + interval;
+  bool stopped = false;
+
+  for (long long i = 0; i <= n; ++i) {
+    if ((i & 1023) == 0 && Clock::now() >= nextCheck) {
+      if (hooks.progress) hooks.progress(static_cast<std::size_t>(i), static_cast<std::size_t>(n));
+      nextCheck = Clock::now() + interval;
+      if (stopWanted()) { stopped = true; break; }
     }
-  }
-  if (timings) {
-    const double seconds = std::chrono::duration<double>(Clock::now() - passStart).count();
-    const double stamps = static_cast<double>(stamp() - passStartStamp);
-    if (stamps > 0) {
-      timings->dictionariesSeconds += seconds * static_cast<double>(dictionaryStamps) / stamps;
-      timings->personsSeconds += seconds * static_cast<double>(personStamps) / stamps;
+    std::string_view stored = lines[static_cast<std::size_t>(i)];
+    if (!stored.empty() && IsLineSpace(stored[0])) {
+      lines.set(static_cast<std::size_t>(i), std::string(TrimLeft(stored)));
+      stored = lines[static_cast<std::size_t>(i)];
     }
+    const std::string_view working = TrimRight(stored);
+    // The usual line below level 0 ("1 NAME ..."); anything else takes the full test.
+    if (working.size() >= 2 && working[0] >= '1' && working[0] <= '9' && working[1] == ' ') continue;
+    if (working.size() == 6 && startsWithIgnoringCase(working, "0 TRLR")) {
+      index.rows.push_back({i, true});
+      break;
+    }
+    if (levelOf(working) != 0) continue;
+    index.rows.push_back({i, false});
+    RecordType type;
+    if (!recordTypeOf(working, type)) continue;
+    std::int64_t person = 0;
+    if (type == RecordType::INDI) {
+      personRows.push_back(index.rows.size() - 1);
+      person = static_cast<std::int64_t>(personRows.size());
+    }
+    pending[static_cast<std::size_t>(type)].push_back({i, person});
   }
   if (stopped) {
     result.index = std::make_shared<RecordIndex>();
     result.index->stopped = true;
-    result.persons = std::make_shared<PersonTable>();
     result.stopped = true;
+    return result;
   }
+
+  const bool parallel = n > 100000;
+  const LineTable& read = lines;
+
+  // Dictionaries: one table per type.
+  auto start = Clock::now();
+  {
+    std::vector<std::function<void()>> tasks;
+    for (RecordType type : kAllRecordTypes) {
+      auto& records = pending[static_cast<std::size_t>(type)];
+      if (records.empty()) continue;
+      tasks.emplace_back([&index, &records, &read, type] {
+        std::vector<RecordEntry> entries;
+        entries.reserve(records.size());
+        AdviseHugePages(entries.data(), records.size() * sizeof(RecordEntry));
+        for (const PendingRecord& record : records)
+          entries.push_back(RecordEntry{RecordKey(read[static_cast<std::size_t>(record.line)], type), 0,
+                                        record.line, record.person});
+        std::vector<PendingRecord>().swap(records);
+        index.dictionary(type).adopt(std::move(entries));
+      });
+    }
+    if (parallel) {
+      runTogether(tasks);
+    } else {
+      for (auto& task : tasks) task();
+    }
+  }
+  if (timings) timings->dictionariesSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+
+  // Persons: one per individual record, filled from the lines of its record.
+  start = Clock::now();
+  persons.reserve(personRows.size());
+  for (std::size_t k = 0; k < personRows.size(); ++k) {
+    const std::size_t number = persons.add();
+    persons[number].Indexnummer = identifierOf(read[static_cast<std::size_t>(index.rows[personRows[k]].line)]);
+  }
+  auto fillRange = [&](std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to; ++k) {
+      const std::size_t row = personRows[k];
+      const long long first = index.rows[row].line + 1;
+      const long long end = row + 1 < index.rows.size() ? index.rows[row + 1].line : n + 1;
+      fillPerson(read, persons[k + 1], first, end);
+    }
+  };
+  if (parallel && personRows.size() > 64) {
+    const std::size_t workers = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    const std::size_t chunk = (personRows.size() + workers - 1) / workers;
+    std::vector<std::function<void()>> tasks;
+    for (std::size_t from = 0; from < personRows.size(); from += chunk) {
+      const std::size_t to = std::min(personRows.size(), from + chunk);
+      tasks.emplace_back([&fillRange, from, to] { fillRange(from, to); });
+    }
+    runTogether(tasks);
+  } else {
+    fillRange(0, personRows.size());
+  }
+  if (timings) timings->personsSeconds += std::chrono::duration<double>(Clock::now() - start).count();
   return result;
 }
 
