@@ -148,7 +148,8 @@ class AnalysisRun {
   // them once Finished()).
   std::vector<std::uint8_t> FAM, INDI, NOTE, OBJE, REPO, SOUR, SUBM, SUBN, _LOC;
 
-  // The record start lines the run works on (available once the tasks have started).
+  // The record start lines the run works on (the driver sets them before the tasks start; read
+  // them from another thread only once Finished()).
   const RunRecordIndex& Records() const { return records_; }
 
   // Records a finding of the run itself (driver or task), bypassing the stop test.

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "AnalysisTestSupport.h"
 #include "analysis/AnalysisRun.h"
@@ -249,6 +250,28 @@ TEST(AnalysisRun, StopBeforeTheTasksSkipsThemButStillCloses) {
   run.Start();
   EXPECT_EQ(Short(run.Meldung.all()), (Texts{"- 0 " + T(305), Closing(0)}));
   EXPECT_FALSE(run.NoteRecordsReady.load());
+}
+
+TEST(AnalysisRun, StopWhileTasksWorkJoinsThemAndCloses) {
+  static std::atomic<bool> entered{false};
+  entered = false;
+  AnalysisOptions options;
+  options.recordChecks = [](RecordType type, const RunConfig&) -> RecordCheck {
+    if (type != RecordType::INDI) return nullptr;
+    return [](const CheckContext& ctx, int, int, std::string_view) {
+      entered = true;
+      while (!ctx.stopRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+  };
+  AnalysisRun run(Input(Doc({"0 @I1@ INDI", "0 @I2@ INDI"})), {true, 0}, test::German(), options);
+  run.Start();
+  while (!entered) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_FALSE(run.Finished());
+  run.Stop();
+  run.Wait();
+  ASSERT_TRUE(run.Finished());
+  EXPECT_EQ(run.Meldung.all().back().message, T(62, "0"));
+  EXPECT_FALSE(run.AnalyseIsRunning.load());
 }
 
 TEST(AnalysisRun, StopButtonOfARowEndsOnlyThatTask) {
