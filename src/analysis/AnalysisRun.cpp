@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "checks/HeaderCheck.h"
-#include "checks/HeaderFields.h"
+#include "checks/CheckContext.h"
 #include "core/ErrorHandler.h"
 
 namespace vnt {
@@ -52,10 +52,10 @@ std::optional<RecordType> RecordTaskType(Task task) {
 // The record type of a record line (field 1 exactly "0", field 3 a record tag), if any.
 std::optional<RecordType> RecordLineType(std::string_view line) {
   if (line.size() < 4 || line[0] != '0' || line[1] != ' ') return std::nullopt;
-  const std::string_view tag = hdr::Field(line, 3);
+  const std::string_view tag = NthField(line, " ", 3);
   if (tag.empty()) return std::nullopt;
   for (std::size_t t = 0; t < kRecordTypeCount; ++t)
-    if (hdr::EqualsNoCase(tag, kTags[t])) return static_cast<RecordType>(t);
+    if (IEquals(tag, kTags[t])) return static_cast<RecordType>(t);
   return std::nullopt;
 }
 
@@ -73,7 +73,7 @@ std::string_view PointerOf(std::string_view line) {
   const std::size_t second = line.find('@', first + 1);
   if (second == std::string_view::npos) return {};
   const std::string_view rest = line.substr(second + 1);
-  if (!hdr::Trim(rest).empty() || rest.find('@') != std::string_view::npos) return {};
+  if (!TrimText(rest).empty() || rest.find('@') != std::string_view::npos) return {};
   return line.substr(first, second - first + 1);
 }
 
@@ -259,11 +259,11 @@ void AnalysisRun::DriverMain() {
     AnalyseIsRunning.store(true);
 
     // The first line's byte-order mark and the trailer.
-    const std::string_view first = hdr::Trim(lines[0]);
+    const std::string_view first = TrimText(lines[0]);
     const bool utf8Mark = input_.utf8ByteOrderMark ? *input_.utf8ByteOrderMark : first.size() >= 3 && static_cast<unsigned char>(first[0]) == 0xEF &&
                           static_cast<unsigned char>(first[1]) == 0xBB &&
                           static_cast<unsigned char>(first[2]) == 0xBF;
-    if (!hdr::EqualsNoCase(hdr::Trim(lines[lines.size() - 1]), "0 TRLR"))
+    if (!IEquals(TrimText(lines[lines.size() - 1]), "0 TRLR"))
       Record(Finding{std::string(T(299)), FindingCategory::Error, 0, std::string(T(302))});
 
     // Record start lines and the marks of referenced records.
@@ -292,10 +292,10 @@ void AnalysisRun::DriverMain() {
         if (line.find('@') == std::string_view::npos) continue;
         const std::string_view pointer = PointerOf(line);
         if (pointer.empty()) continue;
-        const std::string_view tag = hdr::Field(line, 2);
-        const bool fam = hdr::EqualsNoCase(tag, "FAMS") || hdr::EqualsNoCase(tag, "FAMC");
-        const bool indi = !fam && (hdr::EqualsNoCase(tag, "CHIL") || hdr::EqualsNoCase(tag, "HUSB") ||
-                                   hdr::EqualsNoCase(tag, "WIFE"));
+        const std::string_view tag = TagOf(line);
+        const bool fam = IEquals(tag, "FAMS") || IEquals(tag, "FAMC");
+        const bool indi = !fam && (IEquals(tag, "CHIL") || IEquals(tag, "HUSB") ||
+                                   IEquals(tag, "WIFE"));
         if (!fam && !indi) continue;
         key.assign(pointer);
         key += fam ? " FAM" : " INDI";
@@ -320,8 +320,8 @@ void AnalysisRun::DriverMain() {
           if (line.size() >= 2 && line[0] == '0' && line[1] == ' ') break;
           // A level-1 CHAR line: its value was judged by the header check; here only the
           // byte-order mark that UTF-8 needs under the addendum.
-          if (hdr::Level(line) == 1 && hdr::EqualsNoCase(hdr::Field(line, 2), "CHAR")) {
-            if (ClassifyCharSet(hdr::ValueAfterTag(line)) == CharSet::Utf8 && config_.CheckAddendum > 0 && !utf8Mark)
+          if (LevelOf(line) == 1 && IEquals(TagOf(line), "CHAR")) {
+            if (ClassifyCharSet(ValueOf(line)) == CharSet::Utf8 && config_.CheckAddendum > 0 && !utf8Mark)
               Record(Finding{std::string(T(297)), FindingCategory::Error, 1, std::string(T(538))});
             continue;
           }
@@ -332,7 +332,7 @@ void AnalysisRun::DriverMain() {
             Record(Finding{std::string(T(308)), FindingCategory::Error, static_cast<int>(i) + 1, std::string(T(314))});
           else if (set == CharSet::NotAccepted)
             Record(Finding{std::string(T(308)), FindingCategory::Error, static_cast<int>(i) + 1,
-                           WithVars(std::string(T(315)), hdr::AfterSeparator(line, "CHAR "))});
+                           WithVars(std::string(T(315)), NthField(line, "CHAR ", 2))});
         }
         RefreshData(-1, -1, -1);
         RunTasks(ctx);
@@ -453,7 +453,7 @@ void AnalysisRun::RecordTaskSlice(RecordType type, std::size_t from, std::size_t
       break;
     const int index = static_cast<int>(starts[j]);
     const std::string_view line = lines[starts[j]];
-    const std::string_view id = hdr::Field(line, 2);
+    const std::string_view id = TagOf(line);
     area.assign(label);
     // FAM and INDI areas name the identifier with its "@" signs, the others without.
     if (type == RecordType::FAM || type == RecordType::INDI) {
@@ -476,7 +476,7 @@ void AnalysisRun::RecordTaskSlice(RecordType type, std::size_t from, std::size_t
         ReportCurrentException(std::string("GEDCOMStrukturen/Check") + std::string(RecordTag(type)) + "Record");
       }
     }
-    if (type == RecordType::NOTE && hdr::Trim(RecordValue(line)).empty())
+    if (type == RecordType::NOTE && TrimText(RecordValue(line)).empty())
       ctx.report(std::string(T(366)) + "NOTE", FindingCategory::Error, index + 1, std::string(T(575)));
     if (type == RecordType::SUBN) break;  // only the first submission record is checked
   }

@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "checks/HeaderFields.h"
+#include "checks/CheckContext.h"
 #include "checks/ValueChecks.h"
 #include "core/ErrorHandler.h"
 #include "core/TextTable.h"
@@ -15,10 +15,10 @@ namespace {
 template <class LineAt>
 int FindHeaderLineBy(std::size_t count, LineAt lineAt) {
   for (std::size_t i = 0; i < count; ++i) {
-    std::string_view line = hdr::Trim(lineAt(i));
+    std::string_view line = TrimText(lineAt(i));
     if (i == 0) {
-      if (hdr::ContainsNoCase(line, "0 HEAD")) return 0;
-    } else if (!line.empty() && line.front() == '0' && hdr::EqualsNoCase(hdr::Field(line, 2), "HEAD")) {
+      if (IContains(line, "0 HEAD")) return 0;
+    } else if (!line.empty() && line.front() == '0' && IEquals(TagOf(line), "HEAD")) {
       return static_cast<int>(i);
     }
   }
@@ -37,12 +37,12 @@ int FindHeaderLine(const CheckContext& ctx) {
 }
 
 CharSet ClassifyCharSet(std::string_view text) {
-  if (hdr::ContainsNoCase(text, "ANSEL")) return CharSet::Ansel;
+  if (IContains(text, "ANSEL")) return CharSet::Ansel;
   if (text.find(kZeroByteUnicode) != std::string_view::npos) return CharSet::Unicode;
-  if (hdr::ContainsNoCase(text, "UNICODE")) return CharSet::Unicode;
-  if (hdr::ContainsNoCase(text, "UTF-8")) return CharSet::Utf8;
-  if (hdr::ContainsNoCase(text, "ASCII")) return CharSet::Ascii;
-  if (hdr::ContainsNoCase(text, "ANSI")) return CharSet::Ansi;
+  if (IContains(text, "UNICODE")) return CharSet::Unicode;
+  if (IContains(text, "UTF-8")) return CharSet::Utf8;
+  if (IContains(text, "ASCII")) return CharSet::Ascii;
+  if (IContains(text, "ANSI")) return CharSet::Ansi;
   return CharSet::NotAccepted;
 }
 
@@ -53,7 +53,7 @@ int CheckSchemaStructure(const CheckContext& ctx, int level, int index) {
     for (;;) {
       ++i;
       if (!ctx.hasLine(i)) return i;
-      if (hdr::Level(ctx.line(i)) != level + 1) return i - 1;
+      if (LevelOf(ctx.line(i)) != level + 1) return i - 1;
     }
   } catch (const std::exception& e) {
     Fehlerbehandlung(e.what(), "GEDCOMStrukturen/CheckSchemaStructure", &e, false);
@@ -68,7 +68,7 @@ namespace {
 // The lines of the address structure below an ADDR line, taken as they stand.
 int PassOverDeeper(const CheckContext& ctx, int level, int index) {
   int last = index;
-  while (ctx.hasLine(last + 1) && hdr::Level(ctx.line(last + 1)) > level) ++last;
+  while (ctx.hasLine(last + 1) && LevelOf(ctx.line(last + 1)) > level) ++last;
   return last;
 }
 
@@ -81,8 +81,8 @@ class HeaderCheck {
 
  private:
   std::string_view Line(int i) const { return ctx_.line(i); }
-  std::string_view TagAt(int i) const { return hdr::Field(ctx_.line(i), 2); }
-  int LevelAt(int i) const { return hdr::Level(ctx_.line(i)); }
+  std::string_view TagAt(int i) const { return TagOf(ctx_.line(i)); }
+  int LevelAt(int i) const { return LevelOf(ctx_.line(i)); }
 
   void Error(int index, int textNo, std::string_view var1 = {}, std::string_view var2 = {}) const {
     ErrorIn(label_, index, textNo, var1, var2);
@@ -142,24 +142,24 @@ bool HeaderCheck::Run() {
       if (ctx_.stopRequested()) return true;
       if (!ctx_.hasLine(i_)) break;
       const std::string_view line = Line(i_);
-      const int level = hdr::Level(line);
+      const int level = LevelOf(line);
       if (level <= 0) break;
       if (level != 1) continue;  // deeper lines no branch took
-      const std::string_view tag = hdr::Field(line, 2);
+      const std::string_view tag = TagOf(line);
       auto once = [&](int& counter) { Count(counter, 1, 472, tag); };
-      if (hdr::EqualsNoCase(tag, "SOUR")) { once(sour_); Sour(); }
-      else if (hdr::EqualsNoCase(tag, "DEST")) once(dest_);
-      else if (hdr::EqualsNoCase(tag, "DATE")) Date();
-      else if (hdr::EqualsNoCase(tag, "SUBM")) once(subm_);
-      else if (hdr::EqualsNoCase(tag, "SUBN")) once(subn_);
-      else if (hdr::EqualsNoCase(tag, "FILE")) once(file_);
-      else if (hdr::EqualsNoCase(tag, "COPR")) once(copr_);
-      else if (hdr::EqualsNoCase(tag, "GEDC")) { once(gedc_); Gedc(); }
-      else if (hdr::EqualsNoCase(tag, "CHAR")) { once(char_); Char(); }
-      else if (hdr::EqualsNoCase(tag, "LANG")) once(lang_);
-      else if (hdr::EqualsNoCase(tag, "PLAC")) { once(plac_); Plac(); }
-      else if (hdr::EqualsNoCase(tag, "NOTE")) { once(note_); Note(); }
-      else if (hdr::EqualsNoCase(tag, "_SCHEMA") && ctx_.addendum() > 0) i_ = CheckSchemaStructure(ctx_, 2, i_);
+      if (IEquals(tag, "SOUR")) { once(sour_); Sour(); }
+      else if (IEquals(tag, "DEST")) once(dest_);
+      else if (IEquals(tag, "DATE")) Date();
+      else if (IEquals(tag, "SUBM")) once(subm_);
+      else if (IEquals(tag, "SUBN")) once(subn_);
+      else if (IEquals(tag, "FILE")) once(file_);
+      else if (IEquals(tag, "COPR")) once(copr_);
+      else if (IEquals(tag, "GEDC")) { once(gedc_); Gedc(); }
+      else if (IEquals(tag, "CHAR")) { once(char_); Char(); }
+      else if (IEquals(tag, "LANG")) once(lang_);
+      else if (IEquals(tag, "PLAC")) { once(plac_); Plac(); }
+      else if (IEquals(tag, "NOTE")) { once(note_); Note(); }
+      else if (IEquals(tag, "_SCHEMA") && ctx_.addendum() > 0) i_ = CheckSchemaStructure(ctx_, 2, i_);
       else i_ = CheckForIndividualTag(ctx_, 1, i_, label_);
     }
   }
@@ -174,10 +174,10 @@ void HeaderCheck::Gedc() {
   while (ctx_.hasLine(i_ + 1) && LevelAt(i_ + 1) >= 2) {
     ++i_;
     const std::string_view tag = TagAt(i_);
-    if (hdr::EqualsNoCase(tag, "VERS")) {
+    if (IEquals(tag, "VERS")) {
       Count(gedcVers_, 1, 474, enclosing, tag);
-      if (gedcVers_ == 1) declaredVersion_ = std::string(hdr::Trim(hdr::AfterSeparator(Line(i_), "VERS ")));
-    } else if (hdr::EqualsNoCase(tag, "FORM")) {
+      if (gedcVers_ == 1) declaredVersion_ = std::string(TrimText(NthField(Line(i_), "VERS ", 2)));
+    } else if (IEquals(tag, "FORM")) {
       Count(gedcForm_, 1, 474, enclosing, tag);
     } else {
       i_ = CheckForIndividualTag(ctx_, 2, i_, label_);
@@ -191,16 +191,16 @@ void HeaderCheck::Char() {
   if (char_ == 1) firstChar_ = i_;
   const std::string_view enclosing = TagAt(i_);
   const std::string_view line = Line(i_);
-  const std::string_view value = hdr::ValueAfterTag(line);
+  const std::string_view value = ValueOf(line);
   switch (ClassifyCharSet(value)) {
     case CharSet::Utf8: utf8_ = true; break;
     case CharSet::Ansi: ErrorIn(ctx_.text(308), i_, 314); break;
-    case CharSet::NotAccepted: ErrorIn(ctx_.text(308), i_, 315, hdr::AfterSeparator(line, "CHAR ")); break;
+    case CharSet::NotAccepted: ErrorIn(ctx_.text(308), i_, 315, NthField(line, "CHAR ", 2)); break;
     default: break;
   }
   while (NextChild(2)) {
     const std::string_view tag = TagAt(i_);
-    if (hdr::EqualsNoCase(tag, "VERS")) Count(charVers_, 1, 474, enclosing, tag);
+    if (IEquals(tag, "VERS")) Count(charVers_, 1, 474, enclosing, tag);
     else i_ = CheckForIndividualTag(ctx_, 2, i_, label_);
   }
 }
@@ -210,7 +210,7 @@ void HeaderCheck::Plac() {
   const std::string_view enclosing = TagAt(i_);
   while (NextChild(2)) {
     const std::string_view tag = TagAt(i_);
-    if (hdr::EqualsNoCase(tag, "FORM")) Count(placForm_, 1, 474, enclosing, tag);
+    if (IEquals(tag, "FORM")) Count(placForm_, 1, 474, enclosing, tag);
     else i_ = CheckForIndividualTag(ctx_, 2, i_, label_);
   }
   if (placForm_ == 0) Error(placLine, 478);
@@ -219,7 +219,7 @@ void HeaderCheck::Plac() {
 void HeaderCheck::Note() {
   while (NextChild(2)) {
     const std::string_view tag = TagAt(i_);
-    if (hdr::EqualsNoCase(tag, "CONT") || hdr::EqualsNoCase(tag, "CONC"))
+    if (IEquals(tag, "CONT") || IEquals(tag, "CONC"))
       i_ = CheckUnterstrukturUnzulaessig(ctx_, label_, 2, tag, i_);
     else if (ctx_.addendum() > 0)
       ErrorIn(ctx_.text(534), i_, 535);
@@ -230,13 +230,13 @@ void HeaderCheck::Note() {
 
 void HeaderCheck::Sour() {
   const std::string_view enclosing = TagAt(i_);
-  if (hdr::AfterSeparator(Line(i_), " SOUR ").find(' ') != std::string_view::npos) Error(i_, 569);
+  if (NthField(Line(i_), " SOUR ", 2).find(' ') != std::string_view::npos) Error(i_, 569);
   while (NextChild(2)) {
     const std::string_view tag = TagAt(i_);
-    if (hdr::EqualsNoCase(tag, "VERS")) Count(sourVers_, 1, 474, enclosing, tag);
-    else if (hdr::EqualsNoCase(tag, "NAME")) Count(sourName_, 1, 474, enclosing, tag);
-    else if (hdr::EqualsNoCase(tag, "CORP")) { Count(sourCorp_, 1, 474, enclosing, tag); Corp(); }
-    else if (hdr::EqualsNoCase(tag, "DATA")) { Count(sourData_, 1, 472, tag); Data(); }
+    if (IEquals(tag, "VERS")) Count(sourVers_, 1, 474, enclosing, tag);
+    else if (IEquals(tag, "NAME")) Count(sourName_, 1, 474, enclosing, tag);
+    else if (IEquals(tag, "CORP")) { Count(sourCorp_, 1, 474, enclosing, tag); Corp(); }
+    else if (IEquals(tag, "DATA")) { Count(sourData_, 1, 472, tag); Data(); }
     else i_ = CheckForIndividualTag(ctx_, 2, i_, label_);
   }
 }
@@ -246,18 +246,18 @@ void HeaderCheck::Corp() {
   const bool by551 = ctx_.by551();
   while (NextChild(3)) {
     const std::string_view tag = TagAt(i_);
-    if (hdr::EqualsNoCase(tag, "ADDR")) {
-      addrValue_ = std::string(hdr::Trim(hdr::AfterSeparator(Line(i_), tag)));
+    if (IEquals(tag, "ADDR")) {
+      addrValue_ = std::string(TrimText(NthField(Line(i_), tag, 2)));
       // The corporation has one address: a second ADDR line is reported as such.
       Count(addr_, 1, 474, corp, tag);
       i_ = PassOverDeeper(ctx_, 3, i_);
-    } else if (hdr::EqualsNoCase(tag, "PHON")) {
+    } else if (IEquals(tag, "PHON")) {
       Count(phon_, 3, 239, tag);
-    } else if (by551 && hdr::EqualsNoCase(tag, "EMAIL")) {
+    } else if (by551 && IEquals(tag, "EMAIL")) {
       Count(email_, 3, 239, tag);
-    } else if (by551 && hdr::EqualsNoCase(tag, "FAX")) {
+    } else if (by551 && IEquals(tag, "FAX")) {
       Count(fax_, 3, 239, tag);
-    } else if (by551 && hdr::EqualsNoCase(tag, "WWW")) {
+    } else if (by551 && IEquals(tag, "WWW")) {
       Count(www_, 3, 239, tag);
     } else {
       i_ = CheckForIndividualTag(ctx_, 3, i_, label_);
@@ -278,10 +278,10 @@ void HeaderCheck::Data() {
   const std::string_view data = TagAt(i_);
   while (NextChild(3)) {
     const std::string_view tag = TagAt(i_);
-    if (hdr::EqualsNoCase(tag, "DATE")) {
-      if (!CheckDateExact(hdr::AfterSeparator(Line(i_), " DATE "))) Error(i_, 514);
+    if (IEquals(tag, "DATE")) {
+      if (!CheckDateExact(NthField(Line(i_), " DATE ", 2))) Error(i_, 514);
       Count(dataDate_, 3, 475, data, tag);
-    } else if (hdr::EqualsNoCase(tag, "COPR")) {
+    } else if (IEquals(tag, "COPR")) {
       Count(dataCopr_, 3, 475, data, tag);
       Copr();
     } else {
@@ -293,7 +293,7 @@ void HeaderCheck::Data() {
 void HeaderCheck::Copr() {
   while (NextChild(4)) {
     const std::string_view tag = TagAt(i_);
-    if (hdr::EqualsNoCase(tag, "CONT") || hdr::EqualsNoCase(tag, "CONC")) {
+    if (IEquals(tag, "CONT") || IEquals(tag, "CONC")) {
       if (!ctx_.by551()) Error(i_, 326);
       i_ = CheckUnterstrukturUnzulaessig(ctx_, label_, 4, tag, i_);
     } else {
@@ -304,11 +304,11 @@ void HeaderCheck::Copr() {
 
 void HeaderCheck::Date() {
   const std::string_view enclosing = TagAt(i_);
-  if (!CheckDateExact(hdr::AfterSeparator(Line(i_), " DATE "))) Error(i_, 515);
+  if (!CheckDateExact(NthField(Line(i_), " DATE ", 2))) Error(i_, 515);
   Count(date_, 1, 472, enclosing);
   while (NextChild(2)) {
     const std::string_view tag = TagAt(i_);
-    if (hdr::EqualsNoCase(tag, "TIME")) Count(time_, 1, 474, enclosing, tag);
+    if (IEquals(tag, "TIME")) Count(time_, 1, 474, enclosing, tag);
     else i_ = CheckForIndividualTag(ctx_, 2, i_, label_);
   }
 }

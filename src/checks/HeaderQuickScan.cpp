@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "checks/HeaderFields.h"
+#include "checks/CheckContext.h"
 #include "core/ErrorHandler.h"
 #include "core/TextTable.h"
 
@@ -30,15 +30,15 @@ QuickScanResult CheckHeaderKurz(const LineTable& lines, bool by551) {
     // Line 0 is taken to be the header line; the walk ends at the next level-0 line.
     for (std::size_t i = 1; i < count; ++i) {
       std::string_view line = lines[i];
-      int level = hdr::Level(line);
+      int level = LevelOf(line);
       if (level <= 0) break;
-      if (level != 1 || !hdr::EqualsNoCase(hdr::Field(line, 2), "GEDC")) continue;
+      if (level != 1 || !IEquals(TagOf(line), "GEDC")) continue;
       std::size_t k = i + 1;
       for (; k < count; ++k) {
         std::string_view sub = lines[k];
-        if (hdr::Level(sub) != 2) break;
-        if (hdr::EqualsNoCase(hdr::Field(sub, 2), "VERS") && ++versCount == 1)
-          result.declaredVersion = std::string(hdr::Trim(hdr::AfterSeparator(sub, "VERS ")));
+        if (LevelOf(sub) != 2) break;
+        if (IEquals(TagOf(sub), "VERS") && ++versCount == 1)
+          result.declaredVersion = std::string(TrimText(NthField(sub, "VERS ", 2)));
       }
       i = k - 1;
       result.label8Visible = by551 && result.declaredVersion != "5.5.1";

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "checks/HeaderFields.h"
+#include "checks/TextOps.h"
 
 namespace vnt {
 
@@ -51,7 +51,7 @@ bool IsTagOfVersion(std::string_view tag, bool by551) {
   static const std::vector<std::string_view> tags55 = Entries(AllGEDCOMTags_5_5);
   if (tag.empty() || tag.size() > 8) return false;
   char upper[8];
-  for (std::size_t i = 0; i < tag.size(); ++i) upper[i] = hdr::Upper(tag[i]);
+  for (std::size_t i = 0; i < tag.size(); ++i) upper[i] = AsciiUpper(tag[i]);
   std::string_view key(upper, tag.size());
   const auto& tags = by551 ? tags551 : tags55;
   return std::binary_search(tags.begin(), tags.end(), key);

@@ -1,6 +1,6 @@
 #include "checks/VersionSwitches.h"
 
-#include "checks/HeaderFields.h"
+#include "checks/CheckContext.h"
 
 namespace vnt {
 
@@ -14,7 +14,7 @@ RunConfig CurrentRunConfig() {
 
 int AddendumFromOptions(bool ticked, std::string_view release) {
   if (!ticked) return 0;
-  return hdr::EqualsNoCase(hdr::Trim(release), "R2") ? 2 : 1;
+  return IEquals(TrimText(release), "R2") ? 2 : 1;
 }
 
 DeclaredVersions ReadDeclaredVersions(const LineTable& lines) {
@@ -24,23 +24,23 @@ DeclaredVersions ReadDeclaredVersions(const LineTable& lines) {
   bool inAddendum = false;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     std::string_view line = lines[i];
-    int level = hdr::Level(line);
+    int level = LevelOf(line);
     if (level <= 0) break;
-    std::string_view tag = hdr::Field(line, 2);
+    std::string_view tag = TagOf(line);
     if (level == 1) {
-      inGedc = hdr::EqualsNoCase(tag, "GEDC");
+      inGedc = IEquals(tag, "GEDC");
       inAddendum = false;
       continue;
     }
     if (!inGedc) continue;
     if (level == 2) {
       inAddendum = false;
-      if (!versSeen && hdr::EqualsNoCase(tag, "VERS")) {
+      if (!versSeen && IEquals(tag, "VERS")) {
         versSeen = true;
-        result.gedcomVersion = std::string(hdr::Trim(hdr::AfterSeparator(line, "VERS ")));
+        result.gedcomVersion = std::string(TrimText(NthField(line, "VERS ", 2)));
         // The addendum is declared on the line right below the version.
-        if (i + 1 < lines.size() && hdr::Level(lines[i + 1]) == 3 &&
-            hdr::EqualsNoCase(hdr::Field(lines[i + 1], 2), "_ADDENDUM") &&
+        if (i + 1 < lines.size() && LevelOf(lines[i + 1]) == 3 &&
+            IEquals(TagOf(lines[i + 1]), "_ADDENDUM") &&
             result.gedcomVersion == "5.5.1") {
           result.addendum = true;
           result.addendumRelease = 1;
@@ -50,9 +50,9 @@ DeclaredVersions ReadDeclaredVersions(const LineTable& lines) {
       }
       continue;
     }
-    if (inAddendum && level == 4 && hdr::EqualsNoCase(tag, "VERS")) {
-      std::string_view release = hdr::Trim(hdr::AfterSeparator(line, "VERS "));
-      result.addendumRelease = (release.size() >= 2 && hdr::EqualsNoCase(release.substr(0, 2), "R2")) ? 2 : 1;
+    if (inAddendum && level == 4 && IEquals(tag, "VERS")) {
+      std::string_view release = TrimText(NthField(line, "VERS ", 2));
+      result.addendumRelease = (release.size() >= 2 && IEquals(release.substr(0, 2), "R2")) ? 2 : 1;
       inAddendum = false;
     }
   }
