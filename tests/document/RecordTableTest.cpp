@@ -195,6 +195,42 @@ TEST(RecordTable, PersonFieldsFromNameEventAndSexLines) {
   EXPECT_EQ(persons[4].Sterbedatum, "9 SEP 1999");  // the scan stops at the table's end
 }
 
+TEST(RecordTable, LargeTablesGiveWhatSmallOnesGive) {
+  // Past 100000 lines the dictionaries and persons are made on several threads.
+  const std::vector<std::string> record = {"0 @I{}@ INDI", "1 NAME A{} /B/", "1 BIRT", "2 DATE {} JAN 1900",
+                                           "1 SEX F", "0 @F{}@ FAM", "1 HUSB @I{}@", "0 @I{}@ INDI"};
+  auto fill = [](std::string text, int k) {
+    for (std::size_t at; (at = text.find("{}")) != std::string::npos;) text.replace(at, 2, std::to_string(k));
+    return text;
+  };
+  LineTable lines;
+  lines.append("0 HEAD");
+  const int copies = 20000;
+  for (int k = 0; k < copies; ++k)
+    for (const std::string& line : record) lines.append(fill(line, k));
+  lines.append("0 TRLR");
+  RecordTableBuild build = BuildRecordTable(lines);
+  const PersonTable& persons = *build.persons;
+  ASSERT_EQ(persons.personCount(), 2u * copies);
+  const RecordDictionary& indi = build.index->DictionaryINDI();
+  EXPECT_EQ(indi.size(), static_cast<std::size_t>(copies));  // each identifier twice
+  EXPECT_EQ(build.index->DictionaryFAM().size(), static_cast<std::size_t>(copies));
+  for (int k : {0, 1, 4999, 12345, copies - 1}) {
+    const Datensatz& first = persons[2 * k + 1];
+    EXPECT_EQ(first.Indexnummer, fill("@I{}@", k));
+    EXPECT_EQ(first.Vornamen, fill("A{} ", k));
+    EXPECT_EQ(first.Geburtsdatum, fill("{} JAN 1900", k));
+    EXPECT_EQ(first.Geschlecht, "F");
+    EXPECT_EQ(first.GEDCOMzeile, 1 + 8 * k + 1);
+    EXPECT_TRUE(persons[2 * k + 2].Vornamen.empty());
+    const std::string key = fill("@I{}@ INDI", k);
+    EXPECT_EQ(indi.ordinal(key), k + 1);  // re-entered when k + 1 keys were in
+    EXPECT_EQ(indi.line(key), 1 + 8 * k + 7);
+    EXPECT_EQ(indi.person(key), 2 * k + 2);
+  }
+  EXPECT_EQ(build.index->rows.size(), 1u + 3u * copies + 1u);
+}
+
 TEST(RecordTable, NameParts) {
   struct Case {
     std::string value, given, surname;
