@@ -179,6 +179,25 @@ TEST_F(DocumentLoad, LinesAreSplitTrimmedAndBlankLinesCounted) {
   EXPECT_EQ(wide.lines()[2], longLine);
 }
 
+TEST_F(DocumentLoad, LineEndsOfEveryKindCountBlankLinesAlike) {
+  struct Case {
+    std::string text;
+    std::size_t blank;
+  };
+  for (const Case& c : std::vector<Case>{{"0 HEAD\r\n1 A\r\n0 TRLR", 0},
+                                         {"0 HEAD\n\r1 A\n\r0 TRLR", 0},
+                                         {"0 HEAD\n\n\r1 A\r0 TRLR", 0},  // LF LF CR: one line end
+                                         {"0 HEAD\r\n\r\n1 A\n0 TRLR", 1},
+                                         {"0 HEAD\r\r1 A\n\n\n0 TRLR", 3},
+                                         {"0 HEAD\r\n\n\r1 A\r0 TRLR", 1}}) {
+    Document doc;
+    LoadResult result = doc.loadBytes(c.text, "e.ged");
+    ASSERT_EQ(result.outcome, LoadOutcome::Loaded);
+    EXPECT_EQ(linesOf(doc), (std::vector<std::string>{"0 HEAD", "1 A", "0 TRLR"})) << testing::PrintToString(c.text);
+    EXPECT_EQ(result.blankLinesRemoved, c.blank) << testing::PrintToString(c.text);
+  }
+}
+
 TEST_F(DocumentLoad, LanguageFileIsHandedBack) {
   std::string language = "<English>\nLanguageDate: 2020\n";
   for (int i = 0; i < 9; ++i) language += "LanguageStrings(" + std::to_string(i) + ")=Text\n";
@@ -276,6 +295,8 @@ TEST_F(DocumentLoad, CommandsAreRefusedWhileABuildRuns) {
 
 TEST_F(DocumentLoad, WelcomeTextTakesItsLineEnd) {
   Document doc;
+  EXPECT_TRUE(doc.lines().empty());  // before any text: no line, and only the empty person 0
+  EXPECT_EQ(doc.persons()->size(), 1u);
   EXPECT_EQ(doc.lineEnd(), "\n");
   doc.setWelcomeText("Drag a file.\r\n\r\nOr open one.");
   EXPECT_EQ(doc.lineEnd(), "\r\n");
