@@ -113,8 +113,8 @@ RunRecordIndex RunRecordIndex::Build(const LineTable& lines) {
     if (!type) continue;
     index.starts[static_cast<std::size_t>(*type)].push_back(static_cast<std::uint32_t>(i));
     RecordDictionary& dictionary = dictionaries->dictionary(*type);
-    std::string key = RecordKey(line, *type);
-    if (!dictionary.contains(key)) dictionary.set(std::move(key), static_cast<std::int64_t>(i));
+    // As the record table build does: a repeated identifier takes the later record's ordinal.
+    dictionary.set(RecordKey(line, *type), static_cast<std::int64_t>(i));
   }
   index.dictionaries = std::move(dictionaries);
   return index;

@@ -13,6 +13,7 @@
 #include "analysis/AnalysisRun.h"
 #include "analysis/StartAnalysis.h"
 #include "core/RunLog.h"
+#include "document/RecordTableBuild.h"
 
 namespace vnt {
 namespace {
@@ -204,6 +205,33 @@ TEST(AnalysisRun, MarksOfReferencedRecords) {
   EXPECT_EQ(run->INDI, (std::vector<std::uint8_t>{0, 1}));
   EXPECT_EQ(run->NOTE, (std::vector<std::uint8_t>{0}));
   EXPECT_TRUE(run->SOUR.empty());
+}
+
+TEST(AnalysisRun, TheDocumentsRecordIndexGivesTheSameRun) {
+  static std::mutex mutex;
+  static std::vector<std::string> calls;
+  AnalysisOptions options = Sync();
+  options.recordChecks = [](RecordType, const RunConfig&) -> RecordCheck {
+    return [](const CheckContext&, int, int index, std::string_view area) {
+      std::lock_guard lock(mutex);
+      calls.push_back(std::to_string(index) + " " + std::string(area));
+    };
+  };
+  LineTable lines = Doc({"0 @F1@ FAM", "1 HUSB @I2@", "0 @I1@ INDI", "1 FAMS @F1@", "0 @I2@ indi", "0 @N1@ NOTE",
+                         "0 @F1@ FAM", "0 @S1@ SOUR"});
+  calls.clear();
+  auto own = RunSync(lines, {true, 0}, options);
+  const std::vector<std::string> ownCalls = calls;
+  calls.clear();
+  AnalysisInput input = Input(lines);
+  input.records = BuildRecordTable(input.lines).index;
+  AnalysisRun withIndex(std::move(input), {true, 0}, test::German(), options);
+  withIndex.Start();
+  EXPECT_EQ(calls, ownCalls);
+  EXPECT_EQ(withIndex.Meldung.all(), own->Meldung.all());
+  EXPECT_EQ(withIndex.FAM, own->FAM);
+  EXPECT_EQ(withIndex.INDI, own->INDI);
+  EXPECT_EQ(own->INDI, (std::vector<std::uint8_t>{0, 1}));
 }
 
 TEST(AnalysisRun, EmptyLineTableStillEndsTheRun) {
