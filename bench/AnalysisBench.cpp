@@ -61,13 +61,8 @@ int RunAnalysis(const Document& document, const AnalysisArgs& args) {
   AnalysisInput input;
   input.lines = document.lines();
   input.records = document.recordIndex();
-  // The loader drops the byte-order mark from the lines; the file itself tells.
-  if (std::FILE* file = std::fopen(document.file().c_str(), "rb")) {
-    unsigned char head[3] = {0, 0, 0};
-    const std::size_t got = std::fread(head, 1, 3, file);
-    std::fclose(file);
-    input.utf8ByteOrderMark = got == 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF;
-  }
+  // The loader drops the byte-order mark from the lines and keeps the fact.
+  input.utf8ByteOrderMark = document.hadUtf8ByteOrderMark();
   AnalysisOptions options;
   options.synchronous = args.synchronous;
 
