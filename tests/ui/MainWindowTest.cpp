@@ -172,10 +172,9 @@ TEST_F(MainWindowTest, CellEditMarksChangedAndDictionariesAreRebuiltBeforeAnalys
 }
 
 TEST_F(MainWindowTest, SaveWritesUtf8CopyOverTheLoadedFile) {
-  Load("0 HEAD\n1 CHAR ANSI\n0 @I1@ INDI\n1 NAME A /B/\n0 TRLR\n");
-  CurrentDocument().setChanged(true);
   // The UTF-8 question needs a user; a header that declares UTF-8 is written without it.
   Load("0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME A /B/\n0 TRLR\n", "second.ged");
+  CurrentDocument().setChanged(true);
   ASSERT_TRUE(window_->Sichern(QString()));
   QFile file(path_);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -34,6 +34,7 @@
 #include "document/Document.h"
 #include "document/FileTypes.h"
 #include "platform/Platform.h"
+#include "ui/main/EncodingQuestionWindow.h"
 #include "ui/main/HeaderVersion.h"
 #include "ui/main/LineSearch.h"
 #include "ui/main/LineText.h"
@@ -405,7 +406,9 @@ void MainWindow::Oeffnen(const QString& file) {
       return;
     }
     if (!path.isEmpty()) {
+      EncodingQuestionAsker asker(this);
       LoadHooks hooks;
+      hooks.asker = &asker;
       hooks.notice = [](const std::string& text) { hinweis(text); };
       hooks.progress = [this](LoadPhase, std::size_t done, std::size_t total) { SetLoadProgress(done, total); };
       const std::string target = path.toStdString();
