@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/AnalysisRun.h"
+#include "analysis/StartAnalysis.h"
 #include "checks/HeaderQuickScan.h"
 #include "core/TextTable.h"
 #include "checks/VersionSwitches.h"
@@ -58,11 +59,7 @@ int RunAnalysis(const Document& document, const AnalysisArgs& args) {
   // The addendum rules are rules of 5.5.1.
   if (config.CheckAddendum > 0 && !args.by551) config.CheckBy_5_5_1 = true;
 
-  AnalysisInput input;
-  input.lines = document.lines();
-  input.records = document.recordIndex();
-  // The loader drops the byte-order mark from the lines and keeps the fact.
-  input.utf8ByteOrderMark = document.hadUtf8ByteOrderMark();
+  AnalysisInput input = InputFrom(document);
   AnalysisOptions options;
   options.synchronous = args.synchronous;
 

@@ -6,8 +6,17 @@
 #include "checks/VersionSwitches.h"
 #include "core/ErrorHandler.h"
 #include "core/TextTable.h"
+#include "document/Document.h"
 
 namespace vnt {
+
+AnalysisInput InputFrom(const Document& document) {
+  AnalysisInput input;
+  input.lines = document.lines();
+  input.records = document.recordIndex();
+  input.utf8ByteOrderMark = document.hadUtf8ByteOrderMark();
+  return input;
+}
 
 std::shared_ptr<AnalysisRun> StartNewAnalyse(StartRequest request) {
   std::shared_ptr<AnalysisRun> run;

@@ -8,6 +8,12 @@
 
 namespace vnt {
 
+class Document;
+
+// What a run of the loaded document works on: its lines (an O(1) snapshot), its record index and
+// whether the file began with the UTF-8 byte-order mark (which the loader keeps out of the lines).
+AnalysisInput InputFrom(const Document& document);
+
 struct StartRequest {
   AnalysisInput input;
   AnalysisOptions options;
