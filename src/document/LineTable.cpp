@@ -1,9 +1,11 @@
 #include "document/LineTable.h"
 
 #include "document/HugePages.h"
+#include "document/Parallel.h"
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 
 namespace vnt {
@@ -159,35 +161,117 @@ LineTable LineTable::FromText(std::shared_ptr<const std::string> text) {
   return table;
 }
 
+namespace {
+
+// What one piece of a text gives the loader's split: its kept lines, and its blank lines before
+// the first kept line, between kept lines and after the last one.
+struct PieceCount {
+  std::size_t kept = 0;
+  std::size_t blankBefore = 0;
+  std::size_t blankBetween = 0;
+  std::size_t blankAfter = 0;
+  bool tooLong = false;  // a line too long for a span: the piece cannot be filled in parallel
+};
+
+// Calls keep(offset, length) for every non-blank line of `piece` (offsets into `all`) after its
+// leading white space, and counts the blank lines.
+template <typename Keep>
+PieceCount splitTrimmed(std::string_view all, std::size_t from, std::size_t to, Keep&& keep) {
+  PieceCount count;
+  bool any = false;
+  std::size_t pending = 0;
+  forEachLine(all.substr(from, to - from), [&](std::size_t offset, std::size_t length) {
+    offset += from;
+    std::size_t skip = 0;
+    while (skip < length && IsLineSpace(all[offset + skip])) ++skip;
+    if (skip == length) {
+      ++pending;
+      return;
+    }
+    if (any) count.blankBetween += pending; else count.blankBefore = pending;
+    pending = 0;
+    any = true;
+    ++count.kept;
+    keep(offset + skip, length - skip);
+  });
+  if (any) count.blankAfter = pending; else count.blankBefore = pending;
+  return count;
+}
+
+}  // namespace
+
 LineTable LineTable::FromTextTrimmed(std::shared_ptr<const std::string> text, std::size_t* blankLines) {
   LineTable table;
   Data& d = *table.d_;
   d.buffer = text ? std::move(text) : emptyBuffer();
   const std::string_view all = *d.buffer;
-  std::size_t count = 0;
-  forEachLine(all, [&](std::size_t, std::size_t) { ++count; });
-  d.entries.reserve(count);
-  AdviseHugePages(d.entries.data(), count * sizeof(std::uint64_t));
-  std::size_t pendingBlank = 0;
-  std::size_t counted = 0;
-  forEachLine(all, [&](std::size_t offset, std::size_t length) {
-    std::size_t skip = 0;
-    while (skip < length && IsLineSpace(all[offset + skip])) ++skip;
-    if (skip == length) {
-      ++pendingBlank;
-      return;
-    }
-    counted += pendingBlank;
-    pendingBlank = 0;
-    offset += skip;
-    length -= skip;
-    if (spanFits(offset, length)) {
-      d.entries.push_back((static_cast<std::uint64_t>(offset) << kLengthBits) | length);
+
+  // Pieces start where a line starts (after a whole run of line ends), so every line and every
+  // run of line ends lies in one piece.
+  const unsigned wanted = all.size() >= (4u << 20) ? ParallelPieces() : 1u;
+  std::vector<std::size_t> bounds = {0};
+  for (unsigned k = 1; k < wanted; ++k) {
+    std::size_t b = std::max(bounds.back(), all.size() / wanted * k);
+    auto isEnd = [&](std::size_t at) { return all[at] == '\r' || all[at] == '\n'; };
+    while (b < all.size() && (b == 0 || !isEnd(b - 1) || isEnd(b))) ++b;
+    bounds.push_back(b);
+  }
+  bounds.push_back(all.size());
+  const std::size_t pieces = bounds.size() - 1;
+
+  std::vector<PieceCount> counts(pieces);
+  std::vector<std::function<void()>> tasks;
+  for (std::size_t k = 0; k < pieces; ++k) {
+    tasks.emplace_back([&, k] {
+      bool tooLongHere = false;
+      counts[k] = splitTrimmed(all, bounds[k], bounds[k + 1], [&](std::size_t offset, std::size_t length) {
+        if (!spanFits(offset, length)) tooLongHere = true;
+      });
+      counts[k].tooLong = tooLongHere;
+    });
+  }
+  RunTogether(tasks);
+
+  std::size_t kept = 0, counted = 0, carry = 0;
+  bool tooLong = false;
+  std::vector<std::size_t> firstEntry(pieces);
+  for (std::size_t k = 0; k < pieces; ++k) {
+    const PieceCount& c = counts[k];
+    firstEntry[k] = kept;
+    kept += c.kept;
+    tooLong = tooLong || c.tooLong;
+    if (c.kept > 0) {
+      counted += carry + c.blankBefore + c.blankBetween;
+      carry = c.blankAfter;
     } else {
-      d.entries.push_back(table.overlayEntry(d.buffer->substr(offset, length)));
+      carry += c.blankBefore;
     }
-  });
+  }
   if (blankLines) *blankLines = counted;
+
+  d.entries.reserve(kept);
+  AdviseHugePages(d.entries.data(), kept * sizeof(std::uint64_t));
+  if (tooLong || pieces == 1) {
+    splitTrimmed(all, 0, all.size(), [&](std::size_t offset, std::size_t length) {
+      if (spanFits(offset, length)) {
+        d.entries.push_back((static_cast<std::uint64_t>(offset) << kLengthBits) | length);
+      } else {
+        d.entries.push_back(table.overlayEntry(d.buffer->substr(offset, length)));
+      }
+    });
+    return table;
+  }
+  d.entries.resize(kept);
+  tasks.clear();
+  for (std::size_t k = 0; k < pieces; ++k) {
+    tasks.emplace_back([&, k] {
+      std::uint64_t* out = d.entries.data() + firstEntry[k];
+      splitTrimmed(all, bounds[k], bounds[k + 1], [&](std::size_t offset, std::size_t length) {
+        *out++ = (static_cast<std::uint64_t>(offset) << kLengthBits) | length;
+      });
+    });
+  }
+  RunTogether(tasks);
   return table;
 }
 

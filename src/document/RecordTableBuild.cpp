@@ -10,6 +10,7 @@
 
 #include "core/WindowFlags.h"
 #include "document/HugePages.h"
+#include "document/Parallel.h"
 
 namespace vnt {
 
@@ -146,32 +147,6 @@ ProgressScale ProgressScaleFor(long long lastIndex) {
 }
 
 namespace {
-
-// Runs the tasks side by side on threads of their own (inline when there is only one, or when
-// no thread can be made) and passes on the first failure after all have ended.
-void runTogether(std::vector<std::function<void()>>& tasks) {
-  std::vector<std::exception_ptr> failures(tasks.size());
-  auto guarded = [&](std::size_t k) {
-    try {
-      tasks[k]();
-    } catch (...) {
-      failures[k] = std::current_exception();
-    }
-  };
-  std::vector<std::thread> threads;
-  std::size_t k = 0;
-  if (tasks.size() > 1) {
-    try {
-      for (; k + 1 < tasks.size(); ++k) threads.emplace_back(guarded, k);
-    } catch (...) {
-      // Out of threads: the rest runs here.
-    }
-  }
-  for (; k < tasks.size(); ++k) guarded(k);
-  for (std::thread& thread : threads) thread.join();
-  for (const std::exception_ptr& failure : failures)
-    if (failure) std::rethrow_exception(failure);
-}
 
 // The person-line steps for the lines of one individual record: from the line after its
 // level-0 line up to (not including) `end`, the next record row or the end of the table.
@@ -311,7 +286,7 @@ RecordTableBuild BuildRecordTable(LineTable& lines, const BuildHooks& hooks, Bui
       });
     }
     if (parallel) {
-      runTogether(tasks);
+      RunTogether(tasks);
     } else {
       for (auto& task : tasks) task();
     }
@@ -334,14 +309,14 @@ RecordTableBuild BuildRecordTable(LineTable& lines, const BuildHooks& hooks, Bui
     }
   };
   if (parallel && personRows.size() > 64) {
-    const std::size_t workers = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    const std::size_t workers = ParallelPieces();
     const std::size_t chunk = (personRows.size() + workers - 1) / workers;
     std::vector<std::function<void()>> tasks;
     for (std::size_t from = 0; from < personRows.size(); from += chunk) {
       const std::size_t to = std::min(personRows.size(), from + chunk);
       tasks.emplace_back([&fillRange, from, to] { fillRange(from, to); });
     }
-    runTogether(tasks);
+    RunTogether(tasks);
   } else {
     fillRange(0, personRows.size());
   }

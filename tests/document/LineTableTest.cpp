@@ -53,6 +53,26 @@ TEST(LineTable, TrimmedSplitDropsBlankLinesAndCountsAllButTrailing) {
   EXPECT_EQ(linesOf(again), (Lines{"0 HEAD", "1 CHAR UTF-8", "1 X"}));
 }
 
+TEST(LineTable, LargeTextsAreSplitInPiecesWithTheSameResult) {
+  // Past 4 MB the loader's split runs in pieces; blank lines and runs of line ends fall on
+  // every kind of piece boundary.
+  std::string text = "\r\n \r\n";
+  for (int i = 0; text.size() < (6u << 20); ++i) {
+    text += "  1 LINE " + std::to_string(i);
+    text += (i % 7 == 0) ? "\r\n\r\n" : (i % 11 == 0) ? "\n \t \n" : (i % 5 == 0) ? "\r" : "\n";
+  }
+  text += "0 TRLR\r\n\r\n \r\n";
+  auto shared = std::make_shared<const std::string>(text);
+  std::size_t blank = 0;
+  LineTable pieces = LineTable::FromTextTrimmed(shared, &blank);
+  LineTable reference = LineTable::FromText(shared);
+  const std::size_t expectedBlank = reference.trimLeftAndDropBlankLines();
+  EXPECT_EQ(blank, expectedBlank);
+  ASSERT_EQ(pieces.size(), reference.size());
+  for (std::size_t i = 0; i < pieces.size(); ++i) ASSERT_EQ(pieces[i], reference[i]) << i;
+  EXPECT_EQ(pieces[pieces.size() - 1], "0 TRLR");
+}
+
 TEST(LineTable, EditsKeepOrderAndOffsets) {
   LineTable table = LineTable::FromText("a\nb\nc\nd");
   table.set(1, "B");
