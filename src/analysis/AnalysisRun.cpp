@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
+#include <system_error>
 
 #include "checks/HeaderCheck.h"
 #include "checks/CheckContext.h"
@@ -156,8 +157,15 @@ void AnalysisRun::Start() {
   if (options_.synchronous) {
     DriverMain();
   } else {
-    std::lock_guard lock(joinMutex_);
-    driver_ = std::thread([this] { DriverMain(); });
+    std::unique_lock lock(joinMutex_);
+    try {
+      driver_ = std::thread([this] { DriverMain(); });
+    } catch (const std::system_error&) {
+      // No thread to be had: the run still happens, here, so that it ends like every run.
+      lock.unlock();
+      options_.synchronous = true;
+      DriverMain();
+    }
   }
 }
 
