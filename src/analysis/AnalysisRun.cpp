@@ -392,9 +392,17 @@ void AnalysisRun::RunTasks(const CheckContext& base) {
 
   // A task without work (no records of its type, no analysis body yet) ends right here: a thread
   // of its own would only cost its start.
+  // A task that gets no thread runs here as well.
   auto launch = [&](auto work, bool hasWork = true) {
-    if (synchronous || !hasWork) work();
-    else threads.emplace_back(std::move(work));
+    if (synchronous || !hasWork) {
+      work();
+      return;
+    }
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      work();
+    }
   };
 
   for (int t = 0; t < kTaskCount; ++t) {
