@@ -364,6 +364,7 @@ LoadResult Document::loadBytes(std::string bytes, const std::string& path, const
     }
     if (build.stopped) {
       clear();
+      index_ = build.index;  // empty, marked as stopped: the table shows the stop row
       result.outcome = LoadOutcome::Stopped;
       return result;
     }

@@ -264,6 +264,8 @@ TEST_F(DocumentLoad, StoppedBuildDuringALoadEmptiesTheDocument) {
   LoadResult result = doc.loadBytes(text, "stop.ged", hooks);
   EXPECT_EQ(result.outcome, LoadOutcome::Stopped);
   EXPECT_TRUE(doc.lines().empty());
+  EXPECT_TRUE(doc.recordIndex()->stopped);
+  EXPECT_EQ(doc.persons()->size(), 1u);
   EXPECT_FALSE(doc.hasLoadedFile());
   EXPECT_EQ(doc.save().outcome, SaveOutcome::NothingToSave);
   EXPECT_FALSE(WillQuit.load());
