@@ -17,6 +17,11 @@ constexpr std::array<std::string_view, kRecordTypeCount> kTags = {"FAM",  "INDI"
                                                                   "SOUR", "SUBM", "SUBN", "_LOC"};
 // Progress rows of the record tasks, by RecordType.
 constexpr std::array<int, kRecordTypeCount> kRows = {13, 14, 16, 17, 18, 19, 20, 21, 15};
+// The record checks' names for a failure they let out, by RecordType.
+constexpr std::array<std::string_view, kRecordTypeCount> kCheckNames = {
+    "CheckFamRecord",        "CheckIndividualRecord", "CheckObjeRecord",
+    "CheckNoteRecord",       "CheckRepositoryRecord", "CheckSourceRecord",
+    "CheckSubmitterRecord",  "CheckSubmissionRecord", "Check_LOCRecord"};
 // Area labels of the record tasks, by RecordType.
 constexpr std::array<int, kRecordTypeCount> kAreaTexts = {374, 373, 372, 366, 371, 370, 367, 369, 368};
 
@@ -489,7 +494,7 @@ void AnalysisRun::RecordTaskSlice(RecordType type, std::size_t from, std::size_t
         check(ctx, 0, index, area);
       } catch (...) {
         // A check that let a failure out: report it under the check and go on with the next record.
-        ReportCurrentException(std::string("GEDCOMStrukturen/Check") + std::string(RecordTag(type)) + "Record");
+        ReportCurrentException(std::string("GEDCOMStrukturen/") + std::string(kCheckNames[t]));
       }
     }
     if (type == RecordType::NOTE && TrimText(RecordValue(line)).empty())
