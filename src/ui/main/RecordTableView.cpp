@@ -31,6 +31,12 @@ class RowDelegate : public QStyledItemDelegate {
     // `index` is the row the editor was opened on, wherever the selection went meanwhile.
     model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
   }
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    // Room for the separator line above level-0 rows.
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(size.height() + 4);
+    return size;
+  }
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QStyledItemDelegate::paint(painter, option, index);
     if (index.data(RecordTableModel::LineIndexRole).toLongLong() < 0) return;
