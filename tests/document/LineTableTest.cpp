@@ -116,6 +116,13 @@ TEST(LineTable, LineLongerThanASpanIsKeptWhole) {
   ASSERT_EQ(table.size(), 3u);
   EXPECT_EQ(table[1].size(), huge.size() + 7);
   EXPECT_EQ(table[2], "0 TRLR");
+
+  std::size_t blank = 0;
+  LineTable trimmed = LineTable::FromTextTrimmed(
+      std::make_shared<const std::string>("0 HEAD\n\n  1 NOTE " + huge + "\n0 TRLR"), &blank);
+  ASSERT_EQ(trimmed.size(), 3u);
+  EXPECT_EQ(trimmed[1].size(), huge.size() + 7);
+  EXPECT_EQ(blank, 1u);
 }
 
 TEST(LineTable, CompactAndJoinKeepTheLines) {
