@@ -89,3 +89,11 @@ TEST(HeaderVersion, ReadsVersionAndAddendum) {
     EXPECT_EQ(v.checkAddendum, c.check);
   }
 }
+
+TEST(LineText, ReferencedIdForTheRecordJump) {
+  EXPECT_EQ(ReferencedId("1 FAMS @F12@"), std::optional<std::string>("F12"));
+  EXPECT_EQ(ReferencedId("1 NAME A /B/"), std::optional<std::string>(""));
+  EXPECT_EQ(ReferencedId("1 NOTE user@@host"), std::optional<std::string>(""));
+  EXPECT_EQ(ReferencedId("0 @I1@ INDI"), std::nullopt);
+  EXPECT_EQ(ReferencedId("NOTE @X@"), std::nullopt);
+}

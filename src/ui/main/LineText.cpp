@@ -81,3 +81,17 @@ bool ContainsNoCase(std::string_view text, std::string_view part) {
 }
 
 }  // namespace vnt::mainwin
+
+namespace vnt::mainwin {
+
+std::optional<std::string> ReferencedId(std::string_view line) {
+  std::string s(line);
+  for (std::size_t at = s.find("@@"); at != std::string::npos; at = s.find("@@", at)) s.erase(at, 2);
+  if (LeadingNumber(s) <= 0) return std::nullopt;
+  const std::size_t first = s.find('@');
+  if (first == std::string::npos) return std::string();
+  const std::size_t second = s.find('@', first + 1);
+  return s.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+}
+
+}  // namespace vnt::mainwin

@@ -2,6 +2,8 @@
 // Small readers of a GEDCOM line as the main window sees it: the leading level number and
 // blank-separated fields. Pure functions over views; no allocation.
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace vnt::mainwin {
@@ -17,5 +19,14 @@ std::string_view BlankField(std::string_view text, int n);
 bool EqualsNoCase(std::string_view a, std::string_view b);
 bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 bool ContainsNoCase(std::string_view text, std::string_view part);
+
+}  // namespace vnt::mainwin
+
+namespace vnt::mainwin {
+
+// The identifier a line refers to, for the jump to its record: the text between the first two
+// "@" of the line once every "@@" is removed (empty when there is no "@"). Nothing for a line
+// whose level is not above 0.
+std::optional<std::string> ReferencedId(std::string_view line);
 
 }  // namespace vnt::mainwin

@@ -38,6 +38,7 @@
 #include "ui/main/HeaderVersion.h"
 #include "ui/main/LineSearch.h"
 #include "ui/main/LineText.h"
+#include "ui/main/RowShade.h"
 #include "ui/main/WindowLinks.h"
 #include "ui/platform/WindowPlacement.h"
 
@@ -78,16 +79,6 @@ class Page : public QWidget {
 
 constexpr std::array<const char*, 9> kRecordTags = {"FAM", "INDI", "OBJE", "NOTE", "REPO",
                                                      "SOUR", "SUBM", "SUBN", "_LOC"};
-
-// The background of a record-table row: the colours of the owning record's type by level.
-std::optional<QColor> RowShade(std::string_view owner, std::int64_t level) {
-  if (level < 0 || level >= kShades || (level > 0 && NurEbeneNull)) return std::nullopt;
-  const std::string_view tag = BlankField(owner, 3);
-  ShadeArray* shades = EqualsNoCase(tag, "HEAD") ? nullptr : ColoursForTag(tag);
-  if (!shades && EqualsNoCase(BlankField(owner, 2), "HEAD")) shades = &FarbeHEAD;
-  if (!shades) return std::nullopt;
-  return (*shades)[static_cast<std::size_t>(level)];
-}
 
 // A caution box with an action button and a cancel button; true when the action was chosen.
 bool AskCaution(QWidget* parent, const QString& message, const QString& explanation,
@@ -204,7 +195,7 @@ void MainWindow::BuildControls() {
 
   table_ = new mainwin::RecordTableView(page0);
   table_->setObjectName("Listbox1");
-  table_->Model()->SetShadeFunction(&RowShade);
+  table_->Model()->SetShadeFunction(&mainwin::RowShade);
   table_->Model()->SetLineEditedHandler([this](std::int64_t line) { OnLineEdited(line); });
   table_->keyHandler = [this](QKeyEvent* event) { return TasteWeiter(event->key(), event->modifiers()); };
   table_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -410,7 +401,11 @@ void MainWindow::Oeffnen(const QString& file) {
       LoadHooks hooks;
       hooks.asker = &asker;
       hooks.notice = [](const std::string& text) { hinweis(text); };
-      hooks.progress = [this](LoadPhase, std::size_t done, std::size_t total) { SetLoadProgress(done, total); };
+      hooks.progress = [this](LoadPhase phase, std::size_t done, std::size_t total) {
+        // The cancel hint shows while the text is converted (Escape stops the conversion).
+        labels_[5]->setVisible(phase == LoadPhase::Decode);
+        SetLoadProgress(done, total);
+      };
       const std::string target = path.toStdString();
       if (Document::CheckFile(target) != LoadOutcome::Loaded) {
         // Refused before anything of the open document changes: the loader tells why.
@@ -460,6 +455,7 @@ void MainWindow::Oeffnen(const QString& file) {
   }
   // Closing steps: back to the record table, whatever happened.
   if (closing) {
+    labels_[5]->hide();
     pages_->setCurrentIndex(0);
     show();
     raise();
@@ -585,19 +581,12 @@ void MainWindow::ContextMenuAt(const QPoint& position) {
   try {
     const QModelIndex index = table_->indexAt(position);
     if (!index.isValid()) return;
-    std::string s = index.data().toString().toStdString();
-    for (std::size_t at = s.find("@@"); at != std::string::npos; at = s.find("@@", at)) s.erase(at, 2);
-    if (LeadingNumber(s) <= 0) return;
-    std::string id;
-    const std::size_t first = s.find('@');
-    if (first != std::string::npos) {
-      const std::size_t second = s.find('@', first + 1);
-      id = s.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
-    }
+    const auto id = mainwin::ReferencedId(index.data().toString().toStdString());
+    if (!id) return;  // a level-0 row offers no jump
     QMenu menu(this);
-    QAction* jump = menu.addAction(T(0) + QStringLiteral(" @") + QString::fromStdString(id) + QStringLiteral("@"));
+    QAction* jump = menu.addAction(T(0) + QStringLiteral(" @") + QString::fromStdString(*id) + QStringLiteral("@"));
     if (menu.exec(table_->viewport()->mapToGlobal(position)) != jump) return;
-    const std::string target = "0 @" + id + "@";
+    const std::string target = "0 @" + *id + "@";
     RecordTableModel* model = table_->Model();
     const LineTable* lines = model->Lines();
     if (!lines) return;
