@@ -297,6 +297,8 @@ LoadResult Document::loadBytes(std::string bytes, const std::string& path, const
       return result;
     }
     unifyLineEnds(bytes);
+    // Between the long steps of a large load the window gets a chance to breathe.
+    if (hooks.progress) hooks.progress(LoadPhase::Decode, bytes.size() / 2, bytes.size());
     if (looksLikeLanguageFile(bytes)) {
       result.outcome = LoadOutcome::LanguageFile;
       return result;
