@@ -99,8 +99,9 @@ void Convert(std::string& text, TextEncoding encoding, EncodingResult& result, c
     text.swap(converted);
     return;
   }
+  // Still UTF-16 (the loader normally decodes it first): same test as the decoder's.
   const bool rawUtf16 = encoding == TextEncoding::Utf16 &&
-                        (IsUtf16Bom(text) || text.find('\0') != std::string::npos);
+                        (IsUtf16Bom(text) || std::string_view(text).substr(0, 1024).find('\0') != std::string_view::npos);
   ConvertToUtf8InPlace(text, encoding, &result.badBytes);
   if (rawUtf16) UnifyLineEnds(text, result.badBytes);
 }
