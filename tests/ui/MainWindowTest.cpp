@@ -8,7 +8,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "analysis/AnalysisRun.h"
+#include "app/App.h"
 #include "app/MenuBar.h"
+#include "core/LanguageFile.h"
 #include "core/Settings.h"
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
@@ -195,4 +198,27 @@ TEST_F(MainWindowTest, ToolButtonsRefuseWithoutDocumentAndCallTheirWindows) {
   EXPECT_EQ(shown, 0);
   window_->BevelButton(4)->click();  // conversion works without a document
   EXPECT_EQ(shown, 1);
+}
+
+TEST_F(MainWindowTest, LanguageLoadRecaptionsMenusAndShowsTheWelcomeText) {
+  Load(kFixture);
+  app::InstallLanguageHooks();
+  LoadLanguageProperties("", GermanLanguageText());
+  EXPECT_EQ(app::FileMenu()->text().toStdString(), Text(407));
+  EXPECT_EQ(app::AblageSichernals()->text().toStdString(), Text(411));
+  EXPECT_FALSE(CurrentDocument().hasLoadedFile());
+  EXPECT_EQ(window_->RecordButton(1)->text(), "INDI (0)");
+  EXPECT_FALSE(window_->Sichern(QString()));  // the welcome text is never written over a file
+}
+
+TEST_F(MainWindowTest, WithoutResultsWindowTheRunIsStartedHere) {
+  Load(kFixture);
+  window_->athread.reset();
+  window_->StartAnalyse();
+  ASSERT_NE(window_->athread, nullptr);
+  EXPECT_TRUE(window_->athread->Config().CheckBy_5_5_1);
+  EXPECT_EQ(window_->athread->Config().CheckAddendum, 2);
+  window_->athread->Wait();
+  EXPECT_TRUE(window_->athread->Finished());
+  window_->athread.reset();
 }

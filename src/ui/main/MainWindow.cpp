@@ -756,7 +756,7 @@ bool MainWindow::TasteWeiter(int key, Qt::KeyboardModifiers modifiers) {
   if (!findKey) return false;
   try {
     const SearchWindowState state = CurrentSearchState(*this);
-    if (!EqualsNoCase(state.text, LetzterSuchbegriff) || state.text.size() != LetzterSuchbegriff.size()) {
+    if (!EqualsNoCase(state.text, LetzterSuchbegriff)) {
       // A changed term starts again from the top.
       table_->SelectRow(table_->Model()->index(0, 0));
       LetzteFundstelle = 0;
