@@ -221,7 +221,7 @@ bool IsControl(unsigned char b) { return b < 0x20 || b == 0x7F; }
 class Output {
  public:
   static constexpr std::size_t kRoom = 3 * kBlock + 64;
-  explicit Output(std::size_t capacity) : scratch_(kRoom + 8, '\0') { result_.reserve(capacity); }
+  explicit Output(std::size_t capacity) : scratch_(kRoom + 8, '\0'), result_(detail::ReserveLarge(capacity)) {}
   char* at() { return scratch_.data() + used_; }
   void advance(std::size_t n) { used_ += n; }
   // Makes room for `more` bytes after a block's worth (a long cluster).

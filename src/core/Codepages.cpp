@@ -2,6 +2,10 @@
 
 #include <unicode/ucnv.h>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include <array>
 #include <cstring>
 #include <mutex>
@@ -231,8 +235,7 @@ std::string DecodeUtf16(std::string_view bytes, BadRecorder& recorder) {
     const auto b = static_cast<unsigned char>(bytes[i + 1]);
     return bigEndian ? (static_cast<std::uint32_t>(a) << 8 | b) : (static_cast<std::uint32_t>(b) << 8 | a);
   };
-  std::string out;
-  out.reserve(bytes.size() + bytes.size() / 2);
+  std::string out = detail::ReserveLarge(bytes.size() + bytes.size() / 2);
   std::size_t i = start;
   const auto replace = [&] {
     recorder.hit(out.data(), out.size());
@@ -275,8 +278,7 @@ void SanitizeUtf8InPlace(std::string& text, BadRecorder& recorder) {
   const std::size_t n = text.size();
   std::size_t bad = FirstIllFormed(s, n, 0);
   if (bad == n) return;
-  std::string out;
-  out.reserve(n + n / 16 + 16);
+  std::string out = detail::ReserveLarge(n + n / 16 + 16);
   std::size_t from = 0;
   while (bad < n) {
     out.append(text, from, bad - from);
@@ -293,8 +295,8 @@ void SanitizeUtf8InPlace(std::string& text, BadRecorder& recorder) {
 
 std::string DecodeSingleByte(std::string_view bytes, TextEncoding encoding, BadRecorder& recorder) {
   const ByteTable& table = TableOf(encoding);
-  std::string out;
-  out.resize(bytes.size() + 2 * CountHighBytes(bytes) + 8);
+  std::string out = detail::ReserveLarge(bytes.size() + 2 * CountHighBytes(bytes) + 8);
+  out.resize(out.capacity());
   char* const begin = out.data();
   char* o = begin;
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -349,6 +351,27 @@ Utf8Seq detail::EncodeUtf8(std::uint32_t cp) {
   return seq;
 }
 
+void detail::AdviseLargeBuffer(const void* data, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHuge = 2u << 20;
+  if (bytes < 2 * kHuge) return;
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+  const std::uintptr_t last = (begin + bytes) & ~(kHuge - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
+std::string detail::ReserveLarge(std::size_t bytes) {
+  std::string text;
+  text.reserve(bytes);
+  AdviseLargeBuffer(text.data(), text.capacity());
+  return text;
+}
+
 void detail::BadRecorder::hit(const char* text, std::size_t offset) {
   if (out_ == nullptr) return;
   bool newLine = !any_;
@@ -398,7 +421,11 @@ std::string ConvertToUtf8(std::string_view bytes, TextEncoding encoding, BadByte
   if (encoding == TextEncoding::Ansel) return AnselToUtf8(bytes);
   if (IsSingleByte(encoding)) {
     BadRecorder recorder(bad);
-    if (AllAscii(bytes)) return std::string(bytes);
+    if (AllAscii(bytes)) {
+      std::string copy = detail::ReserveLarge(bytes.size());
+      copy.assign(bytes);
+      return copy;
+    }
     return DecodeSingleByte(bytes, encoding, recorder);
   }
   std::string text(bytes);
