@@ -382,20 +382,11 @@ void MainWindow::Oeffnen(const QString& file) {
   }
   busy_ = true;
   LoadOutcome outcome = LoadOutcome::Failed;
-  bool closing = true;
   try {
     QString path = file;
-    if (path.isEmpty()) {
-      if (!AskDiscardChanges()) {
-        busy_ = false;
-        return;
-      }
+    if (path.isEmpty())
       path = QFileDialog::getOpenFileName(this, QString(), QString(),
                                           QString::fromStdString(FileTypesAll().dialogFilters()));
-    } else if (!AskDiscardChanges()) {
-      busy_ = false;
-      return;
-    }
     if (!path.isEmpty()) {
       EncodingQuestionAsker asker(this);
       LoadHooks hooks;
@@ -410,6 +401,8 @@ void MainWindow::Oeffnen(const QString& file) {
       if (Document::CheckFile(target) != LoadOutcome::Loaded) {
         // Refused before anything of the open document changes: the loader tells why.
         outcome = doc_.load(target, hooks).outcome;
+      } else if (!AskDiscardChanges()) {
+        outcome = LoadOutcome::Busy;  // the user keeps the changed document
       } else {
         CloseOtherWindows();
         pages_->setCurrentIndex(1);
@@ -454,16 +447,14 @@ void MainWindow::Oeffnen(const QString& file) {
     ShowRecordTable();
   }
   // Closing steps: back to the record table, whatever happened.
-  if (closing) {
-    labels_[5]->hide();
-    pages_->setCurrentIndex(0);
-    show();
-    raise();
-    activateWindow();
-    busy_ = false;
-    if (AnalyseAutostart && !WillQuit.load() && outcome == LoadOutcome::Loaded) StartAnalyse();
-    WillQuit = false;
-  }
+  labels_[5]->hide();
+  pages_->setCurrentIndex(0);
+  show();
+  raise();
+  activateWindow();
+  busy_ = false;
+  if (AnalyseAutostart && !WillQuit.load() && outcome == LoadOutcome::Loaded) StartAnalyse();
+  WillQuit = false;
 }
 
 bool MainWindow::Sichern(const QString& name) {
@@ -497,6 +488,12 @@ bool MainWindow::Sichern(const QString& name) {
 // Window events
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (busy_) {
+    // A load or build is under way; Escape stops a build.
+    event->ignore();
+    QApplication::beep();
+    return;
+  }
   try {
     if (doc_.changed() && AskCaution(this, T(28), T(29), T(24), T(27))) {
       event->ignore();  // "Cancel": the window stays open and a quit stops
