@@ -312,8 +312,9 @@ LoadResult Document::loadBytes(std::string bytes, const std::string& path, const
       declared = encoding.declared;
       result.encodingRecognised = encoding.recognised;
       result.encodingName = std::string(EncodingName(encoding.encoding));
-      if (encoding.abbruchEncoding || Benutzerabbruch.load()) {
-        // A stopped conversion would leave a truncated document: keep the previous one.
+      if (encoding.abbruchEncoding || encoding.questionCancelled || Benutzerabbruch.load()) {
+        // A stopped conversion would leave a truncated document, and a cancelled question
+        // means the user did not want the file read in a guessed encoding: keep the previous one.
         Benutzerabbruch.store(false);
         result.outcome = LoadOutcome::EncodingCancelled;
         tell(hooks, textOr(14, "Cancellation by user."));

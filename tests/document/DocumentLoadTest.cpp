@@ -242,6 +242,22 @@ TEST_F(DocumentLoad, UnknownEncodingAsksAndAStoppedConversionKeepsThePreviousDoc
   EXPECT_EQ(notices.texts.size(), 1u);
 }
 
+TEST_F(DocumentLoad, CancelledEncodingQuestionKeepsThePreviousDocument) {
+  struct Cancel : EncodingAsker {
+    std::optional<TextEncoding> AskEncoding() override { return std::nullopt; }
+  } asker;
+  Document doc;
+  ASSERT_EQ(doc.loadBytes("0 HEAD\n1 CHAR UTF-8\n0 TRLR\n", "first.ged").outcome, LoadOutcome::Loaded);
+  const auto before = linesOf(doc);
+  Notices notices;
+  LoadHooks hooks = notices.hooks();
+  hooks.asker = &asker;
+  LoadResult result = doc.loadBytes("0 HEAD\n1 NOTE caf\xE9\n", "ask.ged", hooks);
+  EXPECT_EQ(result.outcome, LoadOutcome::EncodingCancelled);
+  EXPECT_EQ(linesOf(doc), before);
+  EXPECT_EQ(doc.fileName(), "first.ged");
+}
+
 TEST_F(DocumentLoad, HeaderWithoutCharIsLatin1WithANotice) {
   Document doc;
   Notices notices;
