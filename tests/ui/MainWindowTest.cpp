@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -12,6 +13,7 @@
 #include "app/App.h"
 #include "app/MenuBar.h"
 #include "core/LanguageFile.h"
+#include "core/Notices.h"
 #include "core/Settings.h"
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
@@ -221,4 +223,24 @@ TEST_F(MainWindowTest, WithoutResultsWindowTheRunIsStartedHere) {
   window_->athread->Wait();
   EXPECT_TRUE(window_->athread->Finished());
   window_->athread.reset();
+}
+
+TEST_F(MainWindowTest, TimerShowsQueuedNoticesAndNeverDividesByZero) {
+  FehlerHinweis().enqueue("first");
+  FehlerHinweis().enqueue("second");
+  window_->PagePanel1()->setCurrentIndex(1);
+  window_->ProgressBar1()->setRange(0, 100);
+  window_->ProgressBar1()->setValue(5);
+  window_->faktor = 0;
+  window_->ProgressBar1Value = 50;
+  window_->Timer1_Action();
+  EXPECT_TRUE(FehlerHinweis().empty());
+  EXPECT_EQ(window_->ProgressBar1()->value(), 5);
+  window_->faktor = 10;  // the bar moves forward only
+  window_->Timer1_Action();
+  EXPECT_EQ(window_->ProgressBar1()->value(), 5);
+  window_->ProgressBar1Value = 700;
+  window_->Timer1_Action();
+  EXPECT_EQ(window_->ProgressBar1()->value(), 70);
+  window_->PagePanel1()->setCurrentIndex(0);
 }
