@@ -397,6 +397,7 @@ TEST(AnalysisRun, SampleFilesRunToTheirClosingFindingThreadedAndSynchronous) {
 }
 
 TEST(StartNewAnalyse, MakesARunWithTheScanResultAndRunsIt) {
+  test::German();  // the run takes the current text table, so it must hold the German texts
   std::string shown;
   StartRequest request;
   request.input.lines = test::Lines({"0 HEAD", "1 GEDC", "2 VERS 5.5.5", "0 TRLR"});
