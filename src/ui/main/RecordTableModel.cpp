@@ -240,6 +240,7 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
   if (!messages_.isEmpty()) {
     if ((role == Qt::DisplayRole || role == Qt::EditRole) && index.row() < messages_.size())
       return messages_[index.row()];
+    if (role == LineIndexRole) return qlonglong(-1);
     return {};
   }
   const std::int64_t line = LineOf(index);
