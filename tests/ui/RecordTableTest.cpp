@@ -175,3 +175,12 @@ TEST(RecordTableModel, ShadeUsesOwningRecordAndLevel) {
   EXPECT_EQ(asked.back().first, "0 @I1@ INDI");
   EXPECT_EQ(asked.back().second, 2);
 }
+
+TEST(RecordTableModel, JumpTargetMatchesWholeIdentifierIgnoringCase) {
+  App();
+  LineTable t = Table({"0 HEAD", "0 @I10@ INDI", "0 @I1@ INDI", "0 TRLR"});
+  RecordTableModel m;
+  m.SetDocument(&t, RecordStartLines(t));
+  EXPECT_EQ(m.LineOf(m.TopRowStartingWith("0 @i1@")), 2);
+  EXPECT_FALSE(m.TopRowStartingWith("0 @X9@").isValid());
+}

@@ -583,21 +583,12 @@ void MainWindow::ContextMenuAt(const QPoint& position) {
     QMenu menu(this);
     QAction* jump = menu.addAction(T(0) + QStringLiteral(" @") + QString::fromStdString(*id) + QStringLiteral("@"));
     if (menu.exec(table_->viewport()->mapToGlobal(position)) != jump) return;
-    const std::string target = "0 @" + *id + "@";
-    RecordTableModel* model = table_->Model();
-    const LineTable* lines = model->Lines();
-    if (!lines) return;
-    for (int row = 0; row < model->rowCount(); ++row) {
-      const std::int64_t line = model->LineOf(model->index(row, 0));
-      if (line < 0 || line >= static_cast<std::int64_t>(lines->size())) continue;
-      if (mainwin::StartsWithNoCase((*lines)[static_cast<std::size_t>(line)], target)) {
-        const QModelIndex found = model->index(row, 0);
-        table_->ExpandRow(found);
-        table_->SelectRow(found);
-        table_->scrollTo(found);
-        return;
-      }
-    }
+    // The closing "@" is part of the prefix: @I1@ never finds @I10@.
+    const QModelIndex found = table_->Model()->TopRowStartingWith("0 @" + *id + "@");
+    if (!found.isValid()) return;
+    table_->ExpandRow(found);
+    table_->SelectRow(found);
+    table_->scrollTo(found);
   } catch (const std::exception& e) {
     Fehlerbehandlung(e.what(), "ListBox1/CellClick", &e);
   }

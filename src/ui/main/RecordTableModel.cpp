@@ -167,6 +167,13 @@ QModelIndex RecordTableModel::TopRowOfLine(std::int64_t line) const {
   return index(static_cast<int>(it - records_.begin()), 0);
 }
 
+QModelIndex RecordTableModel::TopRowStartingWith(std::string_view prefix) const {
+  if (!messages_.isEmpty()) return {};
+  for (std::size_t row = 0; row < records_.size(); ++row)
+    if (StartsWithNoCase(LineText(records_[row]), prefix)) return index(static_cast<int>(row), 0);
+  return {};
+}
+
 QModelIndex RecordTableModel::ChildAtOrBefore(const QModelIndex& parent, std::int64_t line) const {
   Node* node = NodeOf(parent);
   if (!node || node->children.empty()) return {};

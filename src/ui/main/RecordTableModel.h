@@ -51,6 +51,8 @@ class RecordTableModel : public QAbstractItemModel {
   QModelIndex TopRowAtOrBefore(std::int64_t line) const;
   // The top-level row of exactly this line, or an invalid index.
   QModelIndex TopRowOfLine(std::int64_t line) const;
+  // The first top-level row whose line starts with `prefix` (ASCII case ignored), or invalid.
+  QModelIndex TopRowStartingWith(std::string_view prefix) const;
   // Child of `parent` (children must be fetched) whose line is the last at or before `line`.
   QModelIndex ChildAtOrBefore(const QModelIndex& parent, std::int64_t line) const;
   bool IsExpandable(const QModelIndex& index) const;
