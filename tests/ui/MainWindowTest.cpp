@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QUrl>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -243,4 +244,18 @@ TEST_F(MainWindowTest, TimerShowsQueuedNoticesAndNeverDividesByZero) {
   window_->Timer1_Action();
   EXPECT_EQ(window_->ProgressBar1()->value(), 70);
   window_->PagePanel1()->setCurrentIndex(0);
+}
+
+TEST_F(MainWindowTest, DropLoadsOnlyTheFirstFile) {
+  const QString first = dir_->filePath("first.ged");
+  const QString second = dir_->filePath("second.ged");
+  for (const QString& name : {first, second}) {
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(name == first ? "0 HEAD\n0 @I1@ INDI\n0 TRLR\n" : "0 HEAD\n0 @F1@ FAM\n0 TRLR\n");
+  }
+  window_->DropFiles({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
+  for (int k = 0; k < 3; ++k) QCoreApplication::processEvents();
+  EXPECT_EQ(CurrentDocument().fileName(), "first.ged");
+  EXPECT_EQ(window_->RecordButton(1)->text(), "INDI (1)");
 }

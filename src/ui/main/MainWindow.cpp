@@ -514,11 +514,14 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
+  event->acceptProposedAction();
+  DropFiles(event->mimeData()->urls());
+}
+
+void MainWindow::DropFiles(const QList<QUrl>& urls) {
   try {
     if (Links().personListOpen && Links().personListOpen() && Links().closePersonList) Links().closePersonList();
-    const QList<QUrl> urls = event->mimeData()->urls();
     if (urls.isEmpty() || !urls.first().isLocalFile()) return;
-    event->acceptProposedAction();
     const QString path = urls.first().toLocalFile();
     // Loading runs after the drop has finished, so the dragging program is not held up.
     QTimer::singleShot(0, this, [this, path] { Oeffnen(path); });

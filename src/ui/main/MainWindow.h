@@ -11,6 +11,7 @@
 #include "ui/main/RecordTableView.h"
 
 class QLabel;
+class QUrl;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
@@ -63,6 +64,9 @@ class MainWindow : public QMainWindow {
   bool TasteWeiter(int key, Qt::KeyboardModifiers modifiers);
   // Selects a line given as decimal text (a finding's line index), opening rows on the way.
   void WeitersuchenZeile(const QString& line);
+  // Files dropped on the window: the person list closes, the first file is loaded after the
+  // drop has returned, the others are ignored.
+  void DropFiles(const QList<QUrl>& urls);
   // Moves to the next record of type `index` (0 FAM .. 8 _LOC) after the selected line.
   void RecordButton_Action(int index);
 
