@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include <QFileOpenEvent>
 #include <QTimer>
 
 #include "app/MenuBar.h"
@@ -43,6 +44,14 @@ void App::Event_OpenDocument(const QString& path) {
   window->show();
   window->raise();
   window->Oeffnen(path);
+}
+
+bool App::event(QEvent* event) {
+  if (event->type() == QEvent::FileOpen) {
+    Event_OpenDocument(static_cast<QFileOpenEvent*>(event)->file());
+    return true;
+  }
+  return QApplication::event(event);
 }
 
 void App::Event_Close() { Preferencessichern(); }

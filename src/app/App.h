@@ -36,6 +36,10 @@ class App : public QApplication {
 
   // 25 September 2023, 06:51:56; a new object on every call.
   static QDateTime BuildDate();
+
+ protected:
+  // A file the desktop hands over while the program runs goes the open-document way.
+  bool event(QEvent* event) override;
 };
 
 // The application object (never makes one).
