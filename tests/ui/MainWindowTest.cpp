@@ -2,6 +2,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
+#include <QAbstractButton>
 #include <QUrl>
 #include <QProgressBar>
 #include <QPushButton>
@@ -258,4 +261,52 @@ TEST_F(MainWindowTest, DropLoadsOnlyTheFirstFile) {
   for (int k = 0; k < 3; ++k) QCoreApplication::processEvents();
   EXPECT_EQ(CurrentDocument().fileName(), "first.ged");
   EXPECT_EQ(window_->RecordButton(1)->text(), "INDI (1)");
+}
+
+namespace {
+// Presses the button captioned `caption` on the next modal box; records the box's text.
+void AnswerNextBox(const QString& caption, QString* seenText) {
+  QTimer::singleShot(50, [caption, seenText] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    if (seenText) *seenText = box->text();
+    for (QAbstractButton* button : box->buttons())
+      if (button->text() == caption) {
+        button->click();
+        return;
+      }
+  });
+}
+}  // namespace
+
+TEST_F(MainWindowTest, OpeningOverUnsavedChangesAsksFirst) {
+  Load(kFixture);
+  const QString other = dir_->filePath("other.ged");
+  {
+    QFile file(other);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("0 HEAD\n0 @F1@ FAM\n0 TRLR\n");
+  }
+  CurrentDocument().setChanged(true);
+  QString asked;
+  AnswerNextBox(QString::fromStdString(Text(24)), &asked);  // "Cancel": keep the changed document
+  window_->Oeffnen(other);
+  EXPECT_EQ(asked.toStdString(), Text(28));
+  EXPECT_EQ(CurrentDocument().fileName(), "fixture.ged");
+  EXPECT_TRUE(CurrentDocument().changed());
+
+  AnswerNextBox(QString::fromStdString(Text(27)), nullptr);  // go on without saving
+  window_->Oeffnen(other);
+  EXPECT_EQ(CurrentDocument().fileName(), "other.ged");
+  EXPECT_FALSE(CurrentDocument().changed());
+}
+
+TEST_F(MainWindowTest, ClosingWithUnsavedChangesCanBeCancelled) {
+  Load(kFixture);
+  CurrentDocument().setChanged(true);
+  QString asked;
+  AnswerNextBox(QString::fromStdString(Text(24)), &asked);
+  EXPECT_FALSE(window_->close());
+  EXPECT_EQ(asked.toStdString(), Text(28));
+  EXPECT_TRUE(Window1Open.load());
 }
