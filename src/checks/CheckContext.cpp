@@ -10,29 +10,6 @@
 
 namespace vnt {
 
-double Val(std::string_view text) {
-  std::size_t i = 0;
-  std::string number;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) number += text[i++];
-  std::size_t digits = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') { number += text[i++]; ++digits; }
-  if (i < text.size() && text[i] == '.') {
-    number += text[i++];
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') { number += text[i++]; ++digits; }
-  }
-  if (digits == 0) return 0.0;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    std::size_t j = i + 1;
-    std::string exponent = "e";
-    if (j < text.size() && (text[j] == '+' || text[j] == '-')) exponent += text[j++];
-    std::size_t expDigits = 0;
-    while (j < text.size() && text[j] >= '0' && text[j] <= '9') { exponent += text[j++]; ++expDigits; }
-    if (expDigits > 0) number += exponent;
-  }
-  const double value = std::strtod(number.c_str(), nullptr);
-  return std::isfinite(value) ? value : 0.0;
-}
-
 int LevelOf(std::string_view line) {
   const double value = Val(line.substr(0, line.find(' ')));
   if (value >= std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();

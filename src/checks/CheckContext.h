@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "checks/TextOps.h"
+#include "core/TextOps.h"
 #include "core/Findings.h"
 #include "core/TextTable.h"
 #include "document/LineTable.h"

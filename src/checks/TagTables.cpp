@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "checks/TextOps.h"
+#include "core/TextOps.h"
 
 namespace vnt {
 

@@ -14,6 +14,7 @@
 
 #include "core/ErrorHandler.h"
 #include "core/FlagPicture.h"
+#include "core/TextOps.h"
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
 #include "platform/Platform.h"
@@ -21,29 +22,6 @@
 namespace vnt {
 
 namespace {
-
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string asciiLowered(std::string_view text) {
-  std::string lowered(text);
-  for (char& c : lowered) c = asciiLower(c);
-  return lowered;
-}
-
-// Position of `key` (lower case ASCII) in `text`, letter case ignored.
-std::size_t findIgnoringCase(std::string_view text, std::string_view key, std::size_t from = 0) {
-  if (key.size() > text.size()) return std::string_view::npos;
-  for (std::size_t at = from; at + key.size() <= text.size(); ++at) {
-    std::size_t i = 0;
-    while (i < key.size() && asciiLower(text[at + i]) == key[i]) ++i;
-    if (i == key.size()) return at;
-  }
-  return std::string_view::npos;
-}
-
-bool containsIgnoringCase(std::string_view text, std::string_view key) {
-  return findIgnoringCase(text, key) != std::string_view::npos;
-}
 
 void replaceAll(std::string& text, std::string_view from, std::string_view to) {
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -53,8 +31,8 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
 // Every "<CR>", in any letter case, becomes the platform's line end.
 std::string crMarksToLineEnds(std::string text) {
   const std::string lineEnd = platform::LineEnd();
-  for (std::size_t at = findIgnoringCase(text, "<cr>"); at != std::string::npos;
-       at = findIgnoringCase(text, "<cr>", at + lineEnd.size()))
+  for (std::size_t at = IFind(text, "<cr>"); at != std::string::npos;
+       at = IFind(text, "<cr>", at + lineEnd.size()))
     text.replace(at, 4, lineEnd);
   return text;
 }
@@ -77,7 +55,7 @@ int clampToInt(double value) {
 
 // The number after the first two characters of a flag block's size line ("W:22").
 int sizeLineValue(std::string_view line) {
-  return clampToInt(LeadingNumber(line.size() > 2 ? line.substr(2) : std::string_view{}));
+  return clampToInt(Val(TrimText(line.size() > 2 ? line.substr(2) : std::string_view{})));
 }
 
 // Bytes read from a file or handed over as text, as valid UTF-8 without a byte-order mark.
@@ -115,29 +93,11 @@ std::vector<std::string> SplitTextLines(std::string_view text) {
   return SplitFileLines(text);
 }
 
-double LeadingNumber(std::string_view text) {
-  std::size_t at = 0;
-  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
-  bool negative = false;
-  if (at < text.size() && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
-  double value = 0;
-  bool any = false;
-  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at, any = true)
-    value = value * 10 + (text[at] - '0');
-  if (at < text.size() && text[at] == '.') {
-    double scale = 0.1;
-    for (++at; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at, scale /= 10, any = true)
-      value += (text[at] - '0') * scale;
-  }
-  if (!any) return 0;
-  return negative ? -value : value;
-}
-
 std::optional<TextLine> ReadTextLine(std::string_view line) {
-  const std::size_t key = findIgnoringCase(line, "languagestrings(");
-  if (key == std::string_view::npos || !containsIgnoringCase(line, ")=")) return std::nullopt;
+  const std::size_t key = IFind(line, "languagestrings(");
+  if (key == std::string_view::npos || !IContains(line, ")=")) return std::nullopt;
   TextLine result;
-  const double number = LeadingNumber(line.substr(key + 16));
+  const double number = Val(TrimText(line.substr(key + 16)));
   result.number = number < 0 || number > 1e15 ? -1 : static_cast<long long>(number);
   const std::size_t first = line.find('"');
   if (first != std::string_view::npos) {
@@ -163,20 +123,20 @@ LanguageFileContent ReadLanguageLines(const std::vector<std::string>& lines) {
         content.texts[static_cast<int>(textLine->number)] = std::move(textLine->text);
       continue;
     }
-    if (const std::size_t key = findIgnoringCase(line, "languagedate: "); key != std::string::npos) {
+    if (const std::size_t key = IFind(line, "languagedate: "); key != std::string::npos) {
       std::string value = line;
       value.erase(key, 14);
       value.erase(std::remove(value.begin(), value.end(), '-'), value.end());
-      content.date = LeadingNumber(value);
+      content.date = Val(TrimText(value));
       continue;
     }
-    if (containsIgnoringCase(line, "<beginn data>")) {
+    if (IContains(line, "<beginn data>")) {
       if (i + 2 >= lines.size()) continue;  // no size lines: not a flag block
       FlagBlockText flag;
       flag.width = sizeLineValue(lines[i + 1]);
       flag.height = sizeLineValue(lines[i + 2]);
       std::size_t j = i + 3;
-      for (; j < lines.size() && asciiLowered(lines[j]) != "<ende data>"; ++j) flag.data += lines[j];
+      for (; j < lines.size() && !IEquals(lines[j], "<ende data>"); ++j) flag.data += lines[j];
       content.flag = std::move(flag);
       i = j;  // reading goes on after the end line
     }

@@ -46,10 +46,6 @@ struct TextLine {
 };
 std::optional<TextLine> ReadTextLine(std::string_view line);
 
-// The leading decimal number of a text (blanks skipped, optional sign, digits, optionally a
-// point and digits); 0 when it starts with none.
-double LeadingNumber(std::string_view text);
-
 // The date of the built-in German texts, as the date rule reads it; older files ask for an update.
 inline constexpr double kReferenceLanguageDate = 20230805;
 

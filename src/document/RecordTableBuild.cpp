@@ -1,5 +1,7 @@
 #include "document/RecordTableBuild.h"
 
+#include "core/TextOps.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -88,56 +90,10 @@ inline double levelOf(std::string_view line) {
   if (!line.empty() && line[0] >= '0' && line[0] <= '9') {
     if (line.size() == 1 || line[1] == ' ') return line[0] - '0';
   }
-  return NumberAtLineStart(line);
+  return Val(line);
 }
 
 }  // namespace
-
-double NumberAtLineStart(std::string_view line) {
-  // By hand rather than strtod, which follows the C locale's decimal point.
-  std::size_t i = 0;
-  const std::size_t n = line.size();
-  double sign = 1;
-  if (i < n && (line[i] == '+' || line[i] == '-')) {
-    if (line[i] == '-') sign = -1;
-    ++i;
-  }
-  double value = 0;
-  std::size_t digits = 0;
-  while (i < n && line[i] >= '0' && line[i] <= '9') {
-    value = value * 10 + (line[i] - '0');
-    ++i;
-    ++digits;
-  }
-  if (i < n && line[i] == '.') {
-    ++i;
-    double scale = 0.1;
-    while (i < n && line[i] >= '0' && line[i] <= '9') {
-      value += (line[i] - '0') * scale;
-      scale /= 10;
-      ++i;
-      ++digits;
-    }
-  }
-  if (digits == 0) return 0;
-  if (i < n && (line[i] == 'e' || line[i] == 'E')) {
-    std::size_t j = i + 1;
-    int expSign = 1;
-    if (j < n && (line[j] == '+' || line[j] == '-')) {
-      if (line[j] == '-') expSign = -1;
-      ++j;
-    }
-    int exponent = 0;
-    std::size_t expDigits = 0;
-    while (j < n && line[j] >= '0' && line[j] <= '9') {
-      if (exponent < 10000) exponent = exponent * 10 + (line[j] - '0');
-      ++j;
-      ++expDigits;
-    }
-    if (expDigits > 0) value *= std::pow(10.0, expSign * exponent);
-  }
-  return sign * value;
-}
 
 ProgressScale ProgressScaleFor(long long lastIndex) {
   ProgressScale scale;

@@ -48,8 +48,4 @@ struct ProgressScale {
 };
 ProgressScale ProgressScaleFor(long long lastIndex);
 
-// The number at the start of a line, read as a decimal number (sign, digits, fraction,
-// exponent); 0 when the line does not start with one.
-double NumberAtLineStart(std::string_view line);
-
 }  // namespace vnt

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/TextOps.h"
+
 #include <string>
 #include <vector>
 
@@ -284,15 +286,15 @@ TEST(RecordTable, ProgressScaleAndLeadingNumber) {
     EXPECT_EQ(scale.faktor, s.faktor) << s.last;
     EXPECT_EQ(scale.maximum, s.maximum) << s.last;
   }
-  EXPECT_EQ(NumberAtLineStart("0 HEAD"), 0);
-  EXPECT_EQ(NumberAtLineStart("1 NAME"), 1);
-  EXPECT_EQ(NumberAtLineStart("01 NAME"), 1);
-  EXPECT_EQ(NumberAtLineStart("12X"), 12);
-  EXPECT_EQ(NumberAtLineStart("1.5 X"), 1.5);
-  EXPECT_EQ(NumberAtLineStart("-2"), -2);
-  EXPECT_EQ(NumberAtLineStart("1e1 X"), 10);
-  EXPECT_EQ(NumberAtLineStart("NAME"), 0);
-  EXPECT_EQ(NumberAtLineStart(""), 0);
+  EXPECT_EQ(Val("0 HEAD"), 0);
+  EXPECT_EQ(Val("1 NAME"), 1);
+  EXPECT_EQ(Val("01 NAME"), 1);
+  EXPECT_EQ(Val("12X"), 12);
+  EXPECT_EQ(Val("1.5 X"), 1.5);
+  EXPECT_EQ(Val("-2"), -2);
+  EXPECT_EQ(Val("1e1 X"), 10);
+  EXPECT_EQ(Val("NAME"), 0);
+  EXPECT_EQ(Val(""), 0);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// Small text helpers of the checks. GEDCOM tags and keywords are ASCII, so letter case is
+// Small text helpers for GEDCOM lines and keywords. GEDCOM tags and keywords are ASCII, so letter case is
 // folded for A-Z only; nothing here allocates.
 #include <cstddef>
 #include <string_view>

@@ -1,0 +1,39 @@
+#include "core/TextOps.h"
+
+#include <cmath>
+
+namespace vnt {
+
+double Val(std::string_view text) {
+  // By hand rather than strtod, which follows the C locale's decimal point.
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  double sign = 1;
+  if (i < n && (text[i] == '+' || text[i] == '-')) {
+    if (text[i] == '-') sign = -1;
+    ++i;
+  }
+  double value = 0;
+  std::size_t digits = 0;
+  for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) value = value * 10 + (text[i] - '0');
+  if (i < n && text[i] == '.') {
+    double scale = 0.1;
+    for (++i; i < n && text[i] >= '0' && text[i] <= '9'; ++i, ++digits, scale /= 10)
+      value += (text[i] - '0') * scale;
+  }
+  if (digits == 0) return 0;
+  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+    std::size_t j = i + 1;
+    int exponentSign = 1;
+    if (j < n && (text[j] == '+' || text[j] == '-')) exponentSign = text[j++] == '-' ? -1 : 1;
+    int exponent = 0;
+    std::size_t exponentDigits = 0;
+    for (; j < n && text[j] >= '0' && text[j] <= '9'; ++j, ++exponentDigits)
+      if (exponent < 100000) exponent = exponent * 10 + (text[j] - '0');
+    if (exponentDigits > 0) value *= std::pow(10.0, exponentSign * exponent);
+  }
+  value *= sign;
+  return std::isfinite(value) ? value : 0.0;
+}
+
+}  // namespace vnt
