@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/AnalysisRun.h"
+#include "analysis/HeaderVersion.h"
 #include "analysis/StartAnalysis.h"
 #include "checks/HeaderQuickScan.h"
 #include "core/TextTable.h"
@@ -51,11 +52,11 @@ AnalysisArgs TakeAnalysisArgs(int& argc, char** argv) {
 
 int RunAnalysis(const Document& document, const AnalysisArgs& args) {
   // The switches the main window's start would choose from the header, unless given.
-  const DeclaredVersions declared = ReadDeclaredVersions(document.lines());
+  const HeaderVersion declared = ScanHeaderVersion(document.lines());
   RunConfig config;
   // Only a header that declares 5.5 is checked by 5.5; every other one by 5.5.1.
-  config.CheckBy_5_5_1 = args.by551.value_or(declared.gedcomVersion != "5.5");
-  config.CheckAddendum = args.addendum.value_or(declared.addendum ? declared.addendumRelease : 0);
+  config.CheckBy_5_5_1 = args.by551.value_or(!declared.version55);
+  config.CheckAddendum = args.addendum.value_or(declared.checkAddendum);
   // The addendum rules are rules of 5.5.1.
   if (config.CheckAddendum > 0 && !args.by551) config.CheckBy_5_5_1 = true;
 

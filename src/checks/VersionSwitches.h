@@ -22,15 +22,6 @@ RunConfig CurrentRunConfig();
 // 0 when cleared, 2 when ticked with "R2" chosen, otherwise 1.
 int AddendumFromOptions(bool ticked, std::string_view release);
 
-// What the header of a document declares, as the main window's analysis start reads it.
-struct DeclaredVersions {
-  std::string gedcomVersion;  // trimmed value of the first VERS line under GEDC; empty when none
-  bool addendum = false;      // an _ADDENDUM line one level below that VERS line
-  int addendumRelease = 0;    // 2 when the addendum's own VERS value begins with "R2", else 1 (0 without addendum)
-};
-// Reads the header only (stops at the first level-0 line after line 0).
-DeclaredVersions ReadDeclaredVersions(const LineTable& lines);
-
 // Scratch values of one individual record check (the individual thread owns one).
 struct IndividualCheckScratch {
   bool FoundIndividualEvent = false;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "AnalysisTestSupport.h"
+#include "analysis/HeaderVersion.h"
 #include "checks/HeaderQuickScan.h"
 #include "checks/TagTables.h"
 #include "checks/VersionSwitches.h"
@@ -23,23 +24,41 @@ TEST(TagTables, WholeEntriesOfTheChosenVersion) {
   }
 }
 
-TEST(VersionSwitches, AddendumOptionsAndDeclaredVersions) {
+TEST(VersionSwitches, AddendumOptions) {
   EXPECT_EQ(AddendumFromOptions(false, "R2"), 0);
   EXPECT_EQ(AddendumFromOptions(true, ""), 1);
   EXPECT_EQ(AddendumFromOptions(true, "R1"), 1);
   EXPECT_EQ(AddendumFromOptions(true, "R2"), 2);
+}
 
-  const DeclaredVersions r2 = ReadDeclaredVersions(test::Lines(
-      {"0 HEAD", "1 GEDC", "2 VERS 5.5.1 ", "3 _ADDENDUM GEDCOM-L", "4 VERS R2", "2 FORM LINEAGE-LINKED", "0 TRLR"}));
-  EXPECT_EQ(r2.gedcomVersion, "5.5.1");
-  EXPECT_TRUE(r2.addendum);
-  EXPECT_EQ(r2.addendumRelease, 2);
-  const DeclaredVersions r1 =
-      ReadDeclaredVersions(test::Lines({"0 HEAD", "1 GEDC", "2 VERS 5.5.1", "3 _ADDENDUM", "2 FORM L"}));
-  EXPECT_EQ(r1.addendumRelease, 1);
-  const DeclaredVersions plain = ReadDeclaredVersions(test::Lines({"0 HEAD", "1 GEDC", "2 VERS 5.5", "3 _ADDENDUM"}));
-  EXPECT_FALSE(plain.addendum);
-  EXPECT_EQ(plain.gedcomVersion, "5.5");
+TEST(HeaderVersion, ReadsVersionAndAddendum) {
+  struct Case {
+    std::initializer_list<const char*> lines;
+    bool v55;
+    bool addendum;
+    int row;
+    int check;
+  };
+  const Case cases[] = {
+      {{"0 HEAD", "1 GEDC", "2 VERS 5.5.1", "3 _ADDENDUM", "4 VERS R2", "0 TRLR"}, false, true, 2, 2},
+      {{"0 HEAD", "1 GEDC", "2 VERS 5.5.1", "3 _ADDENDUM", "4 VERS R1", "0 TRLR"}, false, true, 1, 1},
+      {{"0 HEAD", "1 GEDC", "2 VERS 5.5.1", "3 _ADDENDUM", "0 TRLR"}, false, true, 0, 1},
+      {{"0 HEAD", "1 GEDC", "2 VERS 5.5", "2 FORM LINEAGE-LINKED"}, true, false, 0, 0},
+      {{"0 HEAD", "1 GEDC", "2 VERS 5.5.5"}, false, false, 0, 0},
+      {{"0 HEAD", "1 GEDC", "2 FORM X", "2 VERS 5.5"}, false, false, 0, 0},
+      {{"0 HEAD", "1 GEDC", "2 VERS 5.5.1", "4 _ADDENDUM"}, false, false, 0, 0},
+      {{"0 HEAD", "1 GEDC"}, false, false, 0, 0},  // GEDC on the last line: nothing read past it
+      {{"0 HEAD", "0 @I1@ INDI", "1 GEDC", "2 VERS 5.5"}, false, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    LineTable t;
+    for (const char* l : c.lines) t.append(l);
+    const HeaderVersion v = ScanHeaderVersion(t);
+    EXPECT_EQ(v.version55, c.v55) << t[2 < t.size() ? 2 : 0];
+    EXPECT_EQ(v.addendum, c.addendum);
+    EXPECT_EQ(v.releaseRow, c.row);
+    EXPECT_EQ(v.checkAddendum, c.check);
+  }
 }
 
 TEST(QuickScan, NoticeAndLabelByVersion) {

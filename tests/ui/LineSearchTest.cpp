@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "ui/main/HeaderVersion.h"
 #include "ui/main/LineSearch.h"
 #include "ui/main/LineText.h"
 
@@ -59,35 +58,6 @@ TEST(LineSearch, RegexCaseOptionAndBadPattern) {
   bad.append(std::string("1 NOTE \xff\xfe DEAT"));
   LineMatcher deat("DEAT", LineMatcher::Mode::Regex, false);
   EXPECT_EQ(FindLine(bad, deat, 0), 0);
-}
-
-TEST(HeaderVersion, ReadsVersionAndAddendum) {
-  struct Case {
-    std::initializer_list<const char*> lines;
-    bool v55;
-    bool addendum;
-    int row;
-    int check;
-  };
-  const Case cases[] = {
-      {{"0 HEAD", "1 GEDC", "2 VERS 5.5.1", "3 _ADDENDUM", "4 VERS R2", "0 TRLR"}, false, true, 2, 2},
-      {{"0 HEAD", "1 GEDC", "2 VERS 5.5.1", "3 _ADDENDUM", "4 VERS R1", "0 TRLR"}, false, true, 1, 1},
-      {{"0 HEAD", "1 GEDC", "2 VERS 5.5.1", "3 _ADDENDUM", "0 TRLR"}, false, true, 0, 1},
-      {{"0 HEAD", "1 GEDC", "2 VERS 5.5", "2 FORM LINEAGE-LINKED"}, true, false, 0, 0},
-      {{"0 HEAD", "1 GEDC", "2 VERS 5.5.5"}, false, false, 0, 0},
-      {{"0 HEAD", "1 GEDC", "2 FORM X", "2 VERS 5.5"}, false, false, 0, 0},
-      {{"0 HEAD", "1 GEDC", "2 VERS 5.5.1", "4 _ADDENDUM"}, false, false, 0, 0},
-      {{"0 HEAD", "1 GEDC"}, false, false, 0, 0},  // GEDC on the last line: nothing read past it
-      {{"0 HEAD", "0 @I1@ INDI", "1 GEDC", "2 VERS 5.5"}, false, false, 0, 0},
-  };
-  for (const Case& c : cases) {
-    LineTable t = Table(c.lines);
-    const HeaderVersion v = ScanHeaderVersion(t);
-    EXPECT_EQ(v.version55, c.v55) << t[2 < t.size() ? 2 : 0];
-    EXPECT_EQ(v.addendum, c.addendum);
-    EXPECT_EQ(v.releaseRow, c.row);
-    EXPECT_EQ(v.checkAddendum, c.check);
-  }
 }
 
 TEST(LineText, ReferencedIdForTheRecordJump) {

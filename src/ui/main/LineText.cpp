@@ -7,7 +7,6 @@
 namespace vnt::mainwin {
 namespace {
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 }  // namespace
 
 std::int64_t LeadingNumber(std::string_view text, bool* hasNumber) {
@@ -59,25 +58,6 @@ std::string_view BlankField(std::string_view text, int n) {
   }
   const std::size_t end = text.find(' ', pos);
   return text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
-}
-
-bool ContainsNoCase(std::string_view text, std::string_view part) {
-  if (part.empty()) return true;
-  if (part.size() > text.size()) return false;
-  for (std::size_t i = 0; i + part.size() <= text.size(); ++i)
-    if (EqualsNoCase(text.substr(i, part.size()), part)) return true;
-  return false;
 }
 
 }  // namespace vnt::mainwin

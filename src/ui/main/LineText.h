@@ -15,11 +15,6 @@ std::int64_t LeadingNumber(std::string_view text, bool* hasNumber = nullptr);
 // Field `n` (1-based) of `text` split at single blanks; empty beyond the last field.
 std::string_view BlankField(std::string_view text, int n);
 
-// ASCII case-insensitive comparisons, for tags and keywords.
-bool EqualsNoCase(std::string_view a, std::string_view b);
-bool StartsWithNoCase(std::string_view text, std::string_view prefix);
-bool ContainsNoCase(std::string_view text, std::string_view part);
-
 }  // namespace vnt::mainwin
 
 namespace vnt::mainwin {

@@ -22,6 +22,8 @@
 #include <algorithm>
 
 #include "analysis/AnalysisRun.h"
+#include "analysis/HeaderVersion.h"
+#include "analysis/StartAnalysis.h"
 #include "app/MenuBar.h"
 #include "app/Pictures.h"
 #include "core/ErrorHandler.h"
@@ -29,13 +31,13 @@
 #include "core/Notices.h"
 #include "core/Preferences.h"
 #include "core/Settings.h"
+#include "core/TextOps.h"
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
 #include "document/Document.h"
 #include "document/FileTypes.h"
 #include "platform/Platform.h"
 #include "ui/main/EncodingQuestionWindow.h"
-#include "ui/main/HeaderVersion.h"
 #include "ui/main/LineSearch.h"
 #include "ui/main/LineText.h"
 #include "ui/main/RowShade.h"
@@ -45,7 +47,6 @@
 namespace vnt::ui {
 
 using mainwin::BlankField;
-using mainwin::EqualsNoCase;
 using mainwin::LeadingNumber;
 using mainwin::RecordTableModel;
 
@@ -747,7 +748,7 @@ bool MainWindow::TasteWeiter(int key, Qt::KeyboardModifiers modifiers) {
   if (!findKey) return false;
   try {
     const SearchWindowState state = CurrentSearchState(*this);
-    if (!EqualsNoCase(state.text, LetzterSuchbegriff)) {
+    if (!IEquals(state.text, LetzterSuchbegriff)) {
       // A changed term starts again from the top.
       table_->SelectRow(table_->Model()->index(0, 0));
       LetzteFundstelle = 0;
@@ -796,7 +797,7 @@ void MainWindow::StartAnalyse() {
     }
     // A cell edit since the last build: the run must see current dictionaries.
     if (dictionariesStale_ && !TabelleBelegen()) return;
-    const mainwin::HeaderVersion header = mainwin::ScanHeaderVersion(doc_.lines());
+    const HeaderVersion header = ScanHeaderVersion(doc_.lines());
     AnalysisStart start;
     start.title = Text(2) + " " + doc_.fileName();
     start.version55 = header.version55;
@@ -812,11 +813,8 @@ void MainWindow::StartAnalyse() {
     RunConfig config;
     config.CheckBy_5_5_1 = !start.version55;
     config.CheckAddendum = start.checkAddendum;
-    AnalysisInput input;
-    input.lines = doc_.lines();
-    input.records = doc_.recordIndex();
     athread.reset();
-    athread = std::make_unique<AnalysisRun>(std::move(input), config, LanguageStrings());
+    athread = std::make_unique<AnalysisRun>(InputFrom(doc_), config, LanguageStrings());
     athread->Start();
   } catch (const std::exception& e) {
     Fehlerbehandlung(e.what(), "Window1/StartAnalyse", &e);

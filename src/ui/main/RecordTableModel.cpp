@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/TextOps.h"
 #include "ui/main/LineText.h"
 
 namespace vnt::mainwin {
@@ -23,7 +24,7 @@ std::vector<std::int64_t> RecordStartLines(const LineTable& lines) {
     const std::int64_t level = LeadingNumber(line, &hasNumber);
     if (hasNumber && level != 0) continue;
     result.push_back(static_cast<std::int64_t>(i));
-    if (EqualsNoCase(TrimRight(line), "0 TRLR")) break;
+    if (IEquals(TrimRight(line), "0 TRLR")) break;
   }
   return result;
 }
@@ -68,7 +69,7 @@ std::string_view RecordTableModel::LineText(std::int64_t line) const {
 std::int64_t RecordTableModel::Level(std::int64_t line) const { return LeadingNumber(LineText(line)); }
 
 bool RecordTableModel::IsTrailer(std::string_view line) const {
-  return EqualsNoCase(TrimRight(line), "0 TRLR");
+  return IEquals(TrimRight(line), "0 TRLR");
 }
 
 RecordTableModel::Node* RecordTableModel::NodeOf(const QModelIndex& index) const {
@@ -170,7 +171,7 @@ QModelIndex RecordTableModel::TopRowOfLine(std::int64_t line) const {
 QModelIndex RecordTableModel::TopRowStartingWith(std::string_view prefix) const {
   if (!messages_.isEmpty()) return {};
   for (std::size_t row = 0; row < records_.size(); ++row)
-    if (StartsWithNoCase(LineText(records_[row]), prefix)) return index(static_cast<int>(row), 0);
+    if (IStartsWith(LineText(records_[row]), prefix)) return index(static_cast<int>(row), 0);
   return {};
 }
 

@@ -1,6 +1,7 @@
 #include "ui/main/RowShade.h"
 
 #include "core/Settings.h"
+#include "core/TextOps.h"
 #include "ui/main/LineText.h"
 
 namespace vnt::mainwin {
@@ -8,8 +9,8 @@ namespace vnt::mainwin {
 std::optional<QColor> RowShade(std::string_view ownerLine, std::int64_t level) {
   if (level < 0 || level >= kShades || (level > 0 && NurEbeneNull)) return std::nullopt;
   const std::string_view tag = BlankField(ownerLine, 3);
-  ShadeArray* shades = EqualsNoCase(tag, "HEAD") ? nullptr : ColoursForTag(tag);
-  if (!shades && EqualsNoCase(BlankField(ownerLine, 2), "HEAD")) shades = &FarbeHEAD;
+  ShadeArray* shades = IEquals(tag, "HEAD") ? nullptr : ColoursForTag(tag);
+  if (!shades && IEquals(BlankField(ownerLine, 2), "HEAD")) shades = &FarbeHEAD;
   if (!shades) return std::nullopt;
   return (*shades)[static_cast<std::size_t>(level)];
 }

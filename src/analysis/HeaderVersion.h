@@ -1,9 +1,9 @@
 #pragma once
 // What the header of the open document declares about its GEDCOM version and the GEDCOM-L
-// addendum, as the analysis start reads it.
+// addendum, read as the analysis start reads it (the main window and the benchmark alike).
 #include "document/LineTable.h"
 
-namespace vnt::mainwin {
+namespace vnt {
 
 struct HeaderVersion {
   bool version55 = false;  // the version line under GEDC ends in " 5.5": check by GEDCOM 5.5
@@ -14,4 +14,4 @@ struct HeaderVersion {
 
 HeaderVersion ScanHeaderVersion(const LineTable& lines);
 
-}  // namespace vnt::mainwin
+}  // namespace vnt
