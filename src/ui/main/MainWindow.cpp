@@ -26,6 +26,7 @@
 #include "analysis/StartAnalysis.h"
 #include "app/MenuBar.h"
 #include "app/Pictures.h"
+#include "core/Codepages.h"
 #include "core/ErrorHandler.h"
 #include "core/LanguageFile.h"
 #include "core/Notices.h"
@@ -393,6 +394,14 @@ void MainWindow::Oeffnen(const QString& file) {
       LoadHooks hooks;
       hooks.asker = &asker;
       hooks.notice = [](const std::string& text) { hinweis(text); };
+      // An ANSEL conversion reports per block; the timer moves the bar, Escape stops it.
+      hooks.conversion = PlatformProgress();
+      hooks.conversion.start = [this](std::uint64_t maximum) {
+        platform::SetEscapePressed(false);
+        labels_[5]->show();
+        SetLoadProgress(0, static_cast<std::size_t>(maximum));
+      };
+      hooks.conversion.progress = [this](std::uint64_t value) { ProgressBar1Value = static_cast<std::int64_t>(value); };
       hooks.progress = [this](LoadPhase phase, std::size_t done, std::size_t total) {
         // The cancel hint shows while the text is converted (Escape stops the conversion).
         labels_[5]->setVisible(phase == LoadPhase::Decode);
