@@ -16,6 +16,7 @@
 #include "ui/main/MainWindow.h"
 #include "ui/main/SearchStandIn.h"
 #include "ui/main/WindowLinks.h"
+#include "ui/platform/UiPlatform.h"
 
 namespace vnt::app {
 
@@ -143,6 +144,10 @@ void RegisterMenuHandlers(App& app) {
 void InstallLanguageHooks() {
   LanguageHooks& hooks = LanguageHooksRegistry();
   hooks.recaptionMenus = [] { RecaptionMenus(); };
+  hooks.askUpdateLanguageFile = [] {
+    return ui::AskCaution(ui::OpenWindow1(), QString::fromStdString(Text(564)), QString::fromStdString(Text(565)),
+                          QString::fromStdString(Text(563)), QString::fromStdString(Text(24)));
+  };
   hooks.setWelcomeDocument = [](const WelcomeDocument& welcome) {
     Document& doc = CurrentDocument();
     if (!doc.setWelcomeText(welcome.text)) return;  // a build runs: the document stays

@@ -43,6 +43,7 @@
 #include "ui/main/LineText.h"
 #include "ui/main/RowShade.h"
 #include "ui/main/WindowLinks.h"
+#include "ui/platform/UiPlatform.h"
 #include "ui/platform/WindowPlacement.h"
 
 namespace vnt::ui {
@@ -82,20 +83,6 @@ class Page : public QWidget {
 constexpr std::array<const char*, 9> kRecordTags = {"FAM", "INDI", "OBJE", "NOTE", "REPO",
                                                      "SOUR", "SUBM", "SUBN", "_LOC"};
 
-// A caution box with an action button and a cancel button; true when the action was chosen.
-bool AskCaution(QWidget* parent, const QString& message, const QString& explanation,
-                const QString& action, const QString& cancel) {
-  QMessageBox box(parent);
-  box.setIcon(QMessageBox::Warning);
-  box.setTextFormat(Qt::PlainText);
-  box.setText(message);
-  if (!explanation.isEmpty()) box.setInformativeText(explanation);
-  QPushButton* go = box.addButton(action, QMessageBox::AcceptRole);
-  box.addButton(cancel, QMessageBox::RejectRole);
-  box.setDefaultButton(go);
-  box.exec();
-  return box.clickedButton() == go;
-}
 
 }  // namespace
 

@@ -85,4 +85,18 @@ void InstallUiPlatform() {
   SetUiHooks(std::move(hooks));
 }
 
+bool AskCaution(QWidget* parent, const QString& message, const QString& explanation,
+                const QString& action, const QString& cancel) {
+  QMessageBox box(parent);
+  box.setIcon(QMessageBox::Warning);
+  box.setTextFormat(Qt::PlainText);
+  box.setText(message);
+  if (!explanation.isEmpty()) box.setInformativeText(explanation);
+  QPushButton* go = box.addButton(action, QMessageBox::AcceptRole);
+  box.addButton(cancel, QMessageBox::RejectRole);
+  box.setDefaultButton(go);
+  box.exec();
+  return box.clickedButton() == go;
+}
+
 }  // namespace vnt::ui

@@ -4,6 +4,8 @@
 // core (which never links the widgets) and is called once after the QApplication exists.
 #include <QString>
 
+class QWidget;
+
 namespace vnt::ui {
 
 void InstallUiPlatform();
@@ -21,5 +23,10 @@ void SetClipboardText(const QString& text);
 void OpenUrlInSystem(const QString& encodedUrl);
 // Ends the application's event loop with `exitCode`, always queued so the caller can finish.
 void QuitWithExitCode(int exitCode);
+
+// A caution box with an action button and a cancel button, shown modally on the GUI thread;
+// true when the action was chosen.
+bool AskCaution(QWidget* parent, const QString& message, const QString& explanation,
+                const QString& action, const QString& cancel);
 
 }  // namespace vnt::ui
