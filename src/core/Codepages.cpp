@@ -461,20 +461,48 @@ void ConvertToUtf8InPlace(std::string& text, TextEncoding encoding, BadByteOffse
   }
 }
 
-void UnifyLineEndsToCr(std::string& text) {
-  std::size_t w = 0;
-  const std::size_t n = text.size();
-  for (std::size_t r = 0; r < n; ++r) {
-    const char c = text[r];
-    if (c == '\r' || c == '\n') {
-      const char other = c == '\r' ? '\n' : '\r';
-      if (r + 1 < n && text[r + 1] == other) ++r;
-      text[w++] = '\r';
-    } else {
-      text[w++] = c;
+void UnifyLineEndsToCr(std::string& text, BadByteOffsets* bad) {
+  char* data = text.data();
+  const char* end = data + text.size();
+  auto next = [end](const char* from, char c) {
+    const void* hit = std::memchr(from, c, static_cast<std::size_t>(end - from));
+    return hit ? static_cast<const char*>(hit) : end;
+  };
+  // The bad offsets below `upTo` that are not yet remapped: those from `from` on move to `to`
+  // onwards; those before it (inside a run of line ends) go to `to`, the run's first CR.
+  std::size_t nextBad = 0;
+  auto remap = [&](std::size_t upTo, const char* from, const char* to) {
+    if (bad == nullptr) return;
+    const auto f = static_cast<std::size_t>(from - data), t = static_cast<std::size_t>(to - data);
+    for (; nextBad < bad->size() && (*bad)[nextBad] < upTo; ++nextBad) {
+      std::size_t& offset = (*bad)[nextBad];
+      offset = offset >= f ? offset - f + t : t;
     }
+  };
+  const char* nextCr = next(data, '\r');
+  const char* nextLf = next(data, '\n');
+  const char* r = data;  // read position
+  char* w = data;        // write position, never ahead of r
+  while (true) {
+    const char* run = nextCr < nextLf ? nextCr : nextLf;
+    remap(static_cast<std::size_t>(run - data), r, w);
+    if (w != r) std::memmove(w, r, static_cast<std::size_t>(run - r));
+    w += run - r;
+    if (run == end) break;
+    const char* p = run;
+    std::size_t crs = 0, lfs = 0;
+    while (p < end && (*p == '\r' || *p == '\n')) {
+      if (*p == '\r') ++crs; else ++lfs;
+      ++p;
+    }
+    remap(static_cast<std::size_t>(p - data), p, w);
+    for (std::size_t k = crs > 0 ? crs : lfs; k > 0; --k) *w++ = '\r';
+    r = p;
+    if (nextCr < p) nextCr = next(p, '\r');
+    if (nextLf < p) nextLf = next(p, '\n');
   }
-  text.resize(w);
+  remap(SIZE_MAX, end, w);  // offsets past the end, if any, stay past it
+  text.resize(static_cast<std::size_t>(w - data));
 }
 
 }  // namespace vnt

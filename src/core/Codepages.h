@@ -97,8 +97,11 @@ bool IsWellFormedUtf8(std::string_view bytes);
 // True when `bytes` begins with the UTF-8 byte-order mark EF BB BF.
 bool HasUtf8Bom(std::string_view bytes);
 
-// Turns every line end (CR LF, LF CR, lone LF) into one CR, in place.
-void UnifyLineEndsToCr(std::string& text);
+// Makes every line end one CR, in place and in one pass: in a run of CR and LF bytes every CR
+// ends a line and the LFs beside a CR end nothing; a run of LFs alone ends one line per LF.
+// (The same as replacing LF CR by CR, then CR LF by CR, each until none is left, then LF by CR.)
+// `bad` (optional, sorted) is remapped to the new positions of the bytes it points at.
+void UnifyLineEndsToCr(std::string& text, BadByteOffsets* bad = nullptr);
 
 namespace detail {
 // Shared by the decoders of this folder.

@@ -71,25 +71,6 @@ constexpr CharName kCharNames[] = {
     {"MACINTOSH", TextEncoding::MacRoman},
 };
 
-// UnifyLineEndsToCr that keeps the offsets of replaced bytes pointing at their U+FFFD.
-void UnifyLineEnds(std::string& text, BadByteOffsets& bad) {
-  std::size_t w = 0;
-  std::size_t next = 0;
-  const std::size_t n = text.size();
-  for (std::size_t r = 0; r < n; ++r) {
-    while (next < bad.size() && bad[next] == r) bad[next++] = w;
-    const char c = text[r];
-    if (c == '\r' || c == '\n') {
-      const char other = c == '\r' ? '\n' : '\r';
-      if (r + 1 < n && text[r + 1] == other) ++r;
-      text[w++] = '\r';
-    } else {
-      text[w++] = c;
-    }
-  }
-  text.resize(w);
-}
-
 // Converts `text` from `encoding` in place and fills the result's encoding and bad bytes.
 void Convert(std::string& text, TextEncoding encoding, EncodingResult& result, const ConversionProgress& progress) {
   result.encoding = encoding;
@@ -103,7 +84,7 @@ void Convert(std::string& text, TextEncoding encoding, EncodingResult& result, c
   const bool rawUtf16 = encoding == TextEncoding::Utf16 &&
                         (IsUtf16Bom(text) || std::string_view(text).substr(0, 1024).find('\0') != std::string_view::npos);
   ConvertToUtf8InPlace(text, encoding, &result.badBytes);
-  if (rawUtf16) UnifyLineEnds(text, result.badBytes);
+  if (rawUtf16) UnifyLineEndsToCr(text, &result.badBytes);
 }
 
 }  // namespace

@@ -6,10 +6,10 @@
 #include <QString>
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <stdexcept>
 
 #include "core/Ansel.h"
+#include "core/Codepages.h"
 #include "core/EncodingDetection.h"
 #include "core/ErrorHandler.h"
 #include "core/TextTable.h"
@@ -71,38 +71,6 @@ bool looksLikeUtf16(std::string_view bytes) {
   const std::size_t pairs = n / 2;
   const std::size_t more = std::max(zeroEven, zeroOdd), fewer = std::min(zeroEven, zeroOdd);
   return more * 10 >= pairs * 3 && fewer * 8 <= more;
-}
-
-// Line ends made one CR each, in place and in one pass: in a run of CR and LF bytes every CR
-// ends a line and the LFs beside a CR end nothing; a run of LFs alone ends one line per LF.
-void unifyLineEnds(std::string& text) {
-  char* data = text.data();
-  const char* end = data + text.size();
-  auto next = [end](const char* from, char c) {
-    const void* hit = std::memchr(from, c, static_cast<std::size_t>(end - from));
-    return hit ? static_cast<const char*>(hit) : end;
-  };
-  const char* nextCr = next(data, '\r');
-  const char* nextLf = next(data, '\n');
-  const char* r = data;  // read position
-  char* w = data;        // write position, never ahead of r
-  while (true) {
-    const char* run = nextCr < nextLf ? nextCr : nextLf;
-    if (w != r) std::memmove(w, r, static_cast<std::size_t>(run - r));
-    w += run - r;
-    if (run == end) break;
-    const char* p = run;
-    std::size_t crs = 0, lfs = 0;
-    while (p < end && (*p == '\r' || *p == '\n')) {
-      if (*p == '\r') ++crs; else ++lfs;
-      ++p;
-    }
-    for (std::size_t k = crs > 0 ? crs : lfs; k > 0; --k) *w++ = '\r';
-    r = p;
-    if (nextCr < p) nextCr = next(p, '\r');
-    if (nextLf < p) nextLf = next(p, '\n');
-  }
-  text.resize(static_cast<std::size_t>(w - data));
 }
 
 // The eleventh line of a language file holds one of its texts.
@@ -296,7 +264,7 @@ LoadResult Document::loadBytes(std::string bytes, const std::string& path, const
       tell(hooks, textOr(1, "No GEDCOM file available."));
       return result;
     }
-    unifyLineEnds(bytes);
+    UnifyLineEndsToCr(bytes, &badBytes);
     // Between the long steps of a large load the window gets a chance to breathe.
     if (hooks.progress) hooks.progress(LoadPhase::Decode, bytes.size() / 2, bytes.size());
     if (looksLikeLanguageFile(bytes)) {

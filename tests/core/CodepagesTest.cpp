@@ -121,10 +121,55 @@ TEST(Codepages, LineEndsBecomeCarriageReturns) {
   struct Case {
     std::string in, out;
   };
-  for (const Case& c : std::vector<Case>{{"a\r\nb\n\rc\nd\re", "a\rb\rc\rd\re"}, {"\r\n\r\n", "\r\r"}, {"", ""}}) {
+  const std::vector<Case> cases = {
+      {"a\r\nb\n\rc\nd\re", "a\rb\rc\rd\re"},
+      {"\r\n\r\n", "\r\r"},
+      {"", ""},
+      {"\r\n", "\r"},
+      {"\n\r", "\r"},
+      {"\r\r\n", "\r\r"},
+      {"\n\n\r", "\r"},  // LFs beside a CR end nothing
+      {"\n\n", "\r\r"},  // LFs alone end one line each
+      {"\n\r\n\r", "\r\r"},
+      {"a\r\n\r\nb", "a\r\rb"},
+      {"a\n", "a\r"},
+      {"a\r\n\n", "a\r"},
+      {"a\n\r\n", "a\r"},
+  };
+  for (const Case& c : cases) {
     std::string text = c.in;
     UnifyLineEndsToCr(text);
-    EXPECT_EQ(text, c.out);
+    EXPECT_EQ(text, c.out) << testing::PrintToString(c.in);
+  }
+
+  // Bad offsets follow the bytes they point at.
+  std::string text = "a\r\nX\n\nY\n\n\rZ";
+  BadByteOffsets bad{3, 6, 10};
+  UnifyLineEndsToCr(text, &bad);
+  EXPECT_EQ(text, "a\rX\r\rY\rZ");
+  EXPECT_EQ(bad, (BadByteOffsets{2, 5, 7}));
+}
+
+TEST(Codepages, LineEndsFollowTheReplacementRule) {
+  // Every string of up to seven bytes from "a", CR and LF: the same result as replacing
+  // LF CR by CR, then CR LF by CR, each until none is left, then LF by CR.
+  auto byRule = [](std::string s) {
+    for (const char* pair : {"\n\r", "\r\n"})
+      for (std::size_t at; (at = s.find(pair)) != std::string::npos;) s.erase(at + (pair[0] == '\r'), 1);
+    for (char& c : s)
+      if (c == '\n') c = '\r';
+    return s;
+  };
+  std::vector<std::string> level{""};
+  for (int length = 0; length <= 7; ++length) {
+    std::vector<std::string> longer;
+    for (const std::string& in : level) {
+      std::string text = in;
+      UnifyLineEndsToCr(text);
+      ASSERT_EQ(text, byRule(in)) << testing::PrintToString(in);
+      for (char c : {'a', '\r', '\n'}) longer.push_back(in + c);
+    }
+    level.swap(longer);
   }
 }
 

@@ -198,6 +198,20 @@ TEST_F(DocumentLoad, LineEndsOfEveryKindCountBlankLinesAlike) {
   }
 }
 
+TEST_F(DocumentLoad, BadBytesOfUtf16AreFoundOnTheirLineAfterTheLineEndsAreUnified) {
+  // UTF-16LE with CR LF line ends; "?" stands for a lone high surrogate, on the eighth line.
+  const std::string text = "0 HEAD\r\n1 CHAR UNICODE\r\n1 A\r\n1 A\r\n1 A\r\n1 A\r\n1 A\r\n1 ? B\r\n1 C\r\n0 TRLR\r\n";
+  std::string bytes = "\xFF\xFE";
+  for (char c : text) {
+    if (c == '?') bytes += std::string("\x00\xD8", 2);
+    else bytes += std::string{c, '\0'};
+  }
+  Document doc;
+  ASSERT_EQ(doc.loadBytes(bytes, "bad.ged").outcome, LoadOutcome::Loaded);
+  ASSERT_EQ(doc.lines().size(), 10u);
+  EXPECT_EQ(doc.linesWithBadBytes(), std::vector<std::size_t>{7});
+}
+
 TEST_F(DocumentLoad, LanguageFileIsHandedBack) {
   std::string language = "<English>\nLanguageDate: 2020\n";
   for (int i = 0; i < 9; ++i) language += "LanguageStrings(" + std::to_string(i) + ")=Text\n";
