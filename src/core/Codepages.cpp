@@ -2,15 +2,12 @@
 
 #include <unicode/ucnv.h>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #include <array>
 #include <cstring>
 #include <mutex>
 
 #include "core/Ansel.h"
+#include "core/HugePages.h"
 #include "platform/Platform.h"
 
 namespace vnt {
@@ -351,24 +348,10 @@ Utf8Seq detail::EncodeUtf8(std::uint32_t cp) {
   return seq;
 }
 
-void detail::AdviseLargeBuffer(const void* data, std::size_t bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr std::uintptr_t kHuge = 2u << 20;
-  if (bytes < 2 * kHuge) return;
-  const auto begin = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
-  const std::uintptr_t last = (begin + bytes) & ~(kHuge - 1);
-  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#else
-  (void)data;
-  (void)bytes;
-#endif
-}
-
 std::string detail::ReserveLarge(std::size_t bytes) {
   std::string text;
   text.reserve(bytes);
-  AdviseLargeBuffer(text.data(), text.capacity());
+  AdviseHugePages(text.data(), text.capacity());
   return text;
 }
 

@@ -109,9 +109,6 @@ struct Utf8Seq {
   char bytes[3];
   std::uint8_t length;  // 0: no character
 };
-// Asks the system for huge pages for a large buffer about to be filled (fewer page faults);
-// only an advice.
-void AdviseLargeBuffer(const void* data, std::size_t bytes);
 // An empty string whose capacity of `bytes` is backed by huge pages where possible.
 std::string ReserveLarge(std::size_t bytes);
 

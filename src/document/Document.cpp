@@ -14,7 +14,7 @@
 #include "core/ErrorHandler.h"
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
-#include "document/HugePages.h"
+#include "core/HugePages.h"
 
 namespace vnt {
 

@@ -1,6 +1,6 @@
 #include "document/LineTable.h"
 
-#include "document/HugePages.h"
+#include "core/HugePages.h"
 #include "document/Parallel.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "document/HugePages.h"
+#include "core/HugePages.h"
 
 namespace vnt {
 

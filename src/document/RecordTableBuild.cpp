@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "core/WindowFlags.h"
-#include "document/HugePages.h"
+#include "core/HugePages.h"
 #include "document/Parallel.h"
 
 namespace vnt {
