@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "core/ErrorHandler.h"
+#include "core/TextOps.h"
 
 namespace vnt {
 
@@ -18,17 +19,6 @@ std::string_view Trim(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
   while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
   return s;
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // The next blank-separated field of `s`, removed from it.
@@ -93,7 +83,7 @@ std::optional<TextEncoding> EncodingOfCharValue(std::string_view value) {
   std::string key;
   for (const char c : Trim(value)) {
     if (IsBlank(c) || c == '-' || c == '_') continue;
-    key.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+    key.push_back(AsciiUpper(c));
   }
   for (const CharName& name : kCharNames)
     if (key == name.key) return name.encoding;
@@ -133,7 +123,7 @@ HeaderEncoding ReadHeaderEncoding(std::string_view text) {
     }
     const std::string_view level = TakeField(rest);
     const std::string_view tag = TakeField(rest);
-    if (level != "1" || !EqualsIgnoringAsciiCase(tag, "CHAR")) continue;
+    if (level != "1" || !IEquals(tag, "CHAR")) continue;
     const std::string_view value = Trim(rest);
     if (result.declared.empty()) result.declared = std::string(value);
     if (const auto encoding = EncodingOfCharValue(value)) {

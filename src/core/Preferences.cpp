@@ -16,6 +16,7 @@
 #include "core/Notices.h"
 #include "core/RunLog.h"
 #include "core/Settings.h"
+#include "core/TextOps.h"
 #include "core/TextTable.h"
 #include "platform/Platform.h"
 
@@ -44,14 +45,6 @@ std::string childPath(const std::string& folder, const char* name) {
 }
 
 bool fileExists(const std::string& path) { return QFileInfo::exists(q(path)); }
-
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
-}
 
 std::string_view trimBlanks(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -206,15 +199,15 @@ void ApplyPreferencesLine(std::string_view line) {
     value = value.substr(0, value.find(": "));
   }
 
-  if (key.size() >= 7 && equalsIgnoringCase(key.substr(0, 7), "Fenster")) {
+  if (IStartsWith(key, "Fenster")) {
     applyWindowLine(line);
-  } else if (equalsIgnoringCase(key, "AnalyseAutostart")) {
+  } else if (IEquals(key, "AnalyseAutostart")) {
     AnalyseAutostart = StringToBool(value);
-  } else if (equalsIgnoringCase(key, "NurEbeneNull")) {
+  } else if (IEquals(key, "NurEbeneNull")) {
     NurEbeneNull = StringToBool(value);
   } else {
     for (const RecordColour& entry : RecordColours()) {
-      if (equalsIgnoringCase(key, std::string("Farbe") + entry.tag + "(0)")) {
+      if (IEquals(key, std::string("Farbe") + entry.tag + "(0)")) {
         applyColourLine(*entry.shades, value);
         break;
       }

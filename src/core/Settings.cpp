@@ -8,18 +8,11 @@
 
 #include "core/Ansel.h"
 #include "core/ErrorHandler.h"
+#include "core/TextOps.h"
 
 
 namespace vnt {
 namespace {
-
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
-}
 
 int clampComponent(long long value) { return static_cast<int>(std::clamp(value, 0LL, 255LL)); }
 
@@ -52,7 +45,7 @@ const std::array<RecordColour, 10>& RecordColours() {
 
 ShadeArray* ColoursForTag(std::string_view tag) {
   for (const RecordColour& entry : RecordColours())
-    if (equalsIgnoringAsciiCase(tag, entry.tag)) return entry.shades;
+    if (IEquals(tag, entry.tag)) return entry.shades;
   return nullptr;
 }
 
@@ -107,6 +100,6 @@ void VorgabenSetzen() {
 
 std::string booltostring(bool value) { return value ? "ja" : "nein"; }
 
-bool StringToBool(std::string_view text) { return !equalsIgnoringAsciiCase(text, "nein"); }
+bool StringToBool(std::string_view text) { return !IEquals(text, "nein"); }
 
 }  // namespace vnt

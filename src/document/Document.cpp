@@ -12,6 +12,7 @@
 #include "core/Codepages.h"
 #include "core/EncodingDetection.h"
 #include "core/ErrorHandler.h"
+#include "core/TextOps.h"
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
 #include "core/HugePages.h"
@@ -24,22 +25,6 @@ using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-inline char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (upper(text[i]) != upper(prefix[i])) return false;
-  return true;
-}
-
-bool containsIgnoringCase(std::string_view text, std::string_view needle) {
-  if (needle.size() > text.size()) return false;
-  for (std::size_t i = 0; i + needle.size() <= text.size(); ++i)
-    if (startsWithIgnoringCase(text.substr(i), needle)) return true;
-  return false;
 }
 
 std::string textOr(int number, const char* fallback) {
@@ -83,7 +68,7 @@ bool looksLikeLanguageFile(std::string_view text) {
   }
   std::size_t end = text.find('\r', start);
   std::string_view eleventh = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-  return containsIgnoringCase(eleventh, "LanguageStrings(") && containsIgnoringCase(eleventh, ")=");
+  return IContains(eleventh, "LanguageStrings(") && IContains(eleventh, ")=");
 }
 
 // The indexes of the lines that hold one of the `offsets` of the text (both sorted; the lines
@@ -168,7 +153,7 @@ bool Document::HasGedExtension(const std::string& fileName) {
   std::size_t dot = fileName.rfind('.');
   std::string_view extension = dot == std::string::npos ? std::string_view(fileName)
                                                          : std::string_view(fileName).substr(dot + 1);
-  return extension.size() == 3 && startsWithIgnoringCase(extension, "ged");
+  return IEquals(extension, "ged");
 }
 
 LoadOutcome Document::CheckFile(const std::string& path) {
@@ -404,24 +389,24 @@ long long FindHeaderCharLine(const LineTable& lines, long long* insertAt) {
   long long header = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::string_view line = TrimLeft(lines[i]);
-    if (startsWithIgnoringCase(line, "0 HEAD")) {
+    if (IStartsWith(line, "0 HEAD")) {
       header = static_cast<long long>(i);
       break;
     }
-    if (startsWithIgnoringCase(line, "0 ")) break;
+    if (IStartsWith(line, "0 ")) break;
   }
   if (insertAt) *insertAt = std::min<long long>(header + 1, static_cast<long long>(lines.size()));
   for (std::size_t i = static_cast<std::size_t>(header) + 1; i < lines.size(); ++i) {
     std::string_view line = TrimLeft(lines[i]);
-    if (startsWithIgnoringCase(line, "0 ")) break;
-    if (startsWithIgnoringCase(line, "1 CHAR")) return static_cast<long long>(i);
+    if (IStartsWith(line, "0 ")) break;
+    if (IStartsWith(line, "1 CHAR")) return static_cast<long long>(i);
   }
   return -1;
 }
 
 bool Document::saveNeedsUtf8Question() const {
   long long charLine = FindHeaderCharLine(lines_);
-  return charLine < 0 || !containsIgnoringCase(lines_[static_cast<std::size_t>(charLine)], "UTF-8");
+  return charLine < 0 || !IContains(lines_[static_cast<std::size_t>(charLine)], "UTF-8");
 }
 
 std::string DocumentFileBytes(const LineTable& lines, const std::string& lineEnd) {

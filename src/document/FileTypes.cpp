@@ -3,6 +3,8 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "core/TextOps.h"
+
 namespace vnt {
 
 namespace {
@@ -45,12 +47,6 @@ std::vector<std::string> split(const std::string& text, char separator) {
     start = at + 1;
   }
   return out;
-}
-
-std::string lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return text;
 }
 
 }  // namespace
@@ -97,14 +93,10 @@ std::string FileTypeSet::dialogFilters() const {
 }
 
 bool FileTypeSet::accepts(const std::string& fileName) const {
-  const std::string name = lower(fileName);
   for (const FileType& type : members_) {
     if (type.isWildcard() || type.extensions.empty()) return true;
-    for (const std::string& extension : split(lower(type.extensions), ';')) {
-      if (!extension.empty() && name.size() >= extension.size() &&
-          name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
-        return true;
-    }
+    for (const std::string& extension : split(type.extensions, ';'))
+      if (!extension.empty() && IEndsWith(fileName, extension)) return true;
   }
   return false;
 }

@@ -1,24 +1,17 @@
 #include "document/RecordIndex.h"
 
+#include "core/TextOps.h"
+
 namespace vnt {
 
 namespace {
 constexpr std::array<std::string_view, kRecordTypeCount> kNames = {"FAM",  "INDI", "OBJE", "NOTE", "REPO",
                                                                    "SOUR", "SUBM", "SUBN", "_LOC"};
 
-inline char foldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (foldAscii(a[i]) != foldAscii(b[i])) return false;
-  return true;
-}
-
 std::uint64_t hashIgnoringCase(std::string_view key) {
   std::uint64_t h = 1469598103934665603ULL;  // FNV-1a
   for (char c : key) {
-    h ^= static_cast<unsigned char>(foldAscii(c));
+    h ^= static_cast<unsigned char>(AsciiUpper(c));
     h *= 1099511628211ULL;
   }
   return h ^ (h >> 29);
@@ -29,7 +22,7 @@ std::string_view RecordTypeName(RecordType type) { return kNames[static_cast<std
 
 std::optional<RecordType> RecordTypeFromName(std::string_view tag) {
   for (RecordType type : kAllRecordTypes)
-    if (equalsIgnoringCase(tag, RecordTypeName(type))) return type;
+    if (IEquals(tag, RecordTypeName(type))) return type;
   return std::nullopt;
 }
 
@@ -53,7 +46,7 @@ std::size_t RecordDictionary::slotFor(std::string_view key, std::uint64_t hash) 
   std::size_t slot = static_cast<std::size_t>(hash) & mask;
   while (true) {
     std::uint32_t value = slots_[slot];
-    if (value == 0 || equalsIgnoringCase(entries_[value - 1].key, key)) return slot;
+    if (value == 0 || IEquals(entries_[value - 1].key, key)) return slot;
     slot = (slot + 1) & mask;
   }
 }

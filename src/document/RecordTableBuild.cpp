@@ -20,35 +20,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-inline char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-// `prefix` is upper case.
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (upper(text[i]) != prefix[i]) return false;
-  return true;
-}
-
-bool endsWithIgnoringCase(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && startsWithIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
-}
-
-std::size_t findIgnoringCase(std::string_view text, std::string_view needle, std::size_t from = 0) {
-  if (needle.empty()) return from <= text.size() ? from : std::string_view::npos;
-  if (text.size() < needle.size()) return std::string_view::npos;
-  for (std::size_t i = from; i + needle.size() <= text.size(); ++i) {
-    if (upper(text[i]) == needle[0] && startsWithIgnoringCase(text.substr(i), needle)) return i;
-  }
-  return std::string_view::npos;
-}
-
 // The text after the first occurrence of `tag` up to its next occurrence, if any.
 std::string_view fieldAfter(std::string_view line, std::string_view tag) {
-  std::size_t at = findIgnoringCase(line, tag);
+  std::size_t at = IFind(line, tag);
   if (at == std::string_view::npos) return {};
   std::size_t start = at + tag.size();
-  std::size_t next = findIgnoringCase(line, tag, start);
+  std::size_t next = IFind(line, tag, start);
   return next == std::string_view::npos ? line.substr(start) : line.substr(start, next - start);
 }
 
@@ -56,15 +33,15 @@ std::string_view fieldAfter(std::string_view line, std::string_view tag) {
 // (anywhere in the line), REPO, SOUR, SUBM, SUBN, _LOC.
 bool recordTypeOf(std::string_view working, RecordType& type) {
   if (working.size() < 5) return false;
-  if (endsWithIgnoringCase(working, "@ FAM")) { type = RecordType::FAM; return true; }
-  if (endsWithIgnoringCase(working, "@ INDI")) { type = RecordType::INDI; return true; }
-  if (endsWithIgnoringCase(working, "@ OBJE")) { type = RecordType::OBJE; return true; }
-  if (findIgnoringCase(working, "@ NOTE") != std::string_view::npos) { type = RecordType::NOTE; return true; }
-  if (endsWithIgnoringCase(working, "@ REPO")) { type = RecordType::REPO; return true; }
-  if (endsWithIgnoringCase(working, "@ SOUR")) { type = RecordType::SOUR; return true; }
-  if (endsWithIgnoringCase(working, "@ SUBM")) { type = RecordType::SUBM; return true; }
-  if (endsWithIgnoringCase(working, "@ SUBN")) { type = RecordType::SUBN; return true; }
-  if (endsWithIgnoringCase(working, "@ _LOC")) { type = RecordType::LOC; return true; }
+  if (IEndsWith(working, "@ FAM")) { type = RecordType::FAM; return true; }
+  if (IEndsWith(working, "@ INDI")) { type = RecordType::INDI; return true; }
+  if (IEndsWith(working, "@ OBJE")) { type = RecordType::OBJE; return true; }
+  if (IFind(working, "@ NOTE") != std::string_view::npos) { type = RecordType::NOTE; return true; }
+  if (IEndsWith(working, "@ REPO")) { type = RecordType::REPO; return true; }
+  if (IEndsWith(working, "@ SOUR")) { type = RecordType::SOUR; return true; }
+  if (IEndsWith(working, "@ SUBM")) { type = RecordType::SUBM; return true; }
+  if (IEndsWith(working, "@ SUBN")) { type = RecordType::SUBN; return true; }
+  if (IEndsWith(working, "@ _LOC")) { type = RecordType::LOC; return true; }
   return false;
 }
 
@@ -114,7 +91,7 @@ void fillPerson(const LineTable& lines, Datensatz& p, long long first, long long
     if (levelOf(working) != 1) continue;
     std::string* eventField = nullptr;
     bool birth = false;
-    if (startsWithIgnoringCase(working, "1 NAME ")) {
+    if (IStartsWith(working, "1 NAME ")) {
       p.GEDCOMzeile = i;
       std::string_view name = fieldAfter(stored, "1 NAME ");
       std::size_t slash = name.find('/');
@@ -127,16 +104,16 @@ void fillPerson(const LineTable& lines, Datensatz& p, long long first, long long
         p.Nachname.assign(second == std::string_view::npos ? name.substr(slash + 1)
                                                            : name.substr(slash + 1, second - slash - 1));
       }
-    } else if (startsWithIgnoringCase(working, "1 BIRT")) {
+    } else if (IStartsWith(working, "1 BIRT")) {
       eventField = &p.Geburtsdatum;
       birth = true;
-    } else if (startsWithIgnoringCase(working, "1 CHR")) {
+    } else if (IStartsWith(working, "1 CHR")) {
       eventField = &p.Taufdatum;
-    } else if (startsWithIgnoringCase(working, "1 DEAT")) {
+    } else if (IStartsWith(working, "1 DEAT")) {
       eventField = &p.Sterbedatum;
-    } else if (startsWithIgnoringCase(working, "1 BURI") || startsWithIgnoringCase(working, "1 CREM")) {
+    } else if (IStartsWith(working, "1 BURI") || IStartsWith(working, "1 CREM")) {
       eventField = &p.Bestattungsdatum;
-    } else if (startsWithIgnoringCase(working, "1 SEX ")) {
+    } else if (IStartsWith(working, "1 SEX ")) {
       p.Geschlecht.assign(Trim(fieldAfter(stored, "1 SEX ")));
     }
     if (!eventField) continue;
@@ -150,7 +127,7 @@ void fillPerson(const LineTable& lines, Datensatz& p, long long first, long long
       double subLevel = birth ? levelOf(sub) : levelOf(Trim(sub));
       if (subLevel <= 1) { --i; break; }
       std::string_view trimmed = Trim(sub);
-      if (startsWithIgnoringCase(trimmed, "2 DATE ")) eventField->assign(fieldAfter(sub, "2 DATE "));
+      if (IStartsWith(trimmed, "2 DATE ")) eventField->assign(fieldAfter(sub, "2 DATE "));
     }
   }
 }
@@ -198,7 +175,7 @@ RecordTableBuild BuildRecordTable(LineTable& lines, const BuildHooks& hooks, Bui
     const std::string_view working = TrimRight(stored);
     // The usual line below level 0 ("1 NAME ..."); anything else takes the full test.
     if (working.size() >= 2 && working[0] >= '1' && working[0] <= '9' && working[1] == ' ') continue;
-    if (working.size() == 6 && startsWithIgnoringCase(working, "0 TRLR")) {
+    if (working.size() == 6 && IStartsWith(working, "0 TRLR")) {
       index.rows.push_back({i, true});
       break;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/TextOps.h"
 #include "ui/main/LineSearch.h"
 #include "ui/main/LineText.h"
 
@@ -23,9 +24,9 @@ TEST(LineText, LeadingNumberAndFields) {
   EXPECT_EQ(LeadingNumber("-1 X"), -1);
   EXPECT_EQ(LeadingNumber("2.9 X"), 2);
   EXPECT_EQ(LeadingNumber("1e1 X"), 10);
-  EXPECT_EQ(BlankField("0 @I1@ INDI", 3), "INDI");
-  EXPECT_EQ(BlankField("0 HEAD", 3), "");
-  EXPECT_EQ(BlankField("1  NAME", 3), "NAME");
+  EXPECT_EQ(NthField("0 @I1@ INDI", " ", 3), "INDI");
+  EXPECT_EQ(NthField("0 HEAD", " ", 3), "");
+  EXPECT_EQ(NthField("1  NAME", " ", 3), "NAME");
 }
 
 TEST(LineSearch, PlainIgnoresCaseAndFindsUnicode) {

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "core/Settings.h"
+#include "core/TextOps.h"
 #include "core/TextTable.h"
 #include "ui/platform/WindowPlacement.h"
 
@@ -27,15 +28,6 @@ void SetPointSize(QWidget* widget, int points, bool bold = false) {
   font.setPointSize(points);
   font.setBold(bold);
   widget->setFont(font);
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -87,7 +79,7 @@ const std::vector<EncodingChoice>& EncodingChoices() {
 
 std::optional<TextEncoding> EncodingOfChoice(std::string_view name) {
   for (const EncodingChoice& choice : EncodingChoices())
-    if (EqualsIgnoringCase(name, choice.name)) return choice.encoding;
+    if (IEquals(name, choice.name)) return choice.encoding;
   return std::nullopt;
 }
 

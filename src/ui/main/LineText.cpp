@@ -49,17 +49,6 @@ std::int64_t LeadingNumber(std::string_view text, bool* hasNumber) {
   return static_cast<std::int64_t>(std::trunc(value));
 }
 
-std::string_view BlankField(std::string_view text, int n) {
-  std::size_t pos = 0;
-  for (int k = 1; k < n; ++k) {
-    const std::size_t blank = text.find(' ', pos);
-    if (blank == std::string_view::npos) return {};
-    pos = blank + 1;
-  }
-  const std::size_t end = text.find(' ', pos);
-  return text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
-}
-
 }  // namespace vnt::mainwin
 
 namespace vnt::mainwin {

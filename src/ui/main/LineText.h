@@ -1,6 +1,6 @@
 #pragma once
-// Small readers of a GEDCOM line as the main window sees it: the leading level number and
-// blank-separated fields. Pure functions over views; no allocation.
+// Small readers of a GEDCOM line as the main window sees it: the leading level number and the
+// identifier a line refers to (its blank-separated fields: NthField of core/TextOps.h).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,9 +11,6 @@ namespace vnt::mainwin {
 // The value of the decimal number at the start of `text` (sign, digits, fraction, exponent),
 // cut toward zero; 0 when the text does not start with a number. `hasNumber` tells which.
 std::int64_t LeadingNumber(std::string_view text, bool* hasNumber = nullptr);
-
-// Field `n` (1-based) of `text` split at single blanks; empty beyond the last field.
-std::string_view BlankField(std::string_view text, int n);
 
 }  // namespace vnt::mainwin
 

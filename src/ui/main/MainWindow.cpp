@@ -48,7 +48,6 @@
 
 namespace vnt::ui {
 
-using mainwin::BlankField;
 using mainwin::LeadingNumber;
 using mainwin::RecordTableModel;
 
