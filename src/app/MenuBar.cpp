@@ -93,12 +93,12 @@ void ClearFocused() {
 }
 
 void Build(QMenuBar* bar) {
-  for (const MenuSpec& spec : Menus()) {
-    auto* menu = bar->addMenu(QString::fromUtf8(spec.caption));
-    menu->setObjectName(spec.name);
-    menu->menuAction()->setObjectName(spec.name);
-    Items()[spec.name] = menu->menuAction();
-    for (const ItemSpec& item : spec.items) {
+  for (const MenuSpec& menuEntry : Menus()) {
+    auto* menu = bar->addMenu(QString::fromUtf8(menuEntry.caption));
+    menu->setObjectName(menuEntry.name);
+    menu->menuAction()->setObjectName(menuEntry.name);
+    Items()[menuEntry.name] = menu->menuAction();
+    for (const ItemSpec& item : menuEntry.items) {
       if (item.kind == Kind::Separator) {
         QAction* separator = menu->addSeparator();
         separator->setObjectName(item.name);
