@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "TestApplication.h"
+
 #include <functional>
 
 #include "core/Settings.h"
@@ -17,13 +19,6 @@ using vnt::ui::EncodingAbfragen;
 
 namespace {
 
-void EnsureApp() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "vnt_tests_ui";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
 
 void PressKey(QWidget* widget, int key) {
   QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
@@ -35,7 +30,7 @@ void PressKey(QWidget* widget, int key) {
 class EncodingQuestionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EnsureApp();
+    vnt::test::TestApplication();
     saved_ = LanguageStrings();
     SetLanguages();
   }

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "TestApplication.h"
+
 #include "analysis/AnalysisRun.h"
 #include "app/App.h"
 #include "app/MenuBar.h"
@@ -30,14 +32,6 @@ using namespace vnt::ui;
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "vnt_tests_ui";
-  static char* argv[] = {name, nullptr};
-  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return *app;
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
 
 const char* kFixture =
     "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n3 _ADDENDUM\n4 VERS R2\n1 CHAR UTF-8\n"
@@ -51,7 +45,7 @@ const char* kFixture =
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    App();
+    vnt::test::TestApplication();
     SetLanguages();
     VorgabenSetzen();
     Links() = WindowLinks();

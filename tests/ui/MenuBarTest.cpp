@@ -1,24 +1,15 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "TestApplication.h"
+
 #include "app/MenuBar.h"
 #include "app/Pictures.h"
 
 using namespace vnt::app;
 
-namespace {
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "vnt_tests_ui";
-  static char* argv[] = {name, nullptr};
-  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return *app;
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-}  // namespace
-
 TEST(MenuBar, ItemsByNameWithKindsShortcutsAndHandlers) {
-  App();
+  vnt::test::TestApplication();
   struct Row {
     const char* name;
     const char* shortcut;
@@ -50,7 +41,7 @@ TEST(MenuBar, ItemsByNameWithKindsShortcutsAndHandlers) {
 }
 
 TEST(Pictures, KeptOnceAndMissingOnesStayNull) {
-  App();
+  vnt::test::TestApplication();
   const QImage& flag = button_de();
   EXPECT_FALSE(flag.isNull());
   EXPECT_EQ(&flag, &button_de());

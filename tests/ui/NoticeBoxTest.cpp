@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "TestApplication.h"
+
 #include <thread>
 
 #include "core/Notices.h"
@@ -15,15 +17,6 @@ using namespace vnt;
 
 namespace {
 
-QApplication& TheApp() {
-  static int argc = 1;
-  static char name[] = "vnt_tests_ui";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance())
-                                 ? qobject_cast<QApplication*>(QCoreApplication::instance())
-                                 : new QApplication(argc, argv);
-  return *app;
-}
 
 struct SeenBox {
   QString text;
@@ -34,7 +27,7 @@ struct SeenBox {
 class NoticeBoxTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TheApp();
+    vnt::test::TestApplication();
     savedTexts_ = LanguageStrings();
     SetLanguages();
     savedHooks_ = CurrentUiHooks();

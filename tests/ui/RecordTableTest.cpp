@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "TestApplication.h"
+
 #include "ui/main/RecordTableView.h"
 
 using namespace vnt;
@@ -8,15 +10,6 @@ using namespace vnt::mainwin;
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "vnt_tests_ui";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance())
-                                 ? qobject_cast<QApplication*>(QCoreApplication::instance())
-                                 : new QApplication(argc, argv);
-  return *app;
-}
 
 LineTable Table(std::initializer_list<const char*> lines) {
   LineTable t;
@@ -53,7 +46,7 @@ TEST(RecordStartLines, LevelZeroAndUnnumberedLinesUpToTrailer) {
 }
 
 TEST(RecordTableModel, ExpandsOneLevelAndTrailerIsPlain) {
-  App();
+  vnt::test::TestApplication();
   LineTable t = Table(kDoc);
   RecordTableView view;
   RecordTableModel& m = *view.Model();
@@ -82,7 +75,7 @@ TEST(RecordTableModel, ExpandsOneLevelAndTrailerIsPlain) {
 }
 
 TEST(RecordTableModel, LastLineOfDocumentWithoutTrailerIsShown) {
-  App();
+  vnt::test::TestApplication();
   LineTable t = Table({"0 HEAD", "0 @N1@ NOTE", "1 CONT a", "1 CONT b"});
   RecordTableView view;
   RecordTableModel& m = *view.Model();
@@ -93,7 +86,7 @@ TEST(RecordTableModel, LastLineOfDocumentWithoutTrailerIsShown) {
 }
 
 TEST(RecordTableModel, CollapseForgetsChildrenAndReopenReadsEdits) {
-  App();
+  vnt::test::TestApplication();
   LineTable t = Table(kDoc);
   RecordTableView view;
   RecordTableModel& m = *view.Model();
@@ -108,7 +101,7 @@ TEST(RecordTableModel, CollapseForgetsChildrenAndReopenReadsEdits) {
 }
 
 TEST(RecordTableModel, RevealWalkReachesEveryLineAndStopsOnNearestRow) {
-  App();
+  vnt::test::TestApplication();
   LineTable t = Table(kDoc);
   RecordTableView view;
   RecordTableModel& m = *view.Model();
@@ -126,7 +119,7 @@ TEST(RecordTableModel, RevealWalkReachesEveryLineAndStopsOnNearestRow) {
 }
 
 TEST(RecordTableModel, SelectLineTextHandlesMinusOneAndDeepLines) {
-  App();
+  vnt::test::TestApplication();
   LineTable t = Table(kDoc);
   RecordTableView view;
   RecordTableModel& m = *view.Model();
@@ -140,7 +133,7 @@ TEST(RecordTableModel, SelectLineTextHandlesMinusOneAndDeepLines) {
 }
 
 TEST(RecordTableModel, CellEditWritesItsOwnLineOnly) {
-  App();
+  vnt::test::TestApplication();
   LineTable t = Table(kDoc);
   RecordTableView view;
   RecordTableModel& m = *view.Model();
@@ -158,7 +151,7 @@ TEST(RecordTableModel, CellEditWritesItsOwnLineOnly) {
 }
 
 TEST(RecordTableModel, ShadeUsesOwningRecordAndLevel) {
-  App();
+  vnt::test::TestApplication();
   LineTable t = Table(kDoc);
   RecordTableView view;
   RecordTableModel& m = *view.Model();
@@ -177,7 +170,7 @@ TEST(RecordTableModel, ShadeUsesOwningRecordAndLevel) {
 }
 
 TEST(RecordTableModel, JumpTargetMatchesWholeIdentifierIgnoringCase) {
-  App();
+  vnt::test::TestApplication();
   LineTable t = Table({"0 HEAD", "0 @I10@ INDI", "0 @I1@ INDI", "0 TRLR"});
   RecordTableModel m;
   m.SetDocument(&t, RecordStartLines(t));

@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "TestApplication.h"
 #include "core/Settings.h"
 #include "ui/platform/WindowPlacement.h"
 
@@ -15,12 +16,7 @@ bool keyDown() { return true; }
 class WindowPlacementTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!QApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "vnt_tests_ui";
-      static char* argv[] = {name, nullptr};
-      new QApplication(argc, argv);
-    }
+    vnt::test::TestApplication();
   }
   void SetUp() override {
     vnt::OptionKeyDown = &keyUp;
