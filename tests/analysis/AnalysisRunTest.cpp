@@ -1,6 +1,8 @@
 // The analysis run: driver steps, whole-file checks, marks, record tasks, threads and their ends.
 #include <gtest/gtest.h>
 
+#include "TestFiles.h"
+
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
@@ -380,11 +382,9 @@ TEST(AnalysisRun, ThreadedAndSynchronousRunsGiveTheSameFindings) {
 
 TEST(AnalysisRun, SampleFilesRunToTheirClosingFindingThreadedAndSynchronous) {
   for (const char* name : {"555SAMPLE.GED", "TGC55C.ged", "allged.ged", "royal92.ged"}) {
-    std::ifstream in(std::string(VNT_SAMPLES_DIR) + "/" + name, std::ios::binary);
-    ASSERT_TRUE(in) << name;
-    std::stringstream text;
-    text << in.rdbuf();
-    const LineTable lines = LineTable::FromText(text.str());
+    const std::string text = test::ReadSample(name);
+    ASSERT_FALSE(text.empty()) << name;
+    const LineTable lines = LineTable::FromText(text);
     AnalysisRun threaded(Input(lines), {true, 0}, test::German(), {});
     threaded.Start();
     threaded.Wait();

@@ -3,6 +3,8 @@
 // lies before the line the check was given, so every caller moves forward.
 #include <gtest/gtest.h>
 
+#include "TestFiles.h"
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,13 +15,6 @@
 namespace vnt {
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 int StatusWithoutPlace(const CheckContext& ctx, int level, int index, std::string_view label) {
   return CheckStatusStrukture(ctx, level - 1, index, label);
 }
@@ -29,7 +24,7 @@ TEST(SampleFiles, EveryCheckMovesForwardAndStaysInTheTable) {
                              CheckMultimediaLink_5_5, CheckChangeDateStructure, StatusWithoutPlace,
                              CheckForIndividualTag};
   for (const char* name : {"555SAMPLE.GED", "555SAMPLE16LE.GED", "TGC55C.ged", "allged.ged", "royal92.ged"}) {
-    const std::string text = ReadFile(std::string(VNT_SAMPLES_DIR) + "/" + name);
+    const std::string text = test::ReadSample(name);
     ASSERT_FALSE(text.empty()) << name;
     const LineTable lines = LineTable::FromText(text);
     FindingStore store;

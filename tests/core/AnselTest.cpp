@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "TestFiles.h"
+
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
@@ -19,11 +21,6 @@ bool IsNfc(const std::string& utf8) {
   const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
   const bool normal = nfc->isNormalized(icu::UnicodeString::fromUTF8(utf8), status);
   return U_SUCCESS(status) && normal;
-}
-
-std::string ReadSample(const std::string& name) {
-  std::ifstream in(std::string(VNT_SAMPLES_DIR) + "/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 TEST(AnselTables, EntriesAndDeparturesFromUnicode) {
@@ -161,7 +158,7 @@ TEST(AnselToUtf8, ProgressAndCancel) {
 }
 
 TEST(AnselToUtf8, SampleFileComesOutComposedAndComplete) {
-  const std::string ansel = ReadSample("TGC55C.ged");
+  const std::string ansel = test::ReadSample("TGC55C.ged");
   ASSERT_FALSE(ansel.empty());
   const std::string utf8 = AnselToUtf8(ansel);
   EXPECT_TRUE(IsWellFormedUtf8(utf8));

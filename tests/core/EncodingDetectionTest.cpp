@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "TestFiles.h"
+
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -24,11 +26,6 @@ class ScriptedAsker : public EncodingAsker {
  private:
   std::optional<TextEncoding> answer_;
 };
-
-std::string ReadSample(const std::string& name) {
-  std::ifstream in(std::string(VNT_SAMPLES_DIR) + "/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class EncodingSuchenTest : public ::testing::Test {
  protected:
@@ -196,7 +193,7 @@ TEST_F(EncodingSuchenTest, SampleFiles) {
       {"555SAMPLE16BE.GED", TextEncoding::Utf16, "1 CHAR UNICODE\r"},
   };
   for (const Case& c : cases) {
-    std::string text = ReadSample(c.file);
+    std::string text = test::ReadSample(c.file);
     ASSERT_FALSE(text.empty()) << c.file;
     if (text.find('\0') == std::string::npos) UnifyLineEndsToCr(text);
     ScriptedAsker asker(std::nullopt);

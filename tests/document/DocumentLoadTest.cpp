@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,15 +18,6 @@
 
 namespace vnt {
 namespace {
-
-std::string samples(const std::string& name) { return std::string(VNT_SAMPLES_DIR) + "/" + name; }
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
 
 std::vector<std::string> linesOf(const Document& doc) {
   std::vector<std::string> out;
@@ -63,7 +56,7 @@ TEST_F(DocumentLoad, EverySampleLoads) {
                                             {"TGC55CLF.ged", 15, false}, {"allged.ged", 8, false},
                                             {"pres2020.ged", 2322, true}, {"royal92.ged", 3010, false}}) {
     Document doc;
-    LoadResult result = doc.load(samples(s.name));
+    LoadResult result = doc.load(test::SamplePath(s.name));
     ASSERT_EQ(result.outcome, LoadOutcome::Loaded) << s.name;
     EXPECT_TRUE(result.encodingRecognised) << s.name;
     EXPECT_EQ(doc.lines()[0], "0 HEAD") << s.name;  // no byte-order mark left in the first line
@@ -72,7 +65,7 @@ TEST_F(DocumentLoad, EverySampleLoads) {
     EXPECT_TRUE(doc.recordIndex()->rows.back().trailer) << s.name;
     EXPECT_TRUE(doc.hasLoadedFile());
     EXPECT_EQ(doc.fileName(), s.name);
-    EXPECT_EQ(doc.file(), samples(s.name));
+    EXPECT_EQ(doc.file(), test::SamplePath(s.name));
     EXPECT_EQ(doc.lineEnd(), "\n");  // loading leaves Zeilenende alone
     EXPECT_EQ(doc.hadUtf8ByteOrderMark(), s.byteOrderMark) << s.name;
   }
@@ -91,27 +84,27 @@ std::vector<std::string> comparable(const Document& doc) {
 
 TEST_F(DocumentLoad, SameTextInEveryEncodingAndLineEndGivesTheSameLines) {
   Document utf8, be, le, cr, crlf;
-  ASSERT_EQ(utf8.load(samples("555SAMPLE.GED")).outcome, LoadOutcome::Loaded);
-  ASSERT_EQ(be.load(samples("555SAMPLE16BE.GED")).outcome, LoadOutcome::Loaded);
-  ASSERT_EQ(le.load(samples("555SAMPLE16LE.GED")).outcome, LoadOutcome::Loaded);
+  ASSERT_EQ(utf8.load(test::SamplePath("555SAMPLE.GED")).outcome, LoadOutcome::Loaded);
+  ASSERT_EQ(be.load(test::SamplePath("555SAMPLE16BE.GED")).outcome, LoadOutcome::Loaded);
+  ASSERT_EQ(le.load(test::SamplePath("555SAMPLE16LE.GED")).outcome, LoadOutcome::Loaded);
   EXPECT_EQ(comparable(be), comparable(utf8));
   EXPECT_EQ(comparable(le), comparable(utf8));
 
   // UTF-16 without its byte-order mark is known by its zero bytes.
   Document bare;
-  std::string bytes = readFile(samples("555SAMPLE16LE.GED")).substr(2);
+  std::string bytes = test::ReadFileBytes(test::SamplePath("555SAMPLE16LE.GED")).substr(2);
   ASSERT_EQ(bare.loadBytes(bytes, "bare.ged").outcome, LoadOutcome::Loaded);
   EXPECT_EQ(comparable(bare), comparable(utf8));
 
-  ASSERT_EQ(cr.load(samples("TGC55C.ged")).outcome, LoadOutcome::Loaded);
-  ASSERT_EQ(crlf.load(samples("TGC55CLF.ged")).outcome, LoadOutcome::Loaded);
+  ASSERT_EQ(cr.load(test::SamplePath("TGC55C.ged")).outcome, LoadOutcome::Loaded);
+  ASSERT_EQ(crlf.load(test::SamplePath("TGC55CLF.ged")).outcome, LoadOutcome::Loaded);
   EXPECT_EQ(cr.lines().size(), crlf.lines().size());
   EXPECT_EQ(cr.encodingName(), "ANSEL");
 }
 
 TEST_F(DocumentLoad, RefusalsChangeNothing) {
   Document doc;
-  ASSERT_EQ(doc.load(samples("allged.ged")).outcome, LoadOutcome::Loaded);
+  ASSERT_EQ(doc.load(test::SamplePath("allged.ged")).outcome, LoadOutcome::Loaded);
   doc.setChanged(true);
   const auto before = linesOf(doc);
 
@@ -248,7 +241,7 @@ TEST_F(DocumentLoad, UnknownEncodingAsksAndAStoppedConversionKeepsThePreviousDoc
   LoadHooks stop = notices.hooks();
   stop.conversion.cancelRequested = [] { return true; };
   const auto before = linesOf(doc);
-  result = doc.load(samples("royal92.ged"), stop);
+  result = doc.load(test::SamplePath("royal92.ged"), stop);
   EXPECT_EQ(result.outcome, LoadOutcome::EncodingCancelled);
   EXPECT_EQ(linesOf(doc), before);
   EXPECT_EQ(doc.fileName(), "ask.ged");
@@ -290,7 +283,7 @@ TEST_F(DocumentLoad, StoppedBuildDuringALoadEmptiesTheDocument) {
   LoadHooks hooks;
   hooks.stopRequested = [] { return true; };
   hooks.buildIntervalMs = 0;
-  ASSERT_EQ(doc.load(samples("allged.ged")).outcome, LoadOutcome::Loaded);
+  ASSERT_EQ(doc.load(test::SamplePath("allged.ged")).outcome, LoadOutcome::Loaded);
   LoadResult result = doc.loadBytes(text, "stop.ged", hooks);
   EXPECT_EQ(result.outcome, LoadOutcome::Stopped);
   EXPECT_TRUE(doc.lines().empty());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,13 +15,6 @@
 
 namespace vnt {
 namespace {
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
 
 std::vector<std::string> linesOf(const Document& doc) {
   std::vector<std::string> out;
@@ -61,7 +56,7 @@ TEST_F(DocumentSave, CharLineIsWrittenAsUtf8AndTheTableKeepsItsLine) {
     SaveResult result = doc.save(path("out.ged"), [&] { ++asked; return true; });
     ASSERT_EQ(result.outcome, SaveOutcome::Saved) << c.text;
     EXPECT_EQ(asked, c.asks ? 1 : 0) << c.text;
-    EXPECT_EQ(readFile(path("out.ged")), "\xEF\xBB\xBF" + c.written) << c.text;
+    EXPECT_EQ(test::ReadFileBytes(path("out.ged")), "\xEF\xBB\xBF" + c.written) << c.text;
     EXPECT_EQ(linesOf(doc), before);
     EXPECT_FALSE(doc.changed());
     EXPECT_EQ(doc.file(), path("in.ged"));  // save as leaves the document bound to its file
@@ -74,17 +69,17 @@ TEST_F(DocumentSave, SaveOverTheLoadedFileWithItsLineEndAndOneByteOrderMark) {
   doc.setLineEnd("\r\n");
   doc.mutableLines().set(0, "\xEF\xBB\xBF" "0 HEAD");  // a mark typed into the first line is not doubled
   ASSERT_EQ(doc.save().outcome, SaveOutcome::Saved);
-  EXPECT_EQ(readFile(path("same.ged")), "\xEF\xBB\xBF" "0 HEAD\r\n1 CHAR UTF-8\r\n0 TRLR\r\n");
+  EXPECT_EQ(test::ReadFileBytes(path("same.ged")), "\xEF\xBB\xBF" "0 HEAD\r\n1 CHAR UTF-8\r\n0 TRLR\r\n");
 }
 
 TEST_F(DocumentSave, DeclinedOrFailedSaveWritesNothing) {
   Document doc;
   loadText(doc, "keep.ged", "0 HEAD\n1 CHAR ANSEL\n0 TRLR\n");
-  const std::string original = readFile(path("keep.ged"));
+  const std::string original = test::ReadFileBytes(path("keep.ged"));
   doc.setChanged(true);
 
   EXPECT_EQ(doc.save({}, [] { return false; }).outcome, SaveOutcome::Declined);
-  EXPECT_EQ(readFile(path("keep.ged")), original);
+  EXPECT_EQ(test::ReadFileBytes(path("keep.ged")), original);
   EXPECT_TRUE(doc.changed());
 
   // A target whose folder is a file cannot be written: reported, the mark stays.
@@ -93,24 +88,24 @@ TEST_F(DocumentSave, DeclinedOrFailedSaveWritesNothing) {
   EXPECT_EQ(failed.outcome, SaveOutcome::Failed);
   EXPECT_FALSE(failed.error.empty());
   EXPECT_TRUE(doc.changed());
-  EXPECT_EQ(readFile(path("keep.ged")), original);
+  EXPECT_EQ(test::ReadFileBytes(path("keep.ged")), original);
 }
 
 TEST_F(DocumentSave, NothingToSaveWithoutALoadedFile) {
   Document doc;
   EXPECT_EQ(doc.save().outcome, SaveOutcome::NothingToSave);
   loadText(doc, "loaded.ged", "0 HEAD\n1 CHAR UTF-8\n0 TRLR\n");
-  const std::string original = readFile(path("loaded.ged"));
+  const std::string original = test::ReadFileBytes(path("loaded.ged"));
   doc.setWelcomeText("Drag a GEDCOM file into this window.\n\nAlternatively ...");  // a language change
   EXPECT_EQ(doc.save().outcome, SaveOutcome::NothingToSave);
   EXPECT_EQ(doc.save(path("elsewhere.ged")).outcome, SaveOutcome::NothingToSave);
-  EXPECT_EQ(readFile(path("loaded.ged")), original);
+  EXPECT_EQ(test::ReadFileBytes(path("loaded.ged")), original);
   EXPECT_FALSE(QFile::exists(QString::fromStdString(path("elsewhere.ged"))));
 }
 
 TEST_F(DocumentSave, WrittenFileLoadsAgainAsTheSameLines) {
   Document doc;
-  ASSERT_EQ(doc.load(std::string(VNT_SAMPLES_DIR) + "/TGC55C.ged").outcome, LoadOutcome::Loaded);
+  ASSERT_EQ(doc.load(test::SamplePath("TGC55C.ged")).outcome, LoadOutcome::Loaded);
   ASSERT_EQ(doc.save(path("copy.ged")).outcome, SaveOutcome::Saved);
   Document again;
   ASSERT_EQ(again.load(path("copy.ged")).outcome, LoadOutcome::Loaded);
