@@ -15,7 +15,7 @@ constexpr std::size_t kMaxParsedLine = 4096;  // a CHAR or level-0 line is far s
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view Trim(std::string_view s) {
+std::string_view TrimBlanks(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
   while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
   return s;
@@ -23,7 +23,7 @@ std::string_view Trim(std::string_view s) {
 
 // The next blank-separated field of `s`, removed from it.
 std::string_view TakeField(std::string_view& s) {
-  s = Trim(s);
+  s = TrimBlanks(s);
   std::size_t end = 0;
   while (end < s.size() && !IsBlank(s[end])) ++end;
   const std::string_view field = s.substr(0, end);
@@ -81,7 +81,7 @@ void Convert(std::string& text, TextEncoding encoding, EncodingResult& result, c
 
 std::optional<TextEncoding> EncodingOfCharValue(std::string_view value) {
   std::string key;
-  for (const char c : Trim(value)) {
+  for (const char c : TrimBlanks(value)) {
     if (IsBlank(c) || c == '-' || c == '_') continue;
     key.push_back(AsciiUpper(c));
   }
@@ -114,7 +114,7 @@ HeaderEncoding ReadHeaderEncoding(std::string_view text) {
       stripped.erase(std::remove(stripped.begin(), stripped.end(), '\0'), stripped.end());
       line = stripped;
     }
-    std::string_view rest = Trim(line);
+    std::string_view rest = TrimBlanks(line);
     if (rest.empty()) continue;
     if (rest.front() == '0') {
       // The second level-0 line begins the first record: the header is over.
@@ -124,7 +124,7 @@ HeaderEncoding ReadHeaderEncoding(std::string_view text) {
     const std::string_view level = TakeField(rest);
     const std::string_view tag = TakeField(rest);
     if (level != "1" || !IEquals(tag, "CHAR")) continue;
-    const std::string_view value = Trim(rest);
+    const std::string_view value = TrimBlanks(rest);
     if (result.declared.empty()) result.declared = std::string(value);
     if (const auto encoding = EncodingOfCharValue(value)) {
       result.kind = HeaderEncoding::Kind::Declared;

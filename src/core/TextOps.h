@@ -39,11 +39,15 @@ constexpr bool IContains(std::string_view text, std::string_view part) {
 
 constexpr bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
-constexpr std::string_view TrimText(std::string_view text) {
+constexpr std::string_view TrimLeft(std::string_view text) {
   while (!text.empty() && IsWhite(text.front())) text.remove_prefix(1);
+  return text;
+}
+constexpr std::string_view TrimRight(std::string_view text) {
   while (!text.empty() && IsWhite(text.back())) text.remove_suffix(1);
   return text;
 }
+constexpr std::string_view TrimText(std::string_view text) { return TrimRight(TrimLeft(text)); }
 
 // Field n (from 1) of `text` cut at every occurrence of `separator` (found ignoring case); two separators
 // in a row enclose an empty field; a field beyond the last is empty.

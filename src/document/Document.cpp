@@ -244,7 +244,7 @@ LoadResult Document::loadBytes(std::string bytes, const std::string& path, const
       result.encodingRecognised = true;
       result.encodingName = std::string(EncodingName(TextEncoding::Utf16));
     }
-    if (std::all_of(bytes.begin(), bytes.end(), IsLineSpace)) {
+    if (std::all_of(bytes.begin(), bytes.end(), IsWhite)) {
       result.outcome = LoadOutcome::EmptyFile;
       tell(hooks, textOr(1, "No GEDCOM file available."));
       return result;

@@ -183,7 +183,7 @@ PieceCount splitTrimmed(std::string_view all, std::size_t from, std::size_t to, 
   forEachLine(all.substr(from, to - from), [&](std::size_t offset, std::size_t length) {
     offset += from;
     std::size_t skip = 0;
-    while (skip < length && IsLineSpace(all[offset + skip])) ++skip;
+    while (skip < length && IsWhite(all[offset + skip])) ++skip;
     if (skip == length) {
       ++pending;
       return;
@@ -306,7 +306,7 @@ std::size_t LineTable::trimLeftAndDropBlankLines() {
     std::uint64_t entry = entries[i];
     std::string_view text = view(entry);
     std::size_t skip = 0;
-    while (skip < text.size() && IsLineSpace(text[skip])) ++skip;
+    while (skip < text.size() && IsWhite(text[skip])) ++skip;
     if (skip == text.size()) {
       if (entry & kOverlayBit) d_->overlay[static_cast<std::size_t>(entry & ~kOverlayBit)] = std::string();
       ++pendingBlank;
@@ -376,18 +376,6 @@ std::string FirstLineEnd(std::string_view text) {
   if (text.find('\r') != std::string_view::npos) return "\r";
   if (text.find('\n') != std::string_view::npos) return "\n";
   return {};
-}
-
-std::string_view TrimLeft(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && IsLineSpace(text[i])) ++i;
-  return text.substr(i);
-}
-
-std::string_view TrimRight(std::string_view text) {
-  std::size_t n = text.size();
-  while (n > 0 && IsLineSpace(text[n - 1])) --n;
-  return text.substr(0, n);
 }
 
 }  // namespace vnt

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/TextOps.h"  // trimming of document lines
+
 namespace vnt {
 
 class LineTable {
@@ -118,12 +120,5 @@ std::vector<LineTable::Span> SplitLineSpans(std::string_view text);
 // The first line end of `text`: CR LF, LF CR, CR or LF, tested in this order; empty when none.
 std::string FirstLineEnd(std::string_view text);
 
-// White space for trimming document lines: blank, tab, vertical tab, form feed, CR, LF.
-inline bool IsLineSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
-}
-std::string_view TrimLeft(std::string_view text);
-std::string_view TrimRight(std::string_view text);
-inline std::string_view Trim(std::string_view text) { return TrimRight(TrimLeft(text)); }
 
 }  // namespace vnt

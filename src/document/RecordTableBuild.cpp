@@ -114,7 +114,7 @@ void fillPerson(const LineTable& lines, Datensatz& p, long long first, long long
     } else if (IStartsWith(working, "1 BURI") || IStartsWith(working, "1 CREM")) {
       eventField = &p.Bestattungsdatum;
     } else if (IStartsWith(working, "1 SEX ")) {
-      p.Geschlecht.assign(Trim(fieldAfter(stored, "1 SEX ")));
+      p.Geschlecht.assign(TrimText(fieldAfter(stored, "1 SEX ")));
     }
     if (!eventField) continue;
 
@@ -124,9 +124,9 @@ void fillPerson(const LineTable& lines, Datensatz& p, long long first, long long
       ++i;
       if (i > last) { --i; break; }
       std::string_view sub = lines[static_cast<std::size_t>(i)];
-      double subLevel = birth ? levelOf(sub) : levelOf(Trim(sub));
+      double subLevel = birth ? levelOf(sub) : levelOf(TrimText(sub));
       if (subLevel <= 1) { --i; break; }
-      std::string_view trimmed = Trim(sub);
+      std::string_view trimmed = TrimText(sub);
       if (IStartsWith(trimmed, "2 DATE ")) eventField->assign(fieldAfter(sub, "2 DATE "));
     }
   }
@@ -168,7 +168,7 @@ RecordTableBuild BuildRecordTable(LineTable& lines, const BuildHooks& hooks, Bui
       if (stopWanted()) { stopped = true; break; }
     }
     std::string_view stored = lines[static_cast<std::size_t>(i)];
-    if (!stored.empty() && IsLineSpace(stored[0])) {
+    if (!stored.empty() && IsWhite(stored[0])) {
       lines.set(static_cast<std::size_t>(i), std::string(TrimLeft(stored)));
       stored = lines[static_cast<std::size_t>(i)];
     }

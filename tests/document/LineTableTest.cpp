@@ -140,7 +140,7 @@ TEST(LineTable, FirstLineEndAndTrims) {
   EXPECT_EQ(FirstLineEnd("a\rb"), "\r");
   EXPECT_EQ(FirstLineEnd("a\nb"), "\n");
   EXPECT_EQ(FirstLineEnd("ab"), "");
-  EXPECT_EQ(Trim(" \t x y \t"), "x y");
+  EXPECT_EQ(TrimText(" \t x y \t"), "x y");
   EXPECT_EQ(TrimLeft("  "), "");
 }
 
