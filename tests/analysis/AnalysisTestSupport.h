@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "TestLines.h"
 #include "checks/CheckContext.h"
 #include "core/Findings.h"
 #include "core/TextTable.h"
@@ -22,12 +23,6 @@ inline const TextList& German() {
 
 inline std::string T(int n) { return German().at(static_cast<std::size_t>(n)); }
 inline std::string T(int n, std::string_view v1, std::string_view v2 = {}) { return WithVars(T(n), v1, v2); }
-
-inline LineTable Lines(std::initializer_list<std::string> text) {
-  LineTable lines;
-  for (const std::string& line : text) lines.append(line);
-  return lines;
-}
 
 // "<line> <message>" for errors, "N <line> <message>" for notes, "- <message>" for the closing
 // kind; the area is added in brackets when it differs from `area`.

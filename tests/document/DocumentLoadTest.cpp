@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestFiles.h"
+#include "TestLines.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,12 +19,6 @@
 
 namespace vnt {
 namespace {
-
-std::vector<std::string> linesOf(const Document& doc) {
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < doc.lines().size(); ++i) out.emplace_back(doc.lines()[i]);
-  return out;
-}
 
 struct Notices {
   std::vector<std::string> texts;
@@ -75,7 +70,7 @@ TEST_F(DocumentLoad, EverySampleLoads) {
 // sample share.
 std::vector<std::string> comparable(const Document& doc) {
   std::vector<std::string> out;
-  for (std::string line : linesOf(doc)) {
+  for (std::string line : test::LinesOf(doc.lines())) {
     if (line.rfind("1 CHAR", 0) == 0) line = "1 CHAR";
     out.emplace_back(TrimRight(line));
   }
@@ -106,7 +101,7 @@ TEST_F(DocumentLoad, RefusalsChangeNothing) {
   Document doc;
   ASSERT_EQ(doc.load(test::SamplePath("allged.ged")).outcome, LoadOutcome::Loaded);
   doc.setChanged(true);
-  const auto before = linesOf(doc);
+  const auto before = test::LinesOf(doc.lines());
 
   struct Case {
     std::string path;
@@ -129,7 +124,7 @@ TEST_F(DocumentLoad, RefusalsChangeNothing) {
     LoadResult result = doc.load(c.path, notices.hooks());
     EXPECT_EQ(result.outcome, c.outcome) << c.path;
     EXPECT_EQ(notices.texts.size(), 1u) << c.path;
-    EXPECT_EQ(linesOf(doc), before) << c.path;
+    EXPECT_EQ(test::LinesOf(doc.lines()), before) << c.path;
     EXPECT_EQ(doc.fileName(), "allged.ged");
     EXPECT_TRUE(doc.changed());
   }
@@ -153,7 +148,7 @@ TEST_F(DocumentLoad, LinesAreSplitTrimmedAndBlankLinesCounted) {
       "      2 DATE 1 JAN 1900\r\n\t\r\n0 TRLR\r\n\r\n  \r\n";
   LoadResult result = doc.loadBytes(text, "t.ged", notices.hooks());
   ASSERT_EQ(result.outcome, LoadOutcome::Loaded);
-  EXPECT_EQ(linesOf(doc), (std::vector<std::string>{"0 HEAD", "1 CHAR UTF-8", "0 @I1@ INDI",
+  EXPECT_EQ(test::LinesOf(doc.lines()), (std::vector<std::string>{"0 HEAD", "1 CHAR UTF-8", "0 @I1@ INDI",
                                                     "1 NAME Indented /Person/", "1 BIRT", "2 DATE 1 JAN 1900",
                                                     "0 TRLR"}));
   EXPECT_EQ(result.blankLinesRemoved, 4u);  // two before the header, two inside; not the end
@@ -164,7 +159,7 @@ TEST_F(DocumentLoad, LinesAreSplitTrimmedAndBlankLinesCounted) {
 
   Document one;
   ASSERT_EQ(one.loadBytes("0 HEAD", "one.ged").outcome, LoadOutcome::Loaded);
-  EXPECT_EQ(linesOf(one), (std::vector<std::string>{"0 HEAD"}));
+  EXPECT_EQ(test::LinesOf(one.lines()), (std::vector<std::string>{"0 HEAD"}));
 
   Document wide;
   std::string longLine = "1 NOTE " + std::string(100000, 'w');
@@ -186,7 +181,7 @@ TEST_F(DocumentLoad, LineEndsOfEveryKindCountBlankLinesAlike) {
     Document doc;
     LoadResult result = doc.loadBytes(c.text, "e.ged");
     ASSERT_EQ(result.outcome, LoadOutcome::Loaded);
-    EXPECT_EQ(linesOf(doc), (std::vector<std::string>{"0 HEAD", "1 A", "0 TRLR"})) << testing::PrintToString(c.text);
+    EXPECT_EQ(test::LinesOf(doc.lines()), (std::vector<std::string>{"0 HEAD", "1 A", "0 TRLR"})) << testing::PrintToString(c.text);
     EXPECT_EQ(result.blankLinesRemoved, c.blank) << testing::PrintToString(c.text);
   }
 }
@@ -211,7 +206,7 @@ TEST_F(DocumentLoad, LanguageFileIsHandedBack) {
   Document doc;
   doc.setWelcomeText("Welcome");
   EXPECT_EQ(doc.loadBytes(language, "lang.ged").outcome, LoadOutcome::LanguageFile);
-  EXPECT_EQ(linesOf(doc), (std::vector<std::string>{"Welcome"}));
+  EXPECT_EQ(test::LinesOf(doc.lines()), (std::vector<std::string>{"Welcome"}));
   EXPECT_TRUE(doc.file().empty());
 
   // Ten lines are never a language file.
@@ -240,10 +235,10 @@ TEST_F(DocumentLoad, UnknownEncodingAsksAndAStoppedConversionKeepsThePreviousDoc
   Notices notices;
   LoadHooks stop = notices.hooks();
   stop.conversion.cancelRequested = [] { return true; };
-  const auto before = linesOf(doc);
+  const auto before = test::LinesOf(doc.lines());
   result = doc.load(test::SamplePath("royal92.ged"), stop);
   EXPECT_EQ(result.outcome, LoadOutcome::EncodingCancelled);
-  EXPECT_EQ(linesOf(doc), before);
+  EXPECT_EQ(test::LinesOf(doc.lines()), before);
   EXPECT_EQ(doc.fileName(), "ask.ged");
   EXPECT_FALSE(Benutzerabbruch.load());
   EXPECT_EQ(notices.texts.size(), 1u);
@@ -255,13 +250,13 @@ TEST_F(DocumentLoad, CancelledEncodingQuestionKeepsThePreviousDocument) {
   } asker;
   Document doc;
   ASSERT_EQ(doc.loadBytes("0 HEAD\n1 CHAR UTF-8\n0 TRLR\n", "first.ged").outcome, LoadOutcome::Loaded);
-  const auto before = linesOf(doc);
+  const auto before = test::LinesOf(doc.lines());
   Notices notices;
   LoadHooks hooks = notices.hooks();
   hooks.asker = &asker;
   LoadResult result = doc.loadBytes("0 HEAD\n1 NOTE caf\xE9\n", "ask.ged", hooks);
   EXPECT_EQ(result.outcome, LoadOutcome::EncodingCancelled);
-  EXPECT_EQ(linesOf(doc), before);
+  EXPECT_EQ(test::LinesOf(doc.lines()), before);
   EXPECT_EQ(doc.fileName(), "first.ged");
 }
 
@@ -325,7 +320,7 @@ TEST_F(DocumentLoad, WelcomeTextTakesItsLineEnd) {
   EXPECT_EQ(doc.lineEnd(), "\n");
   doc.setWelcomeText("Drag a file.\r\n\r\nOr open one.");
   EXPECT_EQ(doc.lineEnd(), "\r\n");
-  EXPECT_EQ(linesOf(doc), (std::vector<std::string>{"Drag a file.", "", "Or open one."}));
+  EXPECT_EQ(test::LinesOf(doc.lines()), (std::vector<std::string>{"Drag a file.", "", "Or open one."}));
   EXPECT_FALSE(doc.hasLoadedFile());
   doc.setWelcomeText("No line end");
   EXPECT_EQ(doc.lineEnd(), "\r\n");

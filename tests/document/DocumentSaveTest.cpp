@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestFiles.h"
+#include "TestLines.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,12 +16,6 @@
 
 namespace vnt {
 namespace {
-
-std::vector<std::string> linesOf(const Document& doc) {
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < doc.lines().size(); ++i) out.emplace_back(doc.lines()[i]);
-  return out;
-}
 
 class DocumentSave : public testing::Test {
  protected:
@@ -50,14 +45,14 @@ TEST_F(DocumentSave, CharLineIsWrittenAsUtf8AndTheTableKeepsItsLine) {
   for (const Case& c : cases) {
     Document doc;
     loadText(doc, "in.ged", c.text);
-    const auto before = linesOf(doc);
+    const auto before = test::LinesOf(doc.lines());
     doc.setChanged(true);
     int asked = 0;
     SaveResult result = doc.save(path("out.ged"), [&] { ++asked; return true; });
     ASSERT_EQ(result.outcome, SaveOutcome::Saved) << c.text;
     EXPECT_EQ(asked, c.asks ? 1 : 0) << c.text;
     EXPECT_EQ(test::ReadFileBytes(path("out.ged")), "\xEF\xBB\xBF" + c.written) << c.text;
-    EXPECT_EQ(linesOf(doc), before);
+    EXPECT_EQ(test::LinesOf(doc.lines()), before);
     EXPECT_FALSE(doc.changed());
     EXPECT_EQ(doc.file(), path("in.ged"));  // save as leaves the document bound to its file
   }
@@ -109,9 +104,9 @@ TEST_F(DocumentSave, WrittenFileLoadsAgainAsTheSameLines) {
   ASSERT_EQ(doc.save(path("copy.ged")).outcome, SaveOutcome::Saved);
   Document again;
   ASSERT_EQ(again.load(path("copy.ged")).outcome, LoadOutcome::Loaded);
-  auto expected = linesOf(doc);
+  auto expected = test::LinesOf(doc.lines());
   expected[static_cast<std::size_t>(FindHeaderCharLine(doc.lines()))] = "1 CHAR UTF-8";
-  EXPECT_EQ(linesOf(again), expected);
+  EXPECT_EQ(test::LinesOf(again.lines()), expected);
   EXPECT_EQ(again.encodingName(), "UTF-8");
 }
 

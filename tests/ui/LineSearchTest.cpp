@@ -1,19 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "core/TextOps.h"
+#include "TestLines.h"
 #include "ui/main/LineSearch.h"
 #include "ui/main/LineText.h"
 
 using namespace vnt;
 using namespace vnt::mainwin;
-
-namespace {
-LineTable Table(std::initializer_list<const char*> lines) {
-  LineTable t;
-  for (const char* l : lines) t.append(l);
-  return t;
-}
-}  // namespace
 
 TEST(LineText, LeadingNumberAndFields) {
   bool has = false;
@@ -30,7 +23,7 @@ TEST(LineText, LeadingNumberAndFields) {
 }
 
 TEST(LineSearch, PlainIgnoresCaseAndFindsUnicode) {
-  LineTable t = Table({"0 HEAD", "1 BIRT", "2 PLAC Überlingen", "1 NOTE x"});
+  LineTable t = vnt::test::Lines({"0 HEAD", "1 BIRT", "2 PLAC Überlingen", "1 NOTE x"});
   LineMatcher plain("birt", LineMatcher::Mode::Plain, false);
   EXPECT_EQ(FindLine(t, plain, 0), 1);
   EXPECT_EQ(FindLine(t, plain, 2), -1);
@@ -48,7 +41,7 @@ TEST(LineSearch, PlainIgnoresCaseAndFindsUnicode) {
 }
 
 TEST(LineSearch, RegexCaseOptionAndBadPattern) {
-  LineTable t = Table({"0 HEAD", "1 birt", "1 DEAT"});
+  LineTable t = vnt::test::Lines({"0 HEAD", "1 birt", "1 DEAT"});
   LineMatcher sensitive("BI.T", LineMatcher::Mode::Regex, false);
   EXPECT_EQ(FindLine(t, sensitive, 0), -1);
   LineMatcher insensitive("BI.T", LineMatcher::Mode::Regex, true);

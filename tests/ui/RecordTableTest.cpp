@@ -3,6 +3,7 @@
 
 #include "TestApplication.h"
 
+#include "TestLines.h"
 #include "ui/main/RecordTableView.h"
 
 using namespace vnt;
@@ -10,20 +11,14 @@ using namespace vnt::mainwin;
 
 namespace {
 
-
-LineTable Table(std::initializer_list<const char*> lines) {
-  LineTable t;
-  for (const char* l : lines) t.append(l);
-  return t;
-}
-
 QStringList Texts(RecordTableModel& m, const QModelIndex& parent) {
   QStringList out;
   for (int r = 0; r < m.rowCount(parent); ++r) out << m.index(r, 0, parent).data().toString();
   return out;
 }
 
-const std::initializer_list<const char*> kDoc = {
+LineTable Doc() {
+  return vnt::test::Lines({
     "0 HEAD",           // 0
     "1 GEDC",           // 1
     "2 VERS 5.5.1",     // 2
@@ -36,18 +31,19 @@ const std::initializer_list<const char*> kDoc = {
     "1 HUSB @I1@",      // 9
     "3 DEEP",           // 10
     "0 TRLR",           // 11
-};
+  });
+}
 
 }  // namespace
 
 TEST(RecordStartLines, LevelZeroAndUnnumberedLinesUpToTrailer) {
-  LineTable t = Table({"1 stray", "0 HEAD", "1 X", "junk", "0 trlr  ", "0 @I9@ INDI"});
+  LineTable t = vnt::test::Lines({"1 stray", "0 HEAD", "1 X", "junk", "0 trlr  ", "0 @I9@ INDI"});
   EXPECT_EQ(RecordStartLines(t), (std::vector<std::int64_t>{1, 3, 4}));
 }
 
 TEST(RecordTableModel, ExpandsOneLevelAndTrailerIsPlain) {
   vnt::test::TestApplication();
-  LineTable t = Table(kDoc);
+  LineTable t = Doc();
   RecordTableView view;
   RecordTableModel& m = *view.Model();
   m.SetDocument(&t, RecordStartLines(t));
@@ -76,7 +72,7 @@ TEST(RecordTableModel, ExpandsOneLevelAndTrailerIsPlain) {
 
 TEST(RecordTableModel, LastLineOfDocumentWithoutTrailerIsShown) {
   vnt::test::TestApplication();
-  LineTable t = Table({"0 HEAD", "0 @N1@ NOTE", "1 CONT a", "1 CONT b"});
+  LineTable t = vnt::test::Lines({"0 HEAD", "0 @N1@ NOTE", "1 CONT a", "1 CONT b"});
   RecordTableView view;
   RecordTableModel& m = *view.Model();
   m.SetDocument(&t, RecordStartLines(t));
@@ -87,7 +83,7 @@ TEST(RecordTableModel, LastLineOfDocumentWithoutTrailerIsShown) {
 
 TEST(RecordTableModel, CollapseForgetsChildrenAndReopenReadsEdits) {
   vnt::test::TestApplication();
-  LineTable t = Table(kDoc);
+  LineTable t = Doc();
   RecordTableView view;
   RecordTableModel& m = *view.Model();
   m.SetDocument(&t, RecordStartLines(t));
@@ -102,7 +98,7 @@ TEST(RecordTableModel, CollapseForgetsChildrenAndReopenReadsEdits) {
 
 TEST(RecordTableModel, RevealWalkReachesEveryLineAndStopsOnNearestRow) {
   vnt::test::TestApplication();
-  LineTable t = Table(kDoc);
+  LineTable t = Doc();
   RecordTableView view;
   RecordTableModel& m = *view.Model();
   m.SetDocument(&t, RecordStartLines(t));
@@ -113,14 +109,14 @@ TEST(RecordTableModel, RevealWalkReachesEveryLineAndStopsOnNearestRow) {
   // Beyond the trailer: the trailer row.
   EXPECT_EQ(m.LineOf(view.RevealLine(40)), 11);
   // Lines before the first record start have no row: the walk stops on row 0.
-  LineTable s = Table({"1 stray", "0 HEAD", "0 TRLR"});
+  LineTable s = vnt::test::Lines({"1 stray", "0 HEAD", "0 TRLR"});
   m.SetDocument(&s, RecordStartLines(s));
   EXPECT_EQ(m.LineOf(view.RevealLine(0)), 1);
 }
 
 TEST(RecordTableModel, SelectLineTextHandlesMinusOneAndDeepLines) {
   vnt::test::TestApplication();
-  LineTable t = Table(kDoc);
+  LineTable t = Doc();
   RecordTableView view;
   RecordTableModel& m = *view.Model();
   m.SetDocument(&t, RecordStartLines(t));
@@ -134,7 +130,7 @@ TEST(RecordTableModel, SelectLineTextHandlesMinusOneAndDeepLines) {
 
 TEST(RecordTableModel, CellEditWritesItsOwnLineOnly) {
   vnt::test::TestApplication();
-  LineTable t = Table(kDoc);
+  LineTable t = Doc();
   RecordTableView view;
   RecordTableModel& m = *view.Model();
   std::vector<std::int64_t> edited;
@@ -152,7 +148,7 @@ TEST(RecordTableModel, CellEditWritesItsOwnLineOnly) {
 
 TEST(RecordTableModel, ShadeUsesOwningRecordAndLevel) {
   vnt::test::TestApplication();
-  LineTable t = Table(kDoc);
+  LineTable t = Doc();
   RecordTableView view;
   RecordTableModel& m = *view.Model();
   std::vector<std::pair<std::string, std::int64_t>> asked;
@@ -171,7 +167,7 @@ TEST(RecordTableModel, ShadeUsesOwningRecordAndLevel) {
 
 TEST(RecordTableModel, JumpTargetMatchesWholeIdentifierIgnoringCase) {
   vnt::test::TestApplication();
-  LineTable t = Table({"0 HEAD", "0 @I10@ INDI", "0 @I1@ INDI", "0 TRLR"});
+  LineTable t = vnt::test::Lines({"0 HEAD", "0 @I10@ INDI", "0 @I1@ INDI", "0 TRLR"});
   RecordTableModel m;
   m.SetDocument(&t, RecordStartLines(t));
   EXPECT_EQ(m.LineOf(m.TopRowStartingWith("0 @i1@")), 2);
