@@ -1,57 +1,26 @@
 #include "ui/main/LineText.h"
 
 #include <cmath>
-#include <cstdlib>
+#include <cstdint>
 #include <string>
 
+#include "core/TextOps.h"
+
 namespace vnt::mainwin {
-namespace {
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-}  // namespace
 
 std::int64_t LeadingNumber(std::string_view text, bool* hasNumber) {
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  const std::size_t start = i;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  const std::size_t digitsStart = i;
-  while (i < text.size() && isDigit(text[i])) ++i;
-  std::size_t intDigits = i - digitsStart;
-  std::size_t fracDigits = 0;
-  if (i < text.size() && text[i] == '.') {
-    std::size_t j = i + 1;
-    while (j < text.size() && isDigit(text[j])) ++j;
-    fracDigits = j - i - 1;
-    if (intDigits + fracDigits > 0) i = j;
-  }
-  if (intDigits + fracDigits == 0) {
-    if (hasNumber) *hasNumber = false;
-    return 0;
-  }
-  // The plain case of a GEDCOM level: a few digits and nothing else numeric.
-  const bool plain = fracDigits == 0 && (i >= text.size() || (text[i] != 'e' && text[i] != 'E'));
-  if (hasNumber) *hasNumber = true;
-  if (plain && intDigits <= 18) {
-    std::int64_t v = 0;
-    for (std::size_t k = digitsStart; k < i; ++k) v = v * 10 + (text[k] - '0');
-    return text[start] == '-' ? -v : v;
-  }
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    std::size_t j = i + 1;
-    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-    const std::size_t expStart = j;
-    while (j < text.size() && isDigit(text[j])) ++j;
-    if (j > expStart) i = j;
-  }
-  const std::string number(text.substr(start, i - start));
-  const double value = std::strtod(number.c_str(), nullptr);
-  if (!std::isfinite(value) || std::fabs(value) > 9.0e18) return value < 0 ? INT64_MIN : INT64_MAX;
+  const std::string_view number = TrimLeft(text);
+  // A number needs a digit, before or right after an optional point: "-.5" is one, "-." is not.
+  std::size_t i = (!number.empty() && (number[0] == '+' || number[0] == '-')) ? 1 : 0;
+  if (i < number.size() && number[i] == '.') ++i;
+  const bool found = i < number.size() && number[i] >= '0' && number[i] <= '9';
+  if (hasNumber) *hasNumber = found;
+  if (!found) return 0;
+  const double value = Val(number);
+  if (value >= 9.0e18) return INT64_MAX;
+  if (value <= -9.0e18) return INT64_MIN;
   return static_cast<std::int64_t>(std::trunc(value));
 }
-
-}  // namespace vnt::mainwin
-
-namespace vnt::mainwin {
 
 std::optional<std::string> ReferencedId(std::string_view line) {
   std::string s(line);
