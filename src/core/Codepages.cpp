@@ -198,21 +198,6 @@ std::size_t FirstIllFormed(const unsigned char* s, std::size_t n, std::size_t fr
   return n;
 }
 
-bool IsUtf16Bom(std::string_view bytes) {
-  if (bytes.size() < 2) return false;
-  const auto b0 = static_cast<unsigned char>(bytes[0]);
-  const auto b1 = static_cast<unsigned char>(bytes[1]);
-  return (b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF);
-}
-
-// A text still in UTF-16 (not yet decoded by the loader): a byte-order mark, or zero bytes
-// near its start.
-bool LooksLikeUtf16(std::string_view bytes) {
-  if (IsUtf16Bom(bytes)) return true;
-  const std::string_view head = bytes.substr(0, 1024);
-  return head.find('\0') != std::string_view::npos;
-}
-
 std::string DecodeUtf16(std::string_view bytes, BadRecorder& recorder) {
   std::size_t start = 0;
   bool bigEndian = false;
@@ -327,6 +312,27 @@ std::string DecodeSingleByte(std::string_view bytes, TextEncoding encoding, BadR
 
 }  // namespace
 
+bool IsUtf16Bom(std::string_view bytes) {
+  if (bytes.size() < 2) return false;
+  const auto b0 = static_cast<unsigned char>(bytes[0]);
+  const auto b1 = static_cast<unsigned char>(bytes[1]);
+  return (b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF);
+}
+
+bool LooksLikeUtf16(std::string_view bytes) {
+  if (IsUtf16Bom(bytes)) return true;
+  const std::size_t n = std::min<std::size_t>(bytes.size(), 4096) & ~static_cast<std::size_t>(1);
+  if (n < 4) return false;
+  std::size_t zeroEven = 0, zeroOdd = 0;
+  for (std::size_t i = 0; i < n; i += 2) {
+    if (bytes[i] == 0) ++zeroEven;
+    if (bytes[i + 1] == 0) ++zeroOdd;
+  }
+  const std::size_t pairs = n / 2;
+  const std::size_t more = std::max(zeroEven, zeroOdd), fewer = std::min(zeroEven, zeroOdd);
+  return more * 10 >= pairs * 3 && fewer * 8 <= more;
+}
+
 Utf8Seq detail::EncodeUtf8(std::uint32_t cp) {
   Utf8Seq seq{};
   if (cp < 0x80) {
@@ -425,12 +431,12 @@ void ConvertToUtf8InPlace(std::string& text, TextEncoding encoding, BadByteOffse
       return;
     }
     case TextEncoding::Utf16:
+      // The one UTF-16 test decides here too; a text that fails it was decoded by the loader.
       if (LooksLikeUtf16(text)) {
         std::string out = DecodeUtf16(text, recorder);
         text.swap(out);
         return;
       }
-      // Decoded by the loader already.
       SanitizeUtf8InPlace(text, recorder);
       return;
     case TextEncoding::Utf8:

@@ -97,6 +97,14 @@ bool IsWellFormedUtf8(std::string_view bytes);
 // True when `bytes` begins with the UTF-8 byte-order mark EF BB BF.
 bool HasUtf8Bom(std::string_view bytes);
 
+// True when `bytes` begins with a UTF-16 byte-order mark (FF FE or FE FF).
+bool IsUtf16Bom(std::string_view bytes);
+
+// The one test of "this text is still UTF-16": a byte-order mark, or zero bytes standing in every
+// second place of its first 4096 bytes (at least 30 % of the pairs, the other place almost never
+// zero). The loader decodes with the same decision, so a text called UTF-16 is always decoded.
+bool LooksLikeUtf16(std::string_view bytes);
+
 // Makes every line end one CR, in place and in one pass: in a run of CR and LF bytes every CR
 // ends a line and the LFs beside a CR end nothing; a run of LFs alone ends one line per LF.
 // (The same as replacing LF CR by CR, then CR LF by CR, each until none is left, then LF by CR.)

@@ -31,30 +31,27 @@ std::string_view TakeField(std::string_view& s) {
   return field;
 }
 
-bool IsUtf16Bom(std::string_view text) {
-  if (text.size() < 2) return false;
-  const auto b0 = static_cast<unsigned char>(text[0]);
-  const auto b1 = static_cast<unsigned char>(text[1]);
-  return (b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF);
-}
-
+// The rows of the CHAR value table in the order they are tried: the first key that the value
+// contains decides. Keys are upper case, without blanks, hyphens and underscores, like the value
+// they are compared with; a longer key stands before a shorter one it contains.
 struct CharName {
-  const char* key;  // upper case, without blanks, hyphens and underscores
+  const char* key;
   TextEncoding encoding;
 };
 constexpr CharName kCharNames[] = {
     {"ANSEL", TextEncoding::Ansel},
+    // UTF-8 first: "UTF-8 (Unicode)" names UTF-8, and the 8-bit letters of UNICODE are only a guess.
+    {"UTF8", TextEncoding::Utf8},
     {"UNICODE", TextEncoding::Utf16},
     {"UTF16", TextEncoding::Utf16},
-    {"UTF8", TextEncoding::Utf8},
     {"ASCII", TextEncoding::Ascii},
     {"ANSI", TextEncoding::Windows1252},
-    {"WINDOWS", TextEncoding::Windows1252},
     {"IBMWINDOWS", TextEncoding::Windows1252},
+    {"WINDOWS", TextEncoding::Windows1252},
     {"IBMPC", TextEncoding::Dos850},
+    {"IBMDOS", TextEncoding::Dos850},
     {"IBM", TextEncoding::Dos850},
     {"MSDOS", TextEncoding::Dos850},
-    {"IBMDOS", TextEncoding::Dos850},
     {"ISO88591", TextEncoding::Iso8859_1},
     {"ISO88592", TextEncoding::Iso8859_2},
     {"88592", TextEncoding::Iso8859_2},
@@ -70,9 +67,8 @@ void Convert(std::string& text, TextEncoding encoding, EncodingResult& result, c
     text.swap(converted);
     return;
   }
-  // Still UTF-16 (the loader normally decodes it first): same test as the decoder's.
-  const bool rawUtf16 = encoding == TextEncoding::Utf16 &&
-                        (IsUtf16Bom(text) || std::string_view(text).substr(0, 1024).find('\0') != std::string_view::npos);
+  // A text that was still UTF-16 gets its line ends unified only once they are readable.
+  const bool rawUtf16 = encoding == TextEncoding::Utf16 && LooksLikeUtf16(text);
   ConvertToUtf8InPlace(text, encoding, &result.badBytes);
   if (rawUtf16) UnifyLineEndsToCr(text, &result.badBytes);
 }
@@ -86,7 +82,7 @@ std::optional<TextEncoding> EncodingOfCharValue(std::string_view value) {
     key.push_back(AsciiUpper(c));
   }
   for (const CharName& name : kCharNames)
-    if (key == name.key) return name.encoding;
+    if (key.find(name.key) != std::string::npos) return name.encoding;
   return std::nullopt;
 }
 
@@ -153,6 +149,18 @@ EncodingResult EncodingSuchen(std::string& text, EncodingAsker& asker, const Con
       case HeaderEncoding::Kind::Empty:
         return result;
       case HeaderEncoding::Kind::Declared:
+        if (header.encoding == TextEncoding::Utf16 && !LooksLikeUtf16(text)) {
+          // "UNICODE" or "UTF-16" over 8-bit bytes: most such files are really UTF-8; any
+          // other is read like a value the table does not know.
+          if (IsWellFormedUtf8(text)) {
+            Convert(text, TextEncoding::Utf8, result, progress);
+            result.recognised = true;
+          } else {
+            Convert(text, TextEncoding::Iso8859_1, result, progress);
+          }
+          return result;
+        }
+        [[fallthrough]];
       case HeaderEncoding::Kind::Bom:
         Convert(text, header.encoding, result, progress);
         result.recognised = true;

@@ -56,8 +56,9 @@ struct HeaderEncoding {
 };
 HeaderEncoding ReadHeaderEncoding(std::string_view text);
 
-// The encoding a CHAR value names (trimmed, letter case and runs of blanks ignored), or
-// nothing: "ANSEL"; "UNICODE", "UTF-16"; "UTF-8"; "ASCII"; "ANSI", "WINDOWS",
+// The encoding a CHAR value names, or nothing: the first row whose key the value contains, with
+// letter case, blanks, hyphens and underscores ignored in both ("Windows-1252", "UTF-8 (Unicode)"
+// and "MACINTOSH ROMAN" are recognised). Rows: "ANSEL"; "UNICODE", "UTF-16"; "UTF-8"; "ASCII"; "ANSI", "WINDOWS",
 // "IBM WINDOWS" (windows-1252); "IBMPC", "IBM", "MS-DOS", "IBM DOS" (code page 850);
 // "ISO-8859-1" and its spellings; "ISO-8859-2" and its spellings; "MACINTOSH".
 std::optional<TextEncoding> EncodingOfCharValue(std::string_view value);

@@ -23,27 +23,11 @@ namespace vnt {
 
 namespace {
 
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-}
-
 // Every "<CR>", in any letter case, becomes the platform's line end.
-std::string crMarksToLineEnds(std::string text) {
-  const std::string lineEnd = platform::LineEnd();
-  for (std::size_t at = IFind(text, "<cr>"); at != std::string::npos;
-       at = IFind(text, "<cr>", at + lineEnd.size()))
-    text.replace(at, 4, lineEnd);
-  return text;
-}
+std::string crMarksToLineEnds(std::string_view text) { return ReplaceAll(text, "<CR>", platform::LineEnd(), true); }
 
 // Every line end (CR+LF, CR or LF) becomes "<CR>": a text line holds one line of the file.
-std::string lineEndsToCrMarks(std::string text) {
-  replaceAll(text, "\r\n", "<CR>");
-  replaceAll(text, "\r", "<CR>");
-  replaceAll(text, "\n", "<CR>");
-  return text;
-}
+std::string lineEndsToCrMarks(std::string_view text) { return ReplaceLineEnds(text, "<CR>"); }
 
 int clampToInt(double value) {
   if (std::isnan(value)) return 0;
@@ -105,7 +89,7 @@ std::optional<TextLine> ReadTextLine(std::string_view line) {
     result.text = last > first ? std::string(line.substr(first + 1, last - first - 1))
                                : std::string(line.substr(first + 1));
   }
-  result.text = crMarksToLineEnds(std::move(result.text));
+  result.text = crMarksToLineEnds(result.text);
   return result;
 }
 
@@ -209,7 +193,7 @@ std::string GermanLanguageText() {
   for (int n = 0; n < kGermanTextCount; ++n) {
     std::string german(GermanText(n));
     // The built-in German language still carries the older list date of the GEDCOM-L programs.
-    if (n == 499) replaceAll(german, "(Stand 2021):", "(Stand 2019):");
+    if (n == 499) german = ReplaceAll(german, "(Stand 2021):", "(Stand 2019):");
     text += "LanguageStrings(" + std::to_string(n) + ")=\"" + german + "\"\n";
   }
   return text;
@@ -245,13 +229,13 @@ const BuiltInLanguage* FindBuiltInLanguage(std::string_view name) {
 
 WelcomeDocument MakeWelcomeDocument(std::string_view welcomeText) {
   WelcomeDocument document;
-  document.text = crMarksToLineEnds(std::string(welcomeText));
+  document.text = crMarksToLineEnds(welcomeText);
   std::string separator;
   for (std::string_view lineEnd : {"\r\n", "\n\r", "\r", "\n"}) {
     if (document.text.find(lineEnd) != std::string::npos) {
       document.lineEnd = std::string(lineEnd);
       separator = lineEnd.size() == 2 ? "\r" : std::string(lineEnd);
-      if (lineEnd.size() == 2) replaceAll(document.text, lineEnd, "\r");
+      if (lineEnd.size() == 2) document.text = ReplaceAll(document.text, lineEnd, "\r");
       break;
     }
   }

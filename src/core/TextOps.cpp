@@ -4,6 +4,36 @@
 
 namespace vnt {
 
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to, bool ignoreCase) {
+  if (from.empty()) return std::string(text);
+  std::string result;
+  result.reserve(text.size());
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t at = ignoreCase ? IFind(text, from, start) : text.find(from, start);
+    if (at == std::string_view::npos) break;
+    result.append(text, start, at - start).append(to);
+    start = at + from.size();
+  }
+  result.append(text, start, std::string_view::npos);
+  return result;
+}
+
+std::string ReplaceLineEnds(std::string_view text, std::string_view to) {
+  std::string result;
+  result.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      result.append(to);
+    } else {
+      result.push_back(c);
+    }
+  }
+  return result;
+}
+
 double Val(std::string_view text) {
   // By hand rather than strtod, which follows the C locale's decimal point.
   std::size_t i = 0;

@@ -1,7 +1,8 @@
 #pragma once
 // Small text helpers for GEDCOM lines and keywords. GEDCOM tags and keywords are ASCII, so letter case is
-// folded for A-Z only; nothing here allocates.
+// folded for A-Z only; nothing here allocates except ReplaceAll, which builds its result.
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace vnt {
@@ -85,6 +86,14 @@ constexpr bool InList(std::string_view value, std::string_view list, std::string
   }
   return false;
 }
+
+// `text` with every occurrence of `from` replaced by `to`, found left to right without overlap (ignoring
+// ASCII case when asked), in one pass: time and memory stay linear however many occurrences there are.
+// An empty `from` replaces nothing.
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to, bool ignoreCase = false);
+
+// `text` with every line end (CR LF, CR or LF) replaced by `to`, in one pass.
+std::string ReplaceLineEnds(std::string_view text, std::string_view to);
 
 // The decimal number at the start of `text` (optional sign, digits, optional point and fraction,
 // optional exponent); 0 when the text does not start with a number.

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/ErrorHandler.h"
+#include "core/TextOps.h"
 #include "platform/Platform.h"
 
 namespace vnt {
@@ -48,12 +49,6 @@ std::string WithVars(std::string text, std::string_view var1, std::string_view v
   return text;
 }
 
-std::string WithLineBreaks(std::string text) {
-  const std::string lineEnd = platform::LineEnd();
-  for (std::size_t at = text.find("<CR>"); at != std::string::npos;
-       at = text.find("<CR>", at + lineEnd.size()))
-    text.replace(at, 4, lineEnd);
-  return text;
-}
+std::string WithLineBreaks(std::string text) { return ReplaceAll(text, "<CR>", platform::LineEnd()); }
 
 }  // namespace vnt

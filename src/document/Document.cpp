@@ -40,24 +40,6 @@ void tell(const LoadHooks& hooks, const std::string& text) {
   if (hooks.notice) hooks.notice(text);
 }
 
-// UTF-16 by its byte-order mark, or by zero bytes standing in every second place.
-bool looksLikeUtf16(std::string_view bytes) {
-  if (bytes.size() >= 2) {
-    auto b0 = static_cast<unsigned char>(bytes[0]), b1 = static_cast<unsigned char>(bytes[1]);
-    if ((b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF)) return true;
-  }
-  const std::size_t n = std::min<std::size_t>(bytes.size(), 4096) & ~static_cast<std::size_t>(1);
-  if (n < 4) return false;
-  std::size_t zeroEven = 0, zeroOdd = 0;
-  for (std::size_t i = 0; i < n; i += 2) {
-    if (bytes[i] == 0) ++zeroEven;
-    if (bytes[i + 1] == 0) ++zeroOdd;
-  }
-  const std::size_t pairs = n / 2;
-  const std::size_t more = std::max(zeroEven, zeroOdd), fewer = std::min(zeroEven, zeroOdd);
-  return more * 10 >= pairs * 3 && fewer * 8 <= more;
-}
-
 // The eleventh line of a language file holds one of its texts.
 bool looksLikeLanguageFile(std::string_view text) {
   std::size_t start = 0;
@@ -238,7 +220,7 @@ LoadResult Document::loadBytes(std::string bytes, const std::string& path, const
     const bool utf8Bom = HasUtf8Bom(bytes);
     BadByteOffsets badBytes;
     std::string declared;
-    if (looksLikeUtf16(bytes)) {
+    if (LooksLikeUtf16(bytes)) {
       bytes = ConvertToUtf8(bytes, TextEncoding::Utf16, &badBytes);
       decided = true;
       result.encodingRecognised = true;

@@ -13,6 +13,7 @@
 #include "core/LanguageFile.h"
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
+#include "platform/Platform.h"
 
 namespace vnt {
 namespace {
@@ -74,6 +75,19 @@ TEST(LanguageLines, TextLines) {
       {6, "second"},         {7, "fraction cut off"},           {700, "beyond the table, kept for the caller to drop"},
   };
   EXPECT_EQ(content.texts, expected);
+}
+
+TEST(LanguageLines, AMillionLineBreakMarksReadAndWriteInOnePass) {
+  // Replacing one mark at a time shifted the rest of the text each time: quadratic in the marks.
+  std::string many;
+  for (int i = 0; i < 1000000; ++i) many += "<CR>";
+  const LanguageFileContent content = ReadLanguageLines({"<X>", "LanguageStrings(1)=\"" + many + "\""});
+  const std::string& text = content.texts.at(1);
+  EXPECT_EQ(text.size(), 1000000u * std::string_view(platform::LineEnd()).size());
+  EXPECT_EQ(WithLineBreaks(many).size(), text.size());
+  std::vector<std::string> table(2);
+  table[1] = text;
+  EXPECT_NE(LanguageFileText("X", "2024-01-01", "", table).find(many), std::string::npos);
 }
 
 TEST(LanguageLines, DateLines) {

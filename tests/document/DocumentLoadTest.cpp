@@ -200,6 +200,23 @@ TEST_F(DocumentLoad, BadBytesOfUtf16AreFoundOnTheirLineAfterTheLineEndsAreUnifie
   EXPECT_EQ(doc.linesWithBadBytes(), std::vector<std::size_t>{7});
 }
 
+TEST_F(DocumentLoad, TextCalledUtf16IsDecodedAsUtf16) {
+  // 1 KB of 8-bit text, then UTF-16: the one UTF-16 test and the decoder agree, so either the
+  // whole file is decoded or none of it is taken for UTF-16; no line is left full of zero bytes.
+  std::string ascii = "0 HEAD\r\n1 CHAR UTF-8\r\n";
+  while (ascii.size() < 1024) ascii += "1 NOTE padding\r\n";
+  std::string utf16;
+  for (int i = 0; i < 400; ++i)
+    for (char c : std::string("1 NOTE wide\r\n")) utf16 += std::string{c, '\0'};
+  for (const std::string& bytes : {ascii + utf16, utf16 + ascii}) {
+    Document doc;
+    const LoadResult result = doc.loadBytes(bytes, "mixed.ged");
+    ASSERT_EQ(result.outcome, LoadOutcome::Loaded);
+    for (std::size_t i = 0; i < doc.lines().size(); ++i)
+      ASSERT_EQ(doc.lines()[i].find('\0'), std::string_view::npos) << result.encodingName << " line " << i;
+  }
+}
+
 TEST_F(DocumentLoad, LanguageFileIsHandedBack) {
   std::string language = "<English>\nLanguageDate: 2020\n";
   for (int i = 0; i < 9; ++i) language += "LanguageStrings(" + std::to_string(i) + ")=Text\n";
