@@ -91,7 +91,7 @@ class Document {
   const std::shared_ptr<const std::string>& text() const { return text_; }  // GEDCOMDatei
   const std::string& lineEnd() const { return lineEnd_; }   // Zeilenende, never empty
   void setLineEnd(std::string lineEnd);                      // an empty value is ignored
-  std::shared_ptr<PersonTable> persons() const { return persons_; }             // Person
+  std::shared_ptr<const PersonTable> persons() const { return persons_; }       // Person
   std::shared_ptr<const RecordIndex> recordIndex() const { return index_; }     // dictionaries, rows
 
   const std::string& file() const { return file_; }          // Datei: full path; empty before a load
@@ -155,7 +155,7 @@ class Document {
   LineTable lines_;
   std::shared_ptr<const std::string> text_;
   std::string lineEnd_ = "\n";
-  std::shared_ptr<PersonTable> persons_;
+  std::shared_ptr<const PersonTable> persons_;
   std::shared_ptr<const RecordIndex> index_;
   std::string file_;
   std::string fileName_;

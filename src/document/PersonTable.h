@@ -1,32 +1,16 @@
 #pragma once
 // The person table: one person record per INDI record of the document, in file order, made by
 // the record table build. Element 0 never holds a person; person n is element n. Shared with
-// the person windows and the index thread through std::shared_ptr<PersonTable>; the build
-// always makes a new table, so a reader's table never changes size under it.
+// the person windows and the index thread as std::shared_ptr<const PersonTable>: the build
+// always makes a new table and nobody writes one after it, so readers on any thread need no
+// lock. What the details window reads on demand stays with that window.
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/HugePages.h"
 
 namespace vnt {
-
-// What the person details window finds on demand; the build leaves it empty.
-struct PersonDetails {
-  std::string Bemerkung;
-  std::string Beruf;
-  std::string BestattungsBemerkung;
-  std::string Bestattungsort;
-  std::string GeburtsBemerkung;
-  std::string Geburtsort;
-  std::string Religion;
-  std::string SterbeBemerkung;
-  std::string Sterbeort;
-  std::string TaufBemerkung;
-  std::string Taufort;
-  std::string Titel;  // nobody fills it
-};
 
 // One person. The name parts are the given-name and surname parts of the last "1 NAME " line
 // of the record (element 1 of the name lists in the old layout); nothing is trimmed.
@@ -40,35 +24,6 @@ struct Datensatz {
   std::string Sterbedatum;
   std::string Bestattungsdatum;  // burial or cremation, the later of the two
   std::string Geschlecht;        // the sex value trimmed at both ends
-
-  // Filled by the person details window; created on first use.
-  PersonDetails& details() {
-    if (!details_) details_ = std::make_unique<PersonDetails>();
-    return *details_;
-  }
-  const PersonDetails* detailsIfAny() const { return details_.get(); }
-
-  Datensatz() = default;
-  Datensatz(const Datensatz& other) { *this = other; }
-  Datensatz& operator=(const Datensatz& other) {
-    if (this == &other) return *this;
-    Indexnummer = other.Indexnummer;
-    Vornamen = other.Vornamen;
-    Nachname = other.Nachname;
-    GEDCOMzeile = other.GEDCOMzeile;
-    Geburtsdatum = other.Geburtsdatum;
-    Taufdatum = other.Taufdatum;
-    Sterbedatum = other.Sterbedatum;
-    Bestattungsdatum = other.Bestattungsdatum;
-    Geschlecht = other.Geschlecht;
-    details_ = other.details_ ? std::make_unique<PersonDetails>(*other.details_) : nullptr;
-    return *this;
-  }
-  Datensatz(Datensatz&&) noexcept = default;
-  Datensatz& operator=(Datensatz&&) noexcept = default;
-
- private:
-  std::unique_ptr<PersonDetails> details_;
 };
 
 // Element 0 is the empty element; the number of persons is size() - 1.
