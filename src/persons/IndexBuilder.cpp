@@ -1,0 +1,52 @@
+#include "persons/IndexBuilder.h"
+
+#include <exception>
+
+#include "core/ErrorHandler.h"
+
+namespace vnt::persons {
+
+IndexBuilder::IndexBuilder(QObject* parent) : QObject(parent) {}
+
+IndexBuilder::~IndexBuilder() {
+  // The worker posts its end to this object: it must be done before the object goes.
+  if (worker_.joinable()) {
+    worker_.request_stop();
+    worker_.join();
+  }
+}
+
+bool IndexBuilder::start(std::shared_ptr<const PersonTable> persons) {
+  if (running_ || !persons) return false;
+  if (worker_.joinable()) worker_.join();
+  running_ = true;
+  worker_ = std::jthread([this, persons = std::move(persons)](std::stop_token stop) {
+    std::shared_ptr<PersonIndex> index;
+    try {
+      index = std::make_shared<PersonIndex>(buildPersonIndex(*persons, [&stop] { return stop.stop_requested(); }));
+    } catch (const std::exception& e) {
+      // A cancelled build reports nothing; a failed one keeps nothing half filed.
+      if (!stop.stop_requested()) Fehlerbehandlung(e.what(), "PersonenlisteOeffnen/Run", &e);
+    } catch (...) {
+      if (!stop.stop_requested()) ReportCurrentException("PersonenlisteOeffnen/Run");
+    }
+    if (!index) {
+      index = std::make_shared<PersonIndex>();
+      index->complete = false;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, index] {
+          running_ = false;
+          emit finished(index);
+        },
+        Qt::QueuedConnection);
+  });
+  return true;
+}
+
+void IndexBuilder::cancel() {
+  if (running_) worker_.request_stop();
+}
+
+}  // namespace vnt::persons

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include "persons/IndexBuilder.h"
+#include "persons/PersonIndex.h"
+
+namespace vnt::persons {
+namespace {
+
+struct P {
+  std::string surname, given, birth, christening;
+};
+
+std::shared_ptr<PersonTable> Table(std::initializer_list<P> people) {
+  auto table = std::make_shared<PersonTable>();
+  for (const P& p : people) {
+    Datensatz& d = (*table)[table->add()];
+    d.Nachname = p.surname;
+    d.Vornamen = p.given;
+    d.Geburtsdatum = p.birth;
+    d.Taufdatum = p.christening;
+  }
+  return table;
+}
+
+std::vector<std::string> Surnames(const PersonIndex& index) {
+  std::vector<std::string> out;
+  for (const SurnameGroup& g : index.groups) out.push_back(g.surname);
+  return out;
+}
+
+std::vector<std::int64_t> Numbers(const std::vector<IndexEntry>& entries) {
+  std::vector<std::int64_t> out;
+  for (const IndexEntry& e : entries) out.push_back(e.person);
+  return out;
+}
+
+TEST(PersonIndex, FilesSurnamesSortedAndCaseInsensitivelyGrouped) {
+  const auto table = Table({{"Meier", "Anna", "", ""},
+                            {"Koch", "Karl", "12 MAR 1900", "1 JAN 1800"},
+                            {"MEIER", "Karl", "", "5 MAY 1901"},
+                            {"", "Nobody", "", ""},
+                            {"adler", "Ada", "", ""},
+                            {"meier", "Otto", "", ""},
+                            {"Zander", "Zoe", "", ""}});
+  const PersonIndex index = buildPersonIndex(*table);
+  EXPECT_TRUE(index.complete);
+  // The empty surname sorts first and is shown as "?"; a group is spelled as first filed.
+  EXPECT_EQ(Surnames(index), (std::vector<std::string>{"?", "adler", "Koch", "Meier", "Zander"}));
+  EXPECT_EQ(Numbers(index.groups[3].entries), (std::vector<std::int64_t>{1, 3, 6}));
+  EXPECT_EQ(index.largestGroup, 3u);
+  EXPECT_EQ(index.personBound, 7);
+  // The birth date gives the key; without one the christening date does.
+  EXPECT_EQ(index.groups[2].entries[0].sortKey, "19000312");
+  EXPECT_EQ(index.groups[3].entries[1].sortKey, "19010505");
+  EXPECT_EQ(index.groups[3].entries[0].sortKey, "00000000");
+  std::array<bool, kLetterButtonCount> letters{};
+  letters[0] = letters[1] = letters[11] = letters[13] = letters[27] = true;
+  EXPECT_EQ(index.letters, letters);
+}
+
+TEST(PersonIndex, KeepsGivenNamesAsFieldsWhateverTheyHold) {
+  // A separator inside a name can neither shift fields nor name another person.
+  const auto table = Table({{"Muster", "Anna|#|2", "", ""}, {"Muster", "|#|", "", ""}});
+  const PersonIndex index = buildPersonIndex(*table);
+  ASSERT_EQ(index.groups.size(), 1u);
+  EXPECT_EQ(index.groups[0].entries[0].givenNames, "Anna|#|2");
+  EXPECT_EQ(Numbers(index.groups[0].entries), (std::vector<std::int64_t>{1, 2}));
+}
+
+TEST(PersonIndex, StoppedBuildKeepsWhatItFiledAndSaysSo) {
+  const auto table = Table({{"A", "a", "", ""}, {"B", "b", "", ""}, {"C", "c", "", ""}});
+  int asked = 0;
+  const PersonIndex index = buildPersonIndex(*table, [&asked] { return ++asked > 2; });
+  EXPECT_FALSE(index.complete);
+  EXPECT_EQ(Surnames(index), (std::vector<std::string>{"A", "B"}));
+}
+
+TEST(PersonIndex, GivenNameFilterMatchesPartsIgnoringCaseOverTheWholeTable) {
+  const auto table = Table({{"Baum", "Anna Maria", "", ""},
+                            {"", "MARIA", "", ""},
+                            {"von Berg", "Hans", "", ""},
+                            {"Baum", "Marianne", "", ""},
+                            {"1848er", "Maria", "", ""}});
+  PersonIndex index = filterByGivenNames(*table, "maria");
+  EXPECT_EQ(Surnames(index), (std::vector<std::string>{"?", "1848er", "Baum"}));
+  EXPECT_EQ(Numbers(index.groups[2].entries), (std::vector<std::int64_t>{1, 4}));
+  std::array<bool, kLetterButtonCount> letters{};
+  letters[0] = letters[2] = true;  // "1848er" enables nothing, the empty surname button 0
+  EXPECT_EQ(index.letters, letters);
+  // A second filter looks at the whole table again.
+  index = filterByGivenNames(*table, "hans");
+  EXPECT_EQ(Surnames(index), (std::vector<std::string>{"von Berg"}));
+  EXPECT_EQ(index.letters, (std::array<bool, kLetterButtonCount>{}));
+  EXPECT_TRUE(filterByGivenNames(*table, "xyz").groups.empty());
+}
+
+TEST(PersonIndex, LetterButtonsOfSurnames) {
+  const std::pair<const char*, int> get[] = {
+      {"Schmidt", 20}, {"schubert", 20}, {"Stein", 21}, {"STRAUSS", 21}, {"St", 21}, {"Scott", 19},
+      {"Sauer", 19}, {"Adam", 1}, {"Otto", 15}, {"Tanner", 22}, {"Weber", 25}, {"Xaver", 26},
+      {"Young", 26}, {"Zeller", 27}, {"\xC3\x84rger", 28}, {"\xC3\xB6zt\xC3\xBCrk", 29}, {"\xC3\x9C" "ber", 30},
+      {"van Dyk", 24}, {"de la Cruz", 4}, {"", 0}, {"1848er", 0}, {" Blank", 0}, {"(x)", 0},
+      {"[x]", 0}, {"_x", 0}, {"\xC3\x89mile", 0}, {"{x", 0}};
+  for (const auto& [name, button] : get) EXPECT_EQ(GetButton(name), button) << name;
+  const std::pair<const char*, int> enable[] = {
+      {"Schmidt", 20}, {"schubert", 20}, {"Stein", 21}, {"Sauer", 19}, {"Xaver", 26}, {"Young", 26},
+      {"Zeller", 27}, {"\xC3\x84rger", 28}, {"\xC3\xA4rger", 28}, {"@x", 0}, {"von Berg", -1},
+      {"1848er", -1}, {"", -1}};
+  for (const auto& [name, button] : enable) EXPECT_EQ(EnableButton(name), button) << name;
+}
+
+TEST(PersonIndex, LetterButtonScrollsToFirstSurnameOfItsCaption) {
+  PersonIndex index;
+  for (const char* name : {"Baum", "Schmidt", "Sommer", "Stein", "Xaver", "Young"}) index.groups.push_back({name, {}});
+  const std::pair<int, std::size_t> cases[] = {{0, 0}, {20, 1}, {21, 3}, {19, 1}, {26, 4}, {2, 0}, {27, 6}};
+  for (const auto& [button, row] : cases) EXPECT_EQ(LetterTarget(index, button), row) << button;
+  index.groups = {{"Yilmaz", {}}};
+  EXPECT_EQ(LetterTarget(index, 26), 0u);
+  EXPECT_EQ(LetterTarget(PersonIndex{}, 5), 0u);
+}
+
+TEST(PersonIndex, PaneOrderIsGivenNamesThenDateThenNumberAsText) {
+  SurnameGroup group{"Muster",
+                     {{"Karl", "19000101", 9},
+                      {"anna", "19100101", 2},
+                      {"Anna Maria", "18000101", 3},
+                      {"Anna", "19000101", 12},
+                      {"Karl", "19000101", 12}}};
+  // "Anna 1910..." before "Anna Maria": a digit of the key sorts before a letter; 12 before 9.
+  EXPECT_EQ(Numbers(SortedForPane(group)), (std::vector<std::int64_t>{12, 2, 3, 12, 9}));
+}
+
+TEST(PersonIndex, HoverDatesFallBackToChristeningAndBurial) {
+  Datensatz d;
+  EXPECT_EQ(HoverDates(d), " - ");
+  d.Taufdatum = "2 JAN 1900";
+  d.Bestattungsdatum = "9 MAY 1950";
+  EXPECT_EQ(HoverDates(d), "2 JAN 1900 - 9 MAY 1950");
+  d.Geburtsdatum = "1 JAN 1900";
+  d.Sterbedatum = "5 MAY 1950";
+  EXPECT_EQ(HoverDates(d), "1 JAN 1900 - 5 MAY 1950");
+}
+
+void App() {
+  static int argc = 1;
+  static char name[] = "persons";
+  static char* argv[] = {name, nullptr};
+  if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+}
+
+// Waits for the builder's end signal, at most a few seconds.
+bool WaitFor(const bool& done) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done && timer.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done;
+}
+
+TEST(IndexBuilder, HandsTheIndexOverOnceAndRefusesASecondStart) {
+  App();
+  IndexBuilder builder;
+  int ends = 0;
+  std::shared_ptr<const PersonIndex> result;
+  bool done = false;
+  QObject::connect(&builder, &IndexBuilder::finished, [&](std::shared_ptr<const PersonIndex> index) {
+    ++ends;
+    result = std::move(index);
+    done = true;
+  });
+  ASSERT_TRUE(builder.start(Table({{"B", "b", "", ""}, {"A", "a", "", ""}})));
+  EXPECT_FALSE(builder.start(Table({})));  // one build at a time
+  ASSERT_TRUE(WaitFor(done));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ends, 1);
+  EXPECT_FALSE(builder.running());
+  ASSERT_TRUE(result);
+  EXPECT_TRUE(result->complete);
+  EXPECT_EQ(Surnames(*result), (std::vector<std::string>{"A", "B"}));
+}
+
+TEST(IndexBuilder, CancelledBuildStillSignalsItsEndAndDestroyingWaitsForTheWorker) {
+  App();
+  auto big = std::make_shared<PersonTable>();
+  for (int i = 0; i < 200000; ++i) (*big)[big->add()].Nachname = "N" + std::to_string(i % 5000);
+  bool done = false;
+  std::shared_ptr<const PersonIndex> result;
+  {
+    IndexBuilder builder;
+    QObject::connect(&builder, &IndexBuilder::finished, [&](std::shared_ptr<const PersonIndex> index) {
+      result = std::move(index);
+      done = true;
+    });
+    ASSERT_TRUE(builder.start(big));
+    builder.cancel();
+    ASSERT_TRUE(WaitFor(done));
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(result->complete);
+    // A builder destroyed while its worker runs waits for it; the end is never delivered.
+    done = false;
+    ASSERT_TRUE(builder.start(big));
+  }
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(done);
+}
+
+}  // namespace
+}  // namespace vnt::persons
