@@ -2,7 +2,8 @@
 // Loads FILE as the program does, without windows or dialogs (an encoding that would be asked
 // for is taken as ISO 8859-1), and prints the time of each phase, the peak resident memory and
 // the counts to standard error. With --lines the final line table goes to standard output,
-// one line per line, UTF-8, LF. The analysis options (AnalysisBench.h) run one analysis after.
+// one line per line, UTF-8, LF. The analysis options (AnalysisBench.h) run one analysis after;
+// --persons [--given TEXT] (PersonsBench.h) builds and prints the person index after.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -15,6 +16,7 @@
 
 #include "AnalysisBench.h"
 #include "AnalysisBench.h"
+#include "PersonsBench.h"
 #include "core/EncodingDetection.h"
 #include "core/TextTable.h"
 #include "document/Document.h"
@@ -67,6 +69,7 @@ const char* outcomeName(vnt::LoadOutcome outcome) {
 
 int main(int argc, char** argv) {
   const vnt::bench::AnalysisArgs analysis = vnt::bench::TakeAnalysisArgs(argc, argv);
+  const vnt::bench::PersonsArgs persons = vnt::bench::TakePersonsArgs(argc, argv);
   bool printLines = false;
   std::string path;
   for (int i = 1; i < argc; ++i) {
@@ -79,8 +82,8 @@ int main(int argc, char** argv) {
       break;
     }
   }
-  if (path.empty() || analysis.bad) {
-    std::fprintf(stderr, "usage: varnolt-bench [--lines] [--findings [--version 5.5|5.5.1] [--addendum 0|1|2] [--threads 1]] FILE.ged\n");
+  if (path.empty() || analysis.bad || persons.bad) {
+    std::fprintf(stderr, "usage: varnolt-bench [--lines] [--findings [--version 5.5|5.5.1] [--addendum 0|1|2] [--threads 1]] [--persons [--given TEXT]] FILE.ged\n");
     return 2;
   }
 
@@ -136,6 +139,7 @@ int main(int argc, char** argv) {
     std::fwrite(block.data(), 1, block.size(), stdout);
     std::fflush(stdout);
   }
+  if (persons.persons && result.outcome == vnt::LoadOutcome::Loaded) return vnt::bench::RunPersons(document, persons);
   if (analysis.findings && result.outcome == vnt::LoadOutcome::Loaded) return vnt::bench::RunAnalysis(document, analysis);
   if (result.outcome != vnt::LoadOutcome::Loaded) return 1;
   if (analysis.findings) return vnt::bench::RunAnalysis(document, analysis);
