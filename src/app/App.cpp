@@ -16,6 +16,7 @@
 #include "ui/main/MainWindow.h"
 #include "ui/main/SearchStandIn.h"
 #include "ui/main/WindowLinks.h"
+#include "ui/persons/PersonListWindow.h"
 #include "ui/platform/UiPlatform.h"
 
 namespace vnt::app {
@@ -167,6 +168,7 @@ int Run(App& app, const QStringList& documents) {
   RegisterMenuHandlers(app);
   InstallLanguageHooks();
   ui::InstallStandIns();
+  ui::InstallPersonWindows();
   app.Event_Open();
   EnableMenuItems();
   ui::Window1()->show();

@@ -1,0 +1,244 @@
+#include "ui/persons/PersonDetailsWindow.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include "core/Settings.h"
+#include "core/TextTable.h"
+#include "core/WindowFlags.h"
+#include "document/Document.h"
+#include "ui/persons/Canvas.h"
+#include "ui/platform/WindowPlacement.h"
+
+namespace vnt::ui {
+namespace {
+
+QPointer<PersonDetailsWindow>& Instance() {
+  static QPointer<PersonDetailsWindow> window;
+  return window;
+}
+
+QString T(int n) { return QString::fromStdString(Text(n)); }
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QLabel* Label(QWidget* parent, const char* name, int pixelSize, bool bold = false) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setTextFormat(Qt::PlainText);  // values from the file are never markup
+  QFont font = label->font();
+  font.setPixelSize(pixelSize);
+  font.setBold(bold);
+  label->setFont(font);
+  return label;
+}
+
+bool ClosingKey(const QKeyEvent* event) {
+  return event->key() == Qt::Key_Escape || (event->key() == Qt::Key_W && (event->modifiers() & Qt::ControlModifier));
+}
+
+}  // namespace
+
+PersonDetailsWindow::PersonDetailsWindow() : QWidget(nullptr, Qt::Window) {
+  setObjectName("InfoPerson");
+  setAttribute(Qt::WA_DeleteOnClose);
+  resize(500, 400);
+  setMinimumSize(500, 400);
+  setMaximumSize(3000, 3000);
+  setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+  QPalette background = palette();
+  background.setColor(QPalette::Window, QColor(237, 237, 237));
+  setPalette(background);
+  setAutoFillBackground(true);
+
+  StaticText1 = Label(this, "StaticText1", 13);
+  StaticText2 = Label(this, "StaticText2", 13);
+  StaticText3 = Label(this, "StaticText3", 13);
+  StaticText4 = Label(this, "StaticText4", 13);
+  StaticText5 = Label(this, "StaticText5", 13);
+  Listbox1 = new QListWidget(this);
+  Listbox1->setObjectName("Listbox1");
+  Listbox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Listbox1->setFocusPolicy(Qt::NoFocus);
+  QFont listFont = Listbox1->font();
+  listFont.setPixelSize(10);
+  Listbox1->setFont(listFont);
+  TextArea1 = new QTextEdit(this);
+  TextArea1->setObjectName("TextArea1");
+  TextArea1->setAcceptRichText(false);
+  TextArea1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  TextArea1->setFont(listFont);
+  TextArea1->installEventFilter(this);
+  StaticText8 = Label(this, "StaticText8", 13);
+  StaticText9 = Label(this, "StaticText9", 13);
+  StaticText10 = Label(this, "StaticText10", 13);
+  StaticText11 = Label(this, "StaticText11", 10);
+  StaticText12 = Label(this, "StaticText12", 16, true);
+  StaticText12->setAlignment(Qt::AlignCenter);
+  StaticText13 = Label(this, "StaticText13", 13, true);
+  StaticText14 = Label(this, "StaticText14", 13, true);
+  for (QLabel* link : {StaticText13, StaticText14}) {
+    link->setCursor(Qt::PointingHandCursor);
+    link->installEventFilter(this);
+  }
+  StaticText8->setText(T(617) + QStringLiteral(":"));
+  StaticText9->setText(T(618) + QStringLiteral(":"));
+  StaticText10->setText(T(137));
+
+  // The list is a list of links: a selection is cancelled at once, a click follows the link.
+  connect(Listbox1, &QListWidget::itemSelectionChanged, Listbox1, &QListWidget::clearSelection);
+  connect(Listbox1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { PersonWechseln(item->text()); });
+
+  layoutControls();
+  InfoPersonOffen = true;
+  FensterpositionSetzen(this, kSlotPersonDetails);
+}
+
+void PersonDetailsWindow::layoutControls() {
+  const int dx = width() - 500, dy = height() - 400;
+  StaticText12->setGeometry(21, 7, 460, 20);
+  StaticText1->setGeometry(21, 37, 460 + dx, 20);
+  StaticText3->setGeometry(21, 57, 460 + dx, 20);
+  StaticText11->setGeometry(36, 77, 318 + dx, 15);
+  StaticText2->setGeometry(21, 102, 460 + dx, 20);
+  StaticText4->setGeometry(21, 122, 460 + dx, 20);
+  StaticText10->setGeometry(21, 149, 60, 20);
+  StaticText5->setGeometry(83, 149, 398 + dx, 20);
+  StaticText8->setGeometry(21, 177, 60, 20);
+  StaticText13->setGeometry(83, 177, 398 + dx, 20);
+  StaticText9->setGeometry(21, 198, 60, 20);
+  StaticText14->setGeometry(83, 198, 398 + dx, 20);
+  Listbox1->setGeometry(15, 230, 230, 158 + dy);
+  TextArea1->setGeometry(260, 230, 221 + dx, 158 + dy);
+}
+
+void PersonDetailsWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  layoutControls();
+}
+
+void PersonDetailsWindow::Aufbauen(long long person) {
+  Guarded("InfoPerson/Aufbauen", [&] {
+    const Document& doc = CurrentDocument();
+    const std::shared_ptr<const PersonTable> persons = doc.persons();
+    const std::shared_ptr<const RecordIndex> index = doc.recordIndex();
+    if (!persons || !index || person < 1 || person > persons->lastIndex())
+      throw std::out_of_range("InfoPerson: no person " + std::to_string(person));
+    const Datensatz& record = (*persons)[static_cast<std::size_t>(person)];
+    persons::PersonDetails details;
+    Guarded("InfoPerson/DatenSuchen", [&] { details = persons::ReadPerson(doc.lines(), *index, *persons, person); });
+    details_ = std::move(details);
+    person_ = person;
+    StaticText13->setText(details_.father.empty() ? T(147) : Q(details_.father));
+    StaticText14->setText(details_.mother.empty() ? T(148) : Q(details_.mother));
+
+    setWindowTitle(QStringLiteral("Individual Record  (INDI): ") + Q(record.Indexnummer));
+    const std::int64_t nameLine = record.GEDCOMzeile;
+    StaticText12->setText(nameLine >= 0 && nameLine <= doc.lines().lastIndex()
+                              ? Q(persons::NameOfLine(doc.lines()[static_cast<std::size_t>(nameLine)]))
+                              : QString());
+    QPalette ink = StaticText12->palette();
+    ink.setColor(QPalette::WindowText, SexColour(record.Geschlecht));
+    StaticText12->setPalette(ink);
+
+    const std::string in = Text(138);
+    StaticText1->setText(Q(persons::EventLine("*", record.Geburtsdatum, details_.Geburtsort, in)));
+    StaticText2->setText(Q(persons::EventLine("\xE2\x80\xA0", record.Sterbedatum, details_.Sterbeort, in)));
+    StaticText3->setText(Q(persons::EventLine("~", record.Taufdatum, details_.Taufort, in, true)));
+    StaticText4->setText(Q(persons::EventLine("[]", record.Bestattungsdatum, details_.Bestattungsort, in)));
+    StaticText5->setText(Q(details_.Beruf));
+    StaticText11->setText(Q(details_.Religion));
+
+    Listbox1->clear();
+    QStringList rows{T(139)};
+    for (const std::string& partner : details_.partners) rows << Q(partner);
+    rows << QString() << T(140);
+    for (const std::string& child : details_.children) rows << Q(child);
+    Listbox1->addItems(rows);
+    for (int r = 0; r < Listbox1->count(); ++r)
+      Listbox1->item(r)->setBackground(r % 2 == 0 ? QColor(158, 238, 255) : QColor(200, 200, 200));
+
+    BemerkungAusgeben();
+  });
+}
+
+void PersonDetailsWindow::BemerkungAusgeben() {
+  Guarded("InfoPerson/BemerkungAusgeben", [&] {
+    const QString text = persons::RemarksText({{T(141), details_.Bemerkung},
+                                               {T(143), details_.GeburtsBemerkung},
+                                               {T(144), details_.TaufBemerkung},
+                                               {T(145), details_.SterbeBemerkung},
+                                               {T(146), details_.BestattungsBemerkung}},
+                                              headings_);
+    TextArea1->setPlainText(text);
+    // `Hervorhebung`: the headings in bold, the rest not.
+    QTextCursor cursor(TextArea1->document());
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    for (const auto& [start, length] : headings_) {
+      cursor.setPosition(start);
+      cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+      cursor.mergeCharFormat(bold);
+    }
+    QTextCursor caret(TextArea1->document());
+    caret.setPosition(std::min(1, static_cast<int>(text.size())));
+    TextArea1->setTextCursor(caret);
+  });
+}
+
+void PersonDetailsWindow::PersonWechseln(const QString& text) {
+  Guarded("InfoPerson/PersonWechseln", [&] {
+    const std::string id = persons::LinkIdentifier(text.toStdString());
+    if (id.empty()) return;
+    const std::shared_ptr<const RecordIndex> index = CurrentDocument().recordIndex();
+    const RecordEntry* entry = index ? index->DictionaryINDI().find(id + " INDI") : nullptr;
+    if (!entry || entry->person < 1) return;  // names no individual record: nothing happens
+    Aufbauen(entry->person);
+  });
+}
+
+bool PersonDetailsWindow::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == StaticText13 || watched == StaticText14)) {
+    // The label takes the press, so that the release comes to it wherever it happens.
+    if (event->type() == QEvent::MouseButtonPress) return true;
+    if (event->type() == QEvent::MouseButtonRelease) {
+      PersonWechseln(static_cast<QLabel*>(watched)->text());
+      return true;
+    }
+  }
+  if (watched == TextArea1 && event->type() == QEvent::KeyPress && ClosingKey(static_cast<QKeyEvent*>(event))) {
+    close();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void PersonDetailsWindow::keyPressEvent(QKeyEvent* event) {
+  if (ClosingKey(event)) close();
+  else QWidget::keyPressEvent(event);
+}
+
+void PersonDetailsWindow::closeEvent(QCloseEvent* event) {
+  FensterpositionSpeichern(this, kSlotPersonDetails);
+  InfoPersonOffen = false;
+  event->accept();
+}
+
+PersonDetailsWindow* InfoPerson() {
+  QPointer<PersonDetailsWindow>& window = Instance();
+  if (!window) window = new PersonDetailsWindow;
+  return window;
+}
+
+PersonDetailsWindow* OpenInfoPerson() { return Instance(); }
+
+}  // namespace vnt::ui

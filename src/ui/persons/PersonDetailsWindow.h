@@ -1,0 +1,67 @@
+#pragma once
+// The person details window (`InfoPerson`): one person's name, events, religion, occupation,
+// parents, partners and children, and remarks, read afresh from the document for every person
+// shown; a click on a parent, partner or child shows that person. One instance at a time, made
+// by InfoPerson(); GUI thread only.
+#include <utility>
+#include <vector>
+
+#include <QWidget>
+
+#include "persons/PersonRecord.h"
+
+class QLabel;
+class QListWidget;
+class QTextEdit;
+
+namespace vnt::ui {
+
+class PersonDetailsWindow : public QWidget {
+ public:
+  PersonDetailsWindow();
+
+  // Shows person `person` of the current document (`Aufbauen`); a number that names no person
+  // changes nothing and is reported.
+  void Aufbauen(long long person);
+  // Shows the person whose identifier stands in parentheses in `text` (`PersonWechseln`).
+  void PersonWechseln(const QString& text);
+
+  long long shownPerson() const { return person_; }
+  const persons::PersonDetails& details() const { return details_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void layoutControls();
+  void BemerkungAusgeben();
+
+  persons::PersonDetails details_;  // what the window shows beyond the person table
+  long long person_ = 0;
+  std::vector<std::pair<int, int>> headings_;  // Start and laenge of the remark headings
+
+  QLabel* StaticText1 = nullptr;   // birth
+  QLabel* StaticText2 = nullptr;   // death
+  QLabel* StaticText3 = nullptr;   // baptism
+  QLabel* StaticText4 = nullptr;   // burial
+  QLabel* StaticText5 = nullptr;   // occupation
+  QListWidget* Listbox1 = nullptr; // partners and children
+  QTextEdit* TextArea1 = nullptr;  // remarks
+  QLabel* StaticText8 = nullptr;   // "Vater:"
+  QLabel* StaticText9 = nullptr;   // "Mutter:"
+  QLabel* StaticText10 = nullptr;  // "Beruf:"
+  QLabel* StaticText11 = nullptr;  // religion
+  QLabel* StaticText12 = nullptr;  // the name
+  QLabel* StaticText13 = nullptr;  // father (a link)
+  QLabel* StaticText14 = nullptr;  // mother (a link)
+};
+
+// The details window, made and opened when there is none.
+PersonDetailsWindow* InfoPerson();
+// The details window if one is open, else null.
+PersonDetailsWindow* OpenInfoPerson();
+
+}  // namespace vnt::ui

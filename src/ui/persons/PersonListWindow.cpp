@@ -1,0 +1,551 @@
+#include "ui/persons/PersonListWindow.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include "core/RunLog.h"
+#include "core/Settings.h"
+#include "core/TextTable.h"
+#include "core/WindowFlags.h"
+#include "document/Document.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/WindowLinks.h"
+#include "ui/persons/Canvas.h"
+#include "ui/persons/PersonDetailsWindow.h"
+#include "ui/platform/WindowPlacement.h"
+
+namespace vnt::ui {
+namespace {
+
+QPointer<PersonListWindow>& Instance() {
+  static QPointer<PersonListWindow> window;
+  return window;
+}
+
+QString T(int n) { return QString::fromStdString(Text(n)); }
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+const QColor kPaneGrey(200, 200, 200);
+const QColor kPaneBand(158, 238, 255);
+
+// Black or white text on the highlight colour, whichever reads.
+QColor TextOn(const QColor& background) {
+  return 2 * (background.red() + background.green() + background.blue()) / 3 > 250 ? Qt::black : Qt::white;
+}
+
+int Digits(long long n) { return static_cast<int>(std::to_string(std::max(0LL, n)).size()); }
+
+// trunc(rows - paneHeight / H + 1): the last first row; zero or less when every row fits.
+int ScrollMaximum(std::size_t rows, int paneHeight, int h) {
+  return static_cast<int>(std::trunc(static_cast<double>(rows) - static_cast<double>(paneHeight) / h + 1));
+}
+
+}  // namespace
+
+PersonListWindow::PersonListWindow() : QWidget(nullptr, Qt::Window) {
+  setObjectName("Personenliste");
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QStringLiteral("Personenliste"));
+  resize(304, 495);
+  setMinimumSize(304, 400);
+  setMaximumSize(32000, 32000);
+  setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+
+  Canvas1 = new Canvas(this);
+  Canvas1->setObjectName("Canvas1");
+  Canvas3 = new Canvas(this);
+  Canvas3->setObjectName("Canvas3");
+  Canvas3->setCursor(Qt::SplitHCursor);
+  Separator1 = new QFrame(Canvas3);
+  Separator1->setFrameShape(QFrame::VLine);
+  Separator1->setFrameShadow(QFrame::Sunken);
+  QFont buttonFont = font();
+  buttonFont.setPixelSize(11);
+  for (int i = 0; i < persons::kLetterButtonCount; ++i) {
+    auto* button = new QToolButton(this);
+    button->setObjectName(QStringLiteral("Buchstaben%1").arg(i));
+    button->setText(persons::LetterCaption(i));
+    button->setFont(buttonFont);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setEnabled(false);
+    connect(button, &QToolButton::clicked, this, [this, i] { Buchstaben_Action(i); });
+    Buchstaben[static_cast<std::size_t>(i)] = button;
+  }
+  ScrollBar1 = new QScrollBar(Qt::Vertical, this);
+  ScrollBar1->setObjectName("ScrollBar1");
+  Canvas2 = new Canvas(this);
+  Canvas2->setObjectName("Canvas2");
+  Canvas2->setMouseTracking(true);
+  ScrollBar2 = new QScrollBar(Qt::Vertical, this);
+  ScrollBar2->setObjectName("ScrollBar2");
+  StaticText1 = new QLabel(this);
+  StaticText1->setObjectName("StaticText1");
+  StaticText1->setTextFormat(Qt::PlainText);
+  QFont bold = font();
+  bold.setBold(true);
+  StaticText1->setFont(bold);
+  StaticText1->setAutoFillBackground(true);
+  alle = new QToolButton(this);
+  alle->setObjectName("alle");
+  alle->setText(T(131));
+  alle->setFont(buttonFont);
+  alle->setFocusPolicy(Qt::NoFocus);
+  Box = new QFrame(this);
+  Box->setObjectName("Box");
+  Box->setStyleSheet(QStringLiteral(
+      "#Box { background: rgb(245,245,0); border: 2px solid; border-top-color: rgb(255,255,0);"
+      " border-left-color: rgb(255,255,0); border-bottom-color: rgb(200,200,0); border-right-color: rgb(200,200,0); }"));
+  Datum = new QLabel(QStringLiteral("-"), Box);
+  Datum->setObjectName("Datum");
+  Datum->setTextFormat(Qt::PlainText);
+  Datum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  QFont small = font();
+  small.setPixelSize(10);
+  Datum->setFont(small);
+  Box->hide();
+  Suchbutton = new QToolButton(this);
+  Suchbutton->setObjectName("Suchbutton");
+  Suchbutton->setText(T(132));
+  Suchbutton->setFont(buttonFont);
+  Suchbutton->setFocusPolicy(Qt::NoFocus);
+  Suchbutton->setPopupMode(QToolButton::InstantPopup);
+  auto* menu = new QMenu(Suchbutton);
+  menu->addAction(T(132), this, [this] { Suchbutton->setText(T(132)); });  // the only kind of search
+  Suchbutton->setMenu(menu);
+  TextField1 = new QLineEdit(this);
+  TextField1->setObjectName("TextField1");
+  TextField1->installEventFilter(this);
+  ProgressWheel1 = new QProgressBar(Canvas1);
+  ProgressWheel1->setRange(0, 0);
+  ProgressWheel1->setTextVisible(false);
+  ProgressWheel1->setGeometry(58, 20, 20, 20);
+  ProgressWheel1->hide();
+
+  Canvas1->paint = [this](QPainter& g) { Guarded("Personenliste/Canvas1/Paint", [&] { paintSurnames(g); }); };
+  Canvas1->mouseUp = [this](QMouseEvent* e) {
+    Guarded("Personenliste/Canvas1/MouseUp", [&] { VornamenAufbauen(static_cast<int>(e->position().y())); });
+  };
+  Canvas1->enter = [this] { Canvas1->setFocus(); };
+  Canvas1->wheel = [this](QWheelEvent* e) {
+    const int h = rowHeight();
+    const std::size_t rows = index_ ? index_->groups.size() : 0;
+    if (static_cast<double>(rows) - 1 <= static_cast<double>(Canvas1->height()) / h + 1) return;
+    const int steps = -e->angleDelta().y() / 120 * QApplication::wheelScrollLines();
+    ScrollBar1->setValue(std::clamp(ScrollBar1->value() + steps, 0, ScrollBar1->maximum()));
+  };
+  connect(ScrollBar1, &QScrollBar::valueChanged, Canvas1, qOverload<>(&QWidget::update));
+
+  Canvas2->paint = [this](QPainter& g) { Guarded("Personenliste/Canvas2/Paint", [&] { paintPersons(g); }); };
+  Canvas2->mouseDown = [this](QMouseEvent* e) {
+    pressX_ = static_cast<int>(e->position().x());
+    pressY_ = static_cast<int>(e->position().y());
+  };
+  Canvas2->mouseUp = [this](QMouseEvent* e) {
+    Guarded("Personenliste/Canvas2/MouseUp",
+            [&] { clickPerson(static_cast<int>(e->position().x()), static_cast<int>(e->position().y())); });
+  };
+  Canvas2->mouseMove = [this](QMouseEvent* e) {
+    Guarded("Personenliste/Canvas2/MouseMove", [&] { hover(static_cast<int>(e->position().y())); });
+  };
+  Canvas2->enter = [this] {
+    Canvas2->setFocus();
+    Box->show();
+    Box->raise();
+  };
+  Canvas2->leave = [this] { Box->hide(); };
+  Canvas2->wheel = [this](QWheelEvent* e) {
+    const int steps = -e->angleDelta().y() / 120 * QApplication::wheelScrollLines();
+    ScrollBar2->setValue(std::clamp(ScrollBar2->value() + steps, 0, std::max(0, ScrollBar2->maximum())));
+  };
+  connect(ScrollBar2, &QScrollBar::valueChanged, Canvas2, qOverload<>(&QWidget::update));
+
+  Canvas3->mouseDown = [this](QMouseEvent* e) { splitterGrab_ = static_cast<int>(e->position().x()); };
+  Canvas3->mouseMove = [this](QMouseEvent* e) {
+    if (!(e->buttons() & Qt::LeftButton)) return;
+    const int x = static_cast<int>(e->position().x());
+    if (x != splitterGrab_) Guarded("Personenliste/breiteanpassen", [&] { breiteanpassen(x - splitterGrab_); });
+  };
+  Canvas3->mouseUp = [this](QMouseEvent*) {
+    update();
+    PListCenter = splitter_;
+  };
+
+  connect(alle, &QToolButton::clicked, this, [this] { Guarded("Personenliste/alle/Action", [this] { AufbauUmlaut(); }); });
+  connect(&builder_, &persons::IndexBuilder::finished, this, [this](std::shared_ptr<const persons::PersonIndex> index) {
+    Guarded("Personenliste/Timer1/Action", [&] { takeIndex(std::move(index)); });
+  });
+
+  Event_Open();
+}
+
+PersonListWindow::~PersonListWindow() {
+  if (Instance() == this) Instance() = nullptr;
+}
+
+QFont PersonListWindow::rowFont(bool bold) const {
+  QFont f(QString::fromLatin1(PersonenlisteFont));
+  f.setPixelSize(std::max(1, PersonenlisteFontSize));
+  f.setBold(bold);
+  return f;
+}
+
+void PersonListWindow::Event_Open() {
+  Guarded("Personenliste/Open", [this] {
+    persons_ = CurrentDocument().persons();
+    if (!persons_ || persons_->personCount() < 1) {
+      // Nothing to list: the window stays closed and leaves the stored place alone.
+      open_ = false;
+      return;
+    }
+    open_ = true;
+    PersonenlisteOffen = true;
+    PersonenlisteFontSize = 13;
+    splitter_ = PListCenter;
+    layoutControls();
+    setWindowTitle(T(136));
+    AufbauUmlaut();
+    ScrollBar1->setPageStep(std::max(1, ScrollBar1->height() / rowHeight()));
+    FensterpositionSetzen(this, kSlotPersonList);
+  });
+}
+
+void PersonListWindow::layoutControls() {
+  const int w = width(), h = height(), p = splitter_;
+  for (int i = 0; i < persons::kLetterButtonCount; ++i) {
+    const int row = i < 16 ? 0 : 1;
+    int left = (row == 0 ? i : i - 16) * 19;
+    int width = 20;
+    if (i == 20) width = 40;
+    if (i > 20) left = 114 + (i - 21) * 19;
+    Buchstaben[static_cast<std::size_t>(i)]->setGeometry(left, row * 19, width, 20);
+  }
+  alle->setGeometry(0, 38, 40, 20);
+  Suchbutton->setGeometry(39, 38, 113, 20);
+  TextField1->setGeometry(152, 38, 152, 20);
+  ScrollBar1->setGeometry(0, 58, 10, h - 58);
+  Canvas1->setGeometry(12, 58, std::max(1, p - 10), h - 58);
+  Canvas3->setGeometry(p, 58, 5, h - 58);
+  Separator1->setGeometry(1, 0, 3, h - 58);
+  StaticText1->setGeometry(p + 5, 58, std::max(1, w - p - 11), 20);
+  Canvas2->setGeometry(p + 5, 78, std::max(1, w - p - 15), h - 78);
+  ScrollBar2->setGeometry(w - 10, 58, 10, h - 70);
+  Box->setFixedSize(160, 16);
+  Datum->setGeometry(5, 2, 150, 12);
+  ScrollBar1->setPageStep(std::max(1, ScrollBar1->height() / std::max(1, rowHeight())));
+  ScrollBar2->setPageStep(std::max(1, ScrollBar2->height() / std::max(1, rowHeight())));
+  updateSurnameRange();
+  updatePersonRange();
+}
+
+void PersonListWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  Guarded("Personenliste/Resized", [this] { layoutControls(); });
+}
+
+void PersonListWindow::setBuilding(bool building) {
+  ProgressWheel1->setVisible(building);
+  alle->setEnabled(!building);
+  TextField1->setEnabled(!building && mouseInside_);
+}
+
+void PersonListWindow::AufbauUmlaut() {
+  if (builder_.running() || !persons_ || persons_->personCount() < 1) return;
+  FehlerprotokollAktuelleMethode().setMark();
+  // The lists on show stay until the new index arrives; the build never empties them.
+  PosIndexnummer = QFontMetrics(rowFont()).horizontalAdvance(QString(Digits(persons_->lastIndex()), QLatin1Char('8'))) + 3;
+  setBuilding(true);
+  builder_.start(persons_);
+}
+
+void PersonListWindow::takeIndex(std::shared_ptr<const persons::PersonIndex> index) {
+  setBuilding(false);
+  if (!open_ || !index || !index->complete) return;
+  for (int i = 0; i < persons::kLetterButtonCount; ++i)
+    BS_Enabled[static_cast<std::size_t>(i)] = BS_Enabled[static_cast<std::size_t>(i)] || index->letters[static_cast<std::size_t>(i)];
+  index_ = std::move(index);
+  for (int i = 0; i < persons::kLetterButtonCount; ++i)
+    Buchstaben[static_cast<std::size_t>(i)]->setEnabled(BS_Enabled[static_cast<std::size_t>(i)]);
+  showIndex();
+  if (MainWindow* main = OpenWindow1()) {
+    main->show();
+    main->raise();
+  }
+}
+
+// A new index on show: no surname chosen, both panes from their first row.
+void PersonListWindow::showIndex() {
+  const QString count = QStringLiteral("(") + QString(Digits(static_cast<long long>(index_->largestGroup)), QLatin1Char('8')).left(9) + QStringLiteral(")");
+  maxlaenge = QFontMetrics(rowFont()).horizontalAdvance(count) + 3;
+  chosen_ = -1;
+  nachnamenBoxPos_ = -1;
+  liste_.clear();
+  StaticText1->clear();
+  updateSurnameRange();
+  ScrollBar1->setValue(0);
+  updatePersonRange();
+  ScrollBar2->setValue(0);
+  Canvas1->update();
+  Canvas2->update();
+}
+
+void PersonListWindow::updateSurnameRange() {
+  const std::size_t rows = index_ ? index_->groups.size() : 0;
+  ScrollBar1->setRange(0, std::max(0, ScrollMaximum(rows, Canvas1->height(), rowHeight())));
+}
+
+void PersonListWindow::updatePersonRange() {
+  ScrollBar2->setRange(0, std::max(0, ScrollMaximum(liste_.size(), Canvas2->height(), rowHeight())));
+}
+
+void PersonListWindow::suchen() {
+  if (builder_.running()) return;  // the result of the build would replace the filter's
+  FehlerprotokollAktuelleMethode().appendTimed(" Personenliste/Aufbau");
+  Guarded("Personenliste/Aufbau", [this] {
+    if (!persons_ || persons_->personCount() < 1) return;
+    PosIndexnummer = QFontMetrics(rowFont()).horizontalAdvance(QString(Digits(persons_->lastIndex()), QLatin1Char('8'))) + 3;
+    auto filtered = std::make_shared<persons::PersonIndex>(persons::filterByGivenNames(*persons_, TextField1->text().toStdString()));
+    // The count column keeps the width of the full index.
+    const int keep = maxlaenge;
+    index_ = std::move(filtered);
+    for (int i = 0; i < persons::kLetterButtonCount; ++i)
+      Buchstaben[static_cast<std::size_t>(i)]->setEnabled(index_->letters[static_cast<std::size_t>(i)]);
+    showIndex();
+    if (keep > 0) maxlaenge = std::max(maxlaenge, keep);
+  });
+}
+
+void PersonListWindow::paintSurnames(QPainter& g) {
+  g.fillRect(Canvas1->rect(), kPaneGrey);
+  if (!index_ || index_->groups.empty()) return;
+  const int h = rowHeight();
+  const long long first = std::max(0, ScrollBar1->value());
+  const long long last = std::min<long long>(first + Canvas1->height() / h + 1, static_cast<long long>(index_->groups.size()) - 1);
+  g.setFont(rowFont());
+  auto drawRow = [&](long long i, int y0, const QColor& ink) {
+    const persons::SurnameGroup& group = index_->groups[static_cast<std::size_t>(i)];
+    const QString n = QString::number(group.entries.size());
+    const int baseline = y0 + h * 4 / 5;
+    g.setPen(ink);
+    g.drawText(maxlaenge - QFontMetrics(g.font()).horizontalAdvance(QStringLiteral("(") + n + QStringLiteral(")")), baseline,
+               n + QStringLiteral("\u00D7 "));
+    g.drawText(maxlaenge + 3, baseline, Q(group.surname));
+  };
+  for (long long i = first; i <= last; ++i) {
+    const int y0 = static_cast<int>((i - first) * h);
+    if (i % 2 == 0) g.fillRect(0, y0, Canvas1->width(), h, kPaneBand);
+    drawRow(i, y0, Qt::black);
+  }
+  // The chosen surname's highlight, wherever its row is in view.
+  if (nachnamenBoxPos_ >= 0 && nachnamenBoxPos_ < static_cast<long long>(index_->groups.size())) {
+    const int y0 = static_cast<int>((nachnamenBoxPos_ - first) * h);
+    if (y0 > -h && y0 < Canvas1->height()) {
+      const QColor highlight = palette().color(QPalette::Highlight);
+      g.fillRect(0, y0, Canvas1->width(), h, highlight);
+      g.setFont(rowFont(true));
+      drawRow(nachnamenBoxPos_, y0, TextOn(highlight));
+    }
+  }
+}
+
+void PersonListWindow::VornamenAufbauen(int y) {
+  if (!index_) return;
+  const int h = rowHeight();
+  const long long row = std::max(0, ScrollBar1->value()) + std::max(0, y) / h;
+  // Below the last surname there is nothing to choose.
+  if (row >= static_cast<long long>(index_->groups.size())) return;
+  if (row == chosen_ && nachnamenBoxPos_ >= 0) {
+    // Choosing the shown surname again only drops its highlight.
+    nachnamenBoxPos_ = -1;
+    Canvas1->update();
+    return;
+  }
+  chosen_ = row;
+  nachnamenBoxPos_ = row;
+  const persons::SurnameGroup& group = index_->groups[static_cast<std::size_t>(row)];
+  StaticText1->setText(Q(group.surname));
+  liste_ = persons::SortedForPane(group);
+  updatePersonRange();
+  ScrollBar2->setValue(0);
+  Canvas2->update();
+  Canvas1->update();
+  if (liste_.size() == 1) {
+    const long long p = liste_.front().person;
+    if (persons_ && p >= 1 && p <= persons_->lastIndex()) {
+      PersonDetailsWindow* details = InfoPerson();
+      if (!details->isVisible()) details->show();
+      details->Aufbauen(p);
+      angezeigtePerson_ = p;
+    }
+  }
+}
+
+void PersonListWindow::paintPersons(QPainter& g) {
+  g.fillRect(Canvas2->rect(), kPaneGrey);
+  if (liste_.empty() || !persons_) return;
+  const int h = rowHeight();
+  const long long first = std::max(0, ScrollBar2->value());
+  const long long last = std::min<long long>(first + Canvas2->height() / h + 1, static_cast<long long>(liste_.size()) - 1);
+  g.setFont(rowFont());
+  const QFontMetrics metrics(rowFont());
+  const QColor highlight = palette().color(QPalette::Highlight);
+  for (long long i = first; i <= last; ++i) {
+    const persons::IndexEntry& entry = liste_[static_cast<std::size_t>(i)];
+    const int y0 = static_cast<int>((i - first) * h);
+    if (entry.person == angezeigtePerson_) g.fillRect(0, y0, Canvas2->width(), h, highlight);
+    else if (i % 2 == 0) g.fillRect(0, y0, Canvas2->width(), h, kPaneBand);
+    const bool known = entry.person >= 1 && entry.person <= persons_->lastIndex();
+    g.setPen(known ? SexColour((*persons_)[static_cast<std::size_t>(entry.person)].Geschlecht) : QColor(50, 150, 0));
+    const QString number = QString::number(entry.person);
+    const int baseline = y0 + h * 4 / 5;
+    g.drawText(PosIndexnummer - metrics.horizontalAdvance(number), baseline, number);
+    g.drawText(PosIndexnummer + 6, baseline, Q(entry.givenNames));
+  }
+}
+
+void PersonListWindow::hover(int y) {
+  const int h = rowHeight();
+  const long long k = (y - 1) / h;
+  const long long row = k + std::max(0, ScrollBar2->value());
+  if (k > static_cast<long long>(liste_.size()) - 1) {
+    Box->hide();
+    return;
+  }
+  Box->show();
+  Box->raise();
+  if (Box->width() + h < Canvas1->width()) {
+    Box->move(Canvas1->x() + Canvas1->width() - Box->width(), static_cast<int>(h * k + h + 65));
+  } else if (Canvas2->height() - Box->height() < h * k + 20) {
+    Box->move(50, static_cast<int>(h * k + h));
+  } else {
+    Box->move(50, static_cast<int>(h * k + h + 85));
+  }
+  if (row >= 0 && row < static_cast<long long>(liste_.size()) && persons_) {
+    const long long p = liste_[static_cast<std::size_t>(row)].person;
+    if (p >= 1 && p <= persons_->lastIndex()) Datum->setText(Q(persons::HoverDates((*persons_)[static_cast<std::size_t>(p)])));
+  }
+}
+
+void PersonListWindow::clickPerson(int x, int y) {
+  if (std::abs(x - pressX_) >= 5 || std::abs(y - pressY_) >= 5) return;
+  const long long row = std::max(0, y) / rowHeight() + std::max(0, ScrollBar2->value());
+  if (row >= 0 && row < static_cast<long long>(liste_.size()) && persons_) {
+    const long long p = liste_[static_cast<std::size_t>(row)].person;
+    if (p >= 1 && p <= persons_->lastIndex()) {
+      PersonDetailsWindow* details = InfoPerson();
+      if (!details->isVisible()) details->show();
+      details->Aufbauen(p);
+      angezeigtePerson_ = p;
+    }
+  }
+  Canvas2->update();
+}
+
+void PersonListWindow::Buchstaben_Action(int button) {
+  Guarded("Personenliste/Buchstaben/Action", [&] {
+    const std::size_t target = index_ ? persons::LetterTarget(*index_, button) : 0;
+    ScrollBar1->setValue(static_cast<int>(std::min<std::size_t>(target, static_cast<std::size_t>(ScrollBar1->maximum()))));
+  });
+}
+
+void PersonListWindow::breiteanpassen(int step) {
+  if (splitter_ + step <= 100) return;
+  splitter_ += step;
+  resize(width() + step, height());
+  layoutControls();
+}
+
+bool PersonListWindow::closingKey(QKeyEvent* event) {
+  return event->key() == Qt::Key_Escape ||
+         (event->key() == Qt::Key_W && (event->modifiers() & Qt::ControlModifier));
+}
+
+bool PersonListWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == TextField1 && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      suchen();
+      return true;
+    }
+    if (closingKey(key)) {
+      close();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void PersonListWindow::keyPressEvent(QKeyEvent* event) {
+  if (closingKey(event)) close();
+  else QWidget::keyPressEvent(event);
+}
+
+void PersonListWindow::enterEvent(QEnterEvent* event) {
+  mouseInside_ = true;
+  TextField1->setEnabled(!builder_.running());
+  QWidget::enterEvent(event);
+}
+
+void PersonListWindow::leaveEvent(QEvent* event) {
+  mouseInside_ = false;
+  TextField1->setEnabled(false);
+  QWidget::leaveEvent(event);
+}
+
+void PersonListWindow::closeEvent(QCloseEvent* event) {
+  // A running build is cancelled; its end, when it comes, is ignored.
+  builder_.cancel();
+  if (open_) {
+    FensterpositionSpeichern(this, kSlotPersonList);
+    PersonenlisteOffen = false;
+  }
+  open_ = false;
+  event->accept();
+}
+
+PersonListWindow* Personenliste() {
+  QPointer<PersonListWindow>& window = Instance();
+  if (!window || !window->isOpen()) {
+    if (window) window->deleteLater();
+    window = new PersonListWindow;
+  }
+  return window;
+}
+
+PersonListWindow* OpenPersonenliste() {
+  PersonListWindow* window = Instance();
+  return window && window->isOpen() ? window : nullptr;
+}
+
+void InstallPersonWindows() {
+  WindowLinks& links = Links();
+  links.showPersonList = [](QWidget* mainWindow) {
+    PersonListWindow* window = Personenliste();
+    if (!window->isOpen()) return;  // no persons: the window stays unseen
+    window->show();
+    window->raise();
+    if (mainWindow) window->move(window->x(), mainWindow->y());
+  };
+  links.personListOpen = [] { return OpenPersonenliste() != nullptr; };
+  links.closePersonList = [] {
+    if (PersonListWindow* window = OpenPersonenliste()) window->close();
+  };
+  links.closePersonDetails = [] {
+    if (PersonDetailsWindow* window = OpenInfoPerson()) window->close();
+  };
+}
+
+}  // namespace vnt::ui

@@ -1,0 +1,123 @@
+#pragma once
+// The person list window (`Personenliste`): surnames with their counts on the left, the persons
+// of the chosen surname on the right, letter buttons, a given-name search and the All button.
+// The index is built by an IndexBuilder off the GUI thread and shown when its result arrives;
+// both panes paint the visible rows of the index's result object. One instance at a time,
+// made by Personenliste(); GUI thread only.
+#include <array>
+#include <memory>
+#include <vector>
+
+#include <QWidget>
+
+#include "document/PersonTable.h"
+#include "persons/IndexBuilder.h"
+#include "persons/PersonIndex.h"
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QScrollBar;
+class QToolButton;
+
+namespace vnt::ui {
+
+class Canvas;
+
+// Module settings of the person windows, for the whole run.
+inline int PListCenter = 149;             // the splitter's position, kept while the program runs
+inline int PersonenlisteFontSize = 0;      // the panes' text size; 13 from the first opening on
+inline const char* const PersonenlisteFont = "Arial";
+
+class PersonListWindow : public QWidget {
+ public:
+  PersonListWindow();
+  ~PersonListWindow() override;
+
+  // Whether the opening went through (a document without persons closes the window at once).
+  bool isOpen() const { return open_; }
+  bool building() const { return builder_.running(); }
+  const persons::PersonIndex* index() const { return index_.get(); }
+  // The surname shown in the given-name pane (-1: none) and its persons in pane order.
+  long long chosenSurname() const { return chosen_; }
+  const std::vector<persons::IndexEntry>& shownPersons() const { return liste_; }
+  long long shownPerson() const { return angezeigtePerson_; }
+  int rowHeight() const { return PersonenlisteFontSize + 5; }
+
+  // Starts a build of the full index (`AufbauUmlaut`); ignored while one runs.
+  void AufbauUmlaut();
+  // The given-name filter (`suchen`) with the search field's text; ignored while a build runs.
+  void suchen();
+  // Chooses the surname under `y` of the surname pane (`VornamenAufbauen`).
+  void VornamenAufbauen(int y);
+  // A click at (x, y) of the given-name pane, pressed and released there (`Canvas2_MouseUp`).
+  void clickPerson(int x, int y);
+  // The letter button `button` pressed (`Buchstaben_Action`).
+  void Buchstaben_Action(int button);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Event_Open();
+  void layoutControls();
+  void takeIndex(std::shared_ptr<const persons::PersonIndex> index);
+  void showIndex();
+  void setBuilding(bool building);
+  void updateSurnameRange();
+  void updatePersonRange();
+  void paintSurnames(QPainter& g);
+  void paintPersons(QPainter& g);
+  void hover(int y);
+  void breiteanpassen(int step);
+  bool closingKey(QKeyEvent* event);
+  QFont rowFont(bool bold = false) const;
+
+  std::shared_ptr<const PersonTable> persons_;
+  std::shared_ptr<const persons::PersonIndex> index_;
+  persons::IndexBuilder builder_;
+  std::array<bool, persons::kLetterButtonCount> BS_Enabled{};  // met by full builds, never cleared
+  std::vector<persons::IndexEntry> liste_;
+  long long chosen_ = -1;            // VornamenAuswahl; -1: no surname chosen
+  long long nachnamenBoxPos_ = -1;   // the highlighted surname row; -1: none
+  long long angezeigtePerson_ = 0;   // the person last shown in the details window
+  int maxlaenge = 0;                 // end of the count column of the surname pane
+  int PosIndexnummer = 0;            // end of the number column of the given-name pane
+  int pressX_ = 0, pressY_ = 0;      // Startx, Starty
+  int splitterGrab_ = 0;             // altx
+  int splitter_ = 149;               // the splitter's left edge
+  bool open_ = false;
+  bool mouseInside_ = false;
+
+  std::array<QToolButton*, persons::kLetterButtonCount> Buchstaben{};
+  QToolButton* alle = nullptr;
+  QToolButton* Suchbutton = nullptr;
+  QLineEdit* TextField1 = nullptr;
+  QScrollBar* ScrollBar1 = nullptr;
+  QScrollBar* ScrollBar2 = nullptr;
+  Canvas* Canvas1 = nullptr;
+  Canvas* Canvas2 = nullptr;
+  Canvas* Canvas3 = nullptr;
+  QFrame* Separator1 = nullptr;
+  QLabel* StaticText1 = nullptr;
+  QFrame* Box = nullptr;
+  QLabel* Datum = nullptr;
+  QProgressBar* ProgressWheel1 = nullptr;
+};
+
+// The open person list window, made and opened when there is none. It may have closed itself
+// at once (isOpen() false) when the document has no persons.
+PersonListWindow* Personenliste();
+// The person list window if one is open, else null; never makes one.
+PersonListWindow* OpenPersonenliste();
+
+// Installs the person windows into the main window's links.
+void InstallPersonWindows();
+
+}  // namespace vnt::ui
