@@ -24,6 +24,7 @@
 #include "checks/CheckContext.h"
 #include "core/Findings.h"
 #include "core/TextTable.h"
+#include "document/BadByteMarks.h"
 #include "document/LineTable.h"
 #include "document/RecordIndex.h"
 
@@ -67,6 +68,8 @@ struct AnalysisInput {
   // Whether the loaded file began with the UTF-8 byte-order mark. The loader drops the mark from
   // the lines, so it tells; unset: the first line is looked at for the mark.
   std::optional<bool> utf8ByteOrderMark;
+  // Where the load met bytes that are not valid in the file's declared encoding.
+  BadByteMarks badBytes;
 };
 
 class AnalysisRun;
@@ -109,6 +112,7 @@ class AnalysisRun {
 
   const RunConfig& Config() const { return config_; }
   const LineTable& Lines() const { return input_.lines; }
+  const BadByteMarks& BadBytes() const { return input_.badBytes; }
   const TextList& Texts() const { return texts_; }
   // Text n of the run's texts; empty for a number outside the table.
   std::string_view T(int n) const;

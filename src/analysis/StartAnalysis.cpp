@@ -15,6 +15,7 @@ AnalysisInput InputFrom(const Document& document) {
   input.lines = document.lines();
   input.records = document.recordIndex();
   input.utf8ByteOrderMark = document.hadUtf8ByteOrderMark();
+  input.badBytes = document.badByteMarks();
   return input;
 }
 

@@ -127,6 +127,7 @@ bool Document::setWelcomeText(std::string text) {
   encodingName_.clear();
   declaredEncoding_.clear();
   linesWithBadBytes_.clear();
+  badByteMarks_ = {};
   hadUtf8Bom_ = false;
   return true;
 }
@@ -276,10 +277,11 @@ LoadResult Document::loadBytes(std::string bytes, const std::string& path, const
                            std::to_string(result.blankLinesRemoved)));
     }
 
-    commitLoadedLines(std::move(lines), std::move(text), path, result.encodingName);
+    commitLoadedLines(std::move(lines), text, path, result.encodingName);
     declaredEncoding_ = std::move(declared);
     hadUtf8Bom_ = utf8Bom;
     linesWithBadBytes_ = std::move(badLines);
+    badByteMarks_ = BadByteMarks{std::move(text), std::move(badBytes)};
 
     start = Clock::now();
     BuildHooks buildHooks;
@@ -355,6 +357,7 @@ RecordTableBuild Document::buildTable(const BuildHooks& hooks, BuildTimings* tim
 void Document::clear() {
   hadUtf8Bom_ = false;
   linesWithBadBytes_.clear();
+  badByteMarks_ = {};
   declaredEncoding_.clear();
   lines_.clear();
   text_ = std::make_shared<const std::string>();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/Codepages.h"
+#include "document/BadByteMarks.h"
 #include "document/LineTable.h"
 #include "document/PersonTable.h"
 #include "document/RecordIndex.h"
@@ -109,6 +110,8 @@ class Document {
   // Indexes (as loaded, sorted) of the lines in which undecodable bytes were replaced by U+FFFD
   // while the file was converted: the encoding analysis reports them.
   const std::vector<std::size_t>& linesWithBadBytes() const { return linesWithBadBytes_; }
+  // The same marks as offsets into the loaded text, right for the lines however they were edited.
+  const BadByteMarks& badByteMarks() const { return badByteMarks_; }
 
   // --- the welcome text ------------------------------------------------------------------
   // Makes `text` the document (GEDCOMDatei), takes Zeilenende from its first line end (kept
@@ -162,6 +165,7 @@ class Document {
   std::string encodingName_;
   std::string declaredEncoding_;
   std::vector<std::size_t> linesWithBadBytes_;
+  BadByteMarks badByteMarks_;
   bool hadUtf8Bom_ = false;
   bool hasLoadedFile_ = false;
   bool changed_ = false;

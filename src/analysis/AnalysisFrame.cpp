@@ -1,0 +1,50 @@
+#include "analysis/AnalysisFrame.h"
+
+#include <exception>
+#include <string>
+
+#include "core/ErrorHandler.h"
+
+namespace vnt {
+
+std::int64_t ProgressDivisor(std::int64_t count) {
+  std::int64_t d = 1;
+  while (static_cast<double>(count) / static_cast<double>(d) >= 30000.0) d *= 10;
+  return d;
+}
+
+PassFrame::PassFrame(const CheckContext& ctx, ProgressSlot& slot, std::int64_t count)
+    : ctx_(&ctx), slot_(&slot), divisor_(ProgressDivisor(count)), maximum_(static_cast<int>(count / divisor_)) {}
+
+bool PassFrame::head(std::int64_t index) {
+  if (ctx_->stopRequested()) return false;
+  if (!slot_->runOn()) return true;
+  const std::int64_t position = index / divisor_;
+  if (position == lastPosition_) return slot_->goOn();
+  lastPosition_ = position;
+  return slot_->refresh(static_cast<int>(position), maximum_);
+}
+
+void PassFrame::end() {
+  if (ctx_->stopRequested() || !slot_->runOn()) return;
+  if (slot_->refresh(maximum_, maximum_)) slot_->clearGoOn();
+}
+
+void ReportAnalysisFailure(const CheckContext& ctx, std::string_view location) {
+  std::string message;
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    message = e.what();
+    Fehlerbehandlung(message, location, &e, false);
+  } catch (...) {
+    Fehlerbehandlung("", location, nullptr, false);
+  }
+  try {
+    // The finding's area is the location's first line (the rest holds working values).
+    ctx.report(location.substr(0, location.find('\n')), FindingCategory::Error, 0, message);
+  } catch (...) {
+  }
+}
+
+}  // namespace vnt
