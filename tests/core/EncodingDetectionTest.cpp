@@ -99,7 +99,9 @@ TEST_F(EncodingSuchenTest, HeaderDecides) {
     EXPECT_FALSE(r.abbruchEncoding) << c.what;
     EXPECT_EQ(asker.asked, 0) << c.what;
     EXPECT_TRUE(IsWellFormedUtf8(text)) << c.what;
-    if (!c.after.empty()) EXPECT_EQ(text, c.after) << c.what;
+    if (!c.after.empty()) {
+      EXPECT_EQ(text, c.after) << c.what;
+    }
   }
 }
 

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and the address and undefined-behaviour sanitizers, cuts
+# seed corpora from the GEDCOM samples and runs every target for a while.
+# Usage: scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET ...]     (default 60 s, every target)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+SECONDS_PER_TARGET=${1:-60}
+shift || true
+BUILD_DIR=build-fuzz
+SAMPLES=${VNT_SAMPLES_DIR:-$(cd .. && pwd)/shared/gedcom-samples}
+
+PACKAGES=(clang libclang-rt-14-dev)
+missing=()
+for p in "${PACKAGES[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVNT_FUZZ=ON \
+  -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build "$BUILD_DIR"
+
+TARGETS=("$@")
+[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(fuzz_load_and_analyse fuzz_decoders fuzz_language_file fuzz_preferences
+                                     fuzz_structure_checks)
+
+# Seeds: the samples cut into pieces of 4 KB (a version byte in front where the target takes one),
+# and for the language and preferences readers the files the program writes itself.
+seeds() {
+  local target=$1 dir=$BUILD_DIR/corpus/$1
+  mkdir -p "$dir"
+  case $target in
+    fuzz_language_file) cp resources/*.txt "$dir"/ 2>/dev/null || true; printf '<X>\nLanguageDate: 2024-01-01\n\nW:1\nH:1\nAAAA\n\nLanguageStrings(1)="a<CR>b"\n' >"$dir/minimal" ;;
+    fuzz_preferences) printf '12\n255\n0\n-1\n1e9\n' >"$dir/minimal" ;;
+    *)
+      local f n=0
+      for f in "$SAMPLES"/*; do
+        [ -f "$f" ] || continue
+        split -b 4096 -a 3 "$f" "$dir/$(basename "$f")." 
+        n=$((n + 1))
+      done
+      if [ "$target" != fuzz_decoders ]; then
+        for f in "$dir"/*; do { printf '\x01'; cat "$f"; } >"$f.v" && mv "$f.v" "$f"; done
+      fi ;;
+  esac
+}
+
+for target in "${TARGETS[@]}"; do
+  rm -rf "$BUILD_DIR/corpus/$target"
+  seeds "$target"
+  echo "== $target: ${SECONDS_PER_TARGET} s"
+  # A fixed seed keeps a run repeatable; a crash prints its report and fails the script.
+  "$BUILD_DIR/fuzz/$target" -seed=1 -max_total_time="$SECONDS_PER_TARGET" -max_len=65536 -timeout=20 \
+    -rss_limit_mb=4096 -print_final_stats=1 "$BUILD_DIR/corpus/$target" 2>&1 | grep -v '# Uses:' | tail -n 80
+done
