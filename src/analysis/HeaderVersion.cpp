@@ -1,7 +1,7 @@
 #include "analysis/HeaderVersion.h"
 
-#include "checks/CheckContext.h"
 #include "core/TextOps.h"
+#include "document/GedcomLine.h"
 
 namespace vnt {
 

@@ -67,7 +67,7 @@ bool LoneYearRule(std::string_view f1, bool gregorian) {
 }  // namespace
 
 bool CheckDateCalendar(std::string_view date, std::string_view calendar) {
-  try {
+  return Guarded("CheckDateCalendar", false, [&]() -> bool {
     const std::string_view d = TrimText(date);
     const int n = d.empty() ? 0 : CountFields(d, " ");
     const std::string_view f1 = StripLeadingZeros(NthField(d, " ", 1));
@@ -99,14 +99,11 @@ bool CheckDateCalendar(std::string_view date, std::string_view calendar) {
       default:
         return false;
     }
-  } catch (...) {
-    ReportCheckFailure("CheckDateCalendar");
-    return false;
-  }
+  });
 }
 
 bool CheckDate(std::string_view value) {
-  try {
+  return Guarded("CheckDate", false, [&]() -> bool {
     for (const Escape& e : kEscapes) {
       if (IContains(value, e.escape)) {
         const std::string rest = RemoveFirst(value, e.escape);
@@ -114,14 +111,11 @@ bool CheckDate(std::string_view value) {
       }
     }
     return CheckDateCalendar(TrimText(value), "#DGREGORIAN");
-  } catch (...) {
-    ReportCheckFailure("CheckDate");
-    return false;
-  }
+  });
 }
 
 bool CheckDatePeriod(std::string_view value) {
-  try {
+  return Guarded("CheckDatePeriod", false, [&]() -> bool {
     if (value.empty()) return true;
     const std::string_view d = TrimText(value);
     const std::string_view s = TrimText(After(d, "TO"));
@@ -135,14 +129,11 @@ bool CheckDatePeriod(std::string_view value) {
       return CheckDate(f);
     }
     return false;
-  } catch (...) {
-    ReportCheckFailure("CheckDatePeriod");
-    return false;
-  }
+  });
 }
 
 bool CheckDateRange(std::string_view value) {
-  try {
+  return Guarded("CheckDateRange", false, [&]() -> bool {
     const std::string_view t = TrimText(value);
     if (IStartsWith(t, "BEF")) return CheckDate(TrimText(After(t, "BEF")));
     if (IStartsWith(t, "AFT")) return CheckDate(TrimText(After(t, "AFT")));
@@ -151,26 +142,20 @@ bool CheckDateRange(std::string_view value) {
       return CheckDate(TrimText(Before(TrimText(After(t, "BET")), "AND")));
     }
     return false;
-  } catch (...) {
-    ReportCheckFailure("CheckDateRange");
-    return false;
-  }
+  });
 }
 
-bool CheckDateAproximated(std::string_view value) {
-  try {
+bool CheckDateApproximated(std::string_view value) {
+  return Guarded("CheckDateApproximated", false, [&]() -> bool {
     const std::string_view t = TrimText(value);
     for (std::string_view keyword : {"ABT", "CAL", "EST"})
       if (IStartsWith(t, keyword)) return CheckDate(TrimText(After(t, keyword)));
     return false;
-  } catch (...) {
-    ReportCheckFailure("CheckDateAproximated");
-    return false;
-  }
+  });
 }
 
 bool CheckDateINT(std::string_view value) {
-  try {
+  return Guarded("CheckDateINT", false, [&]() -> bool {
     const std::string withoutInt = RemoveFirst(value, "INT");
     const std::string_view t = TrimText(withoutInt);
     std::string phrase(Before(After(t, "("), ")"));
@@ -178,27 +163,21 @@ bool CheckDateINT(std::string_view value) {
     const std::string u = RemoveFirst(value, phrase);
     const std::string v = RemoveFirst(TrimText(u), "INT");
     return CheckDate(TrimText(v));
-  } catch (...) {
-    ReportCheckFailure("CheckDateINT");
-    return false;
-  }
+  });
 }
 
 bool CheckDateValue(std::string_view value) {
-  try {
+  return Guarded("CheckDateValue", false, [&]() -> bool {
     if (value.empty()) return true;
     const std::string_view t = TrimText(value);
     if (IStartsWith(t, "INT")) return CheckDateINT(value);
     if (!t.empty() && t.front() == '(') return true;  // a date phrase
-    return CheckDate(value) || CheckDatePeriod(value) || CheckDateRange(value) || CheckDateAproximated(value);
-  } catch (...) {
-    ReportCheckFailure("CheckDateValue");
-    return false;
-  }
+    return CheckDate(value) || CheckDatePeriod(value) || CheckDateRange(value) || CheckDateApproximated(value);
+  });
 }
 
 bool CheckDateExact(std::string_view value) {
-  try {
+  return Guarded("CheckDateExact", false, [&]() -> bool {
     if (value.empty()) return true;
     const std::string_view day = NthField(value, " ", 1);
     const std::string_view month = NthField(value, " ", 2);
@@ -207,10 +186,7 @@ bool CheckDateExact(std::string_view value) {
     const double d = Val(day);
     if (d < 1 || d > 31) return false;
     return Val(year) >= 1900;
-  } catch (...) {
-    ReportCheckFailure("CheckDateExact");
-    return false;
-  }
+  });
 }
 
 }  // namespace vnt

@@ -12,8 +12,8 @@ namespace vnt {
 // Index of the header's record line, -1 when there is none: line 0 when it contains "0 HEAD"
 // anywhere (a byte-order mark may stand in front), any later line when it starts with "0" and its
 // field 2 is HEAD (each line trimmed for the test).
-int FindHeaderLine(const LineTable& lines);
-int FindHeaderLine(const CheckContext& ctx);
+LineIndex FindHeaderLine(const LineTable& lines);
+LineIndex FindHeaderLine(const CheckContext& ctx);
 
 // What a character-set line declares. The tests run in this order on the text given: ANSEL,
 // UNICODE in its zero-byte form, UNICODE, UTF-8, ASCII, ANSI; anything else is not accepted.
@@ -30,6 +30,6 @@ bool CheckHeader(const CheckContext& ctx);
 
 // Takes the lines of exactly level + 1 that follow the _SCHEMA line at `index`, without a check.
 // Returns the last line taken (`index` when none; one past the last line when they reach the end).
-int CheckSchemaStructure(const CheckContext& ctx, int level, int index);
+LineIndex CheckSchemaStructure(const CheckContext& ctx, int level, LineIndex index);
 
 }  // namespace vnt

@@ -1,9 +1,6 @@
 #include "checks/HeaderQuickScan.h"
 
-#include <exception>
-
 #include "checks/CheckContext.h"
-#include "core/ErrorHandler.h"
 #include "core/TextTable.h"
 
 namespace vnt {
@@ -24,7 +21,7 @@ std::string NoticeFor(int textNumber, bool by551) {
 
 QuickScanResult CheckHeaderKurz(const LineTable& lines, bool by551) {
   QuickScanResult result;
-  try {
+  Guarded("CheckHeaderKurz", 0, [&] {
     int versCount = 0;
     const std::size_t count = lines.size();
     // Line 0 is taken to be the header line; the walk ends at the next level-0 line.
@@ -54,11 +51,8 @@ QuickScanResult CheckHeaderKurz(const LineTable& lines, bool by551) {
       result.label8Visible = true;
     }
     if (result.noticeText != 0) result.notice = NoticeFor(result.noticeText, by551);
-  } catch (const std::exception& e) {
-    Fehlerbehandlung(e.what(), "GEDCOMStrukturen/CheckHeaderKurz", &e, false);
-  } catch (...) {
-    ReportCurrentException("GEDCOMStrukturen/CheckHeaderKurz");
-  }
+    return 0;
+  });
   return result;
 }
 

@@ -6,39 +6,39 @@
 // reports the failure and returns its own index, so its caller always moves forward.
 #include <string_view>
 
-#include "checks/CheckContext.h"
+#include "checks/CheckKernel.h"
 
 namespace vnt {
 
 // NOTE line: pointer form (value starts with "@", must end with "@": 246) or text form with CONT/CONC;
 // SOUR below it is a source citation under GEDCOM 5.5 only.
-int CheckNoteStructure(const CheckContext& ctx, int level, int index, std::string_view label);
+LineIndex CheckNoteStructure(const CheckContext& ctx, int level, LineIndex index, std::string_view label);
 
 // SOUR line: pointer form (PAGE, EVEN/ROLE, DATA/DATE/TEXT, QUAY, OBJE, NOTE) or text form (CONT, CONC,
 // TEXT, NOTE; OBJE and QUAY under 5.5.1). `reportOthers` false passes unknown direct sub-lines over
 // without a finding.
-int CheckSourceCitationStructure(const CheckContext& ctx, int level, int index, std::string_view label,
-                                 bool reportOthers = true);
-// The same with `reportOthers` true, in the SubCheck form for walks and rule tables.
-int CheckSourceCitation(const CheckContext& ctx, int level, int index, std::string_view label);
+LineIndex CheckSourceCitationStructure(const CheckContext& ctx, int level, LineIndex index,
+                                       std::string_view label, bool reportOthers = true);
+// The same with `reportOthers` true, in the SubCheck form for rows.
+LineIndex CheckSourceCitation(const CheckContext& ctx, int level, LineIndex index, std::string_view label);
 
 // OBJE line: pointer form (with _PRIM), embedded form by 5.5.1 (FILE/FORM/MEDI, TITL, _PRIM) or, under
 // GEDCOM 5.5, by CheckMultimediaLink_5_5 (FORM, TITL, FILE, NOTE).
-int CheckMultimediaLink(const CheckContext& ctx, int level, int index, std::string_view label);
-int CheckMultimediaLink_5_5(const CheckContext& ctx, int level, int index, std::string_view label);
+LineIndex CheckMultimediaLink(const CheckContext& ctx, int level, LineIndex index, std::string_view label);
+LineIndex CheckMultimediaLink_5_5(const CheckContext& ctx, int level, LineIndex index, std::string_view label);
 
 // CHAN line: exactly one DATE (an exact date) with an optional TIME below it, and notes.
-int CheckChangeDateStructure(const CheckContext& ctx, int level, int index, std::string_view label);
+LineIndex CheckChangeDateStructure(const CheckContext& ctx, int level, LineIndex index, std::string_view label);
 
 // The GEDCOM-L status block of a family: `level` is the family record's level, `index` the _STAT line.
 // Walks the lines directly below _STAT: DATE (a date value: 512; once: 532), PLAC (once: 532; handed to
 // `placeCheck`, or passed over with its sub-lines when none is given), NOTE, SOUR, others to the fallback.
 // Returns the index of the block's last line.
-int CheckStatusStrukture(const CheckContext& ctx, int level, int index, std::string_view label,
-                         SubCheck placeCheck = nullptr);
+LineIndex CheckStatusStructure(const CheckContext& ctx, int level, LineIndex index, std::string_view label,
+                               SubCheck placeCheck = nullptr);
 
 // A GEDCOM-L _UID value (trimmed) of the line at `index`: notes 551 (not 36 characters) and 550 (wrong
 // check digits) under the area "_UID" at line index + 1. Consumes no line.
-void UIDCheck(const CheckContext& ctx, std::string_view value, int index);
+void UIDCheck(const CheckContext& ctx, std::string_view value, LineIndex index);
 
 }  // namespace vnt

@@ -78,7 +78,7 @@ bool TwoPartDaysOk(std::string_view n, std::size_t maxDigits) {
 }  // namespace
 
 bool CheckTimeValue(std::string_view value) {
-  try {
+  return Guarded("CheckTimeValue", false, [&]() -> bool {
     const int fields = CountFields(value, ":");
     if (fields < 2 || fields > 3) return false;
     if (!TimePartOk(NthField(value, ":", 1), 23, 2)) return false;
@@ -89,14 +89,11 @@ bool CheckTimeValue(std::string_view value) {
     const std::string_view fraction = NthField(seconds, ".", 2);
     if (fraction.empty()) return true;
     return TimePartOk(fraction, 999, 3);
-  } catch (...) {
-    ReportCheckFailure("CheckTimeValue");
-    return false;
-  }
+  });
 }
 
 bool CheckAgeAtEvent(std::string_view value, int checkAddendum) {
-  try {
+  return Guarded("CheckAgeAtEvent", false, [&]() -> bool {
     if (LetterCount(value, 'y') > 1 || LetterCount(value, 'd') > 1 || LetterCount(value, 'm') > 1) return false;
     if (value.empty()) return true;
     if (InList(value, "<#>#CHILD#INFANT#STILLBORN", "#")) return true;
@@ -145,10 +142,7 @@ bool CheckAgeAtEvent(std::string_view value, int checkAddendum) {
       default:
         return false;
     }
-  } catch (...) {
-    ReportCheckFailure("CheckAgeAtEvent");
-    return false;
-  }
+  });
 }
 
 }  // namespace vnt

@@ -18,7 +18,7 @@ bool CheckDatePeriod(std::string_view value);
 // "BEF d", "AFT d", "BET d AND d".
 bool CheckDateRange(std::string_view value);
 // "ABT d", "CAL d", "EST d".
-bool CheckDateAproximated(std::string_view value);
+bool CheckDateApproximated(std::string_view value);
 // "INT d" with an optional phrase in parentheses.
 bool CheckDateINT(std::string_view value);
 // A DATE_EXACT: day 1-31, month JAN-DEC, year from 1900 (fields of the untrimmed value); or empty.

@@ -19,6 +19,10 @@
 
 namespace vnt {
 
+// The index of a line in the table (0 the first line), as the record index, the record table, the
+// checks and the analyses hold it; -1 for none. Line tables hold far fewer than 2^31 lines.
+using LineIndex = int;
+
 class LineTable {
  public:
   LineTable();

@@ -158,8 +158,8 @@ TEST(HeaderCheck, SourceSystemRules) {
        {"12 " + T(475, "DATA", "COPR")}},
       // A user tag takes its sub-lines; the walk goes on after them.
       {{"1 SOUR P", "2 _X a", "3 Y b", "2 NAME n", "2 NAME m"}, true, 0, {"11 " + T(474, "SOUR", "NAME")}},
-      // A line below VERS ends every walk; the rest up to the next level-1 line is not checked.
-      {{"1 SOUR P", "2 VERS 1", "3 ODD", "2 NAME n", "2 NAME m"}, true, 0, {}},
+      // A line below VERS is passed over with its sub-lines, and the walk goes on with NAME.
+      {{"1 SOUR P", "2 VERS 1", "3 ODD", "4 ODDER", "2 NAME n", "2 NAME m"}, true, 0, {"12 " + T(474, "SOUR", "NAME")}},
   };
   for (const Case& c : cases) EXPECT_EQ(Check(c.lines, c.by551, c.addendum), c.expected) << c.lines.back();
 }

@@ -49,6 +49,9 @@ TEST(HeaderVersion, ReadsVersionAndAddendum) {
       {{"0 HEAD", "1 GEDC", "2 VERS 5.5.1", "4 _ADDENDUM"}, false, false, 0, 0},
       {{"0 HEAD", "1 GEDC"}, false, false, 0, 0},  // GEDC on the last line: nothing read past it
       {{"0 HEAD", "0 @I1@ INDI", "1 GEDC", "2 VERS 5.5"}, false, false, 0, 0},
+      // Huge levels are clamped by the line reader: "one level deeper" neither overflows nor matches.
+      {{"0 HEAD", "1 GEDC", "2147483647 VERS 5.5.1", "2147483647 _ADDENDUM"}, false, false, 0, 0},
+      {{"0 HEAD", "1 GEDC", "2 VERS 5.5.1", "3 _ADDENDUM", "1e99 VERS R2"}, false, true, 0, 1},
   };
   for (const Case& c : cases) {
     LineTable t;

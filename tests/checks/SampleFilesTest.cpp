@@ -16,7 +16,7 @@ namespace vnt {
 namespace {
 
 int StatusWithoutPlace(const CheckContext& ctx, int level, int index, std::string_view label) {
-  return CheckStatusStrukture(ctx, level - 1, index, label);
+  return CheckStatusStructure(ctx, level - 1, index, label);
 }
 
 TEST(SampleFiles, EveryCheckMovesForwardAndStaysInTheTable) {

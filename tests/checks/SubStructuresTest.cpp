@@ -57,7 +57,7 @@ TEST(NoteStructure, SourceCitationUnder55AndResults) {
   const CheckContext ctx = run.ctx();
   EXPECT_EQ(CheckNoteStructure(ctx, 1, 1, "A"), 2);
   EXPECT_EQ(CheckNoteStructure(ctx, 1, 4, "A"), 10);
-  EXPECT_EQ(CheckNoteStructure(ctx, 1, 11, "A"), 11);  // a line two levels deeper ends the walk at once
+  EXPECT_EQ(CheckNoteStructure(ctx, 1, 11, "A"), 12);  // a line two levels deeper is passed over
   EXPECT_EQ(CheckNoteStructure(ctx, 1, 13, "A"), 13);  // last line of the table
   EXPECT_EQ(CheckNoteStructure(ctx, 1, 99, "A"), 99);
   EXPECT_EQ(run.findings(), (Texts{
@@ -143,8 +143,9 @@ TEST(SourceCitation, TextFormByVersion) {
 
 TEST(SourceCitation, WithoutReportingOthersUnknownLinesPassSilently) {
   CheckRun run({"0 @L1@ _LOC", "1 SOUR @S1@", "2 FOO", "2 PAGE 1", "2 BAR", "3 BAZ", "2 PAGE 2"});
-  EXPECT_EQ(CheckSourceCitationStructure(run.ctx(), 1, 1, "A", /*reportOthers=*/false), 4);
-  EXPECT_TRUE(run.findings().empty());
+  // The line below BAR is passed over with it, and the citation goes on to its second PAGE.
+  EXPECT_EQ(CheckSourceCitationStructure(run.ctx(), 1, 1, "A", /*reportOthers=*/false), 6);
+  EXPECT_EQ(run.findings(), Texts{"E 7 PAGE nur einmal in der SOURCE_CITATION zulässig."});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -266,10 +267,10 @@ TEST(ChangeDate, Findings) {
       "E 13 <CHANGE_DATE> (DATE) fehlt."}));
 }
 
-TEST(ChangeDate, LineTwoLevelsBelowDateEndsTheChangeDate) {
-  CheckRun run({"1 CHAN", "2 DATE 1 JAN 2000", "4 X", "2 NOTE after"});
-  EXPECT_EQ(CheckChangeDateStructure(run.ctx(), 1, 0, "A"), 1);
-  EXPECT_TRUE(run.findings().empty());
+TEST(ChangeDate, LineTwoLevelsBelowDateIsPassedOverAndTheChangeDateGoesOn) {
+  CheckRun run({"1 CHAN", "2 DATE 1 JAN 2000", "4 X", "2 NOTE after", "3 _BAD.TAG", "4 NEXT", "1 NEXT"});
+  EXPECT_EQ(CheckChangeDateStructure(run.ctx(), 1, 0, "A"), 5);
+  EXPECT_EQ(run.findings(), Texts{"E 5 Das Kennzeichen '_BAD.TAG' enthält unzulässige Zeichen."});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -296,7 +297,7 @@ const std::initializer_list<const char*> kStatus = {
 
 TEST(StatusStructure, WalksTheBlockBelowStat) {
   CheckRun run(kStatus, true, 1);
-  EXPECT_EQ(CheckStatusStrukture(run.ctx(), 0, 1, "A", TakePlace), 9);
+  EXPECT_EQ(CheckStatusStructure(run.ctx(), 0, 1, "A", TakePlace), 9);
   EXPECT_EQ(run.findings(), (Texts{
       "E 9 Die Angabe zu <DATE_VALUE>ist unzulässig.",
       "E 9 Unter _STAT darf es das Kennzeichen DATE nur einmal geben.",
@@ -306,9 +307,9 @@ TEST(StatusStructure, WalksTheBlockBelowStat) {
 TEST(StatusStructure, WithoutPlaceCheckPlacesAreTakenWhole) {
   CheckRun run(kStatus, true, 1);
   const CheckContext ctx = run.ctx();
-  EXPECT_EQ(CheckStatusStrukture(ctx, 0, 1, "A"), 9);
-  EXPECT_EQ(CheckStatusStrukture(ctx, 0, 10, "A"), 10);  // nothing below
-  EXPECT_EQ(CheckStatusStrukture(ctx, 0, 20, "A"), 20);  // beyond the table
+  EXPECT_EQ(CheckStatusStructure(ctx, 0, 1, "A"), 9);
+  EXPECT_EQ(CheckStatusStructure(ctx, 0, 10, "A"), 10);  // nothing below
+  EXPECT_EQ(CheckStatusStructure(ctx, 0, 20, "A"), 20);  // beyond the table
   EXPECT_EQ(run.findings().size(), 3u);
 }
 
@@ -317,12 +318,12 @@ int ThrowingPlace(const CheckContext&, int, int, std::string_view) { throw std::
 TEST(StatusStructure, AFailedCheckReturnsItsOwnLineSoTheCallerMovesOn) {
   CheckRun run(kStatus, true, 1);
   const CheckContext ctx = run.ctx();
-  EXPECT_EQ(CheckStatusStrukture(ctx, 0, 1, "A", ThrowingPlace), 1);  // never 0: the header is not re-walked
+  EXPECT_EQ(CheckStatusStructure(ctx, 0, 1, "A", ThrowingPlace), 1);  // never 0: the header is not re-walked
   Walk record = Walk::Record(ctx, 0, "A");
   std::vector<int> seen;
   while (record.next()) {
     seen.push_back(record.index());
-    record.setLast(CheckStatusStrukture(ctx, 0, record.index(), "A", ThrowingPlace));
+    record.setLast(CheckStatusStructure(ctx, 0, record.index(), "A", ThrowingPlace));
   }
   EXPECT_EQ(seen, (std::vector<int>{1, 10}));
 }
@@ -343,7 +344,7 @@ TEST(UniqueIdentifier, LengthAndCheckDigits) {
       {"", "N 8 Die _UID ist nicht 36 Zeichen lang."},
   };
   for (const Case& c : cases) {
-    CheckRun run({"0 @I1@ INDI"});
+    CheckRun run({"0 @I1@ INDI", "1 NAME", "1 SEX", "1 BIRT", "2 DATE", "1 DEAT", "1 CHAN", "1 _UID"});
     UIDCheck(run.ctx(), c.value, 7);
     EXPECT_EQ(run.findings("_UID"), c.finding ? Texts{c.finding} : Texts{}) << c.value;
   }

@@ -92,7 +92,7 @@ TEST(DateValue, PeriodsRangesApproximationsAndPhrases) {
 TEST(DateValue, FormsOnTheEmptyText) {
   EXPECT_TRUE(CheckDatePeriod(""));
   EXPECT_FALSE(CheckDateRange(""));
-  EXPECT_FALSE(CheckDateAproximated(""));
+  EXPECT_FALSE(CheckDateApproximated(""));
   EXPECT_FALSE(CheckDate(""));
   EXPECT_FALSE(CheckDateCalendar("1 JAN 1900", "#DMAYAN"));
 }

@@ -1,28 +1,19 @@
-// The walk kernel, its rule tables and the two fallbacks.
+// The walk kernel: the walk, structure tables run by RunStructure, and the two fallbacks.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <stdexcept>
 
 #include "CheckTestSupport.h"
-#include "checks/CheckContext.h"
+#include "checks/CheckKernel.h"
+#include "core/ErrorTestSupport.h"
 
 namespace vnt {
 namespace {
 
+using namespace grammar;
 using test::CheckRun;
 using test::Texts;
-
-TEST(LineReading, LevelTagAndValueAsViews) {
-  const GedcomLine l = ReadLine("2 NOTE  two blanks @x@");
-  EXPECT_EQ(l.level, 2);
-  EXPECT_EQ(l.tag, "NOTE");
-  EXPECT_EQ(l.value, " two blanks @x@");
-  EXPECT_EQ(LevelOf("x NAME"), 0);  // no number: level 0, ends every walk
-  EXPECT_EQ(LevelOf("12 NAME"), 12);
-  EXPECT_EQ(TagOf("1"), "");
-  EXPECT_EQ(TagOf("1  NAME"), "");
-  EXPECT_EQ(ValueOf("1 NAME"), "");
-}
 
 TEST(Fallback, UserDefinedTagsAreCharacterTestedAndTheirSubLinesSkipped) {
   CheckRun run({"0 @I1@ INDI", "1 _MY-TAG x", "2 ANY", "3 DEEPER", "1 NAME", "1 _A.B-C", "1 _ÄB", "1 _", "2 SUB"});
@@ -80,7 +71,7 @@ TEST(PointerTest, WrittenFormOfAPointer) {
   const CheckContext ctx = run.ctx();
   Walk walk(ctx, 0, -1, "A");
   std::vector<bool> passed;
-  while (walk.next()) { passed.push_back(walk.pointerTest()); walk.take(); }
+  while (walk.next()) passed.push_back(walk.pointerTest());
   EXPECT_EQ(passed, (std::vector<bool>{false, false, false, false, true, true}));
   EXPECT_EQ(run.findings("Fehlerhafter Verweis"), (Texts{
       "E 1 Verweise müssen in @-Zeichen eingeschlossen sein.",
@@ -89,62 +80,80 @@ TEST(PointerTest, WrittenFormOfAPointer) {
       "E 4 Verweise müssen in @-Zeichen eingeschlossen sein."}));
 }
 
-int ReturnsZero(const CheckContext&, int, int, std::string_view) { return 0; }
+LineIndex ReturnsZero(const CheckContext&, int, LineIndex, std::string_view) { return 0; }
 
-TEST(Walk, SubWalkEndsAtDeeperOrShallowerLinesAndNeverGoesBack) {
-  CheckRun run({"0 @F1@ FAM", "1 CHAN", "2 A", "2 B", "3 DEEP", "2 C", "1 NEXT"});
+TEST(Walk, DeeperLinesAreCheckedOrSkippedWithTheirSubLinesAndTheWalkGoesOn) {
+  CheckRun run({"0 @F1@ FAM", "1 CHAN", "2 A", "2 B", "3 DEEP", "4 DEEPER", "3 _X.Y", "4 UNDER", "2 C", "1 NEXT"});
   const CheckContext ctx = run.ctx();
   Walk walk(ctx, 1, 1, "A");
-  std::vector<int> seen;
+  std::vector<LineIndex> seen;
   while (walk.next()) {
     seen.push_back(walk.index());
     walk.sub(ReturnsZero);  // a check that returned less than its own line: the walk still moves on
   }
-  EXPECT_EQ(seen, (std::vector<int>{2, 3}));  // "3 DEEP" ends the walk and is left to the caller
-  EXPECT_EQ(walk.last(), 3);
+  EXPECT_EQ(seen, (std::vector<LineIndex>{2, 3, 8}));  // "3 DEEP" no longer ends the walk
+  EXPECT_EQ(walk.last(), 8);
+  // A user-defined tag one level too deep gets its character test; other deeper lines are passed over.
+  EXPECT_EQ(run.findings(), Texts{"E 7 Das Kennzeichen '_X.Y' enthält unzulässige Zeichen."});
 
-  Walk atEnd(ctx, 1, 5, "A");
+  Walk atEnd(ctx, 1, 9, "A");
   EXPECT_FALSE(atEnd.next());
-  EXPECT_EQ(atEnd.last(), 5);
+  EXPECT_EQ(atEnd.last(), 9);
 }
 
 TEST(Walk, RecordWalkPassesOverOrDispatchesDeeperLines) {
-  CheckRun run({"0 @F1@ FAM", "1 A", "3 DEEP", "1 B", "0 @F2@ FAM", "1 C"});
+  CheckRun run({"0 @F1@ FAM", "1 A", "3 _DEEP.X", "1 B", "0 @F2@ FAM", "1 C"});
   const CheckContext ctx = run.ctx();
-  std::vector<int> seen;
+  std::vector<LineIndex> seen;
   Walk pass = Walk::Record(ctx, 0, "A");
-  while (pass.next()) { seen.push_back(pass.index()); pass.take(); }
-  EXPECT_EQ(seen, (std::vector<int>{1, 3}));
+  while (pass.next()) seen.push_back(pass.index());
+  EXPECT_EQ(seen, (std::vector<LineIndex>{1, 3}));
   EXPECT_EQ(pass.last(), 3);
+  EXPECT_TRUE(run.findings().empty());
 
   seen.clear();
-  Walk dispatch = Walk::Record(ctx, 0, "A", Walk::Deeper::Dispatch);
-  while (dispatch.next()) { seen.push_back(dispatch.index() * 10 + dispatch.level()); dispatch.take(); }
-  EXPECT_EQ(seen, (std::vector<int>{11, 23, 31}));
+  Walk dispatch = Walk::Record(ctx, 0, "A", Deeper::Dispatch);
+  while (dispatch.next()) {
+    seen.push_back(dispatch.index() * 10 + dispatch.line().level);
+    EXPECT_EQ(dispatch.level(), 1);  // handed on like a line of level 1
+  }
+  EXPECT_EQ(seen, (std::vector<LineIndex>{11, 23, 31}));
 }
 
-constexpr TagRule kRules[] = {
-    {.tag = "ONE", .action = RuleAction::NoSubLines, .limit = 1, .limitText = 254},
-    {.tag = "FEW", .action = RuleAction::Take, .limit = 3, .limitText = 254},
-    {.tag = "NEW", .action = RuleAction::Take, .when = Only551},
-    {.tag = "MUST", .action = RuleAction::Take, .missingText = 163},
-    {.tag = "NOTE", .action = RuleAction::Custom, .id = 7},
+// ---------------------------------------------------------------------------------------------
+
+struct TableState {
+  CheckRun* run = nullptr;
+  int customCalls = 0;
+  int few = 0;
+  bool stopOnNote = false;
 };
 
-TEST(RuleTable, CountsConditionsAndRequiredTags) {
+void NoteCall(Walk& walk) {
+  TableState& state = walk.state<TableState>();
+  ++state.customCalls;
+  if (state.stopOnNote) state.run->stop.request_stop();  // the results window closes meanwhile
+}
+void CountFew(const Walk& walk) { walk.state<TableState>().few = walk.count("few"); }
+
+constexpr Row kRules[] = {
+    row("ONE", once(254), noSubLines()),
+    row("FEW", upTo(3, 254)),
+    rowIf(Only551, "NEW"),
+    row("MUST", required(163)),
+    row("NOTE", custom(NoteCall)),
+};
+constexpr Structure kTable{.name = "Table", .rows = kRules, .end = CountFew};
+
+TEST(StructureTable, CountsConditionsRequiredRowsAndCustomSteps) {
   CheckRun run({"1 X", "2 ONE", "2 one", "3 SUB", "2 FEW", "2 FEW", "2 FEW", "2 FEW", "2 NEW", "2 NOTE"},
                /*by551=*/false);
-  const CheckContext ctx = run.ctx();
-  Walk walk(ctx, 1, 0, "A");
-  int customCalls = 0;
-  RuleCounts counts;
-  const int last = RunRules(walk, kRules, [&](const TagRule& rule, Walk& w) {
-    customCalls += rule.id;
-    w.take();
-  }, &counts);
-  EXPECT_EQ(last, 9);
-  EXPECT_EQ(customCalls, 7);
-  EXPECT_EQ(counts.of(1), 4);
+  TableState state{&run};
+  bool stopped = true;
+  EXPECT_EQ(RunStructure(run.ctx(), kTable, 1, 0, "A", {.state = &state, .stopped = &stopped}), 9);
+  EXPECT_FALSE(stopped);
+  EXPECT_EQ(state.customCalls, 1);
+  EXPECT_EQ(state.few, 4);
   EXPECT_EQ(run.findings(), (Texts{
       "E 3 one nur einmal in der SOURCE_CITATION zulässig.",
       "E 3 Das Kennzeichen one erlaubt keine Unterstruktur.",
@@ -153,20 +162,61 @@ TEST(RuleTable, CountsConditionsAndRequiredTags) {
       "E 1 <CHANGE_DATE> (DATE) fehlt."}));
 }
 
-TEST(RuleTable, StoppedWalkEndsBeforeItsNextLineWithoutEndRules) {
+constexpr Structure kRecordTable{.name = "Record", .rows = kRules, .deeper = Deeper::PassOver};
+
+TEST(StructureTable, StoppedWalkEndsBeforeItsNextLineWithoutEndRules) {
   CheckRun run({"0 @F1@ FAM", "1 NOTE a", "1 _X", "1 NOTE b"});
-  const CheckContext ctx = run.ctx();
-  Walk walk = Walk::Record(ctx, 0, "A");
-  int calls = 0;
-  RunRules(walk, kRules, [&](const TagRule&, Walk& w) {
-    ++calls;
-    run.stop.request_stop();  // the results window closes while the record is walked
-    w.take();
-  });
-  EXPECT_EQ(calls, 1);
-  EXPECT_TRUE(walk.stopped());
-  EXPECT_EQ(walk.last(), 1);
+  TableState state{&run, 0, 0, true};
+  bool stopped = false;
+  EXPECT_EQ(RunStructure(run.ctx(), kRecordTable, 0, 0, "A", {.state = &state, .stopped = &stopped}), 1);
+  EXPECT_EQ(state.customCalls, 1);
+  EXPECT_TRUE(stopped);
   EXPECT_TRUE(run.findings().empty());  // no "MUST" finding
+}
+
+// Findings that name the line after a structure, or its last line, when it runs to the end of the table.
+constexpr Row kEndRows[] = {
+    row("PAGE", required(254, At::Next)),
+    row("QUAY", required(254, At::Last)),
+    row("ROLE", required(254, At::None)),
+    row(kAnyTag, report(255)),  // every other tag
+};
+constexpr Structure kEnd{.name = "End", .rows = kEndRows};
+
+TEST(StructureTable, NoFindingNamesALineBeyondTheTable) {
+  CheckRun inside({"1 SOUR", "2 X", "1 NEXT"});
+  EXPECT_EQ(RunStructure(inside.ctx(), kEnd, 1, 0, "A"), 1);
+  EXPECT_EQ(inside.findings(), (Texts{"E 2 QUAY nur einmal in der SOURCE_DESCRIPTION zulässig.",
+                                      "E 3 PAGE nur einmal in der SOURCE_CITATION zulässig.",
+                                      "E 2 QUAY nur einmal in der SOURCE_CITATION zulässig.",
+                                      "E 0 ROLE nur einmal in der SOURCE_CITATION zulässig."}));
+  CheckRun toTheEnd({"1 SOUR", "2 X"});
+  EXPECT_EQ(RunStructure(toTheEnd.ctx(), kEnd, 1, 0, "A"), 1);
+  EXPECT_EQ(toTheEnd.findings()[1], "E 2 PAGE nur einmal in der SOURCE_CITATION zulässig.");  // not line 3
+  EXPECT_EQ(RunStructure(toTheEnd.ctx(), kEnd, 1, 7, "A"), 7);  // no line: nothing
+  EXPECT_EQ(toTheEnd.findings().size(), 4u);
+}
+
+TEST(StructureTable, UnknownTagsPassedOverWhenOthersAreNotReported) {
+  CheckRun run({"1 SOUR", "2 FOO", "2 _BAD.TAG", "3 UNDER", "2 QUAY"});
+  TableState state{&run};
+  EXPECT_EQ(RunStructure(run.ctx(), kTable, 1, 0, "A", {.state = &state, .reportOthers = false}), 4);
+  // Not even the character test; the line below the passed-over tag is passed over with it.
+  EXPECT_EQ(run.findings(), Texts{"E 1 <CHANGE_DATE> (DATE) fehlt."});
+}
+
+void Throws(Walk&) { throw std::runtime_error("broken"); }
+constexpr Row kThrowingRows[] = {row("NOTE", report(255), custom(Throws)), row("MUST", required(163))};
+constexpr Structure kThrowing{.name = "Throwing", .rows = kThrowingRows};
+
+using KernelFailure = vnt::testing::ErrorFixture;
+
+TEST_F(KernelFailure, CaughtOnceReportedWithTheCheckNameAndTheCallerMovesOn) {
+  CheckRun run({"1 SOUR", "2 NOTE", "2 NOTE"});
+  EXPECT_EQ(RunStructure(run.ctx(), kThrowing, 1, 0, "A"), 0);  // its own line, never before it
+  EXPECT_EQ(run.findings(), Texts{"E 2 QUAY nur einmal in der SOURCE_DESCRIPTION zulässig."});
+  ASSERT_FALSE(CurrentErrorHandlerState().lastErrors.empty());
+  EXPECT_NE(CurrentErrorHandlerState().lastErrors.back().find("GEDCOMStrukturen/Throwing"), std::string::npos);
 }
 
 }  // namespace
