@@ -361,7 +361,7 @@ void AnalysisRun::DriverMain() {
     errors = static_cast<int>(Meldung.count(FindingCategory::Error));
     AnalyseIsRunning.store(false);
     AnalyseReady.store(errors);
-    Record(Finding{"", FindingCategory::None, 0, WithVars(std::string(T(62)), std::to_string(errors))});
+    Meldung.addClosing(WithVars(std::string(T(62)), std::to_string(errors)));
   } catch (...) {
     AnalyseIsRunning.store(false);
     ReportTaskFailure("AnalyseThread/Run");

@@ -1,53 +1,219 @@
 #include "core/Findings.h"
 
-#include "core/ErrorHandler.h"
-#include "core/WindowFlags.h"
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <stdexcept>
 
 namespace vnt {
 namespace {
 
 constexpr const char* kSeparator = "|#|";
-constexpr const char* kLocation = "VariablenUndMethoden/MeldungHinzu";
-
-// Held while a recorder writes into the registered store, so that it cannot go away meanwhile.
-std::mutex currentStoreMutex;
-FindingStore* currentStore = nullptr;
+constexpr std::size_t kChunkBytes = 1 << 20;
+// Texts at least this long get a chunk of their own, so one long text wastes no chunk space.
+constexpr std::size_t kOwnChunkBytes = kChunkBytes / 8;
 
 std::string_view TextFrom(const TextList& texts, int n) {
   if (n < 0 || static_cast<std::size_t>(n) >= texts.size()) return {};
   return texts[static_cast<std::size_t>(n)];
 }
 
+std::size_t HashOf(std::string_view text) { return std::hash<std::string_view>{}(text); }
+
+std::size_t CategorySlot(FindingCategory category) { return static_cast<std::size_t>(category); }
+
 }  // namespace
 
-void FindingStore::add(Finding finding) {
+// ---------------------------------------------------------------------------------------------
+// StringPool
+
+StringPool::StringPool() { clear(); }
+
+void StringPool::clear() {
+  chunks_.clear();
+  chunkUsed_ = chunkSize_ = bytes_ = 0;
+  spans_.assign(1, Span{"", 0});
+  slots_.assign(64, 0);
+}
+
+const char* StringPool::store(std::string_view text) {
+  if (text.size() >= kOwnChunkBytes) {
+    chunks_.push_back(std::make_unique<char[]>(text.size()));
+    std::memcpy(chunks_.back().get(), text.data(), text.size());
+    bytes_ += text.size();
+    const char* data = chunks_.back().get();
+    // Keep filling the previous chunk: move the new one below it.
+    if (chunks_.size() > 1) std::swap(chunks_[chunks_.size() - 1], chunks_[chunks_.size() - 2]);
+    return data;
+  }
+  if (chunks_.empty() || chunkUsed_ + text.size() > chunkSize_) {
+    chunks_.push_back(std::make_unique<char[]>(kChunkBytes));
+    chunkSize_ = kChunkBytes;
+    chunkUsed_ = 0;
+    bytes_ += kChunkBytes;
+  }
+  char* data = chunks_.back().get() + chunkUsed_;
+  std::memcpy(data, text.data(), text.size());
+  chunkUsed_ += text.size();
+  return data;
+}
+
+void StringPool::grow() {
+  std::vector<std::uint32_t> slots(slots_.size() * 2, 0);
+  const std::size_t mask = slots.size() - 1;
+  for (std::uint32_t slot : slots_) {
+    if (slot == 0) continue;
+    std::size_t at = HashOf(view(slot - 1)) & mask;
+    while (slots[at] != 0) at = (at + 1) & mask;
+    slots[at] = slot;
+  }
+  slots_.swap(slots);
+}
+
+std::uint32_t StringPool::intern(std::string_view text) {
+  if (text.empty()) return 0;
+  if (text.size() > UINT32_MAX) throw std::length_error("text too long for the finding store");
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = HashOf(text) & mask;
+  while (slots_[at] != 0) {
+    if (view(slots_[at] - 1) == text) return slots_[at] - 1;
+    at = (at + 1) & mask;
+  }
+  const auto id = static_cast<std::uint32_t>(spans_.size());
+  spans_.push_back(Span{store(text), static_cast<std::uint32_t>(text.size())});
+  slots_[at] = id + 1;
+  if (spans_.size() * 2 > slots_.size()) grow();
+  return id;
+}
+
+std::size_t StringPool::memoryBytes() const {
+  return bytes_ + spans_.capacity() * sizeof(Span) + slots_.capacity() * sizeof(std::uint32_t);
+}
+
+// ---------------------------------------------------------------------------------------------
+// FindingStore
+
+std::uint32_t FindingStore::internLocked(std::string_view text) {
+  if (text.empty()) return 0;
+  // Findings in a row often name the same text (every illegal character of one tag names the
+  // tag): compare with the last one before hashing.
+  if (pool_.view(lastId_) == text) return lastId_;
+  lastId_ = pool_.intern(text);
+  return lastId_;
+}
+
+void FindingStore::add(const Finding& finding) {
   std::lock_guard lock(mutex_);
-  findings_.push_back(std::move(finding));
+  FindingRecord record;
+  record.area = internLocked(finding.area);
+  record.var1 = internLocked(finding.message);
+  record.line = finding.line > 0 ? finding.line : 0;
+  record.category = finding.category;
+  records_.push_back(record);
+  ++counts_[CategorySlot(record.category)];
+}
+
+void FindingStore::add(std::string_view area, FindingCategory category, int line, int textNo,
+                       std::string_view var1, std::string_view var2, const TextList& texts) {
+  std::lock_guard lock(mutex_);
+  if (!texts_) texts_ = &texts;
+  FindingRecord record;
+  record.area = internLocked(area);
+  record.var1 = internLocked(var1);
+  record.var2 = internLocked(var2);
+  record.line = line > 0 ? line : 0;
+  record.textNo = static_cast<std::int16_t>(textNo >= 0 && textNo <= INT16_MAX ? textNo : INT16_MAX);
+  record.category = category;
+  records_.push_back(record);
+  ++counts_[CategorySlot(category)];
+}
+
+void FindingStore::addClosing(std::string_view message) {
+  std::lock_guard lock(mutex_);
+  FindingRecord record;
+  record.var1 = internLocked(message);
+  record.closing = true;
+  records_.push_back(record);
+  ++counts_[CategorySlot(record.category)];
 }
 
 std::size_t FindingStore::size() const {
   std::lock_guard lock(mutex_);
-  return findings_.size();
-}
-
-std::vector<Finding> FindingStore::takeFrom(std::size_t from) const {
-  std::lock_guard lock(mutex_);
-  if (from >= findings_.size()) return {};
-  return {findings_.begin() + static_cast<std::ptrdiff_t>(from), findings_.end()};
+  return records_.size();
 }
 
 std::size_t FindingStore::count(FindingCategory category) const {
   std::lock_guard lock(mutex_);
-  std::size_t n = 0;
-  for (const Finding& finding : findings_)
-    if (finding.category == category) ++n;
-  return n;
+  return counts_[CategorySlot(category)];
+}
+
+std::string FindingStore::messageLocked(const FindingRecord& record) const {
+  if (record.textNo == FindingRecord::kFreeMessage) return std::string(pool_.view(record.var1));
+  std::string text(texts_ ? TextFrom(*texts_, record.textNo) : std::string_view{});
+  return WithVars(std::move(text), pool_.view(record.var1), pool_.view(record.var2));
+}
+
+Finding FindingStore::expandLocked(const FindingRecord& record) const {
+  return Finding{std::string(pool_.view(record.area)), record.category, record.line, messageLocked(record)};
+}
+
+std::vector<Finding> FindingStore::takeFrom(std::size_t from) const {
+  std::lock_guard lock(mutex_);
+  std::vector<Finding> out;
+  if (from >= records_.size()) return out;
+  out.reserve(records_.size() - from);
+  for (std::size_t i = from; i < records_.size(); ++i) out.push_back(expandLocked(records_[i]));
+  return out;
 }
 
 void FindingStore::clear() {
   std::lock_guard lock(mutex_);
-  findings_.clear();
+  records_.clear();
+  records_.shrink_to_fit();
+  pool_.clear();
+  lastId_ = 0;
+  counts_[0] = counts_[1] = counts_[2] = 0;
 }
+
+FindingRecord FindingStore::record(std::size_t index) const {
+  std::lock_guard lock(mutex_);
+  return records_.at(index);
+}
+
+std::vector<FindingRecord> FindingStore::records(std::size_t from, std::size_t limit) const {
+  std::lock_guard lock(mutex_);
+  if (from >= records_.size()) return {};
+  const std::size_t n = std::min(limit, records_.size() - from);
+  return {records_.begin() + static_cast<std::ptrdiff_t>(from),
+          records_.begin() + static_cast<std::ptrdiff_t>(from + n)};
+}
+
+std::string_view FindingStore::text(std::uint32_t id) const {
+  std::lock_guard lock(mutex_);
+  return id < pool_.count() ? pool_.view(id) : std::string_view{};
+}
+
+std::string FindingStore::message(const FindingRecord& record) const {
+  std::lock_guard lock(mutex_);
+  return messageLocked(record);
+}
+
+Finding FindingStore::finding(std::size_t index) const {
+  std::lock_guard lock(mutex_);
+  return expandLocked(records_.at(index));
+}
+
+const TextList* FindingStore::texts() const {
+  std::lock_guard lock(mutex_);
+  return texts_;
+}
+
+std::size_t FindingStore::memoryBytes() const {
+  std::lock_guard lock(mutex_);
+  return records_.capacity() * sizeof(FindingRecord) + pool_.memoryBytes();
+}
+
+// ---------------------------------------------------------------------------------------------
 
 std::string FindingText(const Finding& finding, const TextList& texts) {
   std::string text = finding.area;
@@ -67,50 +233,5 @@ std::string FindingText(const Finding& finding, const TextList& texts) {
 }
 
 std::string FindingText(const Finding& finding) { return FindingText(finding, LanguageStrings()); }
-
-FindingCategory CategoryFromText(std::string_view category) {
-  if (category.empty()) return FindingCategory::None;
-  const TextList& texts = LanguageStrings();
-  const std::string_view error = TextFrom(texts, 63);
-  if (!error.empty() && category == error) return FindingCategory::Error;
-  // A caller holding the German word while another language is loaded still means an error.
-  const std::string_view germanError = TextFrom(GermanOriginalTexts(), 63);
-  if (!germanError.empty() && category == germanError) return FindingCategory::Error;
-  return FindingCategory::Note;
-}
-
-void MeldungHinzu(FindingStore& store, std::string_view area, std::string_view category, int line,
-                  std::string_view text) {
-  try {
-    store.add(Finding{std::string(area), CategoryFromText(category), line > 0 ? line : 0, std::string(text)});
-  } catch (const std::exception& e) {
-    Fehlerbehandlung(e.what(), kLocation, &e, false);
-  } catch (...) {
-    ReportCurrentException(kLocation);
-  }
-}
-
-void MeldungHinzu(std::string_view area, std::string_view category, int line, std::string_view text) {
-  try {
-    if (!AnalysefensterOffen.load()) return;
-    std::lock_guard lock(currentStoreMutex);
-    if (!currentStore) return;
-    currentStore->add(Finding{std::string(area), CategoryFromText(category), line > 0 ? line : 0, std::string(text)});
-  } catch (const std::exception& e) {
-    Fehlerbehandlung(e.what(), kLocation, &e, false);
-  } catch (...) {
-    ReportCurrentException(kLocation);
-  }
-}
-
-void SetCurrentFindingStore(FindingStore* store) {
-  std::lock_guard lock(currentStoreMutex);
-  currentStore = store;
-}
-
-FindingStore* CurrentFindingStore() {
-  std::lock_guard lock(currentStoreMutex);
-  return currentStore;
-}
 
 }  // namespace vnt

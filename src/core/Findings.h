@@ -1,7 +1,14 @@
 #pragma once
-// Findings of an analysis run as typed records, and the thread-safe store a run collects them in.
-// The "area|#|category|#|(line N) message" text form is made only where findings are shown or copied.
+// Findings of an analysis run, stored compactly, and the thread-safe store a run collects them in.
+//
+// A stored finding is a small fixed record: its area and its variable texts as ids into the
+// store's string pool (each distinct text is kept once per run, however many findings name it),
+// the line, the category and the number of its message text. The message itself is made from the
+// run's text table only when a finding is shown, copied or printed, so a million findings take a
+// few tens of megabytes. The "area|#|category|#|(line N) message" text form is made only there too.
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -11,8 +18,9 @@
 
 namespace vnt {
 
-enum class FindingCategory { Error, Note, None /* the closing finding of a run */ };
+enum class FindingCategory : std::uint8_t { Error, Note, None };
 
+// A finding as its reader sees it, with the message made.
 struct Finding {
   std::string area;
   FindingCategory category = FindingCategory::None;
@@ -22,19 +30,96 @@ struct Finding {
   bool operator==(const Finding&) const = default;
 };
 
-class FindingStore {
+// Texts kept once each: equal texts get one id, ids never change and the text of an id stays at
+// one place in memory until the pool is cleared. Id 0 is the empty text. Not thread-safe.
+class StringPool {
  public:
-  void add(Finding finding);
-  std::size_t size() const;
-  // The findings from index `from` on, for a reader that takes what was added since its last pass.
-  std::vector<Finding> takeFrom(std::size_t from) const;
-  std::vector<Finding> all() const { return takeFrom(0); }
-  std::size_t count(FindingCategory category) const;
+  StringPool();
+  std::uint32_t intern(std::string_view text);
+  std::string_view view(std::uint32_t id) const { return {spans_[id].data, spans_[id].size}; }
+  std::size_t count() const { return spans_.size(); }
+  std::size_t memoryBytes() const;
   void clear();
 
  private:
+  struct Span {
+    const char* data;
+    std::uint32_t size;
+  };
+  const char* store(std::string_view text);
+  void grow();
+
+  std::vector<std::unique_ptr<char[]>> chunks_;
+  std::size_t chunkUsed_ = 0;
+  std::size_t chunkSize_ = 0;
+  std::size_t bytes_ = 0;
+  std::vector<Span> spans_;
+  std::vector<std::uint32_t> slots_;  // open addressing: id + 1, 0 = free
+};
+
+// One stored finding. The message is text `textNo` of the run's texts with "<VAR1>" and "<VAR2>"
+// replaced by var1 and var2; textNo kFreeMessage means var1 is the whole message.
+struct FindingRecord {
+  static constexpr std::int16_t kFreeMessage = -1;
+  std::uint32_t area = 0;
+  std::uint32_t var1 = 0;
+  std::uint32_t var2 = 0;
+  std::int32_t line = 0;
+  std::int16_t textNo = kFreeMessage;
+  FindingCategory category = FindingCategory::None;
+  bool closing = false;  // the closing finding of a run (its count of errors)
+};
+
+class FindingStore {
+ public:
+  FindingStore() = default;
+  // The texts that coded findings are made from (a run's own table, which must outlive the store).
+  explicit FindingStore(const TextList* texts) : texts_(texts) {}
+  FindingStore(const FindingStore&) = delete;
+  FindingStore& operator=(const FindingStore&) = delete;
+
+  // A finding with a message of its own.
+  void add(const Finding& finding);
+  // A finding whose message is text `textNo` of `texts` with its placeholders filled. The first
+  // coded finding binds the store to `texts` when it was made without a table.
+  void add(std::string_view area, FindingCategory category, int line, int textNo, std::string_view var1,
+           std::string_view var2, const TextList& texts);
+  // The closing finding of a run: no area, no category, no line; recognised by this mark alone.
+  void addClosing(std::string_view message);
+
+  std::size_t size() const;
+  std::size_t count(FindingCategory category) const;
+  // The findings from index `from` on, made into readable form (a reader that takes what was
+  // added since its last pass).
+  std::vector<Finding> takeFrom(std::size_t from) const;
+  std::vector<Finding> all() const { return takeFrom(0); }
+  void clear();
+
+  // Reading one finding without making its message: the record, and the text of a pool id. A
+  // text stays valid while the store lives and is not cleared.
+  FindingRecord record(std::size_t index) const;
+  // The records from `from` on (up to `limit` of them), in one pass under the lock.
+  std::vector<FindingRecord> records(std::size_t from, std::size_t limit = SIZE_MAX) const;
+  std::string_view text(std::uint32_t id) const;
+  // The message of a record, made from the store's texts.
+  std::string message(const FindingRecord& record) const;
+  Finding finding(std::size_t index) const;
+  const TextList* texts() const;
+
+  // Bytes held by the records and the pool, for the benchmark and the memory tests.
+  std::size_t memoryBytes() const;
+
+ private:
+  std::uint32_t internLocked(std::string_view text);
+  Finding expandLocked(const FindingRecord& record) const;
+  std::string messageLocked(const FindingRecord& record) const;
+
   mutable std::mutex mutex_;
-  std::vector<Finding> findings_;
+  const TextList* texts_ = nullptr;
+  std::vector<FindingRecord> records_;
+  StringPool pool_;
+  std::uint32_t lastId_ = 0;  // the text interned last: repeated texts skip the hash lookup
+  std::size_t counts_[3] = {0, 0, 0};
 };
 
 // The text form of a finding: area, "|#|", the category word (text 63 for an error, text 66 for a
@@ -42,23 +127,5 @@ class FindingStore {
 // the message. The words come from `texts` (a run's copy) or from the current language.
 std::string FindingText(const Finding& finding);
 std::string FindingText(const Finding& finding, const TextList& texts);
-
-// The category a category word stands for: text 63 an error, text 66 a note, empty the closing
-// finding. Any other word counts as a note (it was not given as an error).
-FindingCategory CategoryFromText(std::string_view category);
-
-// The finding recorder. Records only while the analysis results window is open
-// (AnalysefensterOffen): from the moment it closes, findings are dropped. The finding goes to
-// the store registered with SetCurrentFindingStore (the results window's), or nowhere.
-void MeldungHinzu(std::string_view area, std::string_view category, int line, std::string_view text);
-// The same into a given store (a run's own), whatever the window flag: a run is stopped by its token.
-void MeldungHinzu(FindingStore& store, std::string_view area, std::string_view category, int line,
-                  std::string_view text);
-
-// The store that the four-argument MeldungHinzu writes into. The owner registers it while the
-// results window is open and registers nullptr before the store goes away; that call waits until
-// no recorder is writing into the old store.
-void SetCurrentFindingStore(FindingStore* store);
-FindingStore* CurrentFindingStore();
 
 }  // namespace vnt

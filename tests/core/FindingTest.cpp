@@ -25,46 +25,71 @@ TEST_F(FindingTest, FindingTextForm) {
   EXPECT_EQ(FindingText(cases[0].finding), "Fehler in FAM-Record @F1@|#|Error|#|(Line 12) Datum fehlt");
 }
 
-TEST_F(FindingTest, RecorderKeepsFindingsOnlyWhileTheResultsWindowIsOpen) {
+TEST_F(FindingTest, CodedFindingsAreMadeFromTheRunsTextsWhenRead) {
+  TextList texts(100);
+  texts[10] = "Tag '<VAR1>' in <VAR2>";
   FindingStore store;
-  SetCurrentFindingStore(&store);
-  MeldungHinzu("closed", Text(63), 1, "dropped");
-  AnalysefensterOffen = true;
-  MeldungHinzu("A", Text(63), 12, "error");
-  MeldungHinzu("B", Text(66), -1, "note");
-  MeldungHinzu("", "", 0, "closing");
-  AnalysefensterOffen = false;
-  MeldungHinzu("C", Text(63), 2, "after closing");
-  SetCurrentFindingStore(nullptr);
+  store.add("Area", FindingCategory::Error, 5, 10, "_X", "HEAD", texts);
+  store.add(Finding{"Other", FindingCategory::Note, -1, "free text"});
+  store.addClosing("3 errors");
+  // The store keeps the number: a later change of the run's texts shows in the message.
+  texts[10] = "Kennzeichen '<VAR1>' (<VAR2>)";
 
-  EXPECT_EQ(store.all(), (std::vector<Finding>{{"A", FindingCategory::Error, 12, "error"},
-                                               {"B", FindingCategory::Note, 0, "note"},
-                                               {"", FindingCategory::None, 0, "closing"}}));
+  EXPECT_EQ(store.all(), (std::vector<Finding>{{"Area", FindingCategory::Error, 5, "Kennzeichen '_X' (HEAD)"},
+                                               {"Other", FindingCategory::Note, 0, "free text"},
+                                               {"", FindingCategory::None, 0, "3 errors"}}));
   EXPECT_EQ(store.count(FindingCategory::Error), 1u);
-
-  // Without a registered store nothing is recorded and nothing fails.
-  AnalysefensterOffen = true;
-  MeldungHinzu("A", Text(63), 1, "x");
-  EXPECT_TRUE(FehlerHinweis().empty());
+  EXPECT_EQ(store.count(FindingCategory::Note), 1u);
+  // The closing finding is told by its mark, not by its text or its empty fields.
+  EXPECT_FALSE(store.record(1).closing);
+  EXPECT_TRUE(store.record(2).closing);
+  EXPECT_EQ(store.takeFrom(1).size(), 2u);
+  EXPECT_TRUE(store.takeFrom(3).empty());
 }
 
-TEST_F(FindingTest, RecorderIntoARunsStoreFromSeveralThreads) {
+TEST_F(FindingTest, RepeatedVariableTextsAreKeptOnce) {
+  // A user tag of 40,000 illegal characters gives one finding per character, each naming the
+  // tag: the tag must be held once, not 40,000 times (that was 1.5 GB).
+  const std::string tag = "_" + std::string(40000, '!');
   FindingStore store;
+  const TextList& texts = LanguageStrings();
+  for (std::size_t i = 1; i < tag.size(); ++i)
+    store.add("Header (HEAD)", FindingCategory::Error, 2, 579, tag, {}, texts);
+  EXPECT_EQ(store.size(), 40000u);
+  EXPECT_LT(store.memoryBytes(), 40000u * sizeof(FindingRecord) + 4u * 1024 * 1024);
+  EXPECT_NE(store.finding(39999).message.find(tag), std::string::npos);
+
+  // Alternating texts (several threads recording at once) are found again through the pool.
+  FindingStore mixed;
+  for (int i = 0; i < 20000; ++i) mixed.add("A", FindingCategory::Note, i, 579, i % 2 ? tag : "_Y", {}, texts);
+  EXPECT_LT(mixed.memoryBytes(), 20000u * sizeof(FindingRecord) + 4u * 1024 * 1024);
+}
+
+TEST_F(FindingTest, AMillionFindingsStaySmall) {
+  FindingStore store;
+  const TextList& texts = LanguageStrings();
+  std::string area;
+  for (int i = 0; i < 1000000; ++i) {
+    area = "Fehler in INDI-Record @I" + std::to_string(i / 10) + "@";
+    store.add(area, FindingCategory::Error, i + 1, 579, "_TAG" + std::to_string(i % 1000), {}, texts);
+  }
+  EXPECT_LT(store.memoryBytes(), 60u * 1024 * 1024);
+  EXPECT_EQ(store.finding(123456).area, "Fehler in INDI-Record @I12345@");
+}
+
+TEST_F(FindingTest, StoreTakesFindingsFromSeveralThreads) {
+  FindingStore store;
+  const TextList& texts = LanguageStrings();
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t)
-    threads.emplace_back([&store, t] {
-      for (int i = 0; i < 500; ++i) MeldungHinzu(store, "T" + std::to_string(t), Text(t % 2 ? 63 : 66), i, "m");
+    threads.emplace_back([&store, &texts, t] {
+      for (int i = 0; i < 500; ++i)
+        store.add("T" + std::to_string(t), t % 2 ? FindingCategory::Error : FindingCategory::Note, i, 579,
+                  "v" + std::to_string(i % 7), {}, texts);
     });
   for (auto& t : threads) t.join();
   EXPECT_EQ(store.size(), 2000u);
   EXPECT_EQ(store.count(FindingCategory::Error), 1000u);
   EXPECT_EQ(store.count(FindingCategory::Note), 1000u);
-}
-
-TEST_F(FindingTest, CategoryWords) {
-  EXPECT_EQ(CategoryFromText("Fehler"), FindingCategory::Error);
-  EXPECT_EQ(CategoryFromText("Hinweis"), FindingCategory::Note);
-  EXPECT_EQ(CategoryFromText(""), FindingCategory::None);
-  LanguageStrings()[63] = "Error";
-  EXPECT_EQ(CategoryFromText("Error"), FindingCategory::Error);
+  for (const Finding& f : store.all()) EXPECT_EQ(f.area.size(), 2u);
 }

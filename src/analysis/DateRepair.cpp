@@ -1,0 +1,350 @@
+#include "analysis/DateRepair.h"
+
+#include <array>
+#include <cstdint>
+
+#include "checks/CheckContext.h"
+#include "checks/ValueChecks.h"
+#include "core/RunLog.h"
+#include "core/TextOps.h"
+
+namespace vnt {
+namespace {
+
+constexpr std::array<std::string_view, 13> kMonthCodes = {"",    "JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                                          "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+
+struct SynonymList {
+  std::string_view keyword;
+  std::string_view words;
+  bool keywordEntry;  // the qualifiers have an entry of their own keyword; the months do not
+};
+
+// The known written forms of each keyword, in the order the table is built.
+constexpr std::array<SynonymList, 22> kSynonyms = {{
+    {"FROM", "von", true},
+    {"BET", "zwischen,zw.,zw", true},
+    {"B.C.", "v. Chr.,b.c.,b. c.,v.Chr.", true},
+    {"AND", "und", true},
+    {"BEF", "vor", true},
+    {"AFT", "nach", true},
+    {"ABT", "ungefähr,ungf.,ca.,ca", true},
+    {"CAL", "errechnet,berechnet", true},
+    {"EST", "geschätzt,erraten,geraten", true},
+    {"TO", "bis", true},
+    {"JAN", "Jan.,Jan,Januar,January", false},
+    {"FEB", "Febr.,Feb,Febr.,Febr,Februar,February", false},
+    {"MAR", "Mar.,Mar,März,Mär,March", false},
+    {"APR", "Apr.,Apr,April", false},
+    {"MAY", "May,Mai", false},
+    {"JUN", "Jun.,Jun,Juni,June", false},
+    {"JUL", "Jul.,Jul,Juli,July", false},
+    {"AUG", "Aug.,Aug,August", false},
+    {"SEP", "Sep.,Sep,Sept.,Sept,September", false},
+    {"OCT", "Oktober,October,Okt.,Okt,Oct.,Oct", false},
+    {"NOV", "November,Nov.,Nov", false},
+    {"DEC", "Dezember,December,Dez.,Dez,Dec.,Dec", false},
+}};
+
+// The marks of a year before Christ, each brought to "BC" (a blank before it goes with it).
+constexpr std::array<std::string_view, 20> kBeforeChrist = {
+    "  BC",    " BC",     " B.C.",   "B.C.",   " B C",   " B. C.", "B C",     "B. C.",  " vChr.", "vChr.",
+    " vChr",   "vChr",    " v. Chr.", " v Chr.", " v. Chr", " v Chr", "v. Chr.", "v Chr.", "v. Chr", "v Chr"};
+
+std::string MarkerOf(std::string_view keyword) {
+  std::string marker = "°";
+  for (char c : keyword) {
+    marker += c;
+    marker += "°";
+  }
+  return marker;
+}
+
+std::size_t CharacterCount(std::string_view text) {
+  std::size_t n = 0;
+  for (char c : text)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+// ASCII letters and the accented Latin-1 capitals to small letters; byte lengths stay.
+std::string Folded(std::string_view text) {
+  std::string out(text);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const auto c = static_cast<unsigned char>(out[i]);
+    if (c >= 'A' && c <= 'Z') {
+      out[i] = static_cast<char>(c + 32);
+    } else if (c == 0xC3 && i + 1 < out.size()) {
+      const auto next = static_cast<unsigned char>(out[i + 1]);
+      if (next >= 0x80 && next <= 0x9E && next != 0x97) out[i + 1] = static_cast<char>(next + 0x20);
+      ++i;
+    }
+  }
+  return out;
+}
+
+const std::string& Marker(std::string_view keyword) {
+  static const std::array<std::string, 22> markers = [] {
+    std::array<std::string, 22> m;
+    for (std::size_t i = 0; i < kSynonyms.size(); ++i) m[i] = MarkerOf(kSynonyms[i].keyword);
+    return m;
+  }();
+  for (std::size_t i = 0; i < kSynonyms.size(); ++i)
+    if (kSynonyms[i].keyword == keyword) return markers[i];
+  static const std::string none;
+  return none;
+}
+
+bool AllDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// The number of a date field: blanks around it are skipped; an empty field is 0; anything but
+// digits, or more than nine of them, cannot be read.
+std::optional<long long> FieldNumber(std::string_view field) {
+  field = TrimText(field);
+  if (field.empty()) return 0;
+  if (!AllDigits(field) || field.size() > 9) return std::nullopt;
+  long long n = 0;
+  for (char c : field) n = n * 10 + (c - '0');
+  return n;
+}
+
+std::string TwoDigits(long long n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+// One date of the working text in GEDCOM form, or nothing.
+std::optional<std::string> ReadDate(std::string text, bool firstDate) {
+  // A month code becomes the month's numeric field.
+  for (std::size_t m = 1; m <= 12; ++m) {
+    const std::string_view code = kMonthCodes[m];
+    if (IFind(text, code) == std::string_view::npos) continue;
+    const std::string numeric = "." + TwoDigits(static_cast<long long>(m)) + ".";
+    const std::string blank(" ");
+    ReplaceFirstIgnoringCase(text, blank + std::string(code) + blank, numeric);
+    ReplaceFirstIgnoringCase(text, blank + std::string(code), numeric);
+    ReplaceFirstIgnoringCase(text, std::string(code) + blank, numeric);
+    ReplaceFirstIgnoringCase(text, code, numeric);
+    break;
+  }
+  if (firstDate && text.find("..") != std::string::npos) return std::nullopt;
+  for (char c : text)
+    if (std::string_view("0123456789.-/ ").find(c) == std::string_view::npos) return std::nullopt;
+
+  long long day = 0, mon = 0, year = 0;
+  char separator = 0;
+  for (char s : {'.', '/', '-'})
+    if (text.find(s) != std::string::npos) {
+      separator = s;
+      break;
+    }
+  if (separator) {
+    const std::string_view sep(&separator, 1);
+    const int fields = CountFields(text, sep);
+    if (fields != 2 && fields != 3) return std::nullopt;
+    const auto f1 = FieldNumber(NthField(text, sep, 1));
+    const auto f2 = FieldNumber(NthField(text, sep, 2));
+    const auto f3 = fields == 3 ? FieldNumber(NthField(text, sep, 3)) : std::optional<long long>(0);
+    if (!f1 || !f2 || !f3) return std::nullopt;
+    if (fields == 3) {
+      day = *f1;
+      mon = *f2;
+      year = *f3;
+    } else {
+      mon = *f1;
+      year = *f2;
+    }
+  } else {
+    // Numbers separated by blanks only say nothing certain about their order.
+    if (TrimText(text).find(' ') != std::string_view::npos) return std::nullopt;
+    const auto y = FieldNumber(text);
+    if (!y) return std::nullopt;
+    year = *y;
+  }
+
+  if (year < 1) return std::nullopt;
+  if (day == 0 && mon == 0) return std::to_string(year);
+  if (mon < 1 || mon > 12) return std::nullopt;
+  if (day == 0) return std::string(kMonthCodes[static_cast<std::size_t>(mon)]) + " " + std::to_string(year);
+  if (day > 31 || !CheckDatum(day, mon, year)) return std::nullopt;
+  return TwoDigits(day) + " " + std::string(kMonthCodes[static_cast<std::size_t>(mon)]) + " " + std::to_string(year);
+}
+
+bool StartsWithMarker(std::string_view text, std::string_view keyword) {
+  return text.substr(0, Marker(keyword).size()) == Marker(keyword);
+}
+
+}  // namespace
+
+std::size_t FindIgnoringCase(std::string_view text, std::string_view part, std::size_t from) {
+  if (part.empty()) return from <= text.size() ? from : std::string_view::npos;
+  const std::string t = Folded(text);
+  const std::string p = Folded(part);
+  const std::size_t at = t.find(p, from);
+  return at;
+}
+
+bool ReplaceFirstIgnoringCase(std::string& text, std::string_view part, std::string_view by) {
+  const std::size_t at = FindIgnoringCase(text, part);
+  if (at == std::string::npos || part.empty()) return false;
+  text.replace(at, part.size(), by);
+  return true;
+}
+
+const std::vector<DateReplace>& GEDCOMDateReplaces() {
+  static const std::vector<DateReplace> table = [] {
+    std::vector<DateReplace> t;
+    for (const SynonymList& list : kSynonyms) {
+      const std::string marker = MarkerOf(list.keyword);
+      if (list.keywordEntry) t.push_back({marker, std::string(list.keyword)});
+      const int n = CountFields(list.words, ",");
+      for (int i = 1; i <= n; ++i) t.push_back({marker, std::string(NthField(list.words, ",", i))});
+    }
+    // Longest text first, so a word is replaced whole before a shorter word inside it can hit.
+    // The exchange sort fixes the order of texts of equal length once for all.
+    for (std::size_t i = 0; i + 1 < t.size(); ++i)
+      for (std::size_t j = i; j < t.size(); ++j)
+        if (CharacterCount(t[i].text) < CharacterCount(t[j].text)) std::swap(t[i], t[j]);
+    return t;
+  }();
+  return table;
+}
+
+bool CheckDatum(long long day, long long month, long long year) {
+  long long length = 30;
+  switch (month) {
+    case 1: case 3: case 5: case 7: case 8: case 10: case 12:
+      length = 31;
+      break;
+    case 2:
+      length = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0 ? 29 : 28;
+      break;
+    default:
+      break;
+  }
+  return day >= 1 && day <= length;
+}
+
+std::optional<std::string> ConvertDate(std::string_view input) {
+  std::string work(TrimText(input));
+  if (work.empty()) return std::nullopt;
+
+  // A remark in parentheses at the end, kept whole.
+  std::string remark;
+  if (work.back() == ')') {
+    if (const std::size_t at = work.find(" ("); at != std::string::npos) {
+      remark = work.substr(at);
+      work.erase(at);
+    }
+  }
+
+  for (const DateReplace& entry : GEDCOMDateReplaces()) {
+    if (ReplaceFirstIgnoringCase(work, entry.text, entry.marker))
+      ReplaceFirstIgnoringCase(work, ". " + entry.marker, entry.marker);
+  }
+  for (std::size_t m = 1; m <= 12; ++m) {
+    const std::string marker = MarkerOf(kMonthCodes[m]);
+    for (std::size_t at = work.find(marker); at != std::string::npos; at = work.find(marker, at))
+      work.replace(at, marker.size(), kMonthCodes[m]);
+  }
+
+  std::string suffix;
+  const std::string& bc = Marker("B.C.");
+  if (work.size() >= bc.size() && work.compare(work.size() - bc.size(), bc.size(), bc) == 0) {
+    suffix = "B.C.";
+    work = std::string(TrimText(std::string_view(work).substr(0, work.size() - bc.size())));
+  }
+
+  std::string prefix, first = work, infix, second;
+  auto rest = [&](std::string_view keyword) {
+    return std::string(TrimText(std::string_view(work).substr(Marker(keyword).size())));
+  };
+  // A range: the first date before the middle marker, the second after it.
+  auto split = [&](std::string_view keyword, std::string_view middle, std::string_view word) {
+    const std::string r = rest(keyword);
+    const std::size_t at = r.find(Marker(middle));
+    if (at == std::string::npos) return false;
+    first = std::string(TrimText(std::string_view(r).substr(0, at)));
+    second = std::string(TrimText(std::string_view(r).substr(at + Marker(middle).size())));
+    infix = word;
+    return true;
+  };
+  if (StartsWithMarker(work, "BET")) {
+    prefix = "BET ";
+    if (!split("BET", "AND", " AND ")) return std::nullopt;  // a range needs its end
+  } else if (StartsWithMarker(work, "FROM")) {
+    prefix = "FROM ";
+    if (!split("FROM", "TO", " TO ")) first = rest("FROM");
+  } else {
+    for (std::string_view keyword : {"BEF", "AFT", "ABT", "CAL", "EST", "TO"}) {
+      if (!StartsWithMarker(work, keyword)) continue;
+      prefix = std::string(keyword) + " ";
+      first = rest(keyword);
+      break;
+    }
+  }
+
+  // The interpreted form carries one plain date and its remark, nothing more.
+  if (!remark.empty() && (!prefix.empty() || !infix.empty())) return std::nullopt;
+
+  const auto firstDate = ReadDate(first, true);
+  if (!firstDate) return std::nullopt;
+  if (!remark.empty()) return "INT " + *firstDate + suffix + remark;
+  if (infix.empty()) return prefix + *firstDate + suffix;
+  const auto secondDate = ReadDate(second, false);
+  if (!secondDate) return std::nullopt;
+  return prefix + *firstDate + infix + *secondDate + suffix;
+}
+
+std::string CreateGEDCOMDate(std::string_view text) {
+  RunLog& log = FehlerprotokollAktuelleMethode();
+  log.appendTimed(" CreateGEDCOMDate (Start)");
+  if (text.empty()) return {};
+  const auto value = ConvertDate(text);
+  log.setMark();
+  return value ? *value : "(" + std::string(text) + ")";
+}
+
+std::optional<std::string> RepairDateValue(std::string_view dateText) {
+  const std::string_view original = TrimText(dateText);
+  if (original.empty()) return std::nullopt;
+
+  std::string normalised(original);
+  for (std::string_view mark : kBeforeChrist) ReplaceFirstIgnoringCase(normalised, mark, "BC");
+  std::string_view work = TrimText(normalised);
+  bool beforeChrist = false;
+  // "BC" is a mark only at the end, right after a number or alone; inside a word it stays.
+  if (work.size() >= 2 && IEndsWith(work, "BC") &&
+      (work.size() == 2 || (work[work.size() - 3] >= '0' && work[work.size() - 3] <= '9'))) {
+    beforeChrist = true;
+    work.remove_suffix(2);
+  }
+
+  std::optional<std::string> value;
+  if (beforeChrist) {
+    // The conversion reads the rest; the mark goes directly after the last year.
+    const auto converted = ConvertDate(work);
+    if (converted && converted->find('(') == std::string::npos) value = *converted + "B.C.";
+  } else {
+    value = ConvertDate(work);
+  }
+  if (value && !value->empty() && CheckDateValue(*value)) return value;
+  // What cannot be converted stays the user's text, as a date phrase.
+  std::string phrase = "(" + std::string(original) + ")";
+  if (CheckDateValue(phrase)) return phrase;
+  return std::nullopt;
+}
+
+std::optional<std::string> RepairDateLine(std::string_view line) {
+  if (!IEquals(TagOf(line), "DATE")) return std::nullopt;
+  const std::string_view value = ValueOf(line);
+  const auto repaired = RepairDateValue(value);
+  if (!repaired) return std::nullopt;
+  std::string result(line.substr(0, line.size() - value.size()));
+  result += *repaired;
+  return result;
+}
+
+}  // namespace vnt

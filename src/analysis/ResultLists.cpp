@@ -1,0 +1,485 @@
+#include "analysis/ResultLists.h"
+
+#include <algorithm>
+#include <numeric>
+#include <set>
+
+#include "analysis/AgeRepair.h"
+#include "analysis/DateRepair.h"
+#include "analysis/TrailingBlankRepair.h"
+#include "checks/CheckContext.h"
+#include "core/TextOps.h"
+#include "platform/Platform.h"
+
+namespace vnt {
+namespace {
+
+// The tags the GEDCOM-L addendum defines, searched as one text (any part of it matches).
+constexpr std::string_view kGedcomLTags =
+    "_UID_RUFNAME_LOC_NAMC_FPOST_POST_GOV_FSTAE_FCTRY_MAIDENHEAD_DMGD_AIDN_GOVTYPE_NAME_GODP_WITN_ASSO_STAT";
+constexpr std::initializer_list<int> kDateTexts = {160, 512, 513, 514, 515, 516};
+
+std::string Folded(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return out;
+}
+
+int CompareIgnoringCase(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto x = static_cast<unsigned char>(AsciiUpper(a[i]));
+    const auto y = static_cast<unsigned char>(AsciiUpper(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// The second blank-separated field of the trimmed comment.
+std::string_view TestWord(std::string_view comment) { return NthField(TrimText(comment), " ", 2); }
+
+}  // namespace
+
+std::string_view WithoutLineReference(std::string_view comment, std::string_view lineWord) {
+  const std::string_view trimmed = TrimLeft(comment);
+  std::string head = "(";
+  head += lineWord;
+  head += ' ';
+  if (!IStartsWith(trimmed, head)) return comment;
+  std::size_t at = head.size();
+  const std::size_t digits = at;
+  while (at < trimmed.size() && trimmed[at] >= '0' && trimmed[at] <= '9') ++at;
+  if (at == digits || trimmed.substr(at, 2) != ") ") return comment;
+  return trimmed.substr(at + 2);
+}
+
+void ResultLists::reset(const FindingStore* store, const TextList* texts, std::shared_ptr<const void> owner) {
+  store_ = store;
+  texts_ = texts;
+  owner_ = std::move(owner);
+  taken_ = 0;
+  closed_ = false;
+  linesRemoved_ = false;
+  errors_.clear();
+  notes_.clear();
+  edits_.clear();
+  errors_.shrink_to_fit();
+  notes_.shrink_to_fit();
+}
+
+std::string_view ResultLists::T(int n) const {
+  if (!texts_ || n < 0 || static_cast<std::size_t>(n) >= texts_->size()) return {};
+  return (*texts_)[static_cast<std::size_t>(n)];
+}
+
+ResultLists::Batch ResultLists::take() {
+  Batch batch;
+  if (!store_ || closed_) return batch;
+  const std::vector<FindingRecord> records = store_->records(taken_);
+  for (const FindingRecord& record : records) {
+    const auto index = static_cast<std::uint32_t>(taken_++);
+    if (record.closing) {
+      // The run's display ends here; an error list without rows says so in a row of its own.
+      if (errors_.empty()) {
+        errors_.push_back(Row{kNoErrorsRow, -1});
+        ++batch.errorsAdded;
+      }
+      closed_ = batch.closed = true;
+      break;
+    }
+    if (record.category == FindingCategory::Note) {
+      notes_.push_back(Row{index, -1});
+      ++batch.notesAdded;
+    } else {
+      errors_.push_back(Row{index, -1});
+      ++batch.errorsAdded;
+      if (record.line == 0 && IEquals(store_->text(record.area), T(297)) && store_->message(record) == T(64))
+        batch.headerMissing = true;
+    }
+  }
+  return batch;
+}
+
+ResultLists::RowEdit& ResultLists::editOf(Row& row) {
+  if (row.edit < 0) {
+    row.edit = static_cast<std::int32_t>(edits_.size());
+    edits_.emplace_back();
+  }
+  return edits_[static_cast<std::size_t>(row.edit)];
+}
+
+std::string ResultLists::lineRef(long long line) const {
+  return "(" + std::string(T(67)) + " " + std::to_string(line) + ") ";
+}
+
+std::string ResultLists::result(ResultListKind kind, const Row& row) const {
+  if (row.edit >= 0 && edits_[static_cast<std::size_t>(row.edit)].result)
+    return *edits_[static_cast<std::size_t>(row.edit)].result;
+  if (row.finding == kNoErrorsRow) return std::string(T(22));
+  if (kind == ResultListKind::Notes) return std::string(T(66));
+  const FindingRecord record = store_->record(row.finding);
+  if (record.category == FindingCategory::Error) return std::string(T(63));
+  if (record.category == FindingCategory::Note) return std::string(T(66));
+  return {};
+}
+
+std::string ResultLists::comment(ResultListKind kind, const Row& row) const {
+  if (row.edit >= 0 && edits_[static_cast<std::size_t>(row.edit)].comment)
+    return *edits_[static_cast<std::size_t>(row.edit)].comment;
+  if (row.finding == kNoErrorsRow) return std::string(T(552));
+  const FindingRecord record = store_->record(row.finding);
+  std::string text = store_->message(record);
+  if (kind == ResultListKind::Errors && record.line > 0) text = lineRef(record.line) + text;
+  return std::string(TrimText(text));
+}
+
+std::string ResultLists::cell(ResultListKind kind, std::size_t row, int column) const {
+  const std::vector<Row>& rows = list(kind);
+  if (row >= rows.size()) return {};
+  const Row& r = rows[row];
+  switch (column) {
+    case kCheckColumn:
+      return r.finding == kNoErrorsRow ? std::string() : std::string(store_->text(store_->record(r.finding).area));
+    case kResultColumn:
+      return result(kind, r);
+    case kLineColumn: {
+      if (r.finding == kNoErrorsRow) return {};
+      const int line = store_->record(r.finding).line;
+      return line > 0 ? std::to_string(line) : std::string();
+    }
+    case kCommentColumn:
+      return comment(kind, r);
+    default:
+      return {};
+  }
+}
+
+void ResultLists::setComment(ResultListKind kind, std::size_t row, std::string text) {
+  std::vector<Row>& rows = list(kind);
+  if (row < rows.size()) editOf(rows[row]).comment = std::move(text);
+}
+
+std::string ResultLists::paintedComment(ResultListKind kind, std::size_t row) const {
+  const std::string text = cell(kind, row, kCommentColumn);
+  return std::string(TrimText(WithoutLineReference(text, T(67))));
+}
+
+long long ResultLists::lineNumber(ResultListKind kind, std::size_t row) const {
+  if (kind == ResultListKind::Notes) return static_cast<long long>(Val(TrimText(cell(kind, row, kLineColumn))));
+  const std::string text = cell(kind, row, kCommentColumn);
+  const std::string marker = "(" + std::string(T(67)) + " ";
+  const std::size_t at = IFind(text, marker);
+  if (at == std::string::npos) return 0;
+  const std::string_view rest = std::string_view(text).substr(at + marker.size());
+  return static_cast<long long>(Val(TrimLeft(rest.substr(0, rest.find(')')))));
+}
+
+bool ResultLists::isCorrected(std::size_t errorRow) const {
+  return IEquals(cell(ResultListKind::Errors, errorRow, kResultColumn), T(68));
+}
+
+bool ResultLists::commentHasAny(ResultListKind kind, const Row& row, std::initializer_list<int> texts) const {
+  if (row.finding == kNoErrorsRow) return false;
+  const std::string text = comment(kind, row);
+  for (int n : texts)
+    if (!T(n).empty() && IContains(text, T(n))) return true;
+  return false;
+}
+
+bool ResultLists::isDateFinding(std::size_t errorRow) const {
+  return errorRow < errors_.size() && commentHasAny(ResultListKind::Errors, errors_[errorRow], kDateTexts);
+}
+bool ResultLists::isAgeFinding(std::size_t errorRow) const {
+  return errorRow < errors_.size() && !isDateFinding(errorRow) &&
+         commentHasAny(ResultListKind::Errors, errors_[errorRow], {168});
+}
+bool ResultLists::isBlankFinding(std::size_t errorRow) const {
+  return errorRow < errors_.size() && !isDateFinding(errorRow) && !isAgeFinding(errorRow) &&
+         commentHasAny(ResultListKind::Errors, errors_[errorRow], {567});
+}
+
+std::string ResultLists::rowTag(std::size_t noteRow) const {
+  if (noteRow >= notes_.size() || !IEquals(cell(ResultListKind::Notes, noteRow, kCheckColumn), T(288))) return {};
+  const std::string text = cell(ResultListKind::Notes, noteRow, kCommentColumn);
+  const std::size_t at = text.find(" _");
+  if (at == std::string::npos) return {};
+  const std::string_view rest = std::string_view(text).substr(at + 2);
+  return "_" + std::string(rest.substr(0, rest.find(' ')));
+}
+
+std::vector<ResultMenuItem> ResultLists::menu(ResultListKind kind, std::optional<std::size_t> row) const {
+  std::vector<ResultMenuItem> items;
+  auto add = [&](ResultAction action, std::string caption) { items.push_back({action, std::move(caption)}); };
+  if (row && *row < rowCount(kind)) {
+    if (kind == ResultListKind::Errors) {
+      const std::string text = cell(kind, *row, kCommentColumn);
+      const std::string marker = "(" + std::string(T(67)) + " ";
+      if (const std::size_t at = IFind(text, marker); at != std::string::npos) {
+        const std::string_view rest = std::string_view(text).substr(at + marker.size());
+        const std::string_view number = rest.substr(0, rest.find(')'));
+        if (!number.empty()) add(ResultAction::Jump, std::string(T(73)) + " " + std::string(number));
+      }
+      // Repairs are offered only while the line numbers of the run still hold.
+      if (!isCorrected(*row) && !linesRemoved_) {
+        if (isDateFinding(*row)) {
+          add(ResultAction::RepairDate, std::string(T(74)));
+          add(ResultAction::RepairAllDates, std::string(T(75)));
+        } else if (isAgeFinding(*row)) {
+          add(ResultAction::RepairAge, std::string(T(502)));
+          add(ResultAction::RepairAllAges, std::string(T(503)));
+        } else if (isBlankFinding(*row)) {
+          add(ResultAction::RemoveBlanks, std::string(T(571)));
+          add(ResultAction::RemoveAllBlanks, std::string(T(572)));
+        }
+      }
+    } else {
+      const std::string line = cell(kind, *row, kLineColumn);
+      if (!line.empty()) add(ResultAction::Jump, std::string(T(73)) + " " + line);
+      const std::string tag = rowTag(*row);
+      if (!tag.empty()) {
+        add(ResultAction::HideTag, WithVars(std::string(T(501)), tag));
+        if (!linesRemoved_) add(ResultAction::RemoveTagLines, WithVars(std::string(T(573)), tag));
+      }
+    }
+  }
+  if (kind == ResultListKind::Notes) add(ResultAction::HideGedcomLTags, std::string(T(500)));
+  add(ResultAction::Copy, std::string(T(69)));
+  return items;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Repairs
+
+std::optional<std::size_t> ResultLists::lineIndexOf(std::size_t errorRow, const LineTable& lines) const {
+  const long long n = lineNumber(ResultListKind::Errors, errorRow);
+  if (n < 1 || static_cast<std::size_t>(n) > lines.size()) return std::nullopt;
+  return static_cast<std::size_t>(n - 1);
+}
+
+ResultLists::Outcome ResultLists::repairDate(std::size_t errorRow, LineEdits& edits) {
+  if (linesRemoved_) return Outcome::Stale;
+  if (errorRow >= errors_.size()) return Outcome::NotPossible;
+  const auto index = lineIndexOf(errorRow, edits.lines);
+  if (!index) return Outcome::NotPossible;
+  const auto repaired = RepairDateLine(edits.lines[*index]);
+  if (!repaired) return Outcome::NotPossible;
+  edits.lines.set(*index, *repaired);
+  if (edits.changed) edits.changed();
+  // The comment keeps its line reference and shows the new line.
+  const std::string old = cell(ResultListKind::Errors, errorRow, kCommentColumn);
+  const std::size_t close = old.find(") ");
+  std::string text = close == std::string::npos ? old : old.substr(0, close);
+  text += ") ";
+  text += NthField(old, "=>", 2);
+  text += " => ";
+  text += *repaired;
+  RowEdit& edit = editOf(errors_[errorRow]);
+  edit.comment = std::move(text);
+  edit.result = std::string(T(68));
+  return Outcome::Done;
+}
+
+ResultLists::Outcome ResultLists::repairAge(std::size_t errorRow, LineEdits& edits, int checkAddendum) {
+  if (linesRemoved_) return Outcome::Stale;
+  if (errorRow >= errors_.size()) return Outcome::NotPossible;
+  const auto index = lineIndexOf(errorRow, edits.lines);
+  if (!index) return Outcome::NotPossible;
+  const std::string old(edits.lines[*index]);
+  const auto repaired = RepairAgeLine(old, checkAddendum);
+  if (!repaired) return Outcome::NotPossible;
+  edits.lines.set(*index, *repaired);
+  if (edits.changed) edits.changed();
+  RowEdit& edit = editOf(errors_[errorRow]);
+  edit.comment = old + "   =>   " + *repaired;
+  edit.result = std::string(T(68));
+  return Outcome::Done;
+}
+
+ResultLists::Outcome ResultLists::removeTrailingBlanks(std::size_t errorRow, LineEdits& edits) {
+  if (linesRemoved_) return Outcome::Stale;
+  if (errorRow >= errors_.size()) return Outcome::NotPossible;
+  const auto index = lineIndexOf(errorRow, edits.lines);
+  if (!index) return Outcome::NotPossible;
+  const std::string_view next = *index + 1 < edits.lines.size() ? edits.lines[*index + 1] : std::string_view{};
+  const auto repair = RepairTrailingBlanks(edits.lines[*index], next);
+  if (!repair) return Outcome::NotPossible;
+  edits.lines.set(*index, repair->line);
+  if (repair->next) edits.lines.set(*index + 1, *repair->next);
+  if (edits.changed) edits.changed();
+  errors_.erase(errors_.begin() + static_cast<std::ptrdiff_t>(errorRow));
+  return Outcome::Done;
+}
+
+std::size_t ResultLists::repairAllDates(LineEdits& edits) {
+  std::size_t done = 0;
+  for (std::size_t row = 0; row < errors_.size(); ++row) {
+    if (edits.goOn && !edits.goOn()) break;
+    if (!IEquals(cell(ResultListKind::Errors, row, kResultColumn), T(63)) || !isDateFinding(row)) continue;
+    if (repairDate(row, edits) == Outcome::Done) ++done;
+  }
+  return done;
+}
+
+std::size_t ResultLists::repairAllAges(LineEdits& edits, int checkAddendum) {
+  std::size_t done = 0;
+  for (std::size_t row = 0; row < errors_.size(); ++row) {
+    if (edits.goOn && !edits.goOn()) break;
+    if (!IEquals(cell(ResultListKind::Errors, row, kResultColumn), T(63)) ||
+        !commentHasAny(ResultListKind::Errors, errors_[row], {168}))
+      continue;
+    if (repairAge(row, edits, checkAddendum) == Outcome::Done) ++done;
+  }
+  return done;
+}
+
+std::size_t ResultLists::removeAllTrailingBlanks(LineEdits& edits) {
+  if (linesRemoved_) return 0;
+  std::vector<bool> drop(errors_.size(), false);
+  std::size_t done = 0;
+  // From the last row to the first; the rows go in one pass at the end (also after a failure).
+  struct Dropper {
+    ResultLists& self;
+    std::vector<bool>& drop;
+    ~Dropper() { self.removeRows(ResultListKind::Errors, drop); }
+  } dropper{*this, drop};
+  for (std::size_t row = errors_.size(); row-- > 0;) {
+    if (edits.goOn && !edits.goOn()) break;
+    if (!IEquals(cell(ResultListKind::Errors, row, kResultColumn), T(63)) ||
+        !commentHasAny(ResultListKind::Errors, errors_[row], {567}))
+      continue;
+    const auto index = lineIndexOf(row, edits.lines);
+    if (!index) continue;
+    const std::string_view next = *index + 1 < edits.lines.size() ? edits.lines[*index + 1] : std::string_view{};
+    const auto repair = RepairTrailingBlanks(edits.lines[*index], next);
+    if (!repair) continue;
+    edits.lines.set(*index, repair->line);
+    if (repair->next) edits.lines.set(*index + 1, *repair->next);
+    if (edits.changed) edits.changed();
+    drop[row] = true;
+    ++done;
+  }
+  return done;
+}
+
+void ResultLists::removeRows(ResultListKind kind, const std::vector<bool>& drop) {
+  std::vector<Row>& rows = list(kind);
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (i >= drop.size() || !drop[i]) rows[out++] = rows[i];
+  rows.resize(out);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Note list actions
+
+std::size_t ResultLists::hideTag(std::string_view tag) {
+  std::vector<bool> drop(notes_.size(), false);
+  std::size_t n = 0;
+  for (std::size_t row = 0; row < notes_.size(); ++row)
+    if (IEquals(TestWord(cell(ResultListKind::Notes, row, kCommentColumn)), tag)) drop[row] = true, ++n;
+  removeRows(ResultListKind::Notes, drop);
+  return n;
+}
+
+std::size_t ResultLists::hideGedcomLTags() {
+  std::vector<bool> drop(notes_.size(), false);
+  std::size_t n = 0;
+  for (std::size_t row = 0; row < notes_.size(); ++row) {
+    const std::string text = cell(ResultListKind::Notes, row, kCommentColumn);
+    const std::string_view word = TestWord(text);
+    if (!word.empty() && IContains(kGedcomLTags, word)) drop[row] = true, ++n;
+  }
+  removeRows(ResultListKind::Notes, drop);
+  return n;
+}
+
+std::size_t ResultLists::removeTagLines(std::string_view tag, LineEdits& edits) {
+  if (linesRemoved_ || tag.empty()) return 0;
+  LineTable& lines = edits.lines;
+  // The tag's lines that rows name, checked against the document, each with its sub-lines.
+  std::set<std::size_t> heads;
+  std::vector<long long> rowLines(notes_.size(), 0);
+  for (std::size_t row = 0; row < notes_.size(); ++row) {
+    if (!IEquals(TestWord(cell(ResultListKind::Notes, row, kCommentColumn)), tag)) continue;
+    const long long n = lineNumber(ResultListKind::Notes, row);
+    rowLines[row] = n;
+    if (n < 1 || static_cast<std::size_t>(n) > lines.size()) continue;
+    if (!IEquals(TagOf(lines[static_cast<std::size_t>(n - 1)]), tag)) continue;
+    heads.insert(static_cast<std::size_t>(n - 1));
+  }
+  std::vector<std::size_t> remove;
+  std::vector<bool> removed(lines.size(), false);
+  for (auto it = heads.rbegin(); it != heads.rend(); ++it) {
+    const std::size_t head = *it;
+    if (removed[head]) continue;
+    const int level = LevelOf(lines[head]);
+    for (std::size_t i = head; i < lines.size() && (i == head || LevelOf(lines[i]) > level); ++i) {
+      if (!removed[i]) remove.push_back(i);
+      removed[i] = true;
+    }
+  }
+  if (remove.empty()) return 0;
+  std::vector<bool> drop(notes_.size(), false);
+  for (std::size_t row = 0; row < notes_.size(); ++row)
+    if (rowLines[row] >= 1 && static_cast<std::size_t>(rowLines[row]) <= removed.size() &&
+        removed[static_cast<std::size_t>(rowLines[row] - 1)])
+      drop[row] = true;
+  const std::size_t count = remove.size();
+  linesRemoved_ = true;
+  lines.removeLines(std::move(remove));
+  if (edits.changed) edits.changed();
+  removeRows(ResultListKind::Notes, drop);
+  return count;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::string ResultLists::copyText(ResultListKind kind) const {
+  std::string out;
+  const std::vector<Row>& rows = list(kind);
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    if (row > 0) out += platform::LineEnd();
+    out += cell(kind, row, kResultColumn);
+    out += '\t';
+    out += cell(kind, row, kCheckColumn);
+    out += '\t';
+    out += WithoutLineReference(cell(kind, row, kCommentColumn), T(67));
+  }
+  return out;
+}
+
+void ResultLists::sort(ResultListKind kind, int column, bool ascending) {
+  std::vector<Row>& rows = list(kind);
+  std::vector<std::size_t> order(rows.size());
+  std::iota(order.begin(), order.end(), 0);
+  auto apply = [&](auto less) {
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return ascending ? less(a, b) : less(b, a);
+    });
+    std::vector<Row> sorted;
+    sorted.reserve(rows.size());
+    for (std::size_t i : order) sorted.push_back(rows[i]);
+    rows.swap(sorted);
+  };
+  if (column == kLineColumn) {
+    std::vector<double> keys(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) keys[i] = Val(TrimText(cell(kind, i, kLineColumn)));
+    apply([&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    return;
+  }
+  std::vector<std::string> keys(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (column == kCommentColumn && kind == ResultListKind::Errors) {
+      std::string key = cell(kind, i, kResultColumn);
+      if (IEquals(key, T(22))) key.insert(0, ".");
+      key += paintedComment(kind, i);
+      keys[i] = Folded(key);
+    } else {
+      keys[i] = Folded(cell(kind, i, column));
+    }
+  }
+  apply([&](std::size_t a, std::size_t b) { return CompareIgnoringCase(keys[a], keys[b]) < 0; });
+}
+
+}  // namespace vnt

@@ -1,0 +1,165 @@
+#pragma once
+// The error list and the note list of the results window, headless: rows over one run's finding
+// store (a row is a finding's index plus what the user's actions changed of it), taken in batches,
+// with the cells, the context-menu items and the actions on rows and document lines. The window
+// is a thin view over this; the benchmark's repair mode drives it directly. GUI thread only (the
+// finding store itself may still be written by the run meanwhile).
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Findings.h"
+#include "core/TextTable.h"
+#include "document/LineTable.h"
+
+namespace vnt {
+
+enum class ResultListKind { Errors, Notes };
+enum ResultColumn { kCheckColumn = 0, kResultColumn = 1, kLineColumn = 2, kCommentColumn = 3 };
+
+// What a context menu item does; the caption is made from the texts.
+enum class ResultAction {
+  Copy,               // 69
+  Jump,               // 73 + the line number
+  RepairDate,         // 74
+  RepairAllDates,     // 75
+  RepairAge,          // 502
+  RepairAllAges,      // 503
+  RemoveBlanks,       // 571
+  RemoveAllBlanks,    // 572
+  HideTag,            // 501: the tag's rows leave the note list
+  RemoveTagLines,     // 573: the tag's lines leave the document
+  HideGedcomLTags,    // 500
+};
+
+struct ResultMenuItem {
+  ResultAction action;
+  std::string caption;
+};
+
+// Where repairs write: the document's lines, and what to call right after each line written
+// (the document's changed mark), so that a bulk action that fails half-way still leaves it set.
+struct LineEdits {
+  LineTable& lines;
+  std::function<void()> changed;
+  // Asked before each row of a walk over all rows; false ends the walk (the user broke it off).
+  std::function<bool()> goOn;
+};
+
+class ResultLists {
+ public:
+  // Finding index of the row that an error list without errors shows at the end of a run.
+  static constexpr std::uint32_t kNoErrorsRow = UINT32_MAX;
+
+  struct Row {
+    std::uint32_t finding = 0;
+    std::int32_t edit = -1;  // index into edits_; -1: the row shows its finding unchanged
+  };
+
+  // What one take() moved into the lists.
+  struct Batch {
+    std::size_t errorsAdded = 0;
+    std::size_t notesAdded = 0;
+    bool headerMissing = false;  // the header-missing finding was among them
+    bool closed = false;         // the closing finding was taken: the run's display ends
+  };
+
+  // Starts over, empty, with the findings of `store` made from `texts` (the run's own). `owner`
+  // keeps both alive as long as the lists read them.
+  void reset(const FindingStore* store, const TextList* texts, std::shared_ptr<const void> owner);
+  void clear() { reset(nullptr, nullptr, nullptr); }
+  bool closed() const { return closed_; }
+  // Moves every finding recorded since the last call into the lists, up to the closing one.
+  Batch take();
+
+  std::size_t rowCount(ResultListKind kind) const { return list(kind).size(); }
+  std::string cell(ResultListKind kind, std::size_t row, int column) const;
+  // A comment edited in place by the user: later commands read it as edited.
+  void setComment(ResultListKind kind, std::size_t row, std::string comment);
+  // The comment as painted: without its leading line reference "(line N) ".
+  std::string paintedComment(ResultListKind kind, std::size_t row) const;
+  // The line number a row leads to (from the comment's line reference in the error list, from the
+  // line column in the note list); 0 when it names none.
+  long long lineNumber(ResultListKind kind, std::size_t row) const;
+  bool isCorrected(std::size_t errorRow) const;
+
+  // The context menu of a row (no row: only what needs none).
+  std::vector<ResultMenuItem> menu(ResultListKind kind, std::optional<std::size_t> row) const;
+
+  // ---- actions on rows and lines ----
+  enum class Outcome { Done, NotPossible, Stale };
+  // The row's DATE, AGE or trailing-blank line rewritten, the row marked corrected (date, age) or
+  // removed (blanks). NotPossible: the line is not (any more) the line the finding named, or no
+  // valid value could be made; the line and the row stay. Stale: lines were removed from the
+  // document since the run, so no line number can be trusted.
+  Outcome repairDate(std::size_t errorRow, LineEdits& edits);
+  Outcome repairAge(std::size_t errorRow, LineEdits& edits, int checkAddendum);
+  Outcome removeTrailingBlanks(std::size_t errorRow, LineEdits& edits);
+  // Walks over every error row whose finding is of that kind; returns how many were repaired.
+  std::size_t repairAllDates(LineEdits& edits);
+  std::size_t repairAllAges(LineEdits& edits, int checkAddendum);
+  std::size_t removeAllTrailingBlanks(LineEdits& edits);
+  // Whether a row's finding is one the date, age or blank repair acts on (by its message texts).
+  bool isDateFinding(std::size_t errorRow) const;
+  bool isAgeFinding(std::size_t errorRow) const;
+  bool isBlankFinding(std::size_t errorRow) const;
+  bool linesRemoved() const { return linesRemoved_; }
+
+  // Note list: the tag of an individual-tag row ("" for any other row).
+  std::string rowTag(std::size_t noteRow) const;
+  // Removes the note rows whose test word is `tag` / lies inside the GEDCOM-L tag list.
+  std::size_t hideTag(std::string_view tag);
+  std::size_t hideGedcomLTags();
+  // Removes the lines of the individual tag `tag` with their sub-lines from the document (the rows
+  // of the tag, visited by descending line; a row whose line is no longer that tag's line is
+  // skipped) and their rows; from then on the repairs refuse (line numbers are stale).
+  std::size_t removeTagLines(std::string_view tag, LineEdits& edits);
+
+  // The list as text for the clipboard: per row the result, a tab, the check, a tab and the
+  // comment without its leading line reference, in the list's current order.
+  std::string copyText(ResultListKind kind) const;
+
+  // Orders a list by a column (the line column by number, the error list's comments by result and
+  // comment, the rest as text ignoring case). Stable.
+  void sort(ResultListKind kind, int column, bool ascending);
+
+  // The text of the run's texts (empty outside).
+  std::string_view T(int n) const;
+
+ private:
+  struct RowEdit {
+    std::optional<std::string> result;
+    std::optional<std::string> comment;
+  };
+  std::vector<Row>& list(ResultListKind kind) { return kind == ResultListKind::Errors ? errors_ : notes_; }
+  const std::vector<Row>& list(ResultListKind kind) const {
+    return kind == ResultListKind::Errors ? errors_ : notes_;
+  }
+  RowEdit& editOf(Row& row);
+  std::string result(ResultListKind kind, const Row& row) const;
+  std::string comment(ResultListKind kind, const Row& row) const;
+  std::string lineRef(long long line) const;
+  bool commentHasAny(ResultListKind kind, const Row& row, std::initializer_list<int> texts) const;
+  // The old line at the row's line, or nothing when the number names no line.
+  std::optional<std::size_t> lineIndexOf(std::size_t errorRow, const LineTable& lines) const;
+  void removeRows(ResultListKind kind, const std::vector<bool>& drop);
+
+  const FindingStore* store_ = nullptr;
+  const TextList* texts_ = nullptr;
+  std::shared_ptr<const void> owner_;
+  std::size_t taken_ = 0;
+  bool closed_ = false;
+  bool linesRemoved_ = false;
+  std::vector<Row> errors_, notes_;
+  std::vector<RowEdit> edits_;
+};
+
+// `comment` without a leading line reference "(" + word + " " + digits + ") ".
+std::string_view WithoutLineReference(std::string_view comment, std::string_view lineWord);
+
+}  // namespace vnt

@@ -1,0 +1,200 @@
+// The error and note lists over a run's findings: rows, menus and the actions on document lines.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "AnalysisTestSupport.h"
+#include "analysis/ResultLists.h"
+
+using namespace vnt;
+using vnt::test::German;
+using vnt::test::T;
+
+namespace {
+
+struct Lists {
+  FindingStore store;
+  ResultLists lists;
+  LineTable lines;
+  int changed = 0;
+  LineEdits edits{lines, [this] { ++changed; }, {}};
+
+  explicit Lists(std::initializer_list<const char*> text) {
+    for (const char* line : text) lines.append(line);
+    lists.reset(&store, &German(), nullptr);
+  }
+  void error(int line, int textNo, std::string_view var1 = {}, std::string_view area = "A") {
+    store.add(area, FindingCategory::Error, line, textNo, var1, {}, German());
+  }
+  void note(int line, std::string message, std::string_view area = "N") {
+    store.add(Finding{std::string(area), FindingCategory::Note, line, std::move(message)});
+  }
+  std::string cell(std::size_t row, int column, ResultListKind kind = ResultListKind::Errors) const {
+    return lists.cell(kind, row, column);
+  }
+  std::vector<std::string> menu(std::size_t row, ResultListKind kind = ResultListKind::Errors) const {
+    std::vector<std::string> out;
+    for (const ResultMenuItem& item : lists.menu(kind, row)) out.push_back(item.caption);
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST(ResultListsTest, BatchesFillBothListsUpToTheClosingFinding) {
+  Lists l({"0 HEAD"});
+  l.error(12, 567);
+  l.note(5, "2 _UID AB12", T(288));
+  EXPECT_EQ(l.lists.take().errorsAdded, 1u);
+  l.store.add(Finding{T(297), FindingCategory::Error, 0, T(64)});
+  // A finding of no category whose text looks like the closing one is a row like any other.
+  l.store.add(Finding{"", FindingCategory::None, 0, T(62, "0")});
+  l.store.addClosing(T(62, "2"));
+  l.store.add(Finding{"late", FindingCategory::Error, 1, "after the end"});
+  const ResultLists::Batch batch = l.lists.take();
+  EXPECT_TRUE(batch.closed);
+  EXPECT_TRUE(batch.headerMissing);
+  EXPECT_EQ(l.lists.rowCount(ResultListKind::Errors), 3u);
+  EXPECT_EQ(l.lists.rowCount(ResultListKind::Notes), 1u);
+  EXPECT_EQ(l.lists.take().errorsAdded, 0u);
+
+  EXPECT_EQ(l.cell(0, kCheckColumn), "A");
+  EXPECT_EQ(l.cell(0, kResultColumn), T(63));
+  EXPECT_EQ(l.cell(0, kLineColumn), "12");
+  EXPECT_EQ(l.cell(0, kCommentColumn), "(Zeile 12) " + T(567));
+  EXPECT_EQ(l.lists.paintedComment(ResultListKind::Errors, 0), T(567));
+  EXPECT_EQ(l.cell(2, kResultColumn), "");
+  EXPECT_EQ(l.cell(0, kLineColumn, ResultListKind::Notes), "5");
+  EXPECT_EQ(l.cell(0, kCommentColumn, ResultListKind::Notes), "2 _UID AB12");
+
+  // A run without errors ends with the "OK" row.
+  Lists empty({"0 HEAD"});
+  empty.store.addClosing(T(62, "0"));
+  empty.lists.take();
+  ASSERT_EQ(empty.lists.rowCount(ResultListKind::Errors), 1u);
+  EXPECT_EQ(empty.cell(0, kResultColumn), T(22));
+  EXPECT_EQ(empty.cell(0, kCommentColumn), T(552));
+}
+
+TEST(ResultListsTest, MenusByFinding) {
+  Lists l({"0 HEAD"});
+  l.error(12, 567);
+  l.error(3, 512);
+  l.error(4, 168);
+  l.error(0, 567);
+  l.note(57, "2 _UID AB12", T(288));
+  l.note(58, T(551));
+  l.lists.take();
+  EXPECT_EQ(l.menu(0), (std::vector<std::string>{"Springe zu Zeile 12", T(571), T(572), T(69)}));
+  EXPECT_EQ(l.menu(1), (std::vector<std::string>{"Springe zu Zeile 3", T(74), T(75), T(69)}));
+  EXPECT_EQ(l.menu(2), (std::vector<std::string>{"Springe zu Zeile 4", T(502), T(503), T(69)}));
+  EXPECT_EQ(l.menu(3), (std::vector<std::string>{T(571), T(572), T(69)}));
+  EXPECT_EQ(l.menu(0, ResultListKind::Notes),
+            (std::vector<std::string>{"Springe zu Zeile 57", T(501, "_UID"), T(573, "_UID"), T(500), T(69)}));
+  EXPECT_EQ(l.menu(1, ResultListKind::Notes), (std::vector<std::string>{"Springe zu Zeile 58", T(500), T(69)}));
+  EXPECT_EQ(l.lists.menu(ResultListKind::Errors, std::nullopt).size(), 1u);
+}
+
+TEST(ResultListsTest, DateAndAgeRepairsRewriteTheirLineOnly) {
+  Lists l({"0 HEAD", "2 DATE 12.5.1900", "2 AGE 3 Jahre", "2 AGE 0", "2 DATE abc"});
+  l.error(2, 512);
+  l.error(3, 168);
+  l.error(4, 168);
+  l.error(3, 512);  // names a line that is no DATE line
+  l.lists.take();
+
+  EXPECT_EQ(l.lists.repairDate(0, l.edits), ResultLists::Outcome::Done);
+  EXPECT_EQ(l.lines[1], "2 DATE 12 MAY 1900");
+  EXPECT_EQ(l.cell(0, kCommentColumn), "(Zeile 2)  => 2 DATE 12 MAY 1900");
+  EXPECT_EQ(l.cell(0, kResultColumn), T(68));
+  EXPECT_EQ(l.menu(0), (std::vector<std::string>{"Springe zu Zeile 2", T(69)}));
+  EXPECT_EQ(l.changed, 1);
+
+  EXPECT_EQ(l.lists.repairAge(1, l.edits, 0), ResultLists::Outcome::Done);
+  EXPECT_EQ(l.lines[2], "2 AGE 3y");
+  EXPECT_EQ(l.cell(1, kCommentColumn), "2 AGE 3 Jahre   =>   2 AGE 3y");
+
+  // No valid age: line and row stay as they were.
+  EXPECT_EQ(l.lists.repairAge(2, l.edits, 0), ResultLists::Outcome::NotPossible);
+  EXPECT_EQ(l.lines[3], "2 AGE 0");
+  EXPECT_EQ(l.cell(2, kResultColumn), T(63));
+  // A date repair never writes into another kind of line.
+  EXPECT_EQ(l.lists.repairDate(3, l.edits), ResultLists::Outcome::NotPossible);
+  EXPECT_EQ(l.lines[2], "2 AGE 3y");
+  EXPECT_EQ(l.changed, 2);
+}
+
+TEST(ResultListsTest, TrailingBlanksBeforeAContinuationKeepTheValue) {
+  Lists l({"0 HEAD", "1 NOTE Hello ", "2 CONC world", "1 NOTE x "});
+  l.error(2, 567);
+  l.error(4, 567);
+  l.error(3, 512);
+  l.lists.take();
+  EXPECT_EQ(l.lists.removeAllTrailingBlanks(l.edits), 2u);
+  EXPECT_EQ(l.lines[1], "1 NOTE Hell");
+  EXPECT_EQ(l.lines[2], "2 CONC o world");
+  EXPECT_EQ(l.lines[3], "1 NOTE x");
+  ASSERT_EQ(l.lists.rowCount(ResultListKind::Errors), 1u);
+  EXPECT_EQ(l.cell(0, kLineColumn), "3");
+}
+
+TEST(ResultListsTest, AfterLinesWereRemovedRepairsRefuse) {
+  Lists l({"0 @I1@ INDI", "1 _UID AB12", "2 _X sub", "2 _Y sub", "1 NAME A /B/", "1 BIRT", "2 DATE 1.1.1900"});
+  l.note(2, "1 _UID AB12", T(288));
+  l.note(2, T(551));
+  l.error(7, 512);
+  l.lists.take();
+  EXPECT_EQ(l.lists.removeTagLines("_UID", l.edits), 3u);
+  ASSERT_EQ(l.lines.size(), 4u);
+  EXPECT_EQ(l.lines[1], "1 NAME A /B/");
+  EXPECT_EQ(l.lists.rowCount(ResultListKind::Notes), 0u);
+  EXPECT_EQ(l.changed, 1);
+  // Line 7 is now another line: the date repair is neither offered nor carried out.
+  EXPECT_EQ(l.menu(0), (std::vector<std::string>{"Springe zu Zeile 7", T(69)}));
+  EXPECT_EQ(l.lists.repairDate(0, l.edits), ResultLists::Outcome::Stale);
+  EXPECT_EQ(l.lists.repairAllDates(l.edits), 0u);
+  EXPECT_EQ(l.lines[3], "2 DATE 1.1.1900");
+}
+
+TEST(ResultListsTest, BulkRepairMarksTheChangeBeforeAFailureEndsIt) {
+  Lists l({"0 HEAD", "2 DATE 1.1.1900", "2 DATE 2.2.1900"});
+  l.error(2, 512);
+  l.error(3, 512);
+  l.lists.take();
+  int rows = 0;
+  l.edits.goOn = [&rows] {
+    if (++rows == 2) throw std::runtime_error("broken off");
+    return true;
+  };
+  EXPECT_THROW(l.lists.repairAllDates(l.edits), std::runtime_error);
+  EXPECT_EQ(l.lines[1], "2 DATE 01 JAN 1900");
+  EXPECT_EQ(l.lines[2], "2 DATE 2.2.1900");
+  EXPECT_EQ(l.changed, 1);
+}
+
+TEST(ResultListsTest, CopyStripsOnlyALeadingLineReference) {
+  Lists l({"0 HEAD"});
+  l.store.add(Finding{"A", FindingCategory::Error, 3, "value a) b"});
+  l.store.add(Finding{"B", FindingCategory::Error, 0, "x) y"});
+  l.store.add(Finding{"C", FindingCategory::Note, 9, "(Zeile 9) repeated"});
+  l.lists.take();
+  EXPECT_EQ(l.lists.copyText(ResultListKind::Errors), T(63) + "\tA\tvalue a) b\n" + T(63) + "\tB\tx) y");
+  EXPECT_EQ(l.lists.copyText(ResultListKind::Notes), T(66) + "\tC\trepeated");
+  EXPECT_EQ(l.lists.paintedComment(ResultListKind::Errors, 1), "x) y");
+  Lists empty({"0 HEAD"});
+  EXPECT_EQ(empty.lists.copyText(ResultListKind::Errors), "");
+}
+
+TEST(ResultListsTest, SortingByLineNumberAndByComment) {
+  Lists l({"0 HEAD"});
+  l.store.add(Finding{"A", FindingCategory::Error, 10, "b"});
+  l.store.add(Finding{"B", FindingCategory::Error, 9, "c"});
+  l.store.add(Finding{"C", FindingCategory::Error, 0, "a"});
+  l.lists.take();
+  l.lists.sort(ResultListKind::Errors, kLineColumn, true);
+  EXPECT_EQ(l.cell(0, kCheckColumn) + l.cell(1, kCheckColumn) + l.cell(2, kCheckColumn), "CBA");
+  l.lists.sort(ResultListKind::Errors, kCommentColumn, true);
+  EXPECT_EQ(l.cell(0, kCheckColumn) + l.cell(1, kCheckColumn) + l.cell(2, kCheckColumn), "CAB");
+  l.lists.sort(ResultListKind::Errors, kCheckColumn, false);
+  EXPECT_EQ(l.cell(0, kCheckColumn) + l.cell(1, kCheckColumn) + l.cell(2, kCheckColumn), "CBA");
+}
