@@ -189,6 +189,11 @@ std::string withoutDualYear(const std::string& s) {
   return s;
 }
 
+// The key of a text day.month.year...: the year's four-digit form, then month and day.
+std::string dayMonthYearKey(std::string_view m) {
+  return key(fourDigits(leadingNumber(dotField(m, 3))) + tail2(dotField(m, 2)) + tail2(dotField(m, 1)));
+}
+
 constexpr std::array<std::pair<std::string_view, std::string_view>, 52> kMonthNames = {{
     {"january", ".01."},  {"januar", ".01."},   {"jan.", ".01."},     {"jan", ".01."},
     {"february", ".02."}, {"februar", ".02."},  {"febr.", ".02."},    {"febr", ".02."},
@@ -289,12 +294,9 @@ std::string sortKey(std::string_view input) {
     const std::string_view lastField = std::string_view(p).substr(p.rfind('.') + 1);
     if (lastField.size() > 4)
       m = std::string(dotField(m, 1)) + "." + std::string(dotField(m, 2)) + ".9999";
-    return key(fourDigits(leadingNumber(dotField(m, 3))) + tail2(dotField(m, 2)) + tail2(dotField(m, 1)));
+    return dayMonthYearKey(m);
   }
-  if (auto [at, end] = findDate(p, 3); at != std::string::npos) {
-    const std::string_view m = std::string_view(p).substr(at);
-    return key(fourDigits(leadingNumber(dotField(m, 3))) + tail2(dotField(m, 2)) + tail2(dotField(m, 1)));
-  }
+  if (auto [at, end] = findDate(p, 3); at != std::string::npos) return dayMonthYearKey(std::string_view(p).substr(at));
   if (findDate(p, 0).first != std::string::npos) return "00000000";
 
   std::string t = p;

@@ -117,8 +117,9 @@ void PersonDetailsWindow::layoutControls() {
   StaticText13->setGeometry(83, 177, 398 + dx, 20);
   StaticText9->setGeometry(21, 198, 60, 20);
   StaticText14->setGeometry(83, 198, 398 + dx, 20);
-  Listbox1->setGeometry(15, 230, 230, 158 + dy);
-  TextArea1->setGeometry(260, 230, 221 + dx, 158 + dy);
+  // A wider window widens the list of partners and children too, so that long names can be read.
+  Listbox1->setGeometry(15, 230, 230 + dx / 2, 158 + dy);
+  TextArea1->setGeometry(260 + dx / 2, 230, 221 + dx - dx / 2, 158 + dy);
 }
 
 void PersonDetailsWindow::resizeEvent(QResizeEvent* event) {

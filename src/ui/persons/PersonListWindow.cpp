@@ -266,9 +266,14 @@ void PersonListWindow::AufbauUmlaut() {
   if (builder_.running() || !persons_ || persons_->personCount() < 1) return;
   FehlerprotokollAktuelleMethode().setMark();
   // The lists on show stay until the new index arrives; the build never empties them.
-  PosIndexnummer = QFontMetrics(rowFont()).horizontalAdvance(QString(Digits(persons_->lastIndex()), QLatin1Char('8'))) + 3;
+  measureNumbers();
   setBuilding(true);
   builder_.start(persons_);
+}
+
+// The person-number column: as wide as the highest number's digits in eights.
+void PersonListWindow::measureNumbers() {
+  PosIndexnummer = QFontMetrics(rowFont()).horizontalAdvance(QString(Digits(persons_->lastIndex()), QLatin1Char('8'))) + 3;
 }
 
 void PersonListWindow::takeIndex(std::shared_ptr<const persons::PersonIndex> index) {
@@ -279,17 +284,22 @@ void PersonListWindow::takeIndex(std::shared_ptr<const persons::PersonIndex> ind
   index_ = std::move(index);
   for (int i = 0; i < persons::kLetterButtonCount; ++i)
     Buchstaben[static_cast<std::size_t>(i)]->setEnabled(BS_Enabled[static_cast<std::size_t>(i)]);
-  showIndex();
+  showIndex(true);
   if (MainWindow* main = OpenWindow1()) {
     main->show();
     main->raise();
   }
 }
 
-// A new index on show: no surname chosen, both panes from their first row.
-void PersonListWindow::showIndex() {
-  const QString count = QStringLiteral("(") + QString(Digits(static_cast<long long>(index_->largestGroup)), QLatin1Char('8')).left(9) + QStringLiteral(")");
-  maxlaenge = QFontMetrics(rowFont()).horizontalAdvance(count) + 3;
+// A new index on show: no surname chosen, both panes from their first row. The count column is
+// measured for a full index; a filtered one keeps it.
+void PersonListWindow::showIndex(bool measureCounts) {
+  if (measureCounts) {
+    const QString count = QStringLiteral("(") +
+                          QString(Digits(static_cast<long long>(index_->largestGroup)), QLatin1Char('8')).left(9) +
+                          QStringLiteral(")");
+    maxlaenge = QFontMetrics(rowFont()).horizontalAdvance(count) + 3;
+  }
   chosen_ = -1;
   nachnamenBoxPos_ = -1;
   liste_.clear();
@@ -316,15 +326,12 @@ void PersonListWindow::suchen() {
   FehlerprotokollAktuelleMethode().appendTimed(" Personenliste/Aufbau");
   Guarded("Personenliste/Aufbau", [this] {
     if (!persons_ || persons_->personCount() < 1) return;
-    PosIndexnummer = QFontMetrics(rowFont()).horizontalAdvance(QString(Digits(persons_->lastIndex()), QLatin1Char('8'))) + 3;
+    measureNumbers();
     auto filtered = std::make_shared<persons::PersonIndex>(persons::filterByGivenNames(*persons_, TextField1->text().toStdString()));
-    // The count column keeps the width of the full index.
-    const int keep = maxlaenge;
     index_ = std::move(filtered);
     for (int i = 0; i < persons::kLetterButtonCount; ++i)
       Buchstaben[static_cast<std::size_t>(i)]->setEnabled(index_->letters[static_cast<std::size_t>(i)]);
-    showIndex();
-    if (keep > 0) maxlaenge = std::max(maxlaenge, keep);
+    showIndex(maxlaenge == 0);
   });
 }
 
@@ -382,15 +389,15 @@ void PersonListWindow::VornamenAufbauen(int y) {
   ScrollBar2->setValue(0);
   Canvas2->update();
   Canvas1->update();
-  if (liste_.size() == 1) {
-    const long long p = liste_.front().person;
-    if (persons_ && p >= 1 && p <= persons_->lastIndex()) {
-      PersonDetailsWindow* details = InfoPerson();
-      if (!details->isVisible()) details->show();
-      details->Aufbauen(p);
-      angezeigtePerson_ = p;
-    }
-  }
+  if (liste_.size() == 1) showDetails(liste_.front().person);
+}
+
+void PersonListWindow::showDetails(long long person) {
+  if (!persons_ || person < 1 || person > persons_->lastIndex()) return;
+  PersonDetailsWindow* details = InfoPerson();
+  if (!details->isVisible()) details->show();  // a visible window is not brought to the front
+  details->Aufbauen(person);
+  angezeigtePerson_ = person;
 }
 
 void PersonListWindow::paintPersons(QPainter& g) {
@@ -442,15 +449,7 @@ void PersonListWindow::hover(int y) {
 void PersonListWindow::clickPerson(int x, int y) {
   if (std::abs(x - pressX_) >= 5 || std::abs(y - pressY_) >= 5) return;
   const long long row = std::max(0, y) / rowHeight() + std::max(0, ScrollBar2->value());
-  if (row >= 0 && row < static_cast<long long>(liste_.size()) && persons_) {
-    const long long p = liste_[static_cast<std::size_t>(row)].person;
-    if (p >= 1 && p <= persons_->lastIndex()) {
-      PersonDetailsWindow* details = InfoPerson();
-      if (!details->isVisible()) details->show();
-      details->Aufbauen(p);
-      angezeigtePerson_ = p;
-    }
-  }
+  if (row >= 0 && row < static_cast<long long>(liste_.size())) showDetails(liste_[static_cast<std::size_t>(row)].person);
   Canvas2->update();
 }
 

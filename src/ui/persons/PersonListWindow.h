@@ -68,13 +68,15 @@ class PersonListWindow : public QWidget {
   void Event_Open();
   void layoutControls();
   void takeIndex(std::shared_ptr<const persons::PersonIndex> index);
-  void showIndex();
+  void showIndex(bool measureCounts);
   void setBuilding(bool building);
   void updateSurnameRange();
   void updatePersonRange();
   void paintSurnames(QPainter& g);
   void paintPersons(QPainter& g);
   void hover(int y);
+  void showDetails(long long person);
+  void measureNumbers();
   void breiteanpassen(int step);
   bool closingKey(QKeyEvent* event);
   QFont rowFont(bool bold = false) const;
