@@ -1,8 +1,9 @@
-// varnolt-bench [--lines] FILE.ged
+// varnolt-bench [--lines] [--language NAME] FILE.ged
 // Loads FILE as the program does, without windows or dialogs (an encoding that would be asked
 // for is taken as ISO 8859-1), and prints the time of each phase, the peak resident memory and
 // the counts to standard error. With --lines the final line table goes to standard output,
-// one line per line, UTF-8, LF. The analysis options (AnalysisBench.h) run one analysis after;
+// one line per line, UTF-8, LF. --language makes the texts those of a built-in language (the
+// findings are printed in it). The analysis options (AnalysisBench.h) run one analysis after;
 // --persons [--given TEXT] (PersonsBench.h) builds and prints the person index after.
 #include <sys/resource.h>
 
@@ -12,11 +13,12 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "AnalysisBench.h"
-#include "AnalysisBench.h"
 #include "PersonsBench.h"
+#include "core/LanguageFile.h"
 #include "core/EncodingDetection.h"
 #include "core/TextTable.h"
 #include "document/Document.h"
@@ -72,9 +74,14 @@ int main(int argc, char** argv) {
   const vnt::bench::PersonsArgs persons = vnt::bench::TakePersonsArgs(argc, argv);
   bool printLines = false;
   std::string path;
+  std::optional<vnt::TextList> texts;
+  bool badLanguage = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--lines") == 0) {
       printLines = true;
+    } else if (std::strcmp(argv[i], "--language") == 0) {
+      texts = i + 1 < argc ? vnt::BuiltInLanguageTexts(argv[++i]) : std::nullopt;
+      badLanguage = !texts;
     } else if (path.empty()) {
       path = argv[i];
     } else {
@@ -82,12 +89,13 @@ int main(int argc, char** argv) {
       break;
     }
   }
-  if (path.empty() || analysis.bad || persons.bad) {
-    std::fprintf(stderr, "usage: varnolt-bench [--lines] [--findings [--version 5.5|5.5.1] [--addendum 0|1|2] [--threads 1]] [--persons [--given TEXT]] FILE.ged\n");
+  if (path.empty() || analysis.bad || persons.bad || badLanguage) {
+    std::fprintf(stderr, "usage: varnolt-bench [--lines] [--language NAME] [--findings [--version 5.5|5.5.1] [--addendum 0|1|2] [--threads 1]] [--persons [--given TEXT]] FILE.ged\n");
     return 2;
   }
 
   vnt::SetLanguages();
+  if (texts) vnt::LanguageStrings() = std::move(*texts);
   vnt::Latin1Asker latin1;
   vnt::LoadHooks hooks;
   hooks.asker = &latin1;

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 BUILD_DIR=${1:-build}
 BUILD_TYPE=${2:-RelWithDebInfo}
 
-PACKAGES=(g++ cmake ninja-build qt6-base-dev libicu-dev libpcre2-dev libgtest-dev xvfb xauth pkg-config)
+PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-translations-l10n libicu-dev libpcre2-dev libgtest-dev xvfb xauth pkg-config)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

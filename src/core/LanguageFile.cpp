@@ -19,6 +19,16 @@
 #include "core/WindowFlags.h"
 #include "platform/Platform.h"
 
+// The language texts are compiled into this static library: their resource must be registered
+// by name, from outside any namespace.
+static void initLanguageResources() {
+  static const bool registered = [] {
+    Q_INIT_RESOURCE(languages);
+    return true;
+  }();
+  (void)registered;
+}
+
 namespace vnt {
 
 namespace {
@@ -199,20 +209,39 @@ std::string GermanLanguageText() {
   return text;
 }
 
+std::string BuiltInLanguage::text() const {
+  if (code == "de") return GermanLanguageText();
+  initLanguageResources();
+  QFile file(QStringLiteral(":/languages/") + QString::fromUtf8(code.data(), static_cast<qsizetype>(code.size())) +
+             QStringLiteral(".txt"));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray bytes = file.readAll();
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
 const std::vector<BuiltInLanguage>& BuiltInLanguages() {
   static const std::vector<BuiltInLanguage> languages = {
-      {"Deutsch", "button_de", &GermanLanguageText},
-      {"Türk", "button_tr", nullptr},
-      {"English", "button_us", nullptr},
-      {"Español", "button_es", nullptr},
-      {"Français", "button_fr", nullptr},
-      {"Italiano", "button_it", nullptr},
-      {"Nederlands", "button_nl", nullptr},
-      {"Polski", "button_pl", nullptr},
-      {"Português", "button_pt", nullptr},
-      {"P\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9", "button_ru", nullptr},  // Latin P
+      {"Deutsch", "button_de", "de"},
+      {"Türk", "button_tr", "tr"},
+      {"English", "button_us", "en"},
+      {"Español", "button_es", "es"},
+      {"Français", "button_fr", "fr"},
+      {"Italiano", "button_it", "it"},
+      {"Nederlands", "button_nl", "nl"},
+      {"Polski", "button_pl", "pl"},
+      {"Português", "button_pt", "pt"},
+      {"P\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9", "button_ru", "ru"},  // Latin P
   };
   return languages;
+}
+
+std::optional<TextList> BuiltInLanguageTexts(std::string_view name) {
+  const BuiltInLanguage* language = FindBuiltInLanguage(name);
+  if (!language) return std::nullopt;
+  TextList texts(kGermanTextCount);
+  for (int n = 0; n < kGermanTextCount; ++n) texts[static_cast<std::size_t>(n)] = crMarksToLineEnds(std::string(GermanText(n)));
+  applyTexts(ReadLanguageLines(SplitTextLines(language->text())), texts);
+  return texts;
 }
 
 const BuiltInLanguage* FindBuiltInLanguage(std::string_view name) {
@@ -349,8 +378,7 @@ void LoadLanguageProperties(const std::string& filePath, const std::string& text
           hooks.askUpdateLanguageFile()) {
         // A built-in language is renewed from its built-in text; a translation of the user's
         // own has no newer text and is kept as loaded, only written again.
-        const BuiltInLanguage* builtIn = FindBuiltInLanguage(AktuelleSprache());
-        if (builtIn && builtIn->text) {
+        if (const BuiltInLanguage* builtIn = FindBuiltInLanguage(AktuelleSprache())) {
           SetLanguages();
           applyTexts(ReadLanguageLines(SplitTextLines(builtIn->text())), table);
         }
@@ -360,6 +388,7 @@ void LoadLanguageProperties(const std::string& filePath, const std::string& text
 
     if (const BuiltInLanguage* builtIn = FindBuiltInLanguage(AktuelleSprache()))
       LanguageFlag() = BuiltInLanguageFlag(builtIn->flagResource);
+    if (hooks.languageApplied) hooks.languageApplied();
     if (hooks.recaptionMenus) hooks.recaptionMenus();
 
     const WelcomeDocument welcome = MakeWelcomeDocument(Text(420));

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/TextTable.h"
+
 namespace vnt {
 
 // ---- Reading -------------------------------------------------------------------------------
@@ -71,12 +73,13 @@ void SprachdateiSichern();
 
 // ---- Built-in languages ---------------------------------------------------------------------
 
-// One built-in interface language. `text` is the complete language text (LF line ends, name
-// without angle brackets, no flag block), or null while the language has no built-in text yet.
+// One built-in interface language. Its complete language text (LF line ends, name without angle
+// brackets, no flag block) is the German table for "Deutsch" and a resource file for the others.
 struct BuiltInLanguage {
   std::string_view name;          // as in the name line; the Russian name begins with a Latin P
   std::string_view flagResource;  // "button_de" ...
-  std::string (*text)();
+  std::string_view code;          // ISO 639-1: names the text resource and Qt's own translation
+  std::string text() const;
 };
 // The ten built-in languages. New built-in texts are added here.
 const std::vector<BuiltInLanguage>& BuiltInLanguages();
@@ -85,6 +88,9 @@ const BuiltInLanguage* FindBuiltInLanguage(std::string_view name);
 // The built-in German language text: the German texts dated 2023-08-05, text 499 ending in
 // "(Stand 2019):".
 std::string GermanLanguageText();
+// The German texts overlaid with the texts of the built-in language `name` (letter case
+// ignored), line breaks as the reader makes them; none when there is no such language.
+std::optional<TextList> BuiltInLanguageTexts(std::string_view name);
 
 // ---- Applying a language ---------------------------------------------------------------------
 
@@ -121,6 +127,9 @@ struct LanguageHooks {
   // Asks whether to update an outdated language file (caution box: texts 564, 565, buttons 563
   // and 24). True: update.
   std::function<bool()> askUpdateLanguageFile;
+  // The interface language has changed (AktuelleSprache and the table are set): the toolkit's
+  // own dialogs follow it.
+  std::function<void()> languageApplied;
   // Captions the menus from MenuCaptionTexts() and sets the Language item's icon to LanguageFlag().
   std::function<void()> recaptionMenus;
   // Replaces the open document (GEDCOMDatei, Zeilenende, GEDCOMZeilen) with the welcome text.

@@ -3,13 +3,18 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
+#include <QTranslator>
 #include <QUrl>
 #include <QWidget>
 
+#include "core/LanguageFile.h"
 #include "core/Notices.h"
+#include "core/TextTable.h"
 
 namespace vnt::ui {
 namespace {
@@ -83,6 +88,29 @@ void InstallUiPlatform() {
   hooks.quit = [](int exitCode) { QuitWithExitCode(exitCode); };
   hooks.onGuiThread = [] { return OnGuiThread(); };
   SetUiHooks(std::move(hooks));
+  LanguageHooksRegistry().languageApplied = [] { ApplyToolkitLanguage(AktuelleSprache()); };
+}
+
+bool ApplyToolkitLanguage(std::string_view languageName) {
+  static QTranslator* installed = nullptr;
+  if (installed) {
+    QCoreApplication::removeTranslator(installed);
+    delete installed;
+    installed = nullptr;
+  }
+  const BuiltInLanguage* language = FindBuiltInLanguage(languageName);
+  if (!language) return false;
+  auto* translator = new QTranslator(QCoreApplication::instance());
+  // The locale's default country settles the variant Qt ships (Portuguese comes as pt_BR).
+  const QLocale locale(QString::fromUtf8(language->code.data(), static_cast<qsizetype>(language->code.size())));
+  if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete translator;
+    return false;
+  }
+  QCoreApplication::installTranslator(translator);
+  installed = translator;
+  return true;
 }
 
 bool AskCaution(QWidget* parent, const QString& message, const QString& explanation,

@@ -4,11 +4,19 @@
 // core (which never links the widgets) and is called once after the QApplication exists.
 #include <QString>
 
+#include <string_view>
+
 class QWidget;
 
 namespace vnt::ui {
 
 void InstallUiPlatform();
+
+// Makes Qt's own texts (standard buttons, file dialogs) follow the built-in language of that name
+// (letter case ignored) through Qt's translation of it, replacing the one loaded before. False,
+// and Qt's own English, for any other language or where Qt's translation is not installed.
+// InstallUiPlatform() has every language load call it.
+bool ApplyToolkitLanguage(std::string_view languageName);
 
 // Shows `text` as plain text in a modal caution box with the single button `button`, after
 // bringing the application to the front; returns when the box is closed. Off the GUI thread it
