@@ -30,7 +30,6 @@ TEST(BuiltInLanguages, EveryTranslationIsCompleteAndKeepsWhatCallersNeed) {
     if (language.code == "de") continue;
     SCOPED_TRACE(std::string(language.name));
     const std::string text = language.text();
-    if (text.empty() && language.code != "en") continue;  // INTERIM: not translated yet
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(countOf(text, "LanguageStrings("), static_cast<std::size_t>(kGermanTextCount));
     const LanguageFileContent content = ReadLanguageLines(SplitTextLines(text));
@@ -77,7 +76,6 @@ TEST(BuiltInLanguages, DateLinesAsIssued) {
   for (const BuiltInLanguage& language : BuiltInLanguages()) {
     SCOPED_TRACE(std::string(language.name));
     const std::vector<std::string> lines = SplitTextLines(language.text());
-    if (lines.empty()) continue;  // INTERIM: not translated yet
     ASSERT_GE(lines.size(), 3u);
     const std::string& expected = dateLines.at(std::string(language.name));
     // The Dutch text carries a credit line before its date.
