@@ -10,17 +10,19 @@ namespace vnt {
 namespace {
 
 // Tag lists. Each is matched by whole entries, letter case ignored: a piece of a tag is no tag.
-constexpr std::string_view kRecordTypeTags = "FAM#INDI#OBJE#NOTE#REPO#SOUR#SUBM#_LOC";
-constexpr std::string_view kFreeTextTags =
-    "#NOTE#CONT#CONC#AGNC#AUTH#CAUSE#COPR#CORP#EDUC#EMAI#EMAIL#EVEN#FACT#FAX#FILE#NAME#NATI#NICK#OCCU#PHONE#"
-    "PLAC#ROLE#TEXT#TITL#WILL#";
-constexpr std::string_view kAddendumTags =
-    "_GODP#_UID#_WITN#_SCHEMA#_LOC#_POST#_GOVTYPE#_GOV#_MAIDENHEAD#_DMGD#_AIDN#_NAME#_ASSO#_PRIM#_RUFNAME#_STAT#"
-    "_ADDENDUM";
-constexpr std::string_view kTagsWithoutValue =
-    "HEAD,CHAN,MAP,CONT,DEAT,GEDC,PLAC,DATA,HUSB,WIFE,ANUL,CENS,DIV,DIVF,ENGA,MARB,MARC,MARR,MARL,MARS,RESI,"
-    "EVEN,BIRT,CHR,BURI,CREM,ADOP,BAPM,BARM,BASM,BLES,CHRA,CONF,FCOM,ORDN,NATU,EMIG,IMMI,CENS,PROB,WILL,GRAD,"
-    "RETI,BAPL,CONL,ENDL,SLGC,SLGS,OBJE,NOTE,REPO,TRLR,";
+constexpr std::string_view kRecordTypeTags[] = {"FAM", "INDI", "OBJE", "NOTE", "REPO", "SOUR", "SUBM", "_LOC"};
+constexpr std::string_view kFreeTextTags[] = {"NOTE", "CONT", "CONC", "AGNC", "AUTH", "CAUSE", "COPR",
+                                              "CORP", "EDUC", "EMAI", "EMAIL", "EVEN", "FACT", "FAX",
+                                              "FILE", "NAME", "NATI", "NICK", "OCCU", "PHONE", "PLAC",
+                                              "ROLE", "TEXT", "TITL", "WILL"};
+constexpr std::string_view kAddendumTags[] = {"_GODP", "_UID",  "_WITN", "_SCHEMA",     "_LOC", "_POST",
+                                              "_GOVTYPE", "_GOV", "_MAIDENHEAD", "_DMGD", "_AIDN", "_NAME",
+                                              "_ASSO", "_PRIM", "_RUFNAME",    "_STAT", "_ADDENDUM"};
+constexpr std::string_view kTagsWithoutValue[] = {
+    "HEAD", "CHAN", "MAP",  "CONT", "DEAT", "GEDC", "PLAC", "DATA", "HUSB", "WIFE", "ANUL", "CENS", "DIV",
+    "DIVF", "ENGA", "MARB", "MARC", "MARR", "MARL", "MARS", "RESI", "EVEN", "BIRT", "CHR",  "BURI", "CREM",
+    "ADOP", "BAPM", "BARM", "BASM", "BLES", "CHRA", "CONF", "FCOM", "ORDN", "NATU", "EMIG", "IMMI", "PROB",
+    "WILL", "GRAD", "RETI", "BAPL", "CONL", "ENDL", "SLGC", "SLGS", "OBJE", "NOTE", "REPO", "TRLR"};
 
 bool BeginsAndEndsWithAt(std::string_view text) {
   return !text.empty() && text.front() == '@' && text.back() == '@';
@@ -88,22 +90,26 @@ bool AtSignsDoubled(std::string_view text) {
 // ---------------------------------------------------------------------------------------------
 // Line helpers
 
-std::string_view ValueForWord(std::string_view line, std::string_view word) {
+namespace {
+
+// Position of the first " word " (letter case ignored) in `text` from `from` on; npos when none.
+std::size_t FindBlankWord(std::string_view text, std::string_view word, std::size_t from) {
   const std::size_t size = word.size() + 2;
-  std::size_t at = std::string_view::npos;
-  for (std::size_t k = line.find(' '); k != std::string_view::npos; k = line.find(' ', k + 1)) {
-    if (k + size <= line.size() && line[k + size - 1] == ' ' && IEquals(line.substr(k + 1, word.size()), word)) {
-      at = k;
-      break;
-    }
+  if (text.size() < size) return std::string_view::npos;
+  for (std::size_t k = from; k + size <= text.size(); ++k) {
+    if (text[k] == ' ' && text[k + size - 1] == ' ' && IEquals(text.substr(k + 1, word.size()), word)) return k;
   }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+std::string_view ValueForWord(std::string_view line, std::string_view word) {
+  const std::size_t at = FindBlankWord(line, word, 0);
   if (at == std::string_view::npos) return {};
-  const std::string_view rest = line.substr(at + size);
-  for (std::size_t k = rest.find(' '); k != std::string_view::npos; k = rest.find(' ', k + 1)) {
-    if (k + size <= rest.size() && rest[k + size - 1] == ' ' && IEquals(rest.substr(k + 1, word.size()), word))
-      return rest.substr(0, k);
-  }
-  return rest;
+  const std::string_view rest = line.substr(at + word.size() + 2);
+  const std::size_t end = FindBlankWord(rest, word, 0);
+  return end == std::string_view::npos ? rest : rest.substr(0, end);
 }
 
 std::string_view CollapsedField2(std::string_view line) {
@@ -170,8 +176,8 @@ void AnalyseAtSigns(const CheckContext& ctx, ProgressSlot& slot) {
       if (CountFields(line, " ") <= 2) continue;
       const std::string_view tag = NthField(line, " ", 2);
       const std::string_view value = NthField(line, " ", 3);
-      if (InList(tag, kRecordTypeTags, "#")) FormTest(ctx, atArea, index, value, false);
-      if (InList(tag, kFreeTextTags, "#")) {
+      if (IsOneOf(tag, kRecordTypeTags)) FormTest(ctx, atArea, index, value, false);
+      if (IsOneOf(tag, kFreeTextTags)) {
         std::string_view text = ValueForWord(line, tag);
         // A note pointer is no user data.
         if (IEquals(tag, "NOTE") && BeginsAndEndsWithAt(text))
@@ -180,7 +186,7 @@ void AnalyseAtSigns(const CheckContext& ctx, ProgressSlot& slot) {
       }
     } else {
       // A record line: its identifier.
-      if (InList(NthField(line, " ", 3), kRecordTypeTags, "#"))
+      if (IsOneOf(NthField(line, " ", 3), kRecordTypeTags))
         FormTest(ctx, atArea, index, NthField(line, " ", 2), true);
     }
   }
@@ -222,7 +228,7 @@ void AnalyseIndividualTags(const CheckContext& ctx, ProgressSlot& slot) {
     const std::string_view line = ctx.line(index);
     const std::string_view tag = NthField(line, " ", 2);
     if (tag.empty() || tag.front() != '_') continue;
-    const bool addendumTag = ctx.addendum() > 0 && InList(tag, kAddendumTags, "#");
+    const bool addendumTag = ctx.addendum() > 0 && IsOneOf(tag, kAddendumTags);
     if (!addendumTag) {
       ctx.report(area, FindingCategory::Note, index + 1, std::string(line));
     } else if (IEquals(tag, "_UID")) {
@@ -263,7 +269,7 @@ void AnalyseNoData(const CheckContext& ctx, ProgressSlot& slot) {
 
     if (inSchema) {
       if (first == '1') inSchema = false;
-    } else if (InList(tag, kTagsWithoutValue, ",")) {
+    } else if (IsOneOf(tag, kTagsWithoutValue)) {
       const int nextLevel = i < last ? ctx.levelAt(index + 1) : 0;
       if (nextLevel <= LevelOf(line) && !IEquals(tag, "CONT") && !IEquals(tag, "TRLR"))
         ctx.report(area, FindingCategory::Error, index + 1,

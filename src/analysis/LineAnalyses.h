@@ -3,17 +3,26 @@
 // characters and "@" signs, the declared encoding, user-defined tags, long lines and tags without
 // data, the header's source and submitter. Each reads only the context's line snapshot, records
 // through the context and reports on its progress slot; none keeps anything between runs.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "analysis/AnalysisFrame.h"
 #include "checks/CheckContext.h"
+#include "core/TextOps.h"
 #include "document/BadByteMarks.h"
 
 namespace vnt {
 
 // Line helpers of these analyses.
+// Whether `tag` is one of `list`, a whole entry, letter case ignored.
+template <std::size_t N>
+bool IsOneOf(std::string_view tag, const std::string_view (&list)[N]) {
+  for (std::string_view entry : list)
+    if (IEquals(tag, entry)) return true;
+  return false;
+}
 // The text after the first " word " of `line` (letter case ignored) up to the next " word " or the
 // end; empty when there is none.
 std::string_view ValueForWord(std::string_view line, std::string_view word);

@@ -14,8 +14,10 @@ namespace vnt {
 namespace {
 
 // Tag lists, matched by whole entries with letter case ignored.
-constexpr std::string_view kPointerTags = "FAM,FAMC,FAMS,INDI,OBJE,NOTE,REPO,SOUR,SUBM,SUBN,_LOC";
-constexpr std::string_view kRecordTags = "FAM,FAMC,FAMS,INDI,NOTE,OBJE,REPO,SOUR,SUBM,SUBN,_LOC";
+// The two lists hold the same tags: a pointer may name any record, and a record line may carry
+// any of them as its record tag.
+constexpr std::string_view kLinkTags[] = {"FAM", "FAMC", "FAMS", "INDI", "OBJE", "NOTE",
+                                          "REPO", "SOUR", "SUBM", "SUBN", "_LOC"};
 constexpr std::size_t kMaxPointerLength = 22;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -122,7 +124,7 @@ void PointerPass(const CheckContext& ctx, ProgressSlot& slot, IdentifierTable& i
     const char first = line.empty() ? '\0' : line.front();
     if (first >= '1' && first <= '9') {
       const std::string_view tag = TagOf(line);
-      if (!InList(tag, kPointerTags, ",")) continue;
+      if (!IsOneOf(tag, kLinkTags)) continue;
       const std::string_view value = ValueForWord(line, tag);
       if (value.find('@') == std::string_view::npos) continue;
       if (IsWhite(value.front())) ctx.error(generalArea, i, 568);
@@ -134,7 +136,7 @@ void PointerPass(const CheckContext& ctx, ProgressSlot& slot, IdentifierTable& i
     }
     const std::string_view id = NthField(line, " ", 2);
     const std::string_view recordTag = NthField(line, " ", 3);
-    if (InList(recordTag, kRecordTags, ",")) {
+    if (IsOneOf(recordTag, kLinkTags)) {
       if (IEquals(recordTag, "NOTE")) continue;  // note records are passed over
       const std::string_view value = ValueForWord(line, id);
       if (!value.empty() && IsWhite(value.back())) ctx.error(generalArea, i, 567);
