@@ -44,8 +44,12 @@ const std::string& Text(int n) {
 }
 
 std::string WithVars(std::string text, std::string_view var1, std::string_view var2) {
-  if (auto at = text.find("<VAR1>"); at != std::string::npos) text.replace(at, 6, var1);
-  if (auto at = text.find("<VAR2>"); at != std::string::npos) text.replace(at, 6, var2);
+  // Both places are taken from the text itself, so a "<VAR2>" inside var1 stays as written.
+  const std::size_t at1 = text.find("<VAR1>");
+  const std::size_t at2 = text.find("<VAR2>");
+  if (at2 != std::string::npos && (at1 == std::string::npos || at2 > at1)) text.replace(at2, 6, var2);
+  if (at1 != std::string::npos) text.replace(at1, 6, var1);
+  if (at2 != std::string::npos && at1 != std::string::npos && at2 < at1) text.replace(at2, 6, var2);
   return text;
 }
 

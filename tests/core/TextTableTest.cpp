@@ -79,6 +79,9 @@ TEST_F(TextTable, SetLanguagesTouchesOnlyTheGermanNumbers) {
 TEST(TextPlaceholders, ReplaceFirstPlaceholdersOnly) {
   EXPECT_EQ(WithVars("a <VAR1> b <VAR2> <VAR1>", "1", "2"), "a 1 b 2 <VAR1>");
   EXPECT_EQ(WithVars("no placeholder", "1", "2"), "no placeholder");
+  // A placeholder inside a filled-in value is user text, never filled in itself.
+  EXPECT_EQ(WithVars("<VAR1> in <VAR2>.", "@<VAR2>@", "@F1@"), "@<VAR2>@ in @F1@.");
+  EXPECT_EQ(WithVars("<VAR2> in <VAR1>.", "<VAR2>", "@F1@"), "@F1@ in <VAR2>.");
   EXPECT_EQ(WithLineBreaks("a<CR><CR>b"), "a\n\nb");
 }
 
