@@ -1,6 +1,7 @@
 #include "checks/HeaderCheck.h"
 
 #include "checks/CheckKernel.h"
+#include "checks/EventDetail.h"
 #include "checks/ValueChecks.h"
 
 namespace vnt {
@@ -88,13 +89,7 @@ void StoreAddress(Walk& walk) { walk.state<HeaderState>().addressValue = ValueIn
 
 // After each CORP walk, with the counts of the whole header: contact lines need an address.
 void ContactNeedsAddress(const Walk& walk) {
-  if (walk.addendum() != 0) return;
-  const int addresses = walk.count("ADDR");
-  if (!(addresses == 0 || (addresses == 1 && walk.state<HeaderState>().addressValue.empty()))) return;
-  for (std::string_view tag : {"PHON", "EMAIL", "FAX", "WWW"}) {
-    if (tag != "PHON" && !walk.by551()) break;
-    if (walk.count(tag) > 0) walk.errorAt(walk.last(), 536, tag);
-  }
+  ReportContactsWithoutAddress(walk, walk.last(), walk.state<HeaderState>().addressValue.empty());
 }
 
 void SchemaBlock(Walk& walk) { walk.setLast(CheckSchemaStructure(walk.ctx(), 2, walk.index())); }
@@ -122,7 +117,7 @@ constexpr Structure kData{.rows = kDataRows};
 
 // The corporation has one address: a second ADDR line is reported as such.
 constexpr Row kCorpRows[] = {
-    row("ADDR", custom(StoreAddress), once(474, kOwnAndTag), passOver()),
+    row("ADDR", custom(StoreAddress), once(474, kOwnAndTag), sub(CheckAddressStructure)),
     row("PHON", upTo(3, 239)),
     rowIf(Only551, "EMAIL", upTo(3, 239)),
     rowIf(Only551, "FAX", upTo(3, 239)),
