@@ -416,5 +416,20 @@ TEST(LocationRecord, RequiredNameAndCoordinates) {
       "E 15 Die Angabe zu HIERARCHICAL_RELATIONSHIP ist unzulässig."}));
 }
 
+// A line deeper than a walk expects is passed over with its own sub-lines, and the walk goes on: the
+// lines after it are still checked and counted.
+TEST(RecordChecks, DeeperLinesDoNotHideLaterLines) {
+  EXPECT_EQ(Check(CheckObjeRecord_5_5, {
+      "0 @M1@ OBJE", "1 TITL x", "2 _SUB y", "3 CONC z", "1 FORM bmp", "1 BLOB", "2 CONT abcd", "0 TRLR"}, false), Texts{});
+  EXPECT_EQ(Check(CheckObjeRecord, {
+      "0 @M1@ OBJE", "1 FILE a.jpg", "2 TITL x", "3 CONC y", "2 FORM jpeg", "0 TRLR"}), Texts{});
+  EXPECT_EQ(Check(Check_LOCRecord, {
+      "0 @L1@ _LOC", "1 NAME X", "2 DATE 1900", "3 TIME 10:00", "2 DATE 1901", "1 MAP", "2 LATI N50.5", "3 NOTE x",
+      "2 LONG E8", "0 TRLR"}, true, 1), (Texts{"E 5 Unter NAME darf es das Kennzeichen DATE nur einmal geben."}));
+  EXPECT_EQ(Check(CheckFamRecord, {
+      "0 @F1@ FAM", "1 MARR", "2 DATE 1900", "3 _TIME 10:00", "4 _ZONE x", "2 TYPE a", "2 TYPE b", "0 TRLR"}),
+      (Texts{"E 7 Im <EVENT_DETAIL> ist die Angabe TYPE nur einmal zulässig."}));
+}
+
 }  // namespace
 }  // namespace vnt
