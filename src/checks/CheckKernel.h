@@ -40,6 +40,7 @@
 // skips its end rules), the fallback for tags no row names, lines deeper than the walk's level
 // (Structure::deeper) and the end rules. A finding never names a line beyond the last line of the
 // table. Hand-written walks (Walk::next) remain for rules that cannot be rows.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -163,6 +164,14 @@ constexpr Row rowIf(Condition when, std::string_view tag, Steps... steps) {
 template <class... Steps>
 constexpr Row row(std::string_view tag, Steps... steps) {
   return rowIf(nullptr, tag, steps...);
+}
+// One table made of row lists that several tables share (rows of one tag keep their order).
+template <std::size_t... N>
+constexpr std::array<Row, (N + ...)> joinRows(const Row (&... parts)[N]) {
+  std::array<Row, (N + ...)> rows{};
+  std::size_t at = 0;
+  ((std::copy(parts, parts + N, rows.begin() + at), at += N), ...);
+  return rows;
 }
 // A row written once, used under a condition in another table.
 constexpr Row onlyIf(Condition when, Row r) { r.when = when; return r; }

@@ -76,7 +76,7 @@ void FamilyLink(Walk& walk) {
   if (adoption) walk.setLast(RunStructure(walk.ctx(), kAdoption, walk.level(), walk.index(), walk.label()));
 }
 
-constexpr Row kEventDetailRows[] = {
+constexpr Row kEventDetailOwnRows[] = {
     row("HUSB", custom(Partner)),
     row("WIFE", custom(Partner)),
     row("TYPE", once(169, Fill::Nothing)),
@@ -84,10 +84,6 @@ constexpr Row kEventDetailRows[] = {
         custom(LineBelowDate)),
     row("PLAC", custom(Place)),
     row("ADDR", custom(RememberAddress), sub(CheckAddressStructure)),
-    row("PHON", upTo(3, 239)),
-    rowIf(Only551, "EMAIL", upTo(3, 239)),
-    rowIf(Only551, "FAX", upTo(3, 239)),
-    rowIf(Only551, "WWW", upTo(3, 239)),
     rowIf(Only55, "AGE", once(180, Fill::Nothing)),
     row("AGNC", once(175, Fill::Nothing)),
     rowIf(Only551, "RELI", once(176, Fill::Nothing)),
@@ -101,6 +97,8 @@ constexpr Row kEventDetailRows[] = {
     row("AGE", custom(IndividualAge)),
     row("FAMC", custom(FamilyLink)),
 };
+
+constexpr auto kEventDetailRows = joinRows(kEventDetailOwnRows, kContactRows);
 
 // After the detail, at its last line: contact lines without an address, and the TYPE that FACT and
 // IDNO require under the addendum.

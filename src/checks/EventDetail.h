@@ -35,6 +35,14 @@ LineIndex CheckAssociationStructure(const CheckContext& ctx, int level, LineInde
 // A RESN value: one of confidential, locked, privacy.
 bool IsRestriction(std::string_view value);
 
+// The contact lines of an address: PHON, and by GEDCOM 5.5.1 EMAIL, FAX and WWW, up to three each.
+inline constexpr Row kContactRows[] = {
+    grammar::row("PHON", grammar::upTo(3, 239)),
+    grammar::rowIf(Only551, "EMAIL", grammar::upTo(3, 239)),
+    grammar::rowIf(Only551, "FAX", grammar::upTo(3, 239)),
+    grammar::rowIf(Only551, "WWW", grammar::upTo(3, 239)),
+};
+
 // Contact lines need an address line while the addendum is off: for each of PHON (and by GEDCOM 5.5.1
 // EMAIL, FAX, WWW) that the walk's table counted, finding 536 at the line `at`, unless the walk met
 // two ADDR lines or one with a value (`lastAddressEmpty` tells of the last one).

@@ -116,13 +116,10 @@ constexpr Row kDataRows[] = {
 constexpr Structure kData{.rows = kDataRows};
 
 // The corporation has one address: a second ADDR line is reported as such.
-constexpr Row kCorpRows[] = {
+constexpr Row kCorpAddressRows[] = {
     row("ADDR", custom(StoreAddress), once(474, kOwnAndTag), sub(CheckAddressStructure)),
-    row("PHON", upTo(3, 239)),
-    rowIf(Only551, "EMAIL", upTo(3, 239)),
-    rowIf(Only551, "FAX", upTo(3, 239)),
-    rowIf(Only551, "WWW", upTo(3, 239)),
 };
+constexpr auto kCorpRows = joinRows(kCorpAddressRows, kContactRows);
 constexpr Structure kCorp{.rows = kCorpRows, .end = ContactNeedsAddress};
 
 constexpr Row kSourceSystemRows[] = {

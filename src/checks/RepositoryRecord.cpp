@@ -32,29 +32,22 @@ void SubmitterEnd(const Walk& walk) {
   if (walk.count("NAME") == 0) walk.errorAtHead(284);
 }
 
-constexpr Row kRepositoryRows[] = {
+constexpr Row kRepositoryOwnRows[] = {
     row("NAME", once(240)),
     row("ADDR", once(240), custom(RememberAddress), sub(CheckAddressStructure)),
-    row("PHON", upTo(3, 239)),
-    rowIf(Only551, "EMAIL", upTo(3, 239)),
-    rowIf(Only551, "FAX", upTo(3, 239)),
-    rowIf(Only551, "WWW", upTo(3, 239)),
     row("NOTE", sub(CheckNoteStructure)),
     row("REFN", children(kReferenceLines<252>)),
     row("RIN", once(240)),
     row("CHAN", once(240), sub(CheckChangeDateStructure)),
     rowIf(WithAddendum, "_UID", custom(UidLine)),
 };
+constexpr auto kRepositoryRows = joinRows(kRepositoryOwnRows, kContactRows);
 constexpr Structure kRepository{
     .name = "CheckRepositoryRecord", .rows = kRepositoryRows, .deeper = Deeper::PassOver, .end = RepositoryEnd};
 
-constexpr Row kSubmitterRows[] = {
+constexpr Row kSubmitterOwnRows[] = {
     row("NAME", once(268)),
     row("ADDR", once(268), custom(RememberAddress), sub(CheckAddressStructure)),
-    row("PHON", upTo(3, 239)),
-    rowIf(Only551, "EMAIL", upTo(3, 239)),
-    rowIf(Only551, "FAX", upTo(3, 239)),
-    rowIf(Only551, "WWW", upTo(3, 239)),
     row("OBJE", sub(CheckMultimediaLink)),
     row("LANG", upTo(3, 239)),
     row("RFN", once(268)),
@@ -63,6 +56,7 @@ constexpr Row kSubmitterRows[] = {
     row("CHAN", once(268), sub(CheckChangeDateStructure)),
     rowIf(WithAddendum, "_UID", custom(UidLine)),
 };
+constexpr auto kSubmitterRows = joinRows(kSubmitterOwnRows, kContactRows);
 constexpr Structure kSubmitter{
     .name = "CheckSubmitterRecord", .rows = kSubmitterRows, .deeper = Deeper::PassOver, .end = SubmitterEnd};
 
