@@ -9,7 +9,9 @@
 #include "FuzzSupport.h"
 #include "analysis/AnalysisRun.h"
 #include "checks/CheckContext.h"
+#include "checks/EventDetail.h"
 #include "checks/HeaderCheck.h"
+#include "checks/RecordChecks.h"
 #include "checks/SubStructures.h"
 #include "core/Findings.h"
 #include "document/LineTable.h"
@@ -19,7 +21,11 @@ namespace {
 // The sub-structure checks that records call; record checks come from the run's plug points.
 constexpr vnt::SubCheck kSubChecks[] = {
     vnt::CheckNoteStructure,       vnt::CheckSourceCitation,       vnt::CheckMultimediaLink,
-    vnt::CheckMultimediaLink_5_5,  vnt::CheckChangeDateStructure,
+    vnt::CheckMultimediaLink_5_5,  vnt::CheckChangeDateStructure,  vnt::CheckAddressStructure,
+    vnt::CheckAssociationStructure, vnt::CheckPartnerAges,         vnt::CheckSourceRepositoryCitation,
+    vnt::CheckFamilyEventDetail,   vnt::Check_LOCNameStructure,    vnt::Check_LOCTypeStructure,
+    vnt::Check_LOCPostStructure,   vnt::Check_LOCLinkStructure,    vnt::Check_LOCDemographicStructure,
+    vnt::Check_LOCAidnStructure,
 };
 
 constexpr vnt::RecordType kRecordTypes[] = {
