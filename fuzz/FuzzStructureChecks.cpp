@@ -11,6 +11,7 @@
 #include "checks/CheckContext.h"
 #include "checks/EventDetail.h"
 #include "checks/HeaderCheck.h"
+#include "checks/PlaceStructure.h"
 #include "checks/RecordChecks.h"
 #include "checks/SubStructures.h"
 #include "core/Findings.h"
@@ -25,7 +26,7 @@ constexpr vnt::SubCheck kSubChecks[] = {
     vnt::CheckAssociationStructure, vnt::CheckPartnerAges,         vnt::CheckSourceRepositoryCitation,
     vnt::CheckFamilyEventDetail,   vnt::Check_LOCNameStructure,    vnt::Check_LOCTypeStructure,
     vnt::Check_LOCPostStructure,   vnt::Check_LOCLinkStructure,    vnt::Check_LOCDemographicStructure,
-    vnt::Check_LOCAidnStructure,
+    vnt::Check_LOCAidnStructure,   vnt::CheckPlaceStructure,
 };
 
 constexpr vnt::RecordType kRecordTypes[] = {

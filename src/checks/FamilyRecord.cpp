@@ -1,5 +1,6 @@
 // The family record, its events and LDS sealings.
 #include "checks/EventDetail.h"
+#include "checks/PlaceStructure.h"
 #include "checks/RecordChecks.h"
 #include "checks/RecordRows.h"
 #include "checks/SubStructures.h"
@@ -9,9 +10,6 @@ namespace vnt {
 namespace {
 
 using namespace grammar;
-
-// The place structure of family events and of the GEDCOM-L status: passed over until it has a check.
-constexpr SubCheck kPlaceCheck = nullptr;
 
 // What the value of a family event may be.
 enum class EventValue { YesBy551, Yes, Resi, Any };
@@ -83,7 +81,7 @@ constexpr Row kSealingRows[] = {
 constexpr Structure kSealing{.rows = kSealingRows, .fresh = true};  // counted per SLGS
 
 void Status(Walk& walk) {
-  walk.setLast(CheckStatusStructure(walk.ctx(), walk.level() - 1, walk.index(), walk.label(), kPlaceCheck));
+  walk.setLast(CheckStatusStructure(walk.ctx(), walk.level() - 1, walk.index(), walk.label(), CheckPlaceStructure));
 }
 
 void FamilyEventLine(Walk& walk) {
@@ -129,7 +127,7 @@ LineIndex CheckFamilyEventStructure(const CheckContext& ctx, int level, LineInde
 
 LineIndex CheckFamilyEventDetail(const CheckContext& ctx, int level, LineIndex index, std::string_view area) {
   // The partners' ages are part of the event detail in its family form.
-  return CheckEventDetail(ctx, level, index + 1, area, EventOwner{false, true, {}}, kPlaceCheck);
+  return CheckEventDetail(ctx, level, index + 1, area, EventOwner{false, true, {}}, CheckPlaceStructure);
 }
 
 }  // namespace vnt

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "checks/EventDetail.h"
+#include "checks/PlaceStructure.h"
 #include "checks/RecordChecks.h"
 #include "checks/RecordRows.h"
 #include "checks/SubStructures.h"
@@ -11,9 +12,6 @@ namespace vnt {
 namespace {
 
 using namespace grammar;
-
-// The place structure of a location's events: passed over until it has a check.
-constexpr SubCheck kPlaceCheck = nullptr;
 
 // A DATE line below NAME, TYPE, _POST, _LOC, _DMGD or _AIDN: a date value, then its "once" finding.
 constexpr Row DateOnce(int onceText, Fill fill = Fill::Nothing) {
@@ -117,7 +115,7 @@ void Map(Walk& walk) {
 }
 
 void LocationEvent(Walk& walk) {
-  walk.setLast(CheckEventDetail(walk.ctx(), walk.level(), walk.index() + 1, walk.label(), EventOwner{}, kPlaceCheck));
+  walk.setLast(CheckEventDetail(walk.ctx(), walk.level(), walk.index() + 1, walk.label(), EventOwner{}, CheckPlaceStructure));
 }
 
 constexpr Row kLocRows[] = {

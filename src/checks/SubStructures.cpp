@@ -147,8 +147,8 @@ constexpr Row kChangeDateRows[] = {
 };
 constexpr Structure kChangeDate{.name = "CheckChangeDateStructure", .rows = kChangeDateRows};
 
-// The place check is the caller's (until the place structure is built); without one the place's
-// lines are passed over.
+// The place check is the caller's (the place structure by default); without one the place's lines
+// are passed over.
 void StatusPlace(Walk& walk) {
   if (const SubCheck place = walk.state<const SubCheck>()) walk.sub(place); else walk.passOver();
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "checks/CheckKernel.h"
+#include "checks/PlaceStructure.h"
 
 namespace vnt {
 
@@ -32,10 +33,10 @@ LineIndex CheckChangeDateStructure(const CheckContext& ctx, int level, LineIndex
 
 // The GEDCOM-L status block of a family: `level` is the family record's level, `index` the _STAT line.
 // Walks the lines directly below _STAT: DATE (a date value: 512; once: 532), PLAC (once: 532; handed to
-// `placeCheck`, or passed over with its sub-lines when none is given), NOTE, SOUR, others to the fallback.
-// Returns the index of the block's last line.
+// `placeCheck`, the place structure unless a test gives another; passed over with its sub-lines when
+// it is null), NOTE, SOUR, others to the fallback. Returns the index of the block's last line.
 LineIndex CheckStatusStructure(const CheckContext& ctx, int level, LineIndex index, std::string_view label,
-                               SubCheck placeCheck = nullptr);
+                               SubCheck placeCheck = CheckPlaceStructure);
 
 // A GEDCOM-L _UID value (trimmed) of the line at `index`: notes 551 (not 36 characters) and 550 (wrong
 // check digits) under the area "_UID" at line index + 1. Consumes no line.

@@ -304,7 +304,7 @@ TEST(StatusStructure, WalksTheBlockBelowStat) {
       "E 10 Unter _STAT darf es das Kennzeichen plac nur einmal geben."}));
 }
 
-TEST(StatusStructure, WithoutPlaceCheckPlacesAreTakenWhole) {
+TEST(StatusStructure, PlacesGoToThePlaceStructure) {
   CheckRun run(kStatus, true, 1);
   const CheckContext ctx = run.ctx();
   EXPECT_EQ(CheckStatusStructure(ctx, 0, 1, "A"), 9);
