@@ -23,10 +23,14 @@ LevelRead ReadLevel(std::string_view line) {
   std::size_t i = 0;
   for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i)
     if (level < kMaxLevel) level = level * 10 + (field[i] - '0');
-  if (i == field.size()) return {level < kMaxLevel ? level : kMaxLevel, false};
+  if (i == field.size()) {
+    if (level > kMaxLevel) level = kMaxLevel;
+    return {level, false, static_cast<double>(level)};
+  }
   // A sign, a fraction, an exponent or trailing text: exactly what Val reads.
   const double value = Val(field);
-  return {Clamped(value), value != std::trunc(value)};
+  const double number = value > kMaxLevel ? kMaxLevel : value < kMinLevel ? kMinLevel : value;
+  return {Clamped(value), value != std::trunc(value), number};
 }
 
 std::string_view TagOf(std::string_view line) {

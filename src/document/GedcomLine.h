@@ -22,6 +22,8 @@ struct LevelRead {
   // The written number is not whole (as "1.5" or "5e-1"): a rule that compares the level with its
   // fraction finds it unequal to every whole level.
   bool fraction = false;
+  // The written number itself (within the clamp), for the rules that compare it with its fraction.
+  double number = 0;
 };
 LevelRead ReadLevel(std::string_view line);
 

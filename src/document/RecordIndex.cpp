@@ -62,7 +62,7 @@ std::int64_t RecordDictionary::ordinal(std::string_view key) const {
   return entry ? entry->ordinal : -1;
 }
 
-std::int64_t RecordDictionary::line(std::string_view key) const {
+LineIndex RecordDictionary::line(std::string_view key) const {
   const RecordEntry* entry = find(key);
   return entry ? entry->line : -1;
 }
@@ -90,7 +90,7 @@ void RecordDictionary::grow() {
   }
 }
 
-const RecordEntry& RecordDictionary::set(std::string key, std::int64_t line, std::int64_t person) {
+const RecordEntry& RecordDictionary::set(std::string key, LineIndex line, std::int64_t person) {
   // Keep the table at most half full.
   if ((entries_.size() + 1) * 2 > slots_.size()) grow();
   const std::int64_t ordinal = static_cast<std::int64_t>(entries_.size());

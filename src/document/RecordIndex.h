@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "document/LineTable.h"
+
 namespace vnt {
 
 // The record types in the order of the record-type buttons.
@@ -36,7 +38,7 @@ std::string RecordKey(std::string_view line, RecordType type);
 struct RecordEntry {
   std::string key;
   std::int64_t ordinal = 0;
-  std::int64_t line = 0;
+  LineIndex line = 0;
   std::int64_t person = 0;
 };
 
@@ -54,7 +56,7 @@ class RecordDictionary {
   // Ordinal dictionary (`DictionaryFAM`): the record's ordinal; -1 when the key is missing.
   std::int64_t ordinal(std::string_view key) const;
   // Line dictionary (`DictionaryFAMZeile`): the index of the record's level-0 line; -1 when missing.
-  std::int64_t line(std::string_view key) const;
+  LineIndex line(std::string_view key) const;
   // For INDI: the person number; 0 when missing.
   std::int64_t person(std::string_view key) const;
 
@@ -65,7 +67,7 @@ class RecordDictionary {
 
   // Adds `key`, or updates it when present: ordinal = size before the call, line and person
   // as given. Returns the entry.
-  const RecordEntry& set(std::string key, std::int64_t line, std::int64_t person = 0);
+  const RecordEntry& set(std::string key, LineIndex line, std::int64_t person = 0);
   // Replaces the contents by `records` (key, line and person set; in file order) entered one
   // after the other as set() would: the same ordinals, positions and repeats, built at once.
   void adopt(std::vector<RecordEntry> records);
@@ -83,7 +85,7 @@ class RecordDictionary {
 // build visited, with its line index. The trailer row, when the build reached "0 TRLR", is the
 // last row and has `trailer` set (a plain row, not expandable).
 struct RecordRow {
-  std::int64_t line = 0;
+  LineIndex line = 0;
   bool trailer = false;
 };
 

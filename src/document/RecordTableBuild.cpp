@@ -1,6 +1,7 @@
 #include "document/RecordTableBuild.h"
 
 #include "core/TextOps.h"
+#include "document/GedcomLine.h"
 
 #include <chrono>
 #include <cmath>
@@ -61,14 +62,9 @@ std::string identifierOf(std::string_view line) {
   return out;
 }
 
-// Fast reading of the usual level: one or two digits followed by a blank or the line's end.
-// Everything else goes through the general number reader.
-inline double levelOf(std::string_view line) {
-  if (!line.empty() && line[0] >= '0' && line[0] <= '9') {
-    if (line.size() == 1 || line[1] == ' ') return line[0] - '0';
-  }
-  return Val(line);
-}
+// The level of a line compared with its fraction, as the table build compares it ("1.5" is no
+// level-1 line).
+double levelOf(std::string_view line) { return ReadLevel(line).number; }
 
 }  // namespace
 
@@ -133,7 +129,7 @@ void fillPerson(const LineTable& lines, Datensatz& p, long long first, long long
 }
 
 struct PendingRecord {
-  std::int64_t line;
+  LineIndex line;
   std::int64_t person;
 };
 
@@ -161,7 +157,7 @@ RecordTableBuild BuildRecordTable(LineTable& lines, const BuildHooks& hooks, Bui
   auto nextCheck = Clock::now() + interval;
   bool stopped = false;
 
-  for (long long i = 0; i <= n; ++i) {
+  for (LineIndex i = 0; i <= n; ++i) {
     if ((i & 1023) == 0 && Clock::now() >= nextCheck) {
       if (hooks.progress) hooks.progress(static_cast<std::size_t>(i), static_cast<std::size_t>(n));
       nextCheck = Clock::now() + interval;

@@ -88,8 +88,8 @@ TEST(RecordTable, AdoptGivesWhatSetGives) {
   std::vector<RecordEntry> records;
   const std::vector<std::string> keys = {"@A@ INDI", "@B@ INDI", "@a@ INDI", "@C@ INDI", "@B@ INDI", "@D@ INDI"};
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    one.set(keys[i], static_cast<std::int64_t>(i * 10), static_cast<std::int64_t>(i + 1));
-    records.push_back(RecordEntry{keys[i], 0, static_cast<std::int64_t>(i * 10), static_cast<std::int64_t>(i + 1)});
+    one.set(keys[i], static_cast<LineIndex>(i * 10), static_cast<std::int64_t>(i + 1));
+    records.push_back(RecordEntry{keys[i], 0, static_cast<LineIndex>(i * 10), static_cast<std::int64_t>(i + 1)});
   }
   two.adopt(records);
   ASSERT_EQ(one.size(), two.size());

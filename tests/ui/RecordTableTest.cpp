@@ -37,8 +37,10 @@ LineTable Doc() {
 }  // namespace
 
 TEST(RecordStartLines, LevelZeroAndUnnumberedLinesUpToTrailer) {
-  LineTable t = vnt::test::Lines({"1 stray", "0 HEAD", "1 X", "junk", "0 trlr  ", "0 @I9@ INDI"});
-  EXPECT_EQ(RecordStartLines(t), (std::vector<std::int64_t>{1, 3, 4}));
+  // "  1 NOTE x" has an empty first field: level 0, as the checks read it.
+  LineTable t = vnt::test::Lines({"1 stray", "0 HEAD", "1 X", "junk", "  1 NOTE x", "2147483647 X", "0 trlr  ",
+                                  "0 @I9@ INDI"});
+  EXPECT_EQ(RecordStartLines(t), (std::vector<LineIndex>{1, 3, 4, 6}));
 }
 
 TEST(RecordTableModel, ExpandsOneLevelAndTrailerIsPlain) {
@@ -133,7 +135,7 @@ TEST(RecordTableModel, CellEditWritesItsOwnLineOnly) {
   LineTable t = Doc();
   RecordTableView view;
   RecordTableModel& m = *view.Model();
-  std::vector<std::int64_t> edited;
+  std::vector<LineIndex> edited;
   m.SetLineEditedHandler([&](std::int64_t line) { edited.push_back(line); });
   m.SetDocument(&t, RecordStartLines(t));
   const QModelIndex i1 = m.index(1, 0);
@@ -143,7 +145,7 @@ TEST(RecordTableModel, CellEditWritesItsOwnLineOnly) {
   EXPECT_TRUE(m.setData(sex, QString("1 SEX\nF"), Qt::EditRole));
   EXPECT_EQ(t[6], "1 SEX F");  // a line break never enters a line
   EXPECT_EQ(t[0], "0 HEAD");
-  EXPECT_EQ(edited, (std::vector<std::int64_t>{6}));
+  EXPECT_EQ(edited, (std::vector<LineIndex>{6}));
 }
 
 TEST(RecordTableModel, ShadeUsesOwningRecordAndLevel) {

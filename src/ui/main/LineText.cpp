@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/TextOps.h"
+#include "document/GedcomLine.h"
 
 namespace vnt::mainwin {
 
@@ -25,7 +26,7 @@ std::int64_t LeadingNumber(std::string_view text, bool* hasNumber) {
 std::optional<std::string> ReferencedId(std::string_view line) {
   std::string s(line);
   for (std::size_t at = s.find("@@"); at != std::string::npos; at = s.find("@@", at)) s.erase(at, 2);
-  if (LeadingNumber(s) <= 0) return std::nullopt;
+  if (LevelOf(s) <= 0) return std::nullopt;
   const std::size_t first = s.find('@');
   if (first == std::string::npos) return std::string();
   const std::size_t second = s.find('@', first + 1);

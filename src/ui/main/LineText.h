@@ -18,7 +18,7 @@ namespace vnt::mainwin {
 
 // The identifier a line refers to, for the jump to its record: the text between the first two
 // "@" of the line once every "@@" is removed (empty when there is no "@"). Nothing for a line
-// whose level is not above 0.
+// whose level (LevelOf) is not above 0.
 std::optional<std::string> ReferencedId(std::string_view line);
 
 }  // namespace vnt::mainwin

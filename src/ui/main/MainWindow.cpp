@@ -298,7 +298,7 @@ void MainWindow::ShowRecordTable() {
     ResetRecordButtons();
     return;
   }
-  std::vector<std::int64_t> rows;
+  std::vector<LineIndex> rows;
   if (index) {
     rows.reserve(index->rows.size());
     for (const RecordRow& row : index->rows) rows.push_back(row.line);

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/TextOps.h"
-#include "ui/main/LineText.h"
+#include "document/GedcomLine.h"
 
 namespace vnt::mainwin {
 
@@ -15,22 +15,20 @@ std::string_view TrimRight(std::string_view s) {
 }
 }  // namespace
 
-std::vector<std::int64_t> RecordStartLines(const LineTable& lines) {
-  std::vector<std::int64_t> result;
+std::vector<LineIndex> RecordStartLines(const LineTable& lines) {
+  std::vector<LineIndex> result;
   const std::size_t n = lines.size();
   for (std::size_t i = 0; i < n; ++i) {
     const std::string_view line = lines[i];
-    bool hasNumber = false;
-    const std::int64_t level = LeadingNumber(line, &hasNumber);
-    if (hasNumber && level != 0) continue;
-    result.push_back(static_cast<std::int64_t>(i));
+    if (LevelOf(line) != 0) continue;  // a line without a number has level 0 too
+    result.push_back(static_cast<LineIndex>(i));
     if (IEquals(TrimRight(line), "0 TRLR")) break;
   }
   return result;
 }
 
 struct RecordTableModel::Node {
-  std::int64_t line = 0;
+  LineIndex line = 0;
   Node* parent = nullptr;  // null for the node of a top-level row
   int row = 0;             // position among its siblings
   bool expandable = false;
@@ -41,7 +39,7 @@ struct RecordTableModel::Node {
 RecordTableModel::RecordTableModel(QObject* parent) : QAbstractItemModel(parent) {}
 RecordTableModel::~RecordTableModel() = default;
 
-void RecordTableModel::SetDocument(LineTable* lines, std::vector<std::int64_t> recordLines) {
+void RecordTableModel::SetDocument(LineTable* lines, std::vector<LineIndex> recordLines) {
   beginResetModel();
   lines_ = lines;
   records_ = std::move(recordLines);
@@ -61,12 +59,12 @@ void RecordTableModel::SetMessageRows(const QStringList& rows) {
 
 void RecordTableModel::Clear() { SetMessageRows({}); }
 
-std::string_view RecordTableModel::LineText(std::int64_t line) const {
-  if (!lines_ || line < 0 || line >= static_cast<std::int64_t>(lines_->size())) return {};
+std::string_view RecordTableModel::LineText(LineIndex line) const {
+  if (!lines_ || line < 0 || line >= static_cast<LineIndex>(lines_->size())) return {};
   return (*lines_)[static_cast<std::size_t>(line)];
 }
 
-std::int64_t RecordTableModel::Level(std::int64_t line) const { return LeadingNumber(LineText(line)); }
+int RecordTableModel::Level(LineIndex line) const { return LevelOf(LineText(line)); }
 
 bool RecordTableModel::IsTrailer(std::string_view line) const {
   return IEquals(TrimRight(line), "0 TRLR");
@@ -96,7 +94,7 @@ RecordTableModel::Node* RecordTableModel::EnsureNode(const QModelIndex& index) {
   return topNodes_[row].get();
 }
 
-std::int64_t RecordTableModel::LineOf(const QModelIndex& index) const {
+LineIndex RecordTableModel::LineOf(const QModelIndex& index) const {
   if (!index.isValid() || !messages_.isEmpty()) return -1;
   auto* parentNode = static_cast<Node*>(index.internalPointer());
   if (!parentNode) {
@@ -123,11 +121,11 @@ std::vector<std::unique_ptr<RecordTableModel::Node>> RecordTableModel::MakeChild
   // One level below the row: each line at or below the child level, with the lines under an
   // expandable child skipped (they become its own children when it is opened).
   std::vector<std::unique_ptr<Node>> children;
-  const std::int64_t last = static_cast<std::int64_t>(lines_ ? lines_->size() : 0) - 1;
-  const std::int64_t childLevel = Level(parent->line) + 1;
-  std::int64_t i = parent->line + 1;
+  const LineIndex last = static_cast<LineIndex>(lines_ ? lines_->size() : 0) - 1;
+  const int childLevel = Level(parent->line) + 1;
+  LineIndex i = parent->line + 1;
   while (i <= last) {
-    const std::int64_t level = Level(i);
+    const int level = Level(i);
     if (level < childLevel) break;
     auto node = std::make_unique<Node>();
     node->line = i;
@@ -155,14 +153,14 @@ void RecordTableModel::ReleaseChildren(const QModelIndex& index) {
   }
 }
 
-QModelIndex RecordTableModel::TopRowAtOrBefore(std::int64_t line) const {
+QModelIndex RecordTableModel::TopRowAtOrBefore(LineIndex line) const {
   if (records_.empty()) return {};
   auto it = std::upper_bound(records_.begin(), records_.end(), line);
   const auto row = it == records_.begin() ? 0 : static_cast<int>(it - records_.begin()) - 1;
   return index(row, 0);
 }
 
-QModelIndex RecordTableModel::TopRowOfLine(std::int64_t line) const {
+QModelIndex RecordTableModel::TopRowOfLine(LineIndex line) const {
   auto it = std::lower_bound(records_.begin(), records_.end(), line);
   if (it == records_.end() || *it != line) return {};
   return index(static_cast<int>(it - records_.begin()), 0);
@@ -175,11 +173,11 @@ QModelIndex RecordTableModel::TopRowStartingWith(std::string_view prefix) const 
   return {};
 }
 
-QModelIndex RecordTableModel::ChildAtOrBefore(const QModelIndex& parent, std::int64_t line) const {
+QModelIndex RecordTableModel::ChildAtOrBefore(const QModelIndex& parent, LineIndex line) const {
   Node* node = NodeOf(parent);
   if (!node || node->children.empty()) return {};
   auto it = std::upper_bound(node->children.begin(), node->children.end(), line,
-                             [](std::int64_t l, const std::unique_ptr<Node>& n) { return l < n->line; });
+                             [](LineIndex l, const std::unique_ptr<Node>& n) { return l < n->line; });
   if (it == node->children.begin()) return {};
   return index(static_cast<int>(it - node->children.begin()) - 1, 0, parent);
 }
@@ -251,7 +249,7 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
     if (role == LineIndexRole) return qlonglong(-1);
     return {};
   }
-  const std::int64_t line = LineOf(index);
+  const LineIndex line = LineOf(index);
   switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole: {
@@ -272,8 +270,8 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
 
 bool RecordTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (role != Qt::EditRole || !lines_) return false;
-  const std::int64_t line = LineOf(index);
-  if (line < 0 || line >= static_cast<std::int64_t>(lines_->size())) return false;
+  const LineIndex line = LineOf(index);
+  if (line < 0 || line >= static_cast<LineIndex>(lines_->size())) return false;
   // A line never holds a line break: it would become two lines when the document is written.
   QString text = value.toString();
   text.replace(QLatin1String("\r\n"), QLatin1String(" "));

@@ -19,14 +19,14 @@ namespace vnt::mainwin {
 
 // Index of every line that becomes a top-level row: lines whose level is 0 or that start with no
 // number, up to and including the trailer line "0 TRLR" (case and trailing blanks ignored).
-std::vector<std::int64_t> RecordStartLines(const LineTable& lines);
+std::vector<LineIndex> RecordStartLines(const LineTable& lines);
 
 class RecordTableModel : public QAbstractItemModel {
   Q_OBJECT
  public:
   enum Role { LineIndexRole = Qt::UserRole + 1 };
   // Background of a row: the top-level line that owns it and the row's own level.
-  using ShadeFunction = std::function<std::optional<QColor>(std::string_view owner, std::int64_t level)>;
+  using ShadeFunction = std::function<std::optional<QColor>(std::string_view owner, int level)>;
 
   explicit RecordTableModel(QObject* parent = nullptr);
   ~RecordTableModel() override;
@@ -34,27 +34,27 @@ class RecordTableModel : public QAbstractItemModel {
   // Shows `lines` with one top-level row per entry of `recordLines` (ascending line indexes).
   // The model keeps the pointer; the caller keeps the table alive and calls this again or
   // Clear() before it changes its structure.
-  void SetDocument(LineTable* lines, std::vector<std::int64_t> recordLines);
+  void SetDocument(LineTable* lines, std::vector<LineIndex> recordLines);
   // Plain text rows without a line (the "file is read" and "build stopped" rows).
   void SetMessageRows(const QStringList& rows);
   void Clear();
 
   void SetShadeFunction(ShadeFunction shade) { shade_ = std::move(shade); }
   // Called after a cell edit was written into the line table, with the line index.
-  void SetLineEditedHandler(std::function<void(std::int64_t)> handler) { edited_ = std::move(handler); }
+  void SetLineEditedHandler(std::function<void(LineIndex)> handler) { edited_ = std::move(handler); }
 
   const LineTable* Lines() const { return lines_; }
-  std::int64_t TopRowCount() const { return static_cast<std::int64_t>(records_.size()); }
+  LineIndex TopRowCount() const { return static_cast<LineIndex>(records_.size()); }
   // Line index of a row, or -1 for a message row or an invalid index.
-  std::int64_t LineOf(const QModelIndex& index) const;
+  LineIndex LineOf(const QModelIndex& index) const;
   // The top-level row whose line is the last one at or before `line` (row 0 when all are after).
-  QModelIndex TopRowAtOrBefore(std::int64_t line) const;
+  QModelIndex TopRowAtOrBefore(LineIndex line) const;
   // The top-level row of exactly this line, or an invalid index.
-  QModelIndex TopRowOfLine(std::int64_t line) const;
+  QModelIndex TopRowOfLine(LineIndex line) const;
   // The first top-level row whose line starts with `prefix` (ASCII case ignored), or invalid.
   QModelIndex TopRowStartingWith(std::string_view prefix) const;
   // Child of `parent` (children must be fetched) whose line is the last at or before `line`.
-  QModelIndex ChildAtOrBefore(const QModelIndex& parent, std::int64_t line) const;
+  QModelIndex ChildAtOrBefore(const QModelIndex& parent, LineIndex line) const;
   bool IsExpandable(const QModelIndex& index) const;
   bool ChildrenFetched(const QModelIndex& index) const;
   // Drops the children of a collapsed row; expanding it again reads the line table anew.
@@ -77,16 +77,16 @@ class RecordTableModel : public QAbstractItemModel {
   Node* EnsureNode(const QModelIndex& index);           // creates the node of a top-level row
   std::vector<std::unique_ptr<Node>> MakeChildren(Node* parent) const;
   bool IsTrailer(std::string_view line) const;
-  std::int64_t Level(std::int64_t line) const;
-  std::string_view LineText(std::int64_t line) const;
+  int Level(LineIndex line) const;
+  std::string_view LineText(LineIndex line) const;
   std::string_view OwnerLine(const QModelIndex& index) const;
 
   LineTable* lines_ = nullptr;
-  std::vector<std::int64_t> records_;
+  std::vector<LineIndex> records_;
   std::vector<std::unique_ptr<Node>> topNodes_;  // made on first expansion of a top-level row
   QStringList messages_;
   ShadeFunction shade_;
-  std::function<void(std::int64_t)> edited_;
+  std::function<void(LineIndex)> edited_;
 };
 
 }  // namespace vnt::mainwin

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
+#include "document/GedcomLine.h"
 #include "ui/main/LineText.h"
 
 namespace vnt::mainwin {
@@ -42,7 +43,7 @@ class RowDelegate : public QStyledItemDelegate {
     if (index.data(RecordTableModel::LineIndexRole).toLongLong() < 0) return;
     const QString text = index.data(Qt::DisplayRole).toString();
     const QByteArray start = text.left(24).toUtf8();
-    if (LeadingNumber(std::string_view(start.constData(), static_cast<std::size_t>(start.size()))) != 0) return;
+    if (LevelOf(std::string_view(start.constData(), static_cast<std::size_t>(start.size()))) != 0) return;
     painter->save();
     painter->fillRect(QRect(option.rect.left(), option.rect.top(), option.rect.width(), 3), Qt::black);
     painter->restore();
