@@ -117,7 +117,7 @@ RunRecordIndex RunRecordIndex::Build(const LineTable& lines) {
     const std::string_view line = lines[i];
     const auto type = RecordLineType(line);
     if (!type) continue;
-    index.starts[static_cast<std::size_t>(*type)].push_back(static_cast<std::uint32_t>(i));
+    index.starts[static_cast<std::size_t>(*type)].push_back(static_cast<LineIndex>(i));
     RecordDictionary& dictionary = dictionaries->dictionary(*type);
     // As the record table build does: a repeated identifier takes the later record's ordinal.
     dictionary.set(RecordKey(line, *type), static_cast<std::int64_t>(i));
@@ -131,7 +131,7 @@ RunRecordIndex RunRecordIndex::Build(const LineTable& lines, std::shared_ptr<con
   for (const RecordRow& row : records->rows) {
     if (row.line < 0 || static_cast<std::size_t>(row.line) >= lines.size()) continue;
     const auto type = RecordLineType(lines[static_cast<std::size_t>(row.line)]);
-    if (type) index.starts[static_cast<std::size_t>(*type)].push_back(static_cast<std::uint32_t>(row.line));
+    if (type) index.starts[static_cast<std::size_t>(*type)].push_back(row.line);
   }
   index.dictionaries = std::move(records);
   return index;

@@ -39,10 +39,10 @@ int RecordTaskRow(RecordType type);
 // exactly "0", field 3 the record tag, letter case ignored), and the record dictionaries the marks of
 // referenced records look records up in. Immutable once built.
 struct RunRecordIndex {
-  std::array<std::vector<std::uint32_t>, kRecordTypeCount> starts;
+  std::array<std::vector<LineIndex>, kRecordTypeCount> starts;
   std::shared_ptr<const RecordIndex> dictionaries;  // the document's, or one built from the lines
 
-  const std::vector<std::uint32_t>& of(RecordType type) const { return starts[static_cast<std::size_t>(type)]; }
+  const std::vector<LineIndex>& of(RecordType type) const { return starts[static_cast<std::size_t>(type)]; }
   std::size_t count(RecordType type) const { return dictionaries ? dictionaries->count(type) : 0; }
   // From the lines alone (one pass), or with the document's record index (its rows and dictionaries).
   static RunRecordIndex Build(const LineTable& lines);
