@@ -42,6 +42,7 @@
 // table. Hand-written walks (Walk::next) remain for rules that cannot be rows.
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -299,7 +300,10 @@ class Walk {
   int count(std::string_view tag) const;
   int rowCount() const;
   template <class State>
-  State& state() const { return *static_cast<State*>(state_); }
+  State& state() const {
+    assert(state_ && "the check's RunStructure call passes no RunOptions::state");
+    return *static_cast<State*>(state_);
+  }
 
  private:
   friend class StructureRun;
