@@ -232,6 +232,6 @@ std::string FindingText(const Finding& finding, const TextList& texts) {
   return text;
 }
 
-std::string FindingText(const Finding& finding) { return FindingText(finding, LanguageStrings()); }
+std::string FindingText(const Finding& finding) { return FindingText(finding, *CurrentTexts()); }
 
 }  // namespace vnt

@@ -803,14 +803,11 @@ void MainWindow::StartAnalyse() {
       links.startAnalysis(start);
       return;
     }
-    // No results window yet: the run is started here and kept in athread.
-    if (start.version55) hinweis(Text(429));
-    RunConfig config;
-    config.CheckBy_5_5_1 = !start.version55;
-    config.CheckAddendum = start.checkAddendum;
+    // No results window yet: the run is started here, by the header's version, and kept in athread.
     athread.reset();
-    athread = std::make_unique<AnalysisRun>(InputFrom(doc_), config, LanguageStrings());
-    athread->Start();
+    StartRequest request;
+    request.input = InputFrom(doc_);
+    athread = StartNewAnalyse(std::move(request));
   } catch (const std::exception& e) {
     Fehlerbehandlung(e.what(), "Window1/StartAnalyse", &e);
   }
