@@ -26,6 +26,7 @@
 #include "core/TextTable.h"
 #include "document/BadByteMarks.h"
 #include "document/LineTable.h"
+#include "analysis/AnalysisFrame.h"
 #include "analysis/Tasks.h"
 #include "document/RecordIndex.h"
 
@@ -169,6 +170,21 @@ class AnalysisRun {
   std::mutex joinMutex_;
   // Per record type: records walked (progress of sliced tasks).
   std::array<std::atomic<std::int64_t>, kRecordTypeCount> recordsDone_{};
+};
+
+// The progress slot of one task of a run, through which an analysis body reports:
+//   [](AnalysisRun& run, const CheckContext& ctx) { TaskProgress slot(run, Task::NoData); AnalyseNoData(ctx, slot); }
+class TaskProgress final : public ProgressSlot {
+ public:
+  TaskProgress(AnalysisRun& run, Task task) : run_(&run), task_(task) {}
+  bool refresh(int position, int maximum) override { return run_->RefreshData(task_, position, maximum); }
+  bool goOn() const override { return run_->PB[task_].load(); }
+  void clearGoOn() override { run_->PB[task_].store(false); }
+  bool runOn() const override { return run_->AnalyseIsRunning.load(); }
+
+ private:
+  AnalysisRun* run_;
+  Task task_;
 };
 
 // ---- plug points that the record checks and analyses fill (TaskTable.cpp) ----

@@ -367,6 +367,13 @@ TEST(AnalysisRun, ProgressIsReportedByTask) {
   EXPECT_TRUE(run->RowsPageShown.load());
   run->RefreshOverall(5, 30);
   EXPECT_EQ(run->OverallMaximum.load(), 30);
+  // The slot an analysis body reports through writes its task's row.
+  TaskProgress slot(*run, Task::NoData);
+  EXPECT_TRUE(slot.refresh(3, 8));
+  EXPECT_EQ(run->Position[Task::NoData].load(), 3);
+  slot.clearGoOn();
+  EXPECT_FALSE(run->PB[Task::NoData].load());
+  EXPECT_TRUE(run->PB[Task::SOUR].load());
   // The progress window's rows: the task table gives each task its own row.
   EXPECT_EQ(ProgressRowOf(Task::AT_Zeichen), 0);
   EXPECT_EQ(ProgressRowOf(Task::LocRecords), 15);
