@@ -80,6 +80,9 @@ class RecordTableModel : public QAbstractItemModel {
   std::int64_t Level(std::int64_t line) const;
   std::string_view LineText(std::int64_t line) const;
   std::string_view OwnerLine(const QModelIndex& index) const;
+  // The unguarded bodies of data() and setData(), which run them under the handler guard.
+  QVariant Cell(const QModelIndex& index, int role) const;
+  bool SetCell(const QModelIndex& index, const QVariant& value, int role);
 
   LineTable* lines_ = nullptr;
   std::vector<std::int64_t> records_;
