@@ -225,7 +225,7 @@ void AnalysisRun::DriverMain() {
     }
 
     if (StopRequested()) {
-      Record(Finding{"", FindingCategory::None, 0, std::string(T(305))});
+      Record(Finding{"", FindingCategory::Stopped, 0, std::string(T(305))});
     } else {
       // The header and its character-set lines.
       const int header = FindHeaderLine(lines);
@@ -350,7 +350,8 @@ void AnalysisRun::RunTasks(const CheckContext& base) {
         }, !starts.empty());
       }
     } else {
-      const AnalysisTaskBody body = options_.analysisTasks ? options_.analysisTasks(task) : AnalysisTaskFor(task);
+      const AnalysisTaskFn body =
+          options_.analysisTasks ? options_.analysisTasks(task) : AnalysisTaskFn(AnalysisTaskFor(task));
       launch([this, task, &base, guarded, body] {
         guarded(task, [&] {
           if (body) body(*this, base);
@@ -393,8 +394,8 @@ void AnalysisRun::RecordTaskSlice(Task task, const CheckContext& ctx, std::size_
   const LineTable& lines = input_.lines;
   const auto& starts = records_.of(type);
   const std::string_view label = T(facts.areaText);
-  const RecordCheck check =
-      options_.recordChecks ? options_.recordChecks(type, config_) : RecordCheckFor(type, config_);
+  const RecordCheckFn check =
+      options_.recordChecks ? options_.recordChecks(type, config_) : RecordCheckFn(RecordCheckFor(type, config_));
 
   const ProgressScale scale = ProgressScaleFor(static_cast<long long>(lines.size()) - 1);
   const int maximum = static_cast<int>(scale.maximum);

@@ -60,12 +60,18 @@ struct AnalysisInput {
 
 class AnalysisRun;
 
-// The record check of one record: level 0, the index of its level-0 line, the area text. Empty:
+// The record check of one record: level 0, the index of its level-0 line, the area text. Null:
 // the task only walks its records.
-using RecordCheck = std::function<void(const CheckContext& ctx, int level, int index, std::string_view area)>;
-// One of the line-level and reference analyses; it reports progress through run.RefreshData(task, ...).
-// Empty: the task only reports itself ready.
-using AnalysisTaskBody = std::function<void(AnalysisRun& run, const CheckContext& ctx)>;
+using RecordCheck = void (*)(const CheckContext& ctx, int level, int index, std::string_view area);
+// One of the line-level and reference analyses; it reports progress through TaskProgress. Null: the
+// task only reports itself ready.
+using AnalysisTaskBody = void (*)(AnalysisRun& run, const CheckContext& ctx);
+// The same as a run calls them: a test injects ones that hold state of their own.
+using RecordCheckFn = std::function<void(const CheckContext& ctx, int level, int index, std::string_view area)>;
+using AnalysisTaskFn = std::function<void(AnalysisRun& run, const CheckContext& ctx)>;
+
+// The record tag of a type, as the failure texts name it ("FAM", "INDI", "_LOC", ...).
+inline std::string_view RecordTag(RecordType type) { return RecordTypeName(type); }
 
 struct AnalysisOptions {
   bool synchronous = false;  // run the driver and every task one after another on the calling thread
@@ -74,8 +80,8 @@ struct AnalysisOptions {
   int recordSlices = 0;
   // Replacements of the plug points below for this one run (tests); empty: the plug points. Being
   // part of the run, they leave nothing behind for the next run.
-  std::function<RecordCheck(RecordType, const RunConfig&)> recordChecks;
-  std::function<AnalysisTaskBody(Task)> analysisTasks;
+  std::function<RecordCheckFn(RecordType, const RunConfig&)> recordChecks;
+  std::function<AnalysisTaskFn(Task)> analysisTasks;
 };
 
 class AnalysisRun {

@@ -98,7 +98,7 @@ TEST(AnalysisRun, NoteRecordNeedsText) {
 TEST(AnalysisRun, LocRecordsAreNotesWithoutTheAddendum) {
   std::atomic<int> checked{0};
   AnalysisOptions options;
-  options.recordChecks = [&checked](RecordType type, const RunConfig&) -> RecordCheck {
+  options.recordChecks = [&checked](RecordType type, const RunConfig&) -> RecordCheckFn {
     if (type != RecordType::LOC) return nullptr;
     return [&checked](const CheckContext&, int, int, std::string_view) { ++checked; };
   };
@@ -114,7 +114,7 @@ TEST(AnalysisRun, RecordTasksCallTheirChecksWithAreaAndLine) {
   std::mutex mutex;
   std::vector<std::string> calls;
   AnalysisOptions options;
-  options.recordChecks = [&](RecordType, const RunConfig&) -> RecordCheck {
+  options.recordChecks = [&](RecordType, const RunConfig&) -> RecordCheckFn {
     return [&](const CheckContext&, int level, int index, std::string_view area) {
       std::lock_guard lock(mutex);
       calls.push_back(std::to_string(level) + " " + std::to_string(index) + " " + std::string(area));
@@ -131,7 +131,7 @@ TEST(AnalysisRun, RecordTasksCallTheirChecksWithAreaAndLine) {
 TEST(AnalysisRun, RecordsAfterATrailerInTheMiddleAreChecked) {
   std::vector<std::string> calls;
   AnalysisOptions options;
-  options.recordChecks = [&](RecordType, const RunConfig&) -> RecordCheck {
+  options.recordChecks = [&](RecordType, const RunConfig&) -> RecordCheckFn {
     return [&](const CheckContext&, int, int index, std::string_view) { calls.push_back(std::to_string(index)); };
   };
   LineTable lines = Doc({"0 @I1@ INDI", "0 TRLR", "0 @I2@ INDI", "0 @F1@ FAM"});
@@ -151,7 +151,7 @@ TEST(AnalysisRun, RecordsAfterATrailerInTheMiddleAreChecked) {
 TEST(AnalysisRun, MultimediaRecordsUseTheCheckOfTheVersion) {
   int by551 = 0, by55 = 0;
   AnalysisOptions options;
-  options.recordChecks = [&](RecordType type, const RunConfig& config) -> RecordCheck {
+  options.recordChecks = [&](RecordType type, const RunConfig& config) -> RecordCheckFn {
     if (type != RecordType::OBJE) return nullptr;
     if (config.CheckBy_5_5_1) return [&](const CheckContext&, int, int, std::string_view) { ++by551; };
     return [&](const CheckContext&, int, int, std::string_view) { ++by55; };
@@ -241,7 +241,7 @@ TEST(AnalysisRun, MarksOfReferencedRecords) {
 TEST(AnalysisRun, TheDocumentsRecordIndexGivesTheSameRun) {
   std::vector<std::string> calls;
   AnalysisOptions options = Sync();
-  options.recordChecks = [&](RecordType, const RunConfig&) -> RecordCheck {
+  options.recordChecks = [&](RecordType, const RunConfig&) -> RecordCheckFn {
     return [&](const CheckContext&, int, int index, std::string_view area) {
       calls.push_back(std::to_string(index) + " " + std::string(area));
     };
@@ -279,11 +279,11 @@ TEST(AnalysisRun, FailingTaskIsReportedAndStillReady) {
   QTemporaryDir folder;
   SetRunLogFolder(folder.path().toStdString());
   AnalysisOptions options;
-  options.analysisTasks = [](Task task) -> AnalysisTaskBody {
+  options.analysisTasks = [](Task task) -> AnalysisTaskFn {
     if (task != Task::NoData) return nullptr;
     return [](AnalysisRun&, const CheckContext&) { throw std::runtime_error("kaputt"); };
   };
-  options.recordChecks = [](RecordType type, const RunConfig&) -> RecordCheck {
+  options.recordChecks = [](RecordType type, const RunConfig&) -> RecordCheckFn {
     if (type != RecordType::REPO) return nullptr;
     return [](const CheckContext&, int, int, std::string_view) { throw std::runtime_error("check kaputt"); };
   };
@@ -305,14 +305,15 @@ TEST(AnalysisRun, StopBeforeTheTasksSkipsThemButStillCloses) {
   run->Stop();
   run->Start();
   const auto findings = run->Meldung.all();
-  EXPECT_EQ(Short(findings), (Texts{"- 0 " + T(305), Closing(0)}));
+  EXPECT_EQ(Short(findings), (Texts{"0 " + T(305), Closing(0)}));
+  EXPECT_EQ(FindingText(findings[0], test::German()), "|#|--|#|" + T(305));
   EXPECT_FALSE(run->Ready[Task::NoteRecords].load());
 }
 
 TEST(AnalysisRun, StopWhileTasksWorkJoinsThemAndCloses) {
   std::atomic<bool> entered{false};
   AnalysisOptions options;
-  options.recordChecks = [&entered](RecordType type, const RunConfig&) -> RecordCheck {
+  options.recordChecks = [&entered](RecordType type, const RunConfig&) -> RecordCheckFn {
     if (type != RecordType::INDI) return nullptr;
     return [&entered](const CheckContext& ctx, int, int, std::string_view) {
       entered = true;
@@ -333,7 +334,7 @@ TEST(AnalysisRun, StopWhileTasksWorkJoinsThemAndCloses) {
 TEST(AnalysisRun, StopButtonOfATaskEndsOnlyThatTask) {
   int checked = 0;
   AnalysisOptions options = Sync();
-  options.recordChecks = [&checked](RecordType, const RunConfig&) -> RecordCheck {
+  options.recordChecks = [&checked](RecordType, const RunConfig&) -> RecordCheckFn {
     return [&checked](const CheckContext&, int, int, std::string_view) { ++checked; };
   };
   auto run = Make(Input(Doc({"0 @I1@ INDI", "0 @F1@ FAM"})), {true, 0}, options);
@@ -405,7 +406,7 @@ TEST(AnalysisRun, ThreadedRunsKeepTheFileOrderOfEachRecordType) {
     if (i % 2 == 0) body.push_back("0 @F" + std::to_string(i) + "@ FAM");
   }
   AnalysisOptions options;
-  options.recordChecks = [](RecordType, const RunConfig&) -> RecordCheck {
+  options.recordChecks = [](RecordType, const RunConfig&) -> RecordCheckFn {
     return [](const CheckContext& ctx, int, int index, std::string_view area) {
       // Uneven work, so that later slices often end before earlier ones.
       if (index % 5 == 0) std::this_thread::yield();

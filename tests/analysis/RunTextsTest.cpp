@@ -34,7 +34,7 @@ TEST(RunTexts, ALanguageLoadedDuringARunChangesNoTextOfTheRun) {
   request.input.lines = lines;
   request.choice = {true, 0};
   request.options.recordSlices = 4;
-  request.options.recordChecks = [&started](RecordType, const RunConfig&) -> RecordCheck {
+  request.options.recordChecks = [&started](RecordType, const RunConfig&) -> RecordCheckFn {
     return [&started](const CheckContext& ctx, int, int index, std::string_view area) {
       started = true;
       if (index % 400 == 0) throw std::runtime_error("kaputt");  // the error handler reads its texts
@@ -60,7 +60,7 @@ TEST(RunTexts, ALanguageLoadedDuringARunChangesNoTextOfTheRun) {
   EXPECT_NE(Text(575), german[575]);  // the language did change
   int checked = 0;
   for (const Finding& f : run->Meldung.all())
-    if (f.category == FindingCategory::Error && f.line > 0) {
+    if (f.area.rfind(german[373], 0) == 0) {  // the record check's findings
       EXPECT_EQ(f.message, german[575]);
       ++checked;
     }
