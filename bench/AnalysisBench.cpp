@@ -11,11 +11,7 @@
 #include <vector>
 
 #include "analysis/AnalysisRun.h"
-#include "analysis/HeaderVersion.h"
 #include "analysis/StartAnalysis.h"
-#include "checks/HeaderQuickScan.h"
-#include "core/TextTable.h"
-#include "checks/VersionSwitches.h"
 #include "core/Findings.h"
 #include "document/Document.h"
 
@@ -51,24 +47,19 @@ AnalysisArgs TakeAnalysisArgs(int& argc, char** argv) {
 }
 
 int RunAnalysis(const Document& document, const AnalysisArgs& args) {
-  // The switches the main window's start would choose from the header, unless given.
-  const HeaderVersion declared = ScanHeaderVersion(document.lines());
-  RunConfig config;
-  // Only a header that declares 5.5 is checked by 5.5; every other one by 5.5.1.
-  config.CheckBy_5_5_1 = args.by551.value_or(!declared.version55);
-  config.CheckAddendum = args.addendum.value_or(declared.checkAddendum);
-  // The addendum rules are rules of 5.5.1.
-  if (config.CheckAddendum > 0 && !args.by551) config.CheckBy_5_5_1 = true;
-
-  AnalysisInput input = InputFrom(document);
-  AnalysisOptions options;
-  options.synchronous = args.synchronous;
+  // The run the main window would start, with the version and addendum given here overriding
+  // what the header declares.
+  StartRequest request;
+  request.input = InputFrom(document);
+  request.choice.by551 = args.by551;
+  request.choice.addendum = args.addendum;
+  request.options.synchronous = args.synchronous;
+  request.showNotice = [](const std::string& notice) { std::fprintf(stderr, "notice: %s\n", notice.c_str()); };
 
   const auto start = std::chrono::steady_clock::now();
-  const QuickScanResult scan = CheckHeaderKurz(input.lines, config.CheckBy_5_5_1);
-  if (!scan.notice.empty()) std::fprintf(stderr, "notice: %s\n", scan.notice.c_str());
-  auto run = std::make_shared<AnalysisRun>(std::move(input), config, LanguageStrings(), options);
-  run->Label8Visible.store(scan.label8Visible.value_or(false));
+  const std::shared_ptr<AnalysisRun> run = MakeAnalysisRun(std::move(request));
+  if (!run) return 1;
+  const RunConfig config = run->Config();
   // The findings are taken while the run works, as the results window's timer takes them, so they
   // are never held twice. A synchronous run works on a thread of its own meanwhile.
   std::thread synchronousRun;

@@ -11,9 +11,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   vnt::fuzz::SetUpOnce();
-  vnt::RunConfig config;
-  config.CheckBy_5_5_1 = (data[0] & 1) != 0;
-  config.CheckAddendum = (data[0] >> 1) % 3;
+  vnt::RunChoice choice;
+  choice.by551 = (data[0] & 1) != 0;
+  choice.addendum = (data[0] >> 1) % 3;
   vnt::Document document;
   const vnt::LoadResult loaded =
       document.loadBytes(std::string(reinterpret_cast<const char*>(data) + 1, size - 1), "fuzz.ged");
@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vnt::StartRequest request;
   request.input = vnt::InputFrom(document);
   request.options.synchronous = true;
-  request.config = config;
+  request.choice = choice;
+  request.showNotice = [](const std::string&) {};
   const auto run = vnt::StartNewAnalyse(std::move(request));
   if (!run || !run->Finished()) __builtin_trap();  // every run ends, with its closing finding
   return 0;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, only what is missing, then configures and builds.
-# Usage: scripts/setup.sh [BUILD_DIR] [BUILD_TYPE]
+# Usage: [VNT_CMAKE_ARGS=...] scripts/setup.sh [BUILD_DIR] [BUILD_TYPE]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${1:-build}
@@ -19,5 +19,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" >/dev/null
+# VNT_CMAKE_ARGS: further configure options, e.g. "-DVNT_WERROR=ON" (scripts/test.sh) or
+# "-DVNT_SANITIZE=thread".
+# shellcheck disable=SC2086
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" ${VNT_CMAKE_ARGS:-} >/dev/null
 cmake --build "$BUILD_DIR"

@@ -4,14 +4,11 @@
 #include <string>
 
 #include "core/ErrorHandler.h"
+#include "document/RecordTableBuild.h"
 
 namespace vnt {
 
-std::int64_t ProgressDivisor(std::int64_t count) {
-  std::int64_t d = 1;
-  while (static_cast<double>(count) / static_cast<double>(d) >= 30000.0) d *= 10;
-  return d;
-}
+std::int64_t ProgressDivisor(std::int64_t count) { return ProgressScaleFor(count).faktor; }
 
 PassFrame::PassFrame(const CheckContext& ctx, ProgressSlot& slot, std::int64_t count)
     : ctx_(&ctx), slot_(&slot), divisor_(ProgressDivisor(count)), maximum_(static_cast<int>(count / divisor_)) {}

@@ -8,68 +8,18 @@
 #include "checks/HeaderCheck.h"
 #include "checks/CheckContext.h"
 #include "core/ErrorHandler.h"
+#include "document/RecordTableBuild.h"
 
 namespace vnt {
 
 namespace {
-
-constexpr std::array<std::string_view, kRecordTypeCount> kTags = {"FAM",  "INDI", "OBJE", "NOTE", "REPO",
-                                                                  "SOUR", "SUBM", "SUBN", "_LOC"};
-// Progress rows of the record tasks, by RecordType.
-constexpr std::array<int, kRecordTypeCount> kRows = {13, 14, 16, 17, 18, 19, 20, 21, 15};
-// The record checks' names for a failure they let out, by RecordType.
-constexpr std::array<std::string_view, kRecordTypeCount> kCheckNames = {
-    "CheckFamRecord",        "CheckIndividualRecord", "CheckObjeRecord",
-    "CheckNoteRecord",       "CheckRepositoryRecord", "CheckSourceRecord",
-    "CheckSubmitterRecord",  "CheckSubmissionRecord", "Check_LOCRecord"};
-// Area labels of the record tasks, by RecordType.
-constexpr std::array<int, kRecordTypeCount> kAreaTexts = {374, 373, 372, 366, 371, 370, 367, 369, 368};
-
-constexpr std::array<std::string_view, kTaskCount> kTaskNames = {
-    "AnalyseIndividualTags", "AnalyseSOUR",       "AnalyseSUBM",          "AnalyseLOC",
-    "AnalyseSUBN",           "AnalyseREPO",       "AnalyseOBJE",          "AnalyseNOTE",
-    "AnalyseFAM",            "Analyse_AT_Zeichen", "AnalyseNoData",       "Analyse_Encoding",
-    "AnalyseGegenseitigeVerweise", "FamRecords",  "IndividualRecords",    "MultimediaRecords",
-    "NoteRecords",           "RepositoryRecords", "SourceRecords",        "SubmitterRecords",
-    "SubmissionRecords",     "LocRecords"};
-
-// The record task of each record type.
-Task TaskOf(RecordType type) {
-  switch (type) {
-    case RecordType::FAM: return Task::FamRecords;
-    case RecordType::INDI: return Task::IndividualRecords;
-    case RecordType::OBJE: return Task::MultimediaRecords;
-    case RecordType::NOTE: return Task::NoteRecords;
-    case RecordType::REPO: return Task::RepositoryRecords;
-    case RecordType::SOUR: return Task::SourceRecords;
-    case RecordType::SUBM: return Task::SubmitterRecords;
-    case RecordType::SUBN: return Task::SubmissionRecords;
-    case RecordType::LOC: return Task::LocRecords;
-  }
-  return Task::FamRecords;
-}
-
-std::optional<RecordType> RecordTaskType(Task task) {
-  for (RecordType type : kAllRecordTypes)
-    if (TaskOf(type) == task) return type;
-  return std::nullopt;
-}
 
 // The record type of a record line (field 1 exactly "0", field 3 a record tag), if any.
 std::optional<RecordType> RecordLineType(std::string_view line) {
   if (line.size() < 4 || line[0] != '0' || line[1] != ' ') return std::nullopt;
   const std::string_view tag = NthField(line, " ", 3);
   if (tag.empty()) return std::nullopt;
-  for (std::size_t t = 0; t < kRecordTypeCount; ++t)
-    if (IEquals(tag, kTags[t])) return static_cast<RecordType>(t);
-  return std::nullopt;
-}
-
-// The smallest power of ten d for which n / d is below 30000.
-std::int64_t ProgressDivisor(std::int64_t n) {
-  std::int64_t d = 1;
-  while (static_cast<double>(n) / static_cast<double>(d) >= 30000.0) d *= 10;
-  return d;
+  return RecordTypeFromName(tag);
 }
 
 // The pointer of a pointer line: exactly two "@" and nothing but white space after the second.
@@ -102,49 +52,37 @@ struct ScopeExit {
 
 }  // namespace
 
-std::string_view RecordTag(RecordType type) { return kTags[static_cast<std::size_t>(type)]; }
-int RecordTaskRow(RecordType type) { return kRows[static_cast<std::size_t>(type)]; }
-std::string_view TaskName(Task task) { return kTaskNames[static_cast<std::size_t>(task)]; }
-
 // ---------------------------------------------------------------------------------------------
 // Record start lines
 
-RunRecordIndex RunRecordIndex::Build(const LineTable& lines) {
+RunRecordIndex RunRecordIndex::Build(const LineTable& lines, std::shared_ptr<const RecordIndex> records) {
   RunRecordIndex index;
-  auto dictionaries = std::make_shared<RecordIndex>();
+  std::shared_ptr<RecordIndex> built;
+  if (!records) built = std::make_shared<RecordIndex>();
   const std::size_t count = lines.size();
   for (std::size_t i = 0; i < count; ++i) {
     const std::string_view line = lines[i];
     const auto type = RecordLineType(line);
     if (!type) continue;
     index.starts[static_cast<std::size_t>(*type)].push_back(static_cast<LineIndex>(i));
-    RecordDictionary& dictionary = dictionaries->dictionary(*type);
     // As the record table build does: a repeated identifier takes the later record's ordinal.
-    dictionary.set(RecordKey(line, *type), static_cast<std::int64_t>(i));
+    if (built) built->dictionary(*type).set(RecordKey(line, *type), static_cast<std::int64_t>(i));
   }
-  index.dictionaries = std::move(dictionaries);
-  return index;
-}
-
-RunRecordIndex RunRecordIndex::Build(const LineTable& lines, std::shared_ptr<const RecordIndex> records) {
-  RunRecordIndex index;
-  for (const RecordRow& row : records->rows) {
-    if (row.line < 0 || static_cast<std::size_t>(row.line) >= lines.size()) continue;
-    const auto type = RecordLineType(lines[static_cast<std::size_t>(row.line)]);
-    if (type) index.starts[static_cast<std::size_t>(*type)].push_back(row.line);
-  }
-  index.dictionaries = std::move(records);
+  index.dictionaries = records ? std::move(records) : std::shared_ptr<const RecordIndex>(std::move(built));
   return index;
 }
 
 // ---------------------------------------------------------------------------------------------
 // The run object
 
-AnalysisRun::AnalysisRun(AnalysisInput input, RunConfig config, TextList texts, AnalysisOptions options)
-    : input_(std::move(input)), config_(config), texts_(std::move(texts)), options_(options) {
+AnalysisRun::AnalysisRun(AnalysisInput input, RunConfig config, TextSnapshot texts, AnalysisOptions options)
+    : input_(std::move(input)),
+      config_(config),
+      texts_(texts ? std::move(texts) : std::make_shared<const TextList>()),
+      options_(std::move(options)) {
   for (auto& flag : PB) flag.store(true);
-  for (auto& v : RowPosition) v.store(1);
-  for (auto& v : RowMaximum) v.store(1);
+  for (auto& v : Position) v.store(1);
+  for (auto& v : Maximum) v.store(1);
 }
 
 AnalysisRun::~AnalysisRun() {
@@ -153,8 +91,8 @@ AnalysisRun::~AnalysisRun() {
 }
 
 std::string_view AnalysisRun::T(int n) const {
-  if (n < 0 || static_cast<std::size_t>(n) >= texts_.size()) return {};
-  return texts_[static_cast<std::size_t>(n)];
+  if (n < 0 || static_cast<std::size_t>(n) >= texts_->size()) return {};
+  return (*texts_)[static_cast<std::size_t>(n)];
 }
 
 void AnalysisRun::Start() {
@@ -185,59 +123,25 @@ void AnalysisRun::Wait() {
   if (driver_.joinable() && driver_.get_id() != std::this_thread::get_id()) driver_.join();
 }
 
-std::atomic<bool>& AnalysisRun::ReadyFlag(Task task) {
-  switch (task) {
-    case Task::IndividualTags: return IndividualTagsReady;
-    case Task::SOUR: return SOURReady;
-    case Task::SUBM: return SUBMReady;
-    case Task::LOC: return LOCready;
-    case Task::SUBN: return SUBNready;
-    case Task::REPO: return REPOready;
-    case Task::OBJE: return OBJEready;
-    case Task::NOTE: return NOTEready;
-    case Task::FAM: return FAMready;
-    case Task::AT_Zeichen: return AT_ZeichenReady;
-    case Task::NoData: return AnalyseNoDataReady;
-    case Task::Encoding: return Analyse_EncodingReady;
-    case Task::GegenseitigeVerweise: return GegenseitigeVerweiseReady;
-    case Task::FamRecords: return FamRecordsReady;
-    case Task::IndividualRecords: return IndividualRecordsReady;
-    case Task::MultimediaRecords: return MultimediaRecordsReady;
-    case Task::NoteRecords: return NoteRecordsReady;
-    case Task::RepositoryRecords: return RepositoryRecordsReady;
-    case Task::SourceRecords: return SourceRecordsReady;
-    case Task::SubmitterRecords: return SubmitterRecordsReady;
-    case Task::SubmissionRecords: return SubmissionRecordsReady;
-    case Task::LocRecords: return LocRecordsReady;
-  }
-  throw std::out_of_range("ready flag");
-}
-
 bool AnalysisRun::AllReady() const {
-  auto* self = const_cast<AnalysisRun*>(this);
-  for (int t = 0; t < kTaskCount; ++t)
-    if (!self->ReadyFlag(static_cast<Task>(t)).load()) return false;
+  for (const auto& flag : Ready)
+    if (!flag.load()) return false;
   return true;
 }
 
-bool AnalysisRun::RefreshData(int row, int value, int maximum) {
-  if (row == -1) {
-    RowsPageShown.store(true);
-    return false;
-  }
-  if (row == -2) {
-    OverallMaximum.store(std::max(1, maximum));
-    OverallPosition.store(std::max(1, value));
-    return true;
-  }
-  if (row < 0 || row >= kProgressRows) return false;
-  RowMaximum[static_cast<std::size_t>(row)].store(std::max(1, maximum));
-  RowPosition[static_cast<std::size_t>(row)].store(std::max(1, value));
-  return PB[static_cast<std::size_t>(row)].load();
+bool AnalysisRun::RefreshData(Task task, int value, int maximum) {
+  Maximum[task].store(std::max(1, maximum));
+  Position[task].store(std::max(1, value));
+  return PB[task].load();
+}
+
+void AnalysisRun::RefreshOverall(int value, int maximum) {
+  OverallMaximum.store(std::max(1, maximum));
+  OverallPosition.store(std::max(1, value));
 }
 
 void AnalysisRun::TaskEnded(Task task) {
-  ReadyFlag(task).store(true);
+  Ready[task].store(true);
   std::lock_guard lock(waitMutex_);
   waitCondition_.notify_all();
 }
@@ -265,7 +169,7 @@ void AnalysisRun::ReportTaskFailure(std::string_view location) {
 void AnalysisRun::DriverMain() {
   try {
     const LineTable& lines = input_.lines;
-    CheckContext ctx(lines, config_, texts_, Meldung, stop_.get_token());
+    CheckContext ctx(lines, config_, *texts_, Meldung, stop_.get_token());
     if (lines.empty()) throw std::runtime_error("Keine Zeilen zu analysieren.");
 
     CheckHeader(ctx);
@@ -280,7 +184,7 @@ void AnalysisRun::DriverMain() {
       Record(Finding{std::string(T(299)), FindingCategory::Error, 0, std::string(T(302))});
 
     // Record start lines and the marks of referenced records.
-    records_ = input_.records ? RunRecordIndex::Build(lines, input_.records) : RunRecordIndex::Build(lines);
+    records_ = RunRecordIndex::Build(lines, input_.records);
     auto size = [&](std::vector<std::uint8_t>& marks, RecordType type) { marks.assign(records_.count(type), 0); };
     size(FAM, RecordType::FAM);
     size(INDI, RecordType::INDI);
@@ -293,13 +197,14 @@ void AnalysisRun::DriverMain() {
     size(_LOC, RecordType::LOC);
     {
       const auto n = static_cast<std::int64_t>(lines.size()) - 1;
-      const std::int64_t d = ProgressDivisor(n);
-      const int maximum = static_cast<int>(n / d);
+      const ProgressScale scale = ProgressScaleFor(n);
+      const auto d = static_cast<std::int64_t>(scale.faktor);
+      const int maximum = static_cast<int>(scale.maximum);
       std::string key;
       for (std::int64_t k = 1; k <= n; ++k) {
         if ((k & 0xFFF) == 0) {
           if (StopRequested()) break;
-          if (AnalyseIsRunning.load() && !RefreshData(-2, static_cast<int>(k / d), maximum)) break;
+          if (AnalyseIsRunning.load()) RefreshOverall(static_cast<int>(k / d), maximum);
         }
         const std::string_view line = lines[static_cast<std::size_t>(k)];
         if (line.find('@') == std::string_view::npos) continue;
@@ -320,7 +225,7 @@ void AnalysisRun::DriverMain() {
     }
 
     if (StopRequested()) {
-      Record(Finding{"", FindingCategory::None, 0, std::string(T(305))});
+      Record(Finding{"", FindingCategory::Stopped, 0, std::string(T(305))});
     } else {
       // The header and its character-set lines.
       const int header = FindHeaderLine(lines);
@@ -347,7 +252,7 @@ void AnalysisRun::DriverMain() {
             Record(Finding{std::string(T(308)), FindingCategory::Error, static_cast<int>(i) + 1,
                            WithVars(std::string(T(315)), NthField(line, "CHAR ", 2))});
         }
-        RefreshData(-1, -1, -1);
+        ShowTaskRows();
         RunTasks(ctx);
       }
     }
@@ -371,16 +276,25 @@ void AnalysisRun::DriverMain() {
   waitCondition_.notify_all();
 }
 
+// The slices of one record task. Slice 0 reports straight into the run's store; each later slice
+// collects its findings and hands them on once every slice before it has ended, so the findings
+// of one record type come out in file order however the threads interleave.
+struct AnalysisRun::Slices {
+  std::size_t count = 1;
+  std::vector<std::unique_ptr<FindingStore>> held;  // by slice; null for slice 0
+  std::vector<bool> ended;
+  std::size_t next = 0;  // the first slice whose findings are not yet in the run's store
+  std::mutex mutex;
+};
+
 void AnalysisRun::RunTasks(const CheckContext& base) {
   const bool synchronous = options_.synchronous;
   int slicesWanted = options_.recordSlices > 0 ? options_.recordSlices
                                                : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   if (synchronous) slicesWanted = 1;
 
-  // Runs one task body with the guard that ends it: the ready flag is set on every path, and a
-  // failure is reported under the task's name.
-  auto guarded = [this](Task task, auto body, bool endsTask) {
-    ScopeExit guard{endsTask ? std::function<void()>([this, task] { TaskEnded(task); }) : std::function<void()>()};
+  // Runs one task body: a failure is reported under the task's name.
+  auto guarded = [this](Task task, auto body) {
     try {
       body();
     } catch (...) {
@@ -389,16 +303,16 @@ void AnalysisRun::RunTasks(const CheckContext& base) {
   };
 
   std::vector<std::thread> threads;
-  // Joins every started task, also when starting one of them failed.
+  std::array<Slices, kRecordTypeCount> slicing;
+  // Joins every started task, also when starting one of them failed; the slices live until then.
   ScopeExit joinAll{[&threads] {
     for (auto& t : threads)
       if (t.joinable()) t.join();
   }};
 
   // A task without work (no records of its type, no analysis body yet) ends right here: a thread
-  // of its own would only cost its start.
-  // A task that gets no thread runs here as well.
-  auto launch = [&](auto work, bool hasWork = true) {
+  // of its own would only cost its start. A task that gets no thread runs here as well.
+  auto launch = [&](auto work, bool hasWork) {
     if (synchronous || !hasWork) {
       work();
       return;
@@ -410,38 +324,40 @@ void AnalysisRun::RunTasks(const CheckContext& base) {
     }
   };
 
-  for (int t = 0; t < kTaskCount; ++t) {
-    const Task task = static_cast<Task>(t);
-    if (const auto type = RecordTaskType(task)) {
-      const auto& starts = records_.of(*type);
+  for (const TaskFacts& facts : kTaskFacts) {
+    const Task task = facts.task;
+    if (facts.kind == TaskKind::Records) {
+      const RecordType type = facts.records;
+      const auto& starts = records_.of(type);
       // Big record types go in slices; the submission task checks only the first record anyway.
       constexpr std::size_t kMinSlice = 2000;
-      std::size_t slices = 1;
-      if (*type != RecordType::SUBN && starts.size() > kMinSlice)
-        slices = std::min<std::size_t>(static_cast<std::size_t>(slicesWanted), starts.size() / kMinSlice);
-      slices = std::max<std::size_t>(slices, 1);
-      slicesLeft_[static_cast<std::size_t>(*type)].store(static_cast<int>(slices));
-      for (std::size_t s = 0; s < slices; ++s) {
-        const std::size_t from = starts.size() * s / slices;
-        const std::size_t to = starts.size() * (s + 1) / slices;
-        launch([this, task, type = *type, from, to, guarded] {
-          guarded(task, [&] { RecordTaskSlice(type, from, to); }, false);
-          // The task is ready when its last slice has ended.
-          if (slicesLeft_[static_cast<std::size_t>(type)].fetch_sub(1) == 1) {
-            const int row = RecordTaskRow(type);
-            const int maximum = RowMaximum[static_cast<std::size_t>(row)].load();
-            if (AnalyseIsRunning.load() && RefreshData(row, maximum, maximum)) PB[static_cast<std::size_t>(row)].store(false);
-            TaskEnded(task);
-          }
+      std::size_t count = 1;
+      if (type != RecordType::SUBN && starts.size() > kMinSlice)
+        count = std::min<std::size_t>(static_cast<std::size_t>(slicesWanted), starts.size() / kMinSlice);
+      Slices& slices = slicing[static_cast<std::size_t>(type)];
+      slices.count = std::max<std::size_t>(count, 1);
+      slices.ended.assign(slices.count, false);
+      slices.held.resize(slices.count);
+      for (std::size_t k = 1; k < slices.count; ++k) slices.held[k] = std::make_unique<FindingStore>();
+      for (std::size_t k = 0; k < slices.count; ++k) {
+        const std::size_t from = starts.size() * k / slices.count;
+        const std::size_t to = starts.size() * (k + 1) / slices.count;
+        launch([this, task, &slices, k, from, to, guarded] {
+          FindingStore& sink = slices.held[k] ? *slices.held[k] : Meldung;
+          CheckContext ctx(input_.lines, config_, *texts_, sink, stop_.get_token());
+          guarded(task, [&] { RecordTaskSlice(task, ctx, from, to); });
+          SliceEnded(task, slices, k);
         }, !starts.empty());
       }
     } else {
-      const AnalysisTaskBody body = options_.analysisTasks ? options_.analysisTasks(task) : AnalysisTaskFor(task);
+      const AnalysisTaskFn body =
+          options_.analysisTasks ? options_.analysisTasks(task) : AnalysisTaskFn(AnalysisTaskFor(task));
       launch([this, task, &base, guarded, body] {
         guarded(task, [&] {
           if (body) body(*this, base);
-        }, true);
-      }, body != nullptr);
+        });
+        TaskEnded(task);
+      }, static_cast<bool>(body));
     }
   }
 
@@ -450,27 +366,49 @@ void AnalysisRun::RunTasks(const CheckContext& base) {
   waitCondition_.wait(lock, [this] { return AllReady() || StopRequested(); });
 }
 
-void AnalysisRun::RecordTaskSlice(RecordType type, std::size_t from, std::size_t to) {
-  const LineTable& lines = input_.lines;
-  CheckContext ctx(lines, config_, texts_, Meldung, stop_.get_token());
-  const auto& starts = records_.of(type);
-  const std::size_t t = static_cast<std::size_t>(type);
-  const int row = RecordTaskRow(type);
-  const std::string_view label = T(kAreaTexts[t]);
-  const RecordCheck check =
-      options_.recordChecks ? options_.recordChecks(type, config_) : RecordCheckFor(type, config_);
+void AnalysisRun::SliceEnded(Task task, Slices& slices, std::size_t slice) {
+  bool last = false;
+  {
+    std::lock_guard lock(slices.mutex);
+    slices.ended[slice] = true;
+    // Hand on the findings of every ended slice that now stands first in line.
+    while (slices.next < slices.count && slices.ended[slices.next]) {
+      if (const auto& held = slices.held[slices.next]) {
+        for (Finding& finding : held->all()) Meldung.add(std::move(finding));
+        held->clear();
+      }
+      ++slices.next;
+    }
+    last = slices.next == slices.count;
+  }
+  if (!last) return;
+  // The task is ready when its last slice has ended.
+  const int maximum = Maximum[task].load();
+  if (AnalyseIsRunning.load() && RefreshData(task, maximum, maximum)) PB[task].store(false);
+  TaskEnded(task);
+}
 
-  const auto n = static_cast<std::int64_t>(lines.size()) - 1;
-  const std::int64_t d = ProgressDivisor(n);
-  const int maximum = static_cast<int>(n / d);
+void AnalysisRun::RecordTaskSlice(Task task, const CheckContext& ctx, std::size_t from, std::size_t to) {
+  const TaskFacts& facts = FactsOf(task);
+  const RecordType type = facts.records;
+  const LineTable& lines = input_.lines;
+  const auto& starts = records_.of(type);
+  const std::string_view label = T(facts.areaText);
+  const RecordCheckFn check =
+      options_.recordChecks ? options_.recordChecks(type, config_) : RecordCheckFn(RecordCheckFor(type, config_));
+
+  const ProgressScale scale = ProgressScaleFor(static_cast<long long>(lines.size()) - 1);
+  const int maximum = static_cast<int>(scale.maximum);
   const auto total = static_cast<std::int64_t>(starts.size());
-  RowMaximum[static_cast<std::size_t>(row)].store(std::max(1, maximum));
+  std::atomic<std::int64_t>& done = recordsDone_[static_cast<std::size_t>(type)];
+  Maximum[task].store(std::max(1, maximum));
 
   std::string area;
   for (std::size_t j = from; j < to; ++j) {
     if (StopRequested()) break;
-    const std::int64_t done = recordsDone_[t].fetch_add(1) + 1;
-    if (AnalyseIsRunning.load() && !RefreshData(row, static_cast<int>(done * maximum / std::max<std::int64_t>(total, 1)), maximum))
+    const std::int64_t walked = done.fetch_add(1) + 1;
+    if (AnalyseIsRunning.load() &&
+        !RefreshData(task, static_cast<int>(walked * maximum / std::max<std::int64_t>(total, 1)), maximum))
       break;
     const int index = static_cast<int>(starts[j]);
     const std::string_view line = lines[starts[j]];
@@ -494,7 +432,7 @@ void AnalysisRun::RecordTaskSlice(RecordType type, std::size_t from, std::size_t
         check(ctx, 0, index, area);
       } catch (...) {
         // A check that let a failure out: report it under the check and go on with the next record.
-        ReportCurrentException(std::string("GEDCOMStrukturen/") + std::string(kCheckNames[t]));
+        ReportCurrentException(std::string("GEDCOMStrukturen/") + std::string(facts.check));
       }
     }
     if (type == RecordType::NOTE && TrimText(RecordValue(line)).empty())

@@ -26,40 +26,26 @@
 #include "core/TextTable.h"
 #include "document/BadByteMarks.h"
 #include "document/LineTable.h"
+#include "analysis/AnalysisFrame.h"
+#include "analysis/Tasks.h"
 #include "document/RecordIndex.h"
 
 namespace vnt {
 
-// The record tag of a type ("FAM", "INDI", "_LOC", ...).
-std::string_view RecordTag(RecordType type);
-// The progress row of a type's record task (13..21).
-int RecordTaskRow(RecordType type);
-
-// The record start lines of a run by type, in file order: the level-0 lines "0 @ID@ TAG" (field 1
-// exactly "0", field 3 the record tag, letter case ignored), and the record dictionaries the marks of
-// referenced records look records up in. Immutable once built.
+// The record start lines of a run by type, in file order: every level-0 line "0 @ID@ TAG" of the
+// line table (field 1 exactly "0", field 3 the record tag, letter case ignored), also those after a
+// trailer in the middle of the file; and the record dictionaries that the marks of referenced
+// records look records up in. Immutable once built.
 struct RunRecordIndex {
   std::array<std::vector<LineIndex>, kRecordTypeCount> starts;
   std::shared_ptr<const RecordIndex> dictionaries;  // the document's, or one built from the lines
 
   const std::vector<LineIndex>& of(RecordType type) const { return starts[static_cast<std::size_t>(type)]; }
   std::size_t count(RecordType type) const { return dictionaries ? dictionaries->count(type) : 0; }
-  // From the lines alone (one pass), or with the document's record index (its rows and dictionaries).
-  static RunRecordIndex Build(const LineTable& lines);
-  static RunRecordIndex Build(const LineTable& lines, std::shared_ptr<const RecordIndex> index);
+  // The start lines from the lines (one pass); the dictionaries of `index` when given, else built
+  // from the lines in the same pass.
+  static RunRecordIndex Build(const LineTable& lines, std::shared_ptr<const RecordIndex> index = nullptr);
 };
-
-// The sub-tasks of a run, in the order the driver starts them; the value is the ready flag's index.
-enum class Task : int {
-  IndividualTags, SOUR, SUBM, LOC, SUBN, REPO, OBJE, NOTE, FAM, AT_Zeichen, NoData, Encoding,
-  GegenseitigeVerweise, FamRecords, IndividualRecords, MultimediaRecords, NoteRecords,
-  RepositoryRecords, SourceRecords, SubmitterRecords, SubmissionRecords, LocRecords
-};
-constexpr int kTaskCount = 22;
-constexpr int kProgressRows = 22;
-
-// The class name of a task, as its failure location names it ("FamRecords", "AnalyseLOC", ...).
-std::string_view TaskName(Task task);
 
 // What a run works on.
 struct AnalysisInput {
@@ -74,24 +60,34 @@ struct AnalysisInput {
 
 class AnalysisRun;
 
-// The record check of one record: level 0, the index of its level-0 line, the area text.
+// The record check of one record: level 0, the index of its level-0 line, the area text. Null:
+// the task only walks its records.
 using RecordCheck = void (*)(const CheckContext& ctx, int level, int index, std::string_view area);
-// One of the line-level and reference analyses; it reports progress through run.RefreshData.
+// One of the line-level and reference analyses; it reports progress through TaskProgress. Null: the
+// task only reports itself ready.
 using AnalysisTaskBody = void (*)(AnalysisRun& run, const CheckContext& ctx);
+// The same as a run calls them: a test injects ones that hold state of their own.
+using RecordCheckFn = std::function<void(const CheckContext& ctx, int level, int index, std::string_view area)>;
+using AnalysisTaskFn = std::function<void(AnalysisRun& run, const CheckContext& ctx)>;
+
+// The record tag of a type, as the failure texts name it ("FAM", "INDI", "_LOC", ...).
+inline std::string_view RecordTag(RecordType type) { return RecordTypeName(type); }
 
 struct AnalysisOptions {
   bool synchronous = false;  // run the driver and every task one after another on the calling thread
   // The record tasks with many records are split into up to this many parallel slices (0: one per
-  // core). Findings of one record type then interleave like those of different types.
+  // core). The findings of one record type still come out in file order.
   int recordSlices = 0;
-  // Replacements of the plug points below for this run (tests); empty: the plug points.
-  std::function<RecordCheck(RecordType, const RunConfig&)> recordChecks;
-  std::function<AnalysisTaskBody(Task)> analysisTasks;
+  // Replacements of the plug points below for this one run (tests); empty: the plug points. Being
+  // part of the run, they leave nothing behind for the next run.
+  std::function<RecordCheckFn(RecordType, const RunConfig&)> recordChecks;
+  std::function<AnalysisTaskFn(Task)> analysisTasks;
 };
 
 class AnalysisRun {
  public:
-  AnalysisRun(AnalysisInput input, RunConfig config, TextList texts, AnalysisOptions options = {});
+  // Runs are made by MakeAnalysisRun / StartNewAnalyse (StartAnalysis.h), which choose the config.
+  AnalysisRun(AnalysisInput input, RunConfig config, TextSnapshot texts, AnalysisOptions options = {});
   ~AnalysisRun();  // stops the run and joins its threads
   AnalysisRun(const AnalysisRun&) = delete;
   AnalysisRun& operator=(const AnalysisRun&) = delete;
@@ -113,7 +109,9 @@ class AnalysisRun {
   const RunConfig& Config() const { return config_; }
   const LineTable& Lines() const { return input_.lines; }
   const BadByteMarks& BadBytes() const { return input_.badBytes; }
-  const TextList& Texts() const { return texts_; }
+  // The texts of the run: the language as it was when the run was made; a language loaded while
+  // the run works changes nothing here.
+  const TextList& Texts() const { return *texts_; }
   // Text n of the run's texts; empty for a number outside the table.
   std::string_view T(int n) const;
 
@@ -122,31 +120,27 @@ class AnalysisRun {
   std::atomic<bool> AnalyseIsRunning{false};   // from after the header check to after the count
   std::atomic<int> AnalyseReady{-1};           // the count of error findings of the finished run
   std::atomic<bool> Label8Visible{false};      // the declared version does not fit the run
-  std::string VersionNotice;                   // the quick scan's notice (empty: none); set before Start
+  std::vector<std::string> Notices;            // the notices of the run's start (set before Start)
 
-  // The 22 ready flags.
-  std::atomic<bool> IndividualTagsReady{false}, SOURReady{false}, SUBMReady{false}, LOCready{false},
-      SUBNready{false}, REPOready{false}, OBJEready{false}, NOTEready{false}, FAMready{false},
-      AT_ZeichenReady{false}, AnalyseNoDataReady{false}, Analyse_EncodingReady{false},
-      GegenseitigeVerweiseReady{false}, FamRecordsReady{false}, IndividualRecordsReady{false},
-      MultimediaRecordsReady{false}, NoteRecordsReady{false}, RepositoryRecordsReady{false},
-      SourceRecordsReady{false}, SubmitterRecordsReady{false}, SubmissionRecordsReady{false},
-      LocRecordsReady{false};
-  std::atomic<bool>& ReadyFlag(Task task);
+  // Per task (kTaskFacts): the ready flag, set when the task has ended; the progress it reported;
+  // its go-on flag, cleared by the progress window's stop buttons and by a record task at its end.
+  PerTask<std::atomic<bool>> Ready;
+  PerTask<std::atomic<int>> Position;
+  PerTask<std::atomic<int>> Maximum;
+  PerTask<std::atomic<bool>> PB;
   bool AllReady() const;
 
-  // Progress: rows 0..21 (position, maximum), the overall bar, and the page switch.
-  std::array<std::atomic<int>, kProgressRows> RowPosition{};
-  std::array<std::atomic<int>, kProgressRows> RowMaximum{};
+  // The overall bar of the driver's own pass, and whether the progress window shows the task rows.
   std::atomic<int> OverallPosition{1};
   std::atomic<int> OverallMaximum{1};
   std::atomic<bool> RowsPageShown{false};
-  // Go-on flag of every row; the stop buttons clear them, a record task clears its own at its end.
-  std::array<std::atomic<bool>, kProgressRows> PB{};
-  // Row 0..21: stores max(1, maximum) and max(1, value), answers the row's go-on flag.
-  // Row -1: switches the progress window to its rows, answers false.
-  // Row -2: stores the overall bar's values, answers true.
-  bool RefreshData(int row, int value, int maximum);
+
+  // A task's progress: stores max(1, maximum) and max(1, value); answers whether the task may go on.
+  bool RefreshData(Task task, int value, int maximum);
+  // The driver's pass: stores the overall bar's values.
+  void RefreshOverall(int value, int maximum);
+  // Switches the progress window to its task rows.
+  void ShowTaskRows() { RowsPageShown.store(true); }
 
   // Marks of referenced records, by record ordinal (set by the driver before the tasks start; read
   // them once Finished()).
@@ -160,16 +154,17 @@ class AnalysisRun {
   void Record(Finding finding) { Meldung.add(std::move(finding)); }
 
  private:
-  friend struct RunDriver;
+  struct Slices;
   void DriverMain();
   void RunTasks(const CheckContext& base);
-  void RecordTaskSlice(RecordType type, std::size_t from, std::size_t to);
+  void RecordTaskSlice(Task task, const CheckContext& ctx, std::size_t from, std::size_t to);
+  void SliceEnded(Task task, Slices& slices, std::size_t slice);
   void TaskEnded(Task task);
   void ReportTaskFailure(std::string_view location);
 
   AnalysisInput input_;
   RunConfig config_;
-  TextList texts_;
+  TextSnapshot texts_;
   AnalysisOptions options_;
   RunRecordIndex records_;
   std::stop_source stop_;
@@ -179,12 +174,26 @@ class AnalysisRun {
   std::mutex waitMutex_;
   std::condition_variable waitCondition_;
   std::mutex joinMutex_;
-  // Per record type: records walked (progress of sliced tasks) and slices still working.
+  // Per record type: records walked (progress of sliced tasks).
   std::array<std::atomic<std::int64_t>, kRecordTypeCount> recordsDone_{};
-  std::array<std::atomic<int>, kRecordTypeCount> slicesLeft_{};
 };
 
-// ---- plug points that later record checks and analyses fill ----
+// The progress slot of one task of a run, through which an analysis body reports:
+//   [](AnalysisRun& run, const CheckContext& ctx) { TaskProgress slot(run, Task::NoData); AnalyseNoData(ctx, slot); }
+class TaskProgress final : public ProgressSlot {
+ public:
+  TaskProgress(AnalysisRun& run, Task task) : run_(&run), task_(task) {}
+  bool refresh(int position, int maximum) override { return run_->RefreshData(task_, position, maximum); }
+  bool goOn() const override { return run_->PB[task_].load(); }
+  void clearGoOn() override { run_->PB[task_].store(false); }
+  bool runOn() const override { return run_->AnalyseIsRunning.load(); }
+
+ private:
+  AnalysisRun* run_;
+  Task task_;
+};
+
+// ---- plug points that the record checks and analyses fill (TaskTable.cpp) ----
 
 // The record check of a kind under the run's switches; nullptr while none exists (the task then
 // only walks its records).

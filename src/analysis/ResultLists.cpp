@@ -121,6 +121,7 @@ std::string ResultLists::result(ResultListKind kind, const Row& row) const {
   const FindingRecord record = store_->record(row.finding);
   if (record.category == FindingCategory::Error) return std::string(T(63));
   if (record.category == FindingCategory::Note) return std::string(T(66));
+  if (record.category == FindingCategory::Stopped) return "--";
   return {};
 }
 

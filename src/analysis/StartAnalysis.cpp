@@ -1,10 +1,8 @@
 #include "analysis/StartAnalysis.h"
 
-#include <exception>
-
 #include "checks/HeaderQuickScan.h"
-#include "checks/VersionSwitches.h"
 #include "core/ErrorHandler.h"
+#include "core/Notices.h"
 #include "core/TextTable.h"
 #include "document/Document.h"
 
@@ -19,18 +17,39 @@ AnalysisInput InputFrom(const Document& document) {
   return input;
 }
 
-std::shared_ptr<AnalysisRun> StartNewAnalyse(StartRequest request) {
-  std::shared_ptr<AnalysisRun> run;
+RunConfig ConfigFor(const HeaderVersion& header, const RunChoice& choice) {
+  RunConfig config;
+  config.CheckAddendum = choice.addendum.value_or(header.checkAddendum);
+  if (config.CheckAddendum < 0 || config.CheckAddendum > 2) config.CheckAddendum = 0;
+  config.CheckBy_5_5_1 = choice.by551.value_or(!header.version55 || config.CheckAddendum > 0);
+  return config;
+}
+
+std::shared_ptr<AnalysisRun> MakeAnalysisRun(StartRequest request) {
   try {
-    const RunConfig config = request.config ? *request.config : CurrentRunConfig();
-    run = std::make_shared<AnalysisRun>(std::move(request.input), config, LanguageStrings(), request.options);
+    const RunConfig config = ConfigFor(ScanHeaderVersion(request.input.lines), request.choice);
+    auto run = std::make_shared<AnalysisRun>(std::move(request.input), config, CurrentTexts(), std::move(request.options));
     const QuickScanResult scan = CheckHeaderKurz(run->Lines(), config.CheckBy_5_5_1);
     run->Label8Visible.store(scan.label8Visible.value_or(request.label8VisibleBefore));
-    run->VersionNotice = scan.notice;
-    if (!scan.notice.empty() && request.showNotice) request.showNotice(scan.notice);
-    run->Start();
-  } catch (const std::exception& e) {
-    Fehlerbehandlung(e.what(), "Analyse/StartNewAnalyse", &e, false);
+    if (!config.CheckBy_5_5_1) run->Notices.push_back(std::string(run->T(429)));
+    if (!scan.notice.empty()) run->Notices.push_back(scan.notice);
+    for (const std::string& notice : run->Notices) {
+      if (request.showNotice)
+        request.showNotice(notice);
+      else
+        FehlerHinweis().enqueue(notice);
+    }
+    return run;
+  } catch (...) {
+    ReportCurrentException("Analyse/StartNewAnalyse");
+  }
+  return nullptr;
+}
+
+std::shared_ptr<AnalysisRun> StartNewAnalyse(StartRequest request) {
+  std::shared_ptr<AnalysisRun> run = MakeAnalysisRun(std::move(request));
+  try {
+    if (run) run->Start();
   } catch (...) {
     ReportCurrentException("Analyse/StartNewAnalyse");
   }

@@ -18,6 +18,7 @@
 #include "ui/main/WindowLinks.h"
 #include "ui/persons/PersonListWindow.h"
 #include "ui/platform/UiPlatform.h"
+#include "ui/platform/Guard.h"
 
 namespace vnt::app {
 
@@ -77,15 +78,11 @@ bool App::AblageSichernals() {
 }
 
 bool App::AblageNeuladen() {
-  try {
+  return ui::guarded("App/MenuHandlers/AblageNeuladen", [] {
     const Document& doc = CurrentDocument();
-    if (doc.file().empty()) return true;
+    if (doc.file().empty()) return;
     ui::Window1()->Oeffnen(QString::fromStdString(doc.file()));
-  } catch (const std::exception& e) {
-    Fehlerbehandlung(e.what(), "App/MenuHandlers/AblageNeuladen", &e);
-    return false;
-  }
-  return true;
+  });
 }
 
 bool App::AblageAnonymisieren() {

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/Pictures.h"
+#include "app/NamedPictures.h"
 #include "core/FlagPicture.h"
 #include "core/LanguageFile.h"
 #include "core/TextTable.h"

@@ -35,15 +35,16 @@ QuickScanResult CheckHeaderKurz(const LineTable& lines, bool by551) {
         std::string_view sub = lines[k];
         if (LevelOf(sub) != 2) break;
         if (IEquals(TagOf(sub), "VERS") && ++versCount == 1)
-          result.declaredVersion = std::string(TrimText(NthField(sub, "VERS ", 2)));
+          // As written: "5.5.1 " with a trailing blank is another version.
+          result.declaredVersion = std::string(NthField(sub, "VERS ", 2));
       }
       i = k - 1;
-      result.label8Visible = by551 && result.declaredVersion != "5.5.1";
+      result.label8Visible = by551 && !IEquals(result.declaredVersion, "5.5.1");
     }
     const std::string& v = result.declaredVersion;
-    if (v == "5.5" || v == "5.5.1") {
+    if (IEquals(v, "5.5") || IEquals(v, "5.5.1")) {
       // fits; the label was decided at the GEDC block
-    } else if (v == "5.5.5") {
+    } else if (IEquals(v, "5.5.5")) {
       result.noticeText = 482;
       result.label8Visible = true;
     } else if (!by551) {

@@ -9,7 +9,7 @@
 namespace vnt {
 
 struct QuickScanResult {
-  std::string declaredVersion;        // trimmed value of the first level-2 VERS line under GEDC
+  std::string declaredVersion;        // value of the first level-2 VERS line under GEDC, as written
   std::optional<bool> label8Visible;  // the results window's "not GEDCOM 5.5.1" label; empty: leave it
   int noticeText = 0;                 // 0 (no notice), 482 (version 5.5.5) or 483 (unknown version)
   std::string notice;                 // the notice to show, naming the version the run checks by

@@ -220,6 +220,7 @@ std::string FindingText(const Finding& finding, const TextList& texts) {
   text += kSeparator;
   if (finding.category == FindingCategory::Error) text += TextFrom(texts, 63);
   if (finding.category == FindingCategory::Note) text += TextFrom(texts, 66);
+  if (finding.category == FindingCategory::Stopped) text += "--";
   text += kSeparator;
   if (finding.line > 0) {
     text += '(';
@@ -232,6 +233,6 @@ std::string FindingText(const Finding& finding, const TextList& texts) {
   return text;
 }
 
-std::string FindingText(const Finding& finding) { return FindingText(finding, LanguageStrings()); }
+std::string FindingText(const Finding& finding) { return FindingText(finding, *CurrentTexts()); }
 
 }  // namespace vnt

@@ -18,7 +18,9 @@
 
 namespace vnt {
 
-enum class FindingCategory : std::uint8_t { Error, Note, None };
+// None: the closing finding of a run; Stopped: the finding of a run stopped before its tasks,
+// whose category shows as "--".
+enum class FindingCategory : std::uint8_t { Error, Note, None, Stopped };
 
 // A finding as its reader sees it, with the message made.
 struct Finding {
@@ -119,7 +121,7 @@ class FindingStore {
   std::vector<FindingRecord> records_;
   StringPool pool_;
   std::uint32_t lastId_ = 0;  // the text interned last: repeated texts skip the hash lookup
-  std::size_t counts_[3] = {0, 0, 0};
+  std::size_t counts_[4] = {0, 0, 0, 0};
 };
 
 // The text form of a finding: area, "|#|", the category word (text 63 for an error, text 66 for a

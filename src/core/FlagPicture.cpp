@@ -8,7 +8,7 @@
 
 #include "core/ErrorHandler.h"
 #include "core/Notices.h"
-#include "core/Pictures.h"
+#include "core/NewPicture.h"
 #include "core/TextTable.h"
 #include "platform/Platform.h"
 

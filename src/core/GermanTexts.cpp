@@ -848,6 +848,7 @@ void SetLanguages() {
   TextList& table = LanguageStrings();
   if (table.size() < static_cast<std::size_t>(kGermanTextCount)) table.resize(kGermanTextCount);
   for (int n = 0; n < kGermanTextCount; ++n) table[static_cast<std::size_t>(n)] = kGermanTexts[n];
+  PublishLanguageStrings();
 }
 
 }  // namespace vnt

@@ -386,6 +386,8 @@ void LoadLanguageProperties(const std::string& filePath, const std::string& text
       }
     }
 
+    // From here on the new texts are what every thread reads.
+    PublishLanguageStrings();
     if (const BuiltInLanguage* builtIn = FindBuiltInLanguage(AktuelleSprache()))
       LanguageFlag() = BuiltInLanguageFlag(builtIn->flagResource);
     if (hooks.languageApplied) hooks.languageApplied();

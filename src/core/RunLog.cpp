@@ -39,7 +39,8 @@ struct RunLogWriteError : std::runtime_error {
 
 // Text n, or empty when the table does not hold it: a short table must not keep the log unwritten.
 std::string TextOrEmpty(int n) {
-  const TextList& table = LanguageStrings();
+  const TextSnapshot texts = CurrentTexts();  // the log is written from any thread
+  const TextList& table = *texts;
   if (n < 0 || static_cast<std::size_t>(n) >= table.size()) return {};
   return WithLineBreaks(table[static_cast<std::size_t>(n)]);
 }

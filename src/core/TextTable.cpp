@@ -1,6 +1,9 @@
 #include "core/TextTable.h"
 
+#include <atomic>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #include "core/ErrorHandler.h"
 #include "core/TextOps.h"
@@ -8,10 +11,49 @@
 
 namespace vnt {
 
-// Filled with the built-in German texts by SetLanguages (GermanTexts.cpp).
+namespace {
+
+struct TextState {
+  TextList working = TextList(1001);  // filled with the built-in German texts by SetLanguages
+  std::atomic<bool> changed{false};   // the working table was handed out since the last publish
+  std::mutex mutex;                   // guards `published`
+  TextSnapshot published = std::make_shared<const TextList>(working);
+};
+
+TextState& State() {
+  static TextState state;
+  return state;
+}
+
+// The GUI thread is the first one to take the working table (start-up, or a test's main thread).
+bool OnGuiThread() {
+  static const std::thread::id gui = std::this_thread::get_id();
+  return gui == std::this_thread::get_id();
+}
+
+}  // namespace
+
 TextList& LanguageStrings() {
-  static TextList table(1001);
-  return table;
+  TextState& state = State();
+  OnGuiThread();
+  state.changed.store(true);
+  return state.working;
+}
+
+void PublishLanguageStrings() {
+  TextState& state = State();
+  if (!OnGuiThread()) return;
+  auto snapshot = std::make_shared<const TextList>(state.working);
+  state.changed.store(false);
+  std::lock_guard lock(state.mutex);
+  state.published = std::move(snapshot);
+}
+
+TextSnapshot CurrentTexts() {
+  TextState& state = State();
+  if (state.changed.load() && OnGuiThread()) PublishLanguageStrings();
+  std::lock_guard lock(state.mutex);
+  return state.published;
 }
 TextList& GermanOriginalTexts() {
   static TextList copy;
@@ -31,16 +73,17 @@ void CopyToGermanOriginalTexts() {
     TextList& table = LanguageStrings();
     while (!table.empty() && table.back().empty()) table.pop_back();
     GermanOriginalTexts() = table;
+    PublishLanguageStrings();
   } catch (const std::exception& e) {
     Fehlerbehandlung(e.what(), "VariablenUndMethoden/CopyToGermanOriginalTexts", &e, false);
   }
 }
 
-const std::string& Text(int n) {
-  const TextList& table = LanguageStrings();
-  if (n < 0 || static_cast<std::size_t>(n) >= table.size())
+std::string Text(int n) {
+  const TextSnapshot texts = CurrentTexts();
+  if (n < 0 || static_cast<std::size_t>(n) >= texts->size())
     throw std::out_of_range("text number " + std::to_string(n) + " outside the text table");
-  return table[static_cast<std::size_t>(n)];
+  return (*texts)[static_cast<std::size_t>(n)];
 }
 
 std::string WithVars(std::string text, std::string_view var1, std::string_view var2) {

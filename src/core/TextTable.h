@@ -1,6 +1,12 @@
 #pragma once
-// The table of interface texts by number. Written only on the GUI thread (start-up, language
-// loads, the language editor); an analysis run takes its own copy before its threads start.
+// The table of interface texts by number.
+//
+// The GUI thread edits the working table (start-up, language loads, the language editor, tests);
+// every other thread reads an immutable snapshot of it. A snapshot is published on the GUI thread
+// whenever the working table may have changed, so a language loaded while an analysis runs never
+// changes a text under a reader: a run keeps the snapshot it was made with, and the error handler
+// reads the one published last.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +23,15 @@ inline constexpr const char* kContactAddress = VNT_CONTACT_ADDRESS;
 inline constexpr int kGermanTextCount = 664;
 
 using TextList = std::vector<std::string>;
+using TextSnapshot = std::shared_ptr<const TextList>;
 
-TextList& LanguageStrings();        // entry n is text n of the current language
+// GUI thread only: the working table, entry n is text n of the current language. Taking it marks
+// the table as possibly changed; the next CurrentTexts() on the GUI thread publishes it.
+TextList& LanguageStrings();
+// Any thread: the texts as last published (on the GUI thread: the working table as it stands).
+TextSnapshot CurrentTexts();
+// GUI thread: publishes the working table now (the end of a language load or edit).
+void PublishLanguageStrings();
 TextList& GermanOriginalTexts();    // the built-in German texts, kept from start-up on
 std::string& AktuelleSprache();     // name of the current language
 bool& LanguageEditorOffen();        // the language editor window is open
@@ -32,8 +45,8 @@ std::string_view GermanText(int n);
 // Cuts LanguageStrings after its last non-empty entry and copies it into GermanOriginalTexts.
 void CopyToGermanOriginalTexts();
 
-// Text n of the current language; throws std::out_of_range for a number outside the table.
-const std::string& Text(int n);
+// Text n of the current language (any thread); throws std::out_of_range for a number outside the table.
+std::string Text(int n);
 // `text` with its first "<VAR1>" (and first "<VAR2>") replaced.
 std::string WithVars(std::string text, std::string_view var1, std::string_view var2 = {});
 // `text` with every "<CR>" turned into the platform's line end, for showing it in a window.

@@ -14,6 +14,7 @@
 #include "AnalysisTestSupport.h"
 #include "analysis/AnalysisRun.h"
 #include "analysis/StartAnalysis.h"
+#include "core/Notices.h"
 #include "core/RunLog.h"
 #include "document/RecordTableBuild.h"
 
@@ -43,9 +44,20 @@ AnalysisInput Input(LineTable lines, std::optional<bool> utf8Mark = std::nullopt
   return input;
 }
 
-std::unique_ptr<AnalysisRun> RunSync(LineTable lines, RunConfig config = {true, 0}, AnalysisOptions options = {}) {
+// A run made the one way runs are made, with the version and addendum chosen; not started.
+std::shared_ptr<AnalysisRun> Make(AnalysisInput input, RunConfig config = {true, 0}, AnalysisOptions options = {}) {
+  test::German();  // the run takes the current texts
+  StartRequest request;
+  request.input = std::move(input);
+  request.choice = {config.CheckBy_5_5_1, config.CheckAddendum};
+  request.options = std::move(options);
+  request.showNotice = [](const std::string&) {};
+  return MakeAnalysisRun(std::move(request));
+}
+
+std::shared_ptr<AnalysisRun> RunSync(LineTable lines, RunConfig config = {true, 0}, AnalysisOptions options = {}) {
   options.synchronous = true;
-  auto run = std::make_unique<AnalysisRun>(Input(std::move(lines)), config, test::German(), options);
+  auto run = Make(Input(std::move(lines)), config, std::move(options));
   run->Start();
   return run;
 }
@@ -69,8 +81,8 @@ TEST(AnalysisRun, EndsWithTheClosingFindingAndTheCountOfErrors) {
   EXPECT_TRUE(run->AllReady());
   EXPECT_TRUE(run->RowsPageShown.load());
   // A record task clears its go-on flag at its normal end and shows its full maximum.
-  EXPECT_FALSE(run->PB[14].load());
-  EXPECT_EQ(run->RowPosition[14].load(), run->RowMaximum[14].load());
+  EXPECT_FALSE(run->PB[Task::IndividualRecords].load());
+  EXPECT_EQ(run->Position[Task::IndividualRecords].load(), run->Maximum[Task::IndividualRecords].load());
 }
 
 TEST(AnalysisRun, NoteRecordNeedsText) {
@@ -84,12 +96,11 @@ TEST(AnalysisRun, NoteRecordNeedsText) {
 }
 
 TEST(AnalysisRun, LocRecordsAreNotesWithoutTheAddendum) {
-  static std::atomic<int> checked{0};
-  checked = 0;
+  std::atomic<int> checked{0};
   AnalysisOptions options;
-  options.recordChecks = [](RecordType type, const RunConfig&) -> RecordCheck {
+  options.recordChecks = [&checked](RecordType type, const RunConfig&) -> RecordCheckFn {
     if (type != RecordType::LOC) return nullptr;
-    return [](const CheckContext&, int, int, std::string_view) { ++checked; };
+    return [&checked](const CheckContext&, int, int, std::string_view) { ++checked; };
   };
   auto off = RunSync(Doc({"0 @L1@ _LOC", "0 @L2@ _loc"}), {true, 0}, options);
   EXPECT_EQ(Short(off->Meldung.all(), T(530)), (Texts{"N 7 " + T(531), "N 8 " + T(531), Closing(0) + " []"}));
@@ -100,35 +111,54 @@ TEST(AnalysisRun, LocRecordsAreNotesWithoutTheAddendum) {
 }
 
 TEST(AnalysisRun, RecordTasksCallTheirChecksWithAreaAndLine) {
-  static std::mutex mutex;
-  static std::vector<std::string> calls;
-  calls.clear();
+  std::mutex mutex;
+  std::vector<std::string> calls;
   AnalysisOptions options;
-  options.recordChecks = [](RecordType, const RunConfig&) -> RecordCheck {
-    return [](const CheckContext&, int level, int index, std::string_view area) {
+  options.recordChecks = [&](RecordType, const RunConfig&) -> RecordCheckFn {
+    return [&](const CheckContext&, int level, int index, std::string_view area) {
       std::lock_guard lock(mutex);
       calls.push_back(std::to_string(level) + " " + std::to_string(index) + " " + std::string(area));
     };
   };
   auto run = RunSync(Doc({"0 @F1@ FAM", "0 @S1@ sour", "0 @B1@ SUBN", "0 @B2@ SUBN", "0 FAM", "00 @F2@ FAM",
-                      "0  @F3@ FAM", " 0 @F4@ FAM"}),
-                 {true, 0}, options);
+                          "0  @F3@ FAM", " 0 @F4@ FAM"}),
+                     {true, 0}, options);
   std::sort(calls.begin(), calls.end());
   // FAM names the identifier with its "@" signs, the others without; only the first SUBN is checked.
   EXPECT_EQ(calls, (Texts{"0 6 " + T(374) + "@F1@", "0 7 " + T(370) + "S1", "0 8 " + T(369) + "B1"}));
 }
 
-TEST(AnalysisRun, MultimediaRecordsUseTheCheckOfTheVersion) {
-  static std::atomic<int> by551{0}, by55{0};
+TEST(AnalysisRun, RecordsAfterATrailerInTheMiddleAreChecked) {
+  std::vector<std::string> calls;
   AnalysisOptions options;
-  options.recordChecks = [](RecordType type, const RunConfig& config) -> RecordCheck {
+  options.recordChecks = [&](RecordType, const RunConfig&) -> RecordCheckFn {
+    return [&](const CheckContext&, int, int index, std::string_view) { calls.push_back(std::to_string(index)); };
+  };
+  LineTable lines = Doc({"0 @I1@ INDI", "0 TRLR", "0 @I2@ INDI", "0 @F1@ FAM"});
+  // With the document's record index, whose rows end at the first trailer, and without it.
+  AnalysisInput input = Input(lines);
+  input.records = BuildRecordTable(input.lines).index;
+  for (AnalysisInput in : {input, Input(lines)}) {
+    calls.clear();
+    options.synchronous = true;
+    auto run = Make(std::move(in), {true, 0}, options);
+    run->Start();
+    std::sort(calls.begin(), calls.end());
+    EXPECT_EQ(calls, (Texts{"6", "8", "9"}));
+  }
+}
+
+TEST(AnalysisRun, MultimediaRecordsUseTheCheckOfTheVersion) {
+  int by551 = 0, by55 = 0;
+  AnalysisOptions options;
+  options.recordChecks = [&](RecordType type, const RunConfig& config) -> RecordCheckFn {
     if (type != RecordType::OBJE) return nullptr;
-    if (config.CheckBy_5_5_1) return [](const CheckContext&, int, int, std::string_view) { ++by551; };
-    return [](const CheckContext&, int, int, std::string_view) { ++by55; };
+    if (config.CheckBy_5_5_1) return [&](const CheckContext&, int, int, std::string_view) { ++by551; };
+    return [&](const CheckContext&, int, int, std::string_view) { ++by55; };
   };
   RunSync(Doc({"0 @M1@ OBJE"}), {false, 0}, options);
-  EXPECT_EQ(by55.load(), 1);
-  EXPECT_EQ(by551.load(), 0);
+  EXPECT_EQ(by55, 1);
+  EXPECT_EQ(by551, 0);
 }
 
 TEST(AnalysisRun, WholeFileChecks) {
@@ -169,10 +199,9 @@ TEST(AnalysisRun, WholeFileChecks) {
     Texts expected = c.expected;
     // The loader's word on the mark counts over the first line.
     if (c.addendum > 0) {
-      AnalysisRun told(Input(lines, c.lines[0] != withBom[0]), {true, c.addendum},
-                       test::German(), Sync());
-      told.Start();
-      EXPECT_EQ(told.Meldung.size(), c.lines[0] == withBom[0] ? 2u : 1u);
+      auto told = Make(Input(lines, c.lines[0] != withBom[0]), {true, c.addendum}, Sync());
+      told->Start();
+      EXPECT_EQ(told->Meldung.size(), c.lines[0] == withBom[0] ? 2u : 1u);
     }
     expected.push_back(Closing(static_cast<int>(expected.size())) + " []");
     EXPECT_EQ(Short(run->Meldung.all(), "?"), expected) << c.lines[0] << " " << c.lines[5] << " " << c.lines.back();
@@ -195,7 +224,7 @@ TEST(AnalysisRun, WithoutHeaderNoTaskStarts) {
   auto run = RunSync(Doc({"0 @N1@ NOTE"}, false));
   EXPECT_EQ(Short(run->Meldung.all()),
             (Texts{"0 " + T(479), "0 " + T(480), "0 " + T(481), "0 " + T(64), Closing(4)}));
-  EXPECT_FALSE(run->NoteRecordsReady.load());
+  EXPECT_FALSE(run->Ready[Task::NoteRecords].load());
   EXPECT_FALSE(run->RowsPageShown.load());
 }
 
@@ -210,29 +239,26 @@ TEST(AnalysisRun, MarksOfReferencedRecords) {
 }
 
 TEST(AnalysisRun, TheDocumentsRecordIndexGivesTheSameRun) {
-  static std::mutex mutex;
-  static std::vector<std::string> calls;
+  std::vector<std::string> calls;
   AnalysisOptions options = Sync();
-  options.recordChecks = [](RecordType, const RunConfig&) -> RecordCheck {
-    return [](const CheckContext&, int, int index, std::string_view area) {
-      std::lock_guard lock(mutex);
+  options.recordChecks = [&](RecordType, const RunConfig&) -> RecordCheckFn {
+    return [&](const CheckContext&, int, int index, std::string_view area) {
       calls.push_back(std::to_string(index) + " " + std::string(area));
     };
   };
   LineTable lines = Doc({"0 @F1@ FAM", "1 HUSB @I2@", "0 @I1@ INDI", "1 FAMS @F1@", "0 @I2@ indi", "0 @N1@ NOTE",
                          "0 @F1@ FAM", "0 @S1@ SOUR"});
-  calls.clear();
   auto own = RunSync(lines, {true, 0}, options);
   const std::vector<std::string> ownCalls = calls;
   calls.clear();
   AnalysisInput input = Input(lines);
   input.records = BuildRecordTable(input.lines).index;
-  AnalysisRun withIndex(std::move(input), {true, 0}, test::German(), options);
-  withIndex.Start();
+  auto withIndex = Make(std::move(input), {true, 0}, options);
+  withIndex->Start();
   EXPECT_EQ(calls, ownCalls);
-  EXPECT_EQ(withIndex.Meldung.all(), own->Meldung.all());
-  EXPECT_EQ(withIndex.FAM, own->FAM);
-  EXPECT_EQ(withIndex.INDI, own->INDI);
+  EXPECT_EQ(withIndex->Meldung.all(), own->Meldung.all());
+  EXPECT_EQ(withIndex->FAM, own->FAM);
+  EXPECT_EQ(withIndex->INDI, own->INDI);
   EXPECT_EQ(own->INDI, (std::vector<std::uint8_t>{0, 1}));
 }
 
@@ -253,71 +279,70 @@ TEST(AnalysisRun, FailingTaskIsReportedAndStillReady) {
   QTemporaryDir folder;
   SetRunLogFolder(folder.path().toStdString());
   AnalysisOptions options;
-  options.analysisTasks = [](Task task) -> AnalysisTaskBody {
+  options.analysisTasks = [](Task task) -> AnalysisTaskFn {
     if (task != Task::NoData) return nullptr;
     return [](AnalysisRun&, const CheckContext&) { throw std::runtime_error("kaputt"); };
   };
-  options.recordChecks = [](RecordType type, const RunConfig&) -> RecordCheck {
+  options.recordChecks = [](RecordType type, const RunConfig&) -> RecordCheckFn {
     if (type != RecordType::REPO) return nullptr;
     return [](const CheckContext&, int, int, std::string_view) { throw std::runtime_error("check kaputt"); };
   };
   for (bool synchronous : {true, false}) {
     options.synchronous = synchronous;
-    AnalysisRun run(Input(Doc({"0 @R1@ REPO", "0 @R2@ REPO"})), {true, 0}, test::German(), options);
-    run.Start();
-    run.Wait();
-    ASSERT_TRUE(run.Finished());
-    EXPECT_TRUE(run.AllReady());
-    const auto findings = run.Meldung.all();
+    auto run = Make(Input(Doc({"0 @R1@ REPO", "0 @R2@ REPO"})), {true, 0}, options);
+    run->Start();
+    run->Wait();
+    ASSERT_TRUE(run->Finished());
+    EXPECT_TRUE(run->AllReady());
+    const auto findings = run->Meldung.all();
     EXPECT_EQ(Short(findings), (Texts{"0 kaputt", Closing(1)}));
     EXPECT_EQ(findings[0].area, "AnalyseNoData/Run");
   }
 }
 
 TEST(AnalysisRun, StopBeforeTheTasksSkipsThemButStillCloses) {
-  AnalysisRun run(Input(Doc({"0 @N1@ NOTE"})), {true, 0}, test::German(), Sync());
-  run.Stop();
-  run.Start();
-  EXPECT_EQ(Short(run.Meldung.all()), (Texts{"- 0 " + T(305), Closing(0)}));
-  EXPECT_FALSE(run.NoteRecordsReady.load());
+  auto run = Make(Input(Doc({"0 @N1@ NOTE"})), {true, 0}, Sync());
+  run->Stop();
+  run->Start();
+  const auto findings = run->Meldung.all();
+  EXPECT_EQ(Short(findings), (Texts{"0 " + T(305), Closing(0)}));
+  EXPECT_EQ(FindingText(findings[0], test::German()), "|#|--|#|" + T(305));
+  EXPECT_FALSE(run->Ready[Task::NoteRecords].load());
 }
 
 TEST(AnalysisRun, StopWhileTasksWorkJoinsThemAndCloses) {
-  static std::atomic<bool> entered{false};
-  entered = false;
+  std::atomic<bool> entered{false};
   AnalysisOptions options;
-  options.recordChecks = [](RecordType type, const RunConfig&) -> RecordCheck {
+  options.recordChecks = [&entered](RecordType type, const RunConfig&) -> RecordCheckFn {
     if (type != RecordType::INDI) return nullptr;
-    return [](const CheckContext& ctx, int, int, std::string_view) {
+    return [&entered](const CheckContext& ctx, int, int, std::string_view) {
       entered = true;
       while (!ctx.stopRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
   };
-  AnalysisRun run(Input(Doc({"0 @I1@ INDI", "0 @I2@ INDI"})), {true, 0}, test::German(), options);
-  run.Start();
+  auto run = Make(Input(Doc({"0 @I1@ INDI", "0 @I2@ INDI"})), {true, 0}, options);
+  run->Start();
   while (!entered) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  EXPECT_FALSE(run.Finished());
-  run.Stop();
-  run.Wait();
-  ASSERT_TRUE(run.Finished());
-  EXPECT_EQ(run.Meldung.all().back().message, T(62, "0"));
-  EXPECT_FALSE(run.AnalyseIsRunning.load());
+  EXPECT_FALSE(run->Finished());
+  run->Stop();
+  run->Wait();
+  ASSERT_TRUE(run->Finished());
+  EXPECT_EQ(run->Meldung.all().back().message, T(62, "0"));
+  EXPECT_FALSE(run->AnalyseIsRunning.load());
 }
 
-TEST(AnalysisRun, StopButtonOfARowEndsOnlyThatTask) {
-  static std::atomic<int> checked{0};
-  checked = 0;
-  AnalysisOptions options;
-  options.synchronous = true;
-  options.recordChecks = [](RecordType, const RunConfig&) -> RecordCheck {
-    return [](const CheckContext&, int, int, std::string_view) { ++checked; };
+TEST(AnalysisRun, StopButtonOfATaskEndsOnlyThatTask) {
+  int checked = 0;
+  AnalysisOptions options = Sync();
+  options.recordChecks = [&checked](RecordType, const RunConfig&) -> RecordCheckFn {
+    return [&checked](const CheckContext&, int, int, std::string_view) { ++checked; };
   };
-  AnalysisRun run(Input(Doc({"0 @I1@ INDI", "0 @F1@ FAM"})), {true, 0}, test::German(), options);
-  run.PB[14].store(false);  // the individual records' row
-  run.Start();
-  EXPECT_EQ(checked.load(), 1);
-  EXPECT_TRUE(run.IndividualRecordsReady.load());
-  EXPECT_TRUE(run.Finished());
+  auto run = Make(Input(Doc({"0 @I1@ INDI", "0 @F1@ FAM"})), {true, 0}, options);
+  run->PB[Task::IndividualRecords].store(false);
+  run->Start();
+  EXPECT_EQ(checked, 1);
+  EXPECT_TRUE(run->Ready[Task::IndividualRecords].load());
+  EXPECT_TRUE(run->Finished());
 }
 
 TEST(AnalysisRun, ProgressMaximumStaysBelow30000) {
@@ -325,59 +350,85 @@ TEST(AnalysisRun, ProgressMaximumStaysBelow30000) {
     LineTable lines = Doc({"0 @I1@ INDI"});
     while (static_cast<int>(lines.size()) < count) lines.append("1 NOTE x");
     auto run = RunSync(lines);
-    EXPECT_EQ(run->RowMaximum[14].load(), maximum) << count;
-    EXPECT_EQ(run->RowPosition[14].load(), maximum) << count;
+    EXPECT_EQ(run->Maximum[Task::IndividualRecords].load(), maximum) << count;
+    EXPECT_EQ(run->Position[Task::IndividualRecords].load(), maximum) << count;
   }
 }
 
-TEST(AnalysisRun, RefreshDataRows) {
-  AnalysisRun run(Input(Doc({})), {}, test::German());
-  EXPECT_TRUE(run.RefreshData(3, -1, 0));
-  EXPECT_EQ(run.RowPosition[3].load(), 1);
-  EXPECT_EQ(run.RowMaximum[3].load(), 1);
-  run.PB[3].store(false);
-  EXPECT_FALSE(run.RefreshData(3, 7, 9));
-  EXPECT_EQ(run.RowPosition[3].load(), 7);
-  EXPECT_FALSE(run.RefreshData(-1, -1, -1));
-  EXPECT_TRUE(run.RowsPageShown.load());
-  EXPECT_TRUE(run.RefreshData(-2, 5, 30));
-  EXPECT_EQ(run.OverallMaximum.load(), 30);
+TEST(AnalysisRun, ProgressIsReportedByTask) {
+  auto run = Make(Input(Doc({})), {});
+  EXPECT_TRUE(run->RefreshData(Task::AT_Zeichen, -1, 0));
+  EXPECT_EQ(run->Position[Task::AT_Zeichen].load(), 1);
+  EXPECT_EQ(run->Maximum[Task::AT_Zeichen].load(), 1);
+  run->PB[Task::AT_Zeichen].store(false);
+  EXPECT_FALSE(run->RefreshData(Task::AT_Zeichen, 7, 9));
+  EXPECT_EQ(run->Position[Task::AT_Zeichen].load(), 7);
+  EXPECT_TRUE(run->RefreshData(Task::Encoding, 2, 9));  // the other tasks go on
+  run->ShowTaskRows();
+  EXPECT_TRUE(run->RowsPageShown.load());
+  run->RefreshOverall(5, 30);
+  EXPECT_EQ(run->OverallMaximum.load(), 30);
+  // The slot an analysis body reports through writes its task's row.
+  TaskProgress slot(*run, Task::NoData);
+  EXPECT_TRUE(slot.refresh(3, 8));
+  EXPECT_EQ(run->Position[Task::NoData].load(), 3);
+  slot.clearGoOn();
+  EXPECT_FALSE(run->PB[Task::NoData].load());
+  EXPECT_TRUE(run->PB[Task::SOUR].load());
+  // The progress window's rows: the task table gives each task its own row.
+  EXPECT_EQ(ProgressRowOf(Task::AT_Zeichen), 0);
+  EXPECT_EQ(ProgressRowOf(Task::LocRecords), 15);
+  EXPECT_EQ(ProgressRowOf(Task::SubmissionRecords), 21);
 }
 
-// Many records with a finding each, run threaded (sliced) and synchronously.
-std::vector<std::string> SortedTexts(AnalysisRun& run) {
+// The findings as their text form, sorted or in the order of the store.
+std::vector<std::string> TextsOf(AnalysisRun& run, bool sorted = true) {
   std::vector<std::string> out;
   for (const Finding& f : run.Meldung.all()) out.push_back(FindingText(f, test::German()));
-  std::sort(out.begin(), out.end());
+  if (sorted) std::sort(out.begin(), out.end());
   return out;
 }
 
-TEST(AnalysisRun, ThreadedAndSynchronousRunsGiveTheSameFindings) {
+// The findings of one area start ("FAM ...", "INDI ..."), in the order of the store.
+std::vector<std::string> OfArea(const std::vector<std::string>& texts, const std::string& start) {
+  std::vector<std::string> out;
+  for (const std::string& t : texts)
+    if (t.rfind(start, 0) == 0) out.push_back(t);
+  return out;
+}
+
+TEST(AnalysisRun, ThreadedRunsKeepTheFileOrderOfEachRecordType) {
   std::vector<std::string> body;
   for (int i = 0; i < 9000; ++i) {
     body.push_back("0 @I" + std::to_string(i) + "@ INDI");
     body.push_back("1 NAME x");
     if (i % 7 == 0) body.push_back("0 @N" + std::to_string(i) + "@ NOTE");
-    if (i % 11 == 0) body.push_back("0 @F" + std::to_string(i) + "@ FAM");
+    if (i % 2 == 0) body.push_back("0 @F" + std::to_string(i) + "@ FAM");
   }
   AnalysisOptions options;
-  options.recordChecks = [](RecordType, const RunConfig&) -> RecordCheck {
+  options.recordChecks = [](RecordType, const RunConfig&) -> RecordCheckFn {
     return [](const CheckContext& ctx, int, int index, std::string_view area) {
+      // Uneven work, so that later slices often end before earlier ones.
+      if (index % 5 == 0) std::this_thread::yield();
       ctx.report(area, FindingCategory::Error, index + 1, "x");
     };
   };
   options.recordSlices = 4;
   const LineTable lines = Doc(body);
-  AnalysisRun threaded(Input(lines), {true, 0}, test::German(), options);
-  threaded.Start();
-  threaded.Wait();
+  auto threaded = Make(Input(lines), {true, 0}, options);
+  threaded->Start();
+  threaded->Wait();
   options.synchronous = true;
-  AnalysisRun synchronous(Input(lines), {true, 0}, test::German(), options);
-  synchronous.Start();
-  ASSERT_TRUE(threaded.Finished());
-  EXPECT_EQ(SortedTexts(threaded), SortedTexts(synchronous));
-  EXPECT_EQ(threaded.Meldung.all().back(), synchronous.Meldung.all().back());
-  EXPECT_GT(threaded.AnalyseReady.load(), 9000);
+  auto synchronous = Make(Input(lines), {true, 0}, options);
+  synchronous->Start();
+  ASSERT_TRUE(threaded->Finished());
+  const auto inThreadedOrder = TextsOf(*threaded, false);
+  const auto inOneThreadOrder = TextsOf(*synchronous, false);
+  for (const std::string& area : {T(373), T(374), T(366)})
+    EXPECT_EQ(OfArea(inThreadedOrder, area), OfArea(inOneThreadOrder, area)) << area;
+  EXPECT_EQ(TextsOf(*threaded), TextsOf(*synchronous));
+  EXPECT_EQ(threaded->Meldung.all().back(), synchronous->Meldung.all().back());
+  EXPECT_GT(threaded->AnalyseReady.load(), 9000);
 }
 
 TEST(AnalysisRun, SampleFilesRunToTheirClosingFindingThreadedAndSynchronous) {
@@ -385,30 +436,89 @@ TEST(AnalysisRun, SampleFilesRunToTheirClosingFindingThreadedAndSynchronous) {
     const std::string text = test::ReadSample(name);
     ASSERT_FALSE(text.empty()) << name;
     const LineTable lines = LineTable::FromText(text);
-    AnalysisRun threaded(Input(lines), {true, 0}, test::German(), {});
-    threaded.Start();
-    threaded.Wait();
-    AnalysisRun synchronous(Input(lines), {true, 0}, test::German(), Sync());
-    synchronous.Start();
-    ASSERT_TRUE(threaded.Finished()) << name;
-    EXPECT_EQ(threaded.Meldung.all().back().category, FindingCategory::None) << name;
-    EXPECT_EQ(SortedTexts(threaded), SortedTexts(synchronous)) << name;
+    auto threaded = Make(Input(lines), {true, 0});
+    threaded->Start();
+    threaded->Wait();
+    auto synchronous = Make(Input(lines), {true, 0}, Sync());
+    synchronous->Start();
+    ASSERT_TRUE(threaded->Finished()) << name;
+    EXPECT_EQ(threaded->Meldung.all().back().category, FindingCategory::None) << name;
+    EXPECT_EQ(TextsOf(*threaded), TextsOf(*synchronous)) << name;
   }
 }
 
-TEST(StartNewAnalyse, MakesARunWithTheScanResultAndRunsIt) {
-  test::German();  // the run takes the current text table, so it must hold the German texts
-  std::string shown;
+// ---------------------------------------------------------------------------------------------
+// The one start of every run
+
+TEST(StartNewAnalyse, ConfigFollowsTheHeaderUnlessChosen) {
+  const auto h551r2 = test::Lines({"0 HEAD", "1 GEDC", "2 VERS 5.5.1", "3 _ADDENDUM", "4 VERS R2", "0 TRLR"});
+  const auto h55 = test::Lines({"0 HEAD", "1 GEDC", "2 VERS 5.5", "0 TRLR"});
+  const auto h555 = test::Lines({"0 HEAD", "1 GEDC", "2 VERS 5.5.5", "0 TRLR"});
+  const auto none = test::Lines({"0 HEAD", "0 TRLR"});
+  struct Case {
+    const LineTable* lines;
+    RunChoice choice;
+    bool by551;
+    int addendum;
+  };
+  const Case cases[] = {
+      {&h551r2, {}, true, 2},
+      {&h55, {}, false, 0},
+      {&h555, {}, true, 0},
+      {&none, {}, true, 0},
+      {&h551r2, {false, std::nullopt}, false, 2},  // a chosen version overrides the header's
+      {&h551r2, {std::nullopt, 0}, true, 0},
+      {&h55, {std::nullopt, 1}, true, 1},          // the addendum rules are rules of 5.5.1
+      {&h55, {false, 1}, false, 1},
+      {&none, {std::nullopt, 7}, true, 0},         // no such release
+  };
+  for (const Case& c : cases) {
+    const RunConfig config = ConfigFor(ScanHeaderVersion(*c.lines), c.choice);
+    EXPECT_EQ(config.CheckBy_5_5_1, c.by551) << (*c.lines)[2] << " " << c.choice.by551.value_or(9);
+    EXPECT_EQ(config.CheckAddendum, c.addendum) << (*c.lines)[2] << " " << c.choice.addendum.value_or(9);
+  }
+}
+
+TEST(StartNewAnalyse, MakesTheRunFromTheHeaderAndShowsTheNotices) {
+  test::German();
+  struct Case {
+    std::initializer_list<std::string> lines;
+    RunChoice choice;
+    Texts notices;
+    bool label8;
+  };
+  const Case cases[] = {
+      {{"0 HEAD", "1 GEDC", "2 VERS 5.5.5", "0 TRLR"}, {}, {T(482)}, true},
+      {{"0 HEAD", "1 GEDC", "2 VERS 5.5", "0 TRLR"}, {}, {T(429)}, false},
+      {{"0 HEAD", "1 GEDC", "2 VERS 5.5", "0 TRLR"}, {true, std::nullopt}, {}, true},
+      {{"0 HEAD", "1 GEDC", "2 VERS 5.5.1", "0 TRLR"}, {}, {}, false},
+  };
+  for (const Case& c : cases) {
+    Texts shown;
+    StartRequest request;
+    request.input.lines = test::Lines(c.lines);
+    request.choice = c.choice;
+    request.options.synchronous = true;
+    request.showNotice = [&](const std::string& text) { shown.push_back(text); };
+    auto run = StartNewAnalyse(std::move(request));
+    ASSERT_TRUE(run);
+    EXPECT_TRUE(run->Finished());
+    EXPECT_EQ(shown, c.notices) << *(c.lines.begin() + 2);
+    EXPECT_EQ(run->Notices, c.notices);
+    EXPECT_EQ(run->Label8Visible.load(), c.label8) << *(c.lines.begin() + 2);
+  }
+}
+
+TEST(StartNewAnalyse, NoticesGoToTheNoticeQueueByDefault) {
+  test::German();
+  FehlerHinweis().clear();
   StartRequest request;
   request.input.lines = test::Lines({"0 HEAD", "1 GEDC", "2 VERS 5.5.5", "0 TRLR"});
   request.options.synchronous = true;
-  request.config = RunConfig{true, 0};
-  request.showNotice = [&](const std::string& text) { shown = text; };
   auto run = StartNewAnalyse(std::move(request));
   ASSERT_TRUE(run);
-  EXPECT_TRUE(run->Finished());
-  EXPECT_EQ(shown, T(482));
-  EXPECT_TRUE(run->Label8Visible.load());
+  EXPECT_EQ(FehlerHinweis().snapshot(), (Texts{T(482)}));
+  FehlerHinweis().clear();
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST(QuickScan, NoticeAndLabelByVersion) {
   const std::vector<std::string> endsEarly = {"0 @I1@ INDI", "1 GEDC", "2 VERS 5.5.1"};
   const std::vector<Case> cases = {
       {v551, true, 0, false},   {v551, false, 0, false},  {v55, true, 0, true},     {v55, false, 0, false},
-      {v555, true, 482, true},  {v555, false, 482, true}, {trailing, true, 0, false}, {trailing, false, 0, false},
+      {v555, true, 482, true},  {v555, false, 482, true}, {trailing, true, 0, true}, {trailing, false, 483, true},
       {odd, true, 0, true},     {odd, false, 483, true},  {noGedc, true, 0, std::nullopt},
       {noGedc, false, 483, true}, {twoVers, true, 0, true}, {deepVers, true, 0, true},
       {endsEarly, true, 0, std::nullopt},

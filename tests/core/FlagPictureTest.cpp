@@ -8,7 +8,7 @@
 #include "LanguageTestSupport.h"
 #include "core/FlagPicture.h"
 #include "core/LanguageFile.h"
-#include "core/Pictures.h"
+#include "core/NewPicture.h"
 #include "core/RunLog.h"
 
 namespace vnt {

@@ -4,7 +4,7 @@
 #include "TestApplication.h"
 
 #include "app/MenuBar.h"
-#include "app/Pictures.h"
+#include "app/NamedPictures.h"
 
 using namespace vnt::app;
 
@@ -28,7 +28,9 @@ TEST(MenuBar, ItemsByNameWithKindsShortcutsAndHandlers) {
   for (const Row& row : rows) {
     QAction* item = MenuItem(row.name);
     EXPECT_EQ(item->shortcut(), QKeySequence(QString::fromLatin1(row.shortcut))) << row.name;
-    if (row.role != QAction::TextHeuristicRole) EXPECT_EQ(item->menuRole(), row.role) << row.name;
+    if (row.role != QAction::TextHeuristicRole) {
+      EXPECT_EQ(item->menuRole(), row.role) << row.name;
+    }
   }
   EXPECT_TRUE(MenuItem("UntitledMenu0")->isSeparator());
   EXPECT_THROW(MenuItem("NoSuchItem"), std::out_of_range);

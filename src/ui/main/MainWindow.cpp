@@ -25,7 +25,7 @@
 #include "analysis/HeaderVersion.h"
 #include "analysis/StartAnalysis.h"
 #include "app/MenuBar.h"
-#include "app/Pictures.h"
+#include "app/NamedPictures.h"
 #include "core/Codepages.h"
 #include "core/ErrorHandler.h"
 #include "core/LanguageFile.h"
@@ -43,6 +43,7 @@
 #include "ui/main/LineText.h"
 #include "ui/main/RowShade.h"
 #include "ui/main/WindowLinks.h"
+#include "ui/platform/Guard.h"
 #include "ui/platform/UiPlatform.h"
 #include "ui/platform/WindowPlacement.h"
 
@@ -107,7 +108,7 @@ MainWindow::MainWindow() : doc_(CurrentDocument()) {
   qApp->installEventFilter(this);
 
   // The open event: placed from slot 0, the welcome text as the document, the table built.
-  try {
+  guarded("Window1/Open", [&] {
     Window1Open = true;
     resize(750, 522);
     FensterpositionSetzen(this, kSlotMainWindow);
@@ -115,11 +116,7 @@ MainWindow::MainWindow() : doc_(CurrentDocument()) {
     doc_.setWelcomeText(WithLineBreaks(Text(420)));
     RegExSuche = true;
     TabelleBelegen();
-  } catch (const std::exception& e) {
-    Fehlerbehandlung(e.what(), "Window1/Open", &e);
-  } catch (...) {
-    ReportCurrentException("Window1/Open");
-  }
+  });
 }
 
 MainWindow::~MainWindow() {
@@ -203,40 +200,38 @@ void MainWindow::BuildControls() {
   page1->layout = [this](int w, int h) { LayoutPage1(w, h); };
 
   connect(bevelButtons_[1], &QToolButton::clicked, this, [] {
-    if (Links().showHeaderInfo) Links().showHeaderInfo();
+    guarded("Window1/BevelButton2/Action", [] {
+      if (Links().showHeaderInfo) Links().showHeaderInfo();
+    });
   });
   connect(bevelButtons_[2], &QToolButton::clicked, this, [this] { StartAnalyse(); });
   connect(bevelButtons_[3], &QToolButton::clicked, this, [] {
-    try {
+    guarded("Window1/BevelButton4/Action", [&] {
       if (Links().showConvertDialog) Links().showConvertDialog();
-    } catch (const std::exception& e) {
-      Fehlerbehandlung(e.what(), "Window1/BevelButton4/Action", &e);
-    }
+    });
   });
   connect(bevelButtons_[4], &QToolButton::clicked, this, [this] {
-    try {
+    guarded("Window1/BevelButton5/Action", [&] {
       if (doc_.lines().lastIndex() <= 2) {
         hinweis(Text(1));
         return;
       }
       if (Links().showPersonList) Links().showPersonList(this);
-    } catch (const std::exception& e) {
-      Fehlerbehandlung(e.what(), "Window1/BevelButton5/Action", &e);
-    }
+    });
   });
   connect(bevelButtons_[5], &QToolButton::clicked, this, [this] {
-    try {
+    guarded("Window1/BevelButton6/Action", [&] {
       if (doc_.lines().lastIndex() <= 2) {
         hinweis(Text(1));
         return;
       }
       if (Links().showSearchWindow) Links().showSearchWindow();
-    } catch (const std::exception& e) {
-      Fehlerbehandlung(e.what(), "Window1/BevelButton6/Action", &e);
-    }
+    });
   });
   connect(bevelButtons_[0], &QToolButton::clicked, this, [] {
-    if (Links().showGedcomLNote) Links().showGedcomLNote();
+    guarded("Window1/BevelButton1/Action", [] {
+      if (Links().showGedcomLNote) Links().showGedcomLNote();
+    });
   });
 
   timer_ = new QTimer(this);
@@ -318,7 +313,7 @@ bool MainWindow::TabelleBelegen() {
     return false;
   }
   busy_ = true;
-  try {
+  guarded("Window1/TabelleBelegen", [&] {
     if (Links().personListOpen && Links().personListOpen() && Links().closePersonList) Links().closePersonList();
     if (Links().closePersonDetails) Links().closePersonDetails();
     LetzteFundstelle = 0;
@@ -329,11 +324,7 @@ bool MainWindow::TabelleBelegen() {
     doc_.buildTable(hooks);
     dictionariesStale_ = false;
     ShowRecordTable();
-  } catch (const std::exception& e) {
-    Fehlerbehandlung(e.what(), "Window1/TabelleBelegen", &e);
-  } catch (...) {
-    ReportCurrentException("Window1/TabelleBelegen");
-  }
+  });
   busy_ = false;
   return true;
 }
@@ -435,11 +426,8 @@ void MainWindow::Oeffnen(const QString& file) {
         }
       }
     }
-  } catch (const std::exception& e) {
-    Fehlerbehandlung(e.what(), "Window1/Oeffnen", &e);
-    ShowRecordTable();
   } catch (...) {
-    ReportCurrentException("Window1/Oeffnen");
+    ReportHandlerFailure("Window1/Oeffnen");
     ShowRecordTable();
   }
   // Closing steps: back to the record table, whatever happened.
@@ -472,10 +460,8 @@ bool MainWindow::Sichern(const QString& name) {
       return AskCaution(this, T(17), T(18), T(15), T(16));
     });
     return result.outcome == SaveOutcome::Saved;
-  } catch (const std::exception& e) {
-    Fehlerbehandlung(e.what(), "Window1/Sichern", &e);
   } catch (...) {
-    ReportCurrentException("Window1/Sichern");
+    ReportHandlerFailure("Window1/Sichern");
   }
   return false;
 }
@@ -490,13 +476,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     QApplication::beep();
     return;
   }
-  try {
-    if (doc_.changed() && AskCaution(this, T(28), T(29), T(24), T(27))) {
-      event->ignore();  // "Cancel": the window stays open and a quit stops
-      return;
-    }
-  } catch (const std::exception& e) {
-    Fehlerbehandlung(e.what(), "Window1.CancelClose", &e);
+  const bool stay = guardedOr("Window1.CancelClose", false, [&] {
+    return doc_.changed() && AskCaution(this, T(28), T(29), T(24), T(27));
+  });
+  if (stay) {
+    event->ignore();  // "Cancel": the window stays open and a quit stops
+    return;
   }
   FensterpositionSpeichern(this, kSlotMainWindow);
   if (athread) athread->Stop();
@@ -515,15 +500,13 @@ void MainWindow::dropEvent(QDropEvent* event) {
 }
 
 void MainWindow::DropFiles(const QList<QUrl>& urls) {
-  try {
+  guarded("Window1.DropObject", [&] {
     if (Links().personListOpen && Links().personListOpen() && Links().closePersonList) Links().closePersonList();
     if (urls.isEmpty() || !urls.first().isLocalFile()) return;
     const QString path = urls.first().toLocalFile();
     // Loading runs after the drop has finished, so the dragging program is not held up.
     QTimer::singleShot(0, this, [this, path] { Oeffnen(path); });
-  } catch (const std::exception& e) {
-    Fehlerbehandlung(e.what(), "Window1.DropObject", &e);
-  }
+  });
 }
 
 bool MainWindow::AskStopBuild() {
@@ -547,7 +530,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       try {
         if (AskStopBuild()) WillQuit = true;
       } catch (...) {
-        if (!WillQuit.load()) ReportCurrentException("Window1.KeyDown; ASC(Key):27");
+        if (!WillQuit.load()) ReportHandlerFailure("Window1.KeyDown; ASC(Key):27");
       }
       askingStop_ = false;
       return true;
@@ -574,7 +557,7 @@ void MainWindow::OnLineEdited(std::int64_t) {
 }
 
 void MainWindow::ContextMenuAt(const QPoint& position) {
-  try {
+  guarded("ListBox1/CellClick", [&] {
     const QModelIndex index = table_->indexAt(position);
     if (!index.isValid()) return;
     const auto id = mainwin::ReferencedId(index.data().toString().toStdString());
@@ -588,16 +571,14 @@ void MainWindow::ContextMenuAt(const QPoint& position) {
     table_->ExpandRow(found);
     table_->SelectRow(found);
     table_->scrollTo(found);
-  } catch (const std::exception& e) {
-    Fehlerbehandlung(e.what(), "ListBox1/CellClick", &e);
-  }
+  });
 }
 
 // ---------------------------------------------------------------------------------------------
 // Record-type buttons and locating
 
 void MainWindow::RecordButton_Action(int index) {
-  try {
+  guarded("Window1/RecordButton(" + std::to_string(index) + ")/Action", [&] {
     const auto records = doc_.recordIndex();
     if (!records || index < 0 || index >= 9) return;
     const RecordDictionary& dictionary = records->dictionary(kAllRecordTypes[static_cast<std::size_t>(index)]);
@@ -616,17 +597,13 @@ void MainWindow::RecordButton_Action(int index) {
     table_->ExpandRow(row);
     table_->SelectRow(row);
     table_->scrollTo(row);
-  } catch (const std::exception& e) {
-    Fehlerbehandlung(e.what(), "Window1/RecordButton(" + std::to_string(index) + ")/Action", &e);
-  }
+  });
 }
 
 void MainWindow::WeitersuchenZeile(const QString& line) {
-  try {
+  guarded("Window1/WeitersuchenZeile", [&] {
     table_->SelectLineText(line);
-  } catch (const std::exception& e) {
-    Fehlerbehandlung(e.what(), "Window1/WeitersuchenZeile", &e);
-  }
+  });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -679,7 +656,7 @@ void MainWindow::RevealAndEdit(std::int64_t line, std::size_t offset, std::size_
 }
 
 void MainWindow::Weitersuchen() {
-  try {
+  guarded("Window1/Weitersuchen", [&] {
     const LineTable& lines = doc_.lines();
     if (lines.empty()) return;
     const SearchWindowState state = CurrentSearchState(*this);
@@ -699,13 +676,11 @@ void MainWindow::Weitersuchen() {
     std::size_t offset = 0, length = 0;
     matcher.Match(lines[static_cast<std::size_t>(hit)], &offset, &length);
     RevealAndEdit(hit, offset, length);
-  } catch (const std::exception& e) {
-    Fehlerbehandlung(e.what(), "Window1/Weitersuchen", &e);
-  }
+  });
 }
 
 void MainWindow::SucheMitRegEx(const std::string& pattern, bool ignoreCase) {
-  try {
+  guarded("Window1/SucheMitRegEx", [&] {
     if (pattern.empty()) {
       hinweis(Text(21));
       return;
@@ -732,16 +707,14 @@ void MainWindow::SucheMitRegEx(const std::string& pattern, bool ignoreCase) {
     }
     LetzteFundstelle = hit + 1;
     RevealAndEdit(hit, offset, length);
-  } catch (const std::exception& e) {
-    Fehlerbehandlung(e.what(), "Window1/SucheMitRegEx", &e);
-  }
+  });
 }
 
 bool MainWindow::TasteWeiter(int key, Qt::KeyboardModifiers modifiers) {
   const bool findKey = key == Qt::Key_Enter || key == Qt::Key_Return ||
                        (key == Qt::Key_G && (modifiers & (Qt::ControlModifier | Qt::MetaModifier)));
   if (!findKey) return false;
-  try {
+  return guarded("Window1/TasteWeiter", [&] {
     const SearchWindowState state = CurrentSearchState(*this);
     if (!IEquals(state.text, LetzterSuchbegriff)) {
       // A changed term starts again from the top.
@@ -750,34 +723,28 @@ bool MainWindow::TasteWeiter(int key, Qt::KeyboardModifiers modifiers) {
       LetzterSuchbegriff = state.text;
     }
     if (!LetzterSuchbegriff.empty()) Weitersuchen();
-  } catch (const std::exception& e) {
-    Fehlerbehandlung(e.what(), "Window1/TasteWeiter", &e);
-    return false;
-  }
-  return true;
+  });
 }
 
 // ---------------------------------------------------------------------------------------------
 // The timer
 
 void MainWindow::Timer1_Action() {
-  try {
+  guarded("Window1/Timer1/Action", [&] {
     if (pages_->currentIndex() == 1 && faktor > 0) {
       const double value = static_cast<double>(ProgressBar1Value) / static_cast<double>(faktor);
       const int bar = static_cast<int>(std::min<double>(value, progress_->maximum()));
       if (bar > progress_->value()) progress_->setValue(bar);
     }
     DrainNoticeQueue();
-  } catch (const std::exception& e) {
-    Fehlerbehandlung(e.what(), "Window1/Timer1/Action", &e);
-  }
+  });
 }
 
 // ---------------------------------------------------------------------------------------------
 // Starting an analysis
 
 void MainWindow::StartAnalyse() {
-  try {
+  guarded("Window1/StartAnalyse", [&] {
     WindowLinks& links = Links();
     const bool open = links.analysisOpen ? links.analysisOpen() : AnalysefensterOffen.load();
     if (open && links.analysisRunning && links.analysisRunning()) {
@@ -803,17 +770,12 @@ void MainWindow::StartAnalyse() {
       links.startAnalysis(start);
       return;
     }
-    // No results window yet: the run is started here and kept in athread.
-    if (start.version55) hinweis(Text(429));
-    RunConfig config;
-    config.CheckBy_5_5_1 = !start.version55;
-    config.CheckAddendum = start.checkAddendum;
+    // No results window yet: the run is started here, by the header's version, and kept in athread.
     athread.reset();
-    athread = std::make_unique<AnalysisRun>(InputFrom(doc_), config, LanguageStrings());
-    athread->Start();
-  } catch (const std::exception& e) {
-    Fehlerbehandlung(e.what(), "Window1/StartAnalyse", &e);
-  }
+    StartRequest request;
+    request.input = InputFrom(doc_);
+    athread = StartNewAnalyse(std::move(request));
+  });
 }
 
 }  // namespace vnt::ui

@@ -42,7 +42,7 @@ class MainWindow : public QMainWindow {
   bool AbbruchEncoding = false;        // the encoding step was broken off
 
   // The analysis run started from here while no results window takes it over.
-  std::unique_ptr<AnalysisRun> athread;
+  std::shared_ptr<AnalysisRun> athread;
 
   // ---- the document routines ----
   // Loads a file (asks for one when `file` is empty). Asks first when the document has unsaved

@@ -4,6 +4,8 @@
 
 #include "core/TextOps.h"
 #include "document/GedcomLine.h"
+#include "ui/main/LineText.h"
+#include "ui/platform/Guard.h"
 
 namespace vnt::mainwin {
 
@@ -223,15 +225,17 @@ bool RecordTableModel::canFetchMore(const QModelIndex& parent) const {
 }
 
 void RecordTableModel::fetchMore(const QModelIndex& parent) {
-  if (!canFetchMore(parent)) return;
-  Node* node = EnsureNode(parent);
-  if (!node) return;
-  auto children = MakeChildren(node);
-  node->fetched = true;
-  if (children.empty()) return;
-  beginInsertRows(parent, 0, static_cast<int>(children.size()) - 1);
-  node->children = std::move(children);
-  endInsertRows();
+  ui::guarded("ListBox1/ExpandRow", [&] {
+    if (!canFetchMore(parent)) return;
+    Node* node = EnsureNode(parent);
+    if (!node) return;
+    auto children = MakeChildren(node);
+    node->fetched = true;
+    if (children.empty()) return;
+    beginInsertRows(parent, 0, static_cast<int>(children.size()) - 1);
+    node->children = std::move(children);
+    endInsertRows();
+  });
 }
 
 std::string_view RecordTableModel::OwnerLine(const QModelIndex& index) const {
@@ -242,6 +246,10 @@ std::string_view RecordTableModel::OwnerLine(const QModelIndex& index) const {
 }
 
 QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
+  return ui::guardedOr("ListBox1/CellTextPaint", QVariant(), [&] { return Cell(index, role); });
+}
+
+QVariant RecordTableModel::Cell(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
   if (!messages_.isEmpty()) {
     if ((role == Qt::DisplayRole || role == Qt::EditRole) && index.row() < messages_.size())
@@ -269,6 +277,10 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
 }
 
 bool RecordTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  return ui::guardedOr("ListBox1/CellAction", false, [&] { return SetCell(index, value, role); });
+}
+
+bool RecordTableModel::SetCell(const QModelIndex& index, const QVariant& value, int role) {
   if (role != Qt::EditRole || !lines_) return false;
   const LineIndex line = LineOf(index);
   if (line < 0 || line >= static_cast<LineIndex>(lines_->size())) return false;

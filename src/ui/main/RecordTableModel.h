@@ -80,6 +80,9 @@ class RecordTableModel : public QAbstractItemModel {
   int Level(LineIndex line) const;
   std::string_view LineText(LineIndex line) const;
   std::string_view OwnerLine(const QModelIndex& index) const;
+  // The unguarded bodies of data() and setData(), which run them under the handler guard.
+  QVariant Cell(const QModelIndex& index, int role) const;
+  bool SetCell(const QModelIndex& index, const QVariant& value, int role);
 
   LineTable* lines_ = nullptr;
   std::vector<LineIndex> records_;

@@ -1,4 +1,4 @@
-#include "core/Pictures.h"
+#include "core/NewPicture.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "app/Pictures.h"
+#include "app/NamedPictures.h"
 
 #include <map>
 #include <string>
