@@ -16,6 +16,7 @@
 #include "ui/main/MainWindow.h"
 #include "ui/main/SearchStandIn.h"
 #include "ui/main/WindowLinks.h"
+#include "ui/analysis/ResultsWindow.h"
 #include "ui/persons/PersonListWindow.h"
 #include "ui/platform/UiPlatform.h"
 
@@ -169,6 +170,7 @@ int Run(App& app, const QStringList& documents) {
   InstallLanguageHooks();
   ui::InstallStandIns();
   ui::InstallPersonWindows();
+  ui::InstallAnalysisWindows();
   app.Event_Open();
   EnableMenuItems();
   ui::Window1()->show();
