@@ -4,7 +4,8 @@
 // the counts to standard error. With --lines the final line table goes to standard output,
 // one line per line, UTF-8, LF. --language makes the texts those of a built-in language (the
 // findings are printed in it). The analysis options (AnalysisBench.h) run one analysis after;
-// --persons [--given TEXT] (PersonsBench.h) builds and prints the person index after.
+// --persons [--given TEXT] (PersonsBench.h) builds and prints the person index after; --repair
+// (RepairBench.h) analyses, applies the single-row repairs of the error list and prints the lines.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -17,6 +18,7 @@
 #include <string>
 
 #include "AnalysisBench.h"
+#include "RepairBench.h"
 #include "PersonsBench.h"
 #include "core/LanguageFile.h"
 #include "core/EncodingDetection.h"
@@ -69,16 +71,34 @@ const char* outcomeName(vnt::LoadOutcome outcome) {
 
 }  // namespace
 
+// The line table to standard output, one line per line, UTF-8, LF.
+static void printLineTable(const vnt::LineTable& lines) {
+  std::string block;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    block.append(lines[i]);
+    block.push_back('\n');
+    if (block.size() >= (1 << 20)) {
+      std::fwrite(block.data(), 1, block.size(), stdout);
+      block.clear();
+    }
+  }
+  std::fwrite(block.data(), 1, block.size(), stdout);
+  std::fflush(stdout);
+}
+
 int main(int argc, char** argv) {
   const vnt::bench::AnalysisArgs analysis = vnt::bench::TakeAnalysisArgs(argc, argv);
   const vnt::bench::PersonsArgs persons = vnt::bench::TakePersonsArgs(argc, argv);
   bool printLines = false;
+  bool repair = false;
   std::string path;
   std::optional<vnt::TextList> texts;
   bool badLanguage = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--lines") == 0) {
       printLines = true;
+    } else if (std::strcmp(argv[i], "--repair") == 0) {
+      repair = true;
     } else if (std::strcmp(argv[i], "--language") == 0) {
       texts = i + 1 < argc ? vnt::BuiltInLanguageTexts(argv[++i]) : std::nullopt;
       badLanguage = !texts;
@@ -90,7 +110,7 @@ int main(int argc, char** argv) {
     }
   }
   if (path.empty() || analysis.bad || persons.bad || badLanguage) {
-    std::fprintf(stderr, "usage: varnolt-bench [--lines] [--language NAME] [--findings [--version 5.5|5.5.1] [--addendum 0|1|2] [--threads 1]] [--persons [--given TEXT]] FILE.ged\n");
+    std::fprintf(stderr, "usage: varnolt-bench [--lines] [--language NAME] [--findings [--version 5.5|5.5.1] [--addendum 0|1|2] [--threads 1]] [--persons [--given TEXT]] [--repair [--version 5.5|5.5.1] [--addendum 0|1|2]] FILE.ged\n");
     return 2;
   }
 
@@ -133,20 +153,13 @@ int main(int argc, char** argv) {
   for (vnt::RecordType type : vnt::kAllRecordTypes) std::fprintf(stderr, " %s", index.buttonCaption(type).c_str());
   std::fprintf(stderr, "\npersons: %zu\n", document.persons()->personCount());
 
-  if (printLines) {
-    std::string block;
-    const vnt::LineTable& lines = document.lines();
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      block.append(lines[i]);
-      block.push_back('\n');
-      if (block.size() >= (1 << 20)) {
-        std::fwrite(block.data(), 1, block.size(), stdout);
-        block.clear();
-      }
-    }
-    std::fwrite(block.data(), 1, block.size(), stdout);
-    std::fflush(stdout);
+  if (repair) {
+    if (result.outcome != vnt::LoadOutcome::Loaded) return 1;
+    const int status = vnt::bench::RunRepair(document, analysis);
+    printLineTable(document.lines());
+    return status;
   }
+  if (printLines) printLineTable(document.lines());
   if (persons.persons && result.outcome == vnt::LoadOutcome::Loaded) return vnt::bench::RunPersons(document, persons);
   if (analysis.findings && result.outcome == vnt::LoadOutcome::Loaded) return vnt::bench::RunAnalysis(document, analysis);
   if (result.outcome != vnt::LoadOutcome::Loaded) return 1;

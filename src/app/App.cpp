@@ -16,6 +16,7 @@
 #include "ui/main/MainWindow.h"
 #include "ui/main/SearchStandIn.h"
 #include "ui/main/WindowLinks.h"
+#include "ui/analysis/ResultsWindow.h"
 #include "ui/persons/PersonListWindow.h"
 #include "ui/platform/UiPlatform.h"
 #include "ui/platform/Guard.h"
@@ -166,6 +167,7 @@ int Run(App& app, const QStringList& documents) {
   InstallLanguageHooks();
   ui::InstallStandIns();
   ui::InstallPersonWindows();
+  ui::InstallAnalysisWindows();
   app.Event_Open();
   EnableMenuItems();
   ui::Window1()->show();

@@ -28,7 +28,9 @@ void CheckContext::finding(std::string_view area, FindingCategory category, Line
                            std::string_view var1, std::string_view var2) const {
   // A structure that runs to the end of the table names its last line, never one past it.
   if (index >= lineCount()) index = lineCount() - 1;
-  report(area, category, index >= 0 ? index + 1 : 0, WithVars(std::string(text(textNo)), var1, var2));
+  if (stopRequested()) return;
+  // Stored by number with its variable parts: the message is made only when it is shown.
+  sink_->add(area, category, index >= 0 ? index + 1 : 0, textNo, var1, var2, *texts_);
 }
 
 void ReportCheckFailure(std::string_view checkName) {

@@ -128,6 +128,20 @@ void FindingStore::add(std::string_view area, FindingCategory category, int line
   ++counts_[CategorySlot(category)];
 }
 
+void FindingStore::append(const FindingStore& other) {
+  if (&other == this) return;
+  std::scoped_lock lock(mutex_, other.mutex_);
+  if (!texts_) texts_ = other.texts_;
+  records_.reserve(records_.size() + other.records_.size());
+  for (FindingRecord record : other.records_) {
+    record.area = internLocked(other.pool_.view(record.area));
+    record.var1 = internLocked(other.pool_.view(record.var1));
+    record.var2 = internLocked(other.pool_.view(record.var2));
+    records_.push_back(record);
+    ++counts_[CategorySlot(record.category)];
+  }
+}
+
 void FindingStore::addClosing(std::string_view message) {
   std::lock_guard lock(mutex_);
   FindingRecord record;

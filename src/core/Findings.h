@@ -86,6 +86,8 @@ class FindingStore {
   // coded finding binds the store to `texts` when it was made without a table.
   void add(std::string_view area, FindingCategory category, int line, int textNo, std::string_view var1,
            std::string_view var2, const TextList& texts);
+  // Every finding of `other`, in its order, as it is stored (no message is made on the way).
+  void append(const FindingStore& other);
   // The closing finding of a run: no area, no category, no line; recognised by this mark alone.
   void addClosing(std::string_view message);
 

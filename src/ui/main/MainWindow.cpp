@@ -349,6 +349,8 @@ bool MainWindow::AskDiscardChanges() {
 
 void MainWindow::CloseOtherWindows() {
   if (Links().personListOpen && Links().personListOpen() && Links().closePersonList) Links().closePersonList();
+  // Closed by code: a run stops without a question.
+  if (Links().closeAnalysis) Links().closeAnalysis();
   const auto windows = QApplication::topLevelWidgets();
   for (QWidget* window : windows)
     if (window != this && window->isVisible() && window->isWindow() && !qobject_cast<QMenu*>(window)) window->close();

@@ -1,0 +1,37 @@
+#pragma once
+// The analysis information window (AnalyseInfo): for one progress row, the texts of what that
+// row's analysis can report, in the current language. One instance; GUI thread only.
+#include <QWidget>
+#include <vector>
+
+class QListWidget;
+
+namespace vnt::ui {
+
+// The catalogue of a progress row: text numbers, and whether "..." follows (rows 13 to 21).
+// Rows without a catalogue (and numbers outside 0..21) give an empty list.
+struct InfoCatalogue {
+  std::vector<int> texts;
+  bool more = false;
+};
+InfoCatalogue InfoCatalogueOf(int row);
+
+class AnalysisInfoWindow : public QWidget {
+  Q_OBJECT
+ public:
+  AnalysisInfoWindow();
+  // Empties the list and fills it with the catalogue of `row`.
+  void BuildListBox(int row);
+  QListWidget* Listbox1() const { return list_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QListWidget* list_ = nullptr;
+};
+
+// The information window, made on first use (and after it was closed).
+AnalysisInfoWindow* AnalyseInfo();
+
+}  // namespace vnt::ui

@@ -1,0 +1,187 @@
+#include "ui/analysis/ProgressWindow.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+
+#include "analysis/AnalysisRun.h"
+#include "core/WindowFlags.h"
+#include "ui/analysis/AnalysisInfoWindow.h"
+
+namespace vnt::ui {
+namespace {
+
+QPointer<ProgressWindow>& Instance() {
+  static QPointer<ProgressWindow> window;
+  return window;
+}
+
+struct RowPlace {
+  const char* label;
+  bool onPage;  // on the rows page; else on the window, beyond its right edge (never seen)
+  int left;
+  int top;
+};
+
+// The rows by progress row number: label text, where the row stands and its label's left and top.
+constexpr std::array<RowPlace, ProgressWindow::kRows> kRowPlaces = {{
+    {"Analyse @", true, 20, 5},            {"Analyse Encodings", true, 20, 30},
+    {"Analyse FAM", false, 385, 60},       {"Analyse <->", true, 20, 58},
+    {"Analyse _TAG", true, 20, 86},        {"Analyse LOC", false, 385, 148},
+    {"Analyse NoData", true, 20, 114},     {"Analyse NOTE", false, 385, 205},
+    {"Analyse OBJE", false, 385, 233},     {"Analyse REPO", false, 385, 261},
+    {"Analyse SOUR", false, 385, 95},      {"Analyse SUBM", false, 385, 123},
+    {"Analyse SUBN", false, 385, 337},     {"Analyse FAM_RECORD", true, 20, 142},
+    {"Analyse INDI_RECORD", true, 20, 170}, {"Analyse LOC_RECORD", true, 20, 198},
+    {"Analyse OBJE_RECORD", true, 20, 226}, {"Analyse NOTE_RECORD", true, 20, 254},
+    {"Analyse REPO_RECORD", true, 20, 282}, {"Analyse SOUR_RECORD", true, 20, 310},
+    {"Analyse SUBM_RECORD", true, 20, 338}, {"Analyse SUBN_RECORD", true, 20, 366},
+}};
+
+}  // namespace
+
+ProgressWindow::ProgressWindow(QWidget* results, std::shared_ptr<AnalysisRun> run) : run_(std::move(run)) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setWindowTitle("Analyse Status");
+  setFixedSize(340, 430);
+  BuildControls();
+  if (results) {
+    const QRect r = results->frameGeometry();
+    int left = r.left() - 310;
+    if (left < 0) left = r.left() + r.width();
+    move(left, r.top() + 50);
+  }
+  show();
+}
+
+void ProgressWindow::BuildControls() {
+  timer_ = new QTimer(this);
+  timer_->setInterval(100);
+  connect(timer_, &QTimer::timeout, this, [this] { Timer1_Action(); });
+
+  pages_ = new QStackedWidget(this);
+  pages_->setGeometry(0, 0, 340, 430);
+  auto* overallPage = new QWidget;
+  auto* rowsPage = new QWidget;
+  pages_->addWidget(overallPage);
+  pages_->addWidget(rowsPage);
+
+  overall_ = new QProgressBar(overallPage);
+  overall_->setGeometry(20, 20, 300, 10);
+  overall_->setRange(0, 100);
+  overall_->setValue(50);
+  overall_->setTextVisible(false);
+  auto* wheel = new QProgressBar(overallPage);
+  wheel->setGeometry(134, 45, 42, 46);
+  wheel->setRange(0, 0);
+  wheel->setTextVisible(false);
+
+  for (int row = 0; row < kRows; ++row) {
+    const RowPlace& place = kRowPlaces[static_cast<std::size_t>(row)];
+    QWidget* parent = place.onPage ? rowsPage : static_cast<QWidget*>(this);
+    const int top = place.top;
+    auto* label = new QLabel(place.label, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setGeometry(place.left, top, 200, 16);
+    auto* bar = new QProgressBar(parent);
+    bar->setTextVisible(false);
+    bar->setRange(0, 100);
+    bar->setValue(1);
+    if (row == 15)
+      bar->setGeometry(place.left, top + 7, 200, 16);
+    else
+      bar->setGeometry(place.left, top + 13, 200, 10);
+    auto* stop = new QPushButton("Stop", parent);
+    stop->setGeometry(place.left + 220, top + 8, 50, 18);
+    stop->setAutoDefault(false);
+    connect(stop, &QPushButton::clicked, this, [this, row] { PushButtonAnalyse_Action(row); });
+    auto* info = new QPushButton("?", parent);
+    info->setGeometry(place.left + 280, top + 5, 20, 20);
+    info->setFocusPolicy(Qt::NoFocus);
+    info->setAutoDefault(false);
+    info->setStyleSheet("QPushButton { background-color: #FEFB00; color: black; border-radius: 10px; }");
+    connect(info, &QPushButton::clicked, this, [this, row] { InfoButton_Action(row); });
+    // The later control lies on top where a bar overlaps its label.
+    if (row == 6 || row >= 13) bar->raise(); else label->raise();
+    labels_[static_cast<std::size_t>(row)] = label;
+    bars_[static_cast<std::size_t>(row)] = bar;
+    stops_[static_cast<std::size_t>(row)] = stop;
+    infos_[static_cast<std::size_t>(row)] = info;
+    SetMark(row, true);
+  }
+  stopAll_ = new QPushButton("Stop all", rowsPage);
+  stopAll_->setGeometry(196, 401, 94, 18);
+  stopAll_->setAutoDefault(false);
+  QFont bold = stopAll_->font();
+  bold.setBold(true);
+  stopAll_->setFont(bold);
+  connect(stopAll_, &QPushButton::clicked, this, [this] { PushButtonStopAll_Action(); });
+  timer_->start();
+}
+
+void ProgressWindow::SetMark(int row, bool on) {
+  marked_[static_cast<std::size_t>(row)] = on;
+  QPushButton* stop = stops_[static_cast<std::size_t>(row)];
+  QFont font = stop->font();
+  font.setBold(on);
+  stop->setFont(font);
+}
+
+void ProgressWindow::Timer1_Action() {
+  pages_->setCurrentIndex(run_ && run_->RowsPageShown.load() ? 1 : 0);
+  if (!AnalysefensterOffen.load() || !run_ || run_->Finished()) {
+    timer_->stop();
+    close();
+    return;
+  }
+  if (pages_->currentIndex() == 0) {
+    overall_->setMaximum(run_->OverallMaximum.load());
+    overall_->setValue(std::min(run_->OverallPosition.load(), overall_->maximum()));
+  } else {
+    for (int row = 0; row < kRows; ++row) {
+      const auto r = static_cast<std::size_t>(row);
+      QProgressBar* bar = bars_[static_cast<std::size_t>(row)];
+      const int maximum = std::max(1, run_->RowMaximum[r].load());
+      bar->setMaximum(maximum);
+      // A row that no longer runs shows a full bar.
+      bar->setValue(rowMarked(row) ? std::min(run_->RowPosition[r].load(), maximum) : maximum);
+      SetMark(row, run_->PB[r].load());
+    }
+  }
+  raise();
+}
+
+void ProgressWindow::PushButtonAnalyse_Action(int row) {
+  if (row < 0 || row >= kRows) return;
+  if (run_) run_->PB[static_cast<std::size_t>(row)].store(false);
+  SetMark(row, false);
+}
+
+void ProgressWindow::PushButtonStopAll_Action() {
+  QFont font = stopAll_->font();
+  font.setBold(false);
+  stopAll_->setFont(font);
+  for (int row = 0; row < kRows; ++row) PushButtonAnalyse_Action(row);
+}
+
+void ProgressWindow::InfoButton_Action(int row) {
+  AnalysisInfoWindow* info = AnalyseInfo();
+  info->show();
+  info->raise();
+  info->BuildListBox(row);
+}
+
+ProgressWindow* ShowProgressWindow(QWidget* results, std::shared_ptr<AnalysisRun> run) {
+  QPointer<ProgressWindow>& window = Instance();
+  if (window) window->close();
+  window = new ProgressWindow(results, std::move(run));
+  return window;
+}
+
+ProgressWindow* OpenAnalyseStatus() { return Instance(); }
+
+}  // namespace vnt::ui

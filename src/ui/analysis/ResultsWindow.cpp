@@ -1,0 +1,615 @@
+#include "ui/analysis/ResultsWindow.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+
+#include "analysis/AnalysisRun.h"
+#include "analysis/StartAnalysis.h"
+#include "core/ErrorHandler.h"
+#include "core/TextTable.h"
+#include "core/WindowFlags.h"
+#include "document/Document.h"
+#include "platform/Platform.h"
+#include "ui/analysis/ProgressWindow.h"
+#include "ui/analysis/ResultListModel.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/WindowLinks.h"
+#include "ui/persons/Canvas.h"
+#include "ui/platform/UiPlatform.h"
+#include "ui/platform/WindowPlacement.h"
+
+namespace vnt::ui {
+namespace {
+
+constexpr int kSlot = 4;
+
+QPointer<ResultsWindow>& Instance() {
+  static QPointer<ResultsWindow> window;
+  return window;
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// The modal confirmation of a walk over all rows: only its accept button goes on; Return, Escape
+// and the close box cancel.
+bool AskConfirmAll(QWidget* parent, const QString& message, const QString& explanation) {
+  BringApplicationToFront();
+  QMessageBox box(parent);
+  box.setIcon(QMessageBox::Warning);
+  box.setTextFormat(Qt::PlainText);
+  box.setText(message);
+  box.setInformativeText(explanation);
+  QPushButton* cancel = box.addButton(Q(Text(23)), QMessageBox::RejectRole);
+  QPushButton* accept = box.addButton(Q(Text(78)), QMessageBox::AcceptRole);
+  box.setDefaultButton(cancel);
+  box.setEscapeButton(cancel);
+  box.exec();
+  return box.clickedButton() == accept;
+}
+
+QTableView* MakeList(QWidget* parent) {
+  auto* view = new QTableView(parent);
+  view->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view->setSelectionMode(QAbstractItemView::SingleSelection);
+  view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+  view->setWordWrap(false);
+  view->setSortingEnabled(false);
+  view->verticalHeader()->hide();
+  view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  view->verticalHeader()->setDefaultSectionSize(18);
+  view->horizontalHeader()->setStretchLastSection(true);
+  view->horizontalHeader()->setSectionsClickable(true);
+  view->horizontalHeader()->setSortIndicatorShown(false);
+  view->setContextMenuPolicy(Qt::CustomContextMenu);
+  QFont font = view->font();
+  font.setPixelSize(13);
+  view->setFont(font);
+  return view;
+}
+
+}  // namespace
+
+std::function<bool(QWidget*, const QString&, const QString&)>& ResultsWindow::ConfirmAll() {
+  static std::function<bool(QWidget*, const QString&, const QString&)> confirm = AskConfirmAll;
+  return confirm;
+}
+
+ResultsWindow::ResultsWindow() {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowTitleHint);
+  setMinimumSize(800, 400);
+  setMaximumSize(32000, 32000);
+  resize(800, 598);
+  BuildControls();
+  // Open: the flag first, then title and place.
+  AnalysefensterOffen = true;
+  Guarded("Analyse/Open", [&] {
+    setWindowTitle(T(196) + " - " + T(59));
+    FensterpositionSetzen(this, kSlot);
+  });
+  show();
+}
+
+ResultsWindow::~ResultsWindow() {
+  if (run_) run_->Stop();
+}
+
+QString ResultsWindow::T(int n) const {
+  // The window's own texts follow the language as it stands; the lists read their run's texts.
+  try {
+    return Q(Text(n));
+  } catch (...) {
+    return {};
+  }
+}
+
+void ResultsWindow::BuildControls() {
+  timer_ = new QTimer(this);
+  timer_->setInterval(6);
+  connect(timer_, &QTimer::timeout, this, [this] { Timer1_Action(); });
+
+  tabs_ = new QTabWidget(this);
+  errorsPage_ = new QWidget;
+  notesPage_ = new QWidget;
+  tabs_->addTab(errorsPage_, T(63));
+  tabs_->addTab(notesPage_, T(385));
+  errorsPage_->installEventFilter(this);
+  notesPage_->installEventFilter(this);
+
+  errors_ = new ResultListModel(lists_, ResultListKind::Errors, this);
+  notes_ = new ResultListModel(lists_, ResultListKind::Notes, this);
+  errorsView_ = MakeList(errorsPage_);
+  notesView_ = MakeList(notesPage_);
+  errorsView_->setModel(errors_);
+  notesView_->setModel(notes_);
+  for (QTableView* view : {errorsView_, notesView_}) {
+    view->setColumnWidth(0, 220);
+    view->setColumnWidth(1, 75);
+    view->setColumnWidth(2, 70);
+    const ResultListKind kind = view == errorsView_ ? ResultListKind::Errors : ResultListKind::Notes;
+    const char* where = kind == ResultListKind::Errors ? "Analyse/AnalyseListbox/Cange" : "Analyse/HinweiseListbox/Cange";
+    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this, kind, where](const QModelIndex& current) {
+              if (current.isValid()) Guarded(where, [&] { RowSelected(kind, static_cast<std::size_t>(current.row())); });
+            });
+    connect(view, &QWidget::customContextMenuRequested, this, [this, kind](const QPoint& at) { ShowMenu(kind, at); });
+    ResultListModel* model = kind == ResultListKind::Errors ? errors_ : notes_;
+    connect(view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this, view, model](int column) {
+      Guarded(model->kind() == ResultListKind::Errors ? "Analyse/AnalyseListbox/CompareRows"
+                                                      : "Analyse/HinweisListbox/CompareRows",
+              [&] {
+                QHeaderView* header = view->horizontalHeader();
+                const bool same = header->isSortIndicatorShown() && header->sortIndicatorSection() == column;
+                const Qt::SortOrder order = same && header->sortIndicatorOrder() == Qt::AscendingOrder
+                                                ? Qt::DescendingOrder
+                                                : Qt::AscendingOrder;
+                header->setSortIndicatorShown(true);
+                header->setSortIndicator(column, order);
+                model->sort(column, order);
+              });
+    });
+  }
+
+  auto label = [](QWidget* parent, const QString& text, Qt::Alignment align) {
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setAlignment(align | Qt::AlignVCenter);
+    QFont font = l->font();
+    font.setPixelSize(13);
+    l->setFont(font);
+    return l;
+  };
+  label1_ = label(notesPage_, T(345), Qt::AlignRight);
+  staticText1_ = label(notesPage_, T(350), Qt::AlignLeft);
+  label5_ = label(errorsPage_, T(345), Qt::AlignRight);
+  label6_ = label(errorsPage_, T(350), Qt::AlignLeft);
+
+  hintTags_ = new QPushButton(T(497), notesPage_);
+  hintGedcomL_ = new QPushButton(T(498), notesPage_);
+  for (QPushButton* b : {hintTags_, hintGedcomL_}) {
+    b->setAutoDefault(false);
+    b->setDefault(false);
+  }
+  connect(hintTags_, &QPushButton::clicked, this,
+          [this] { Guarded("Analyse/PushButton1/Action", [&] { ShowNoticeBox(T(376), T(22)); }); });
+  connect(hintGedcomL_, &QPushButton::clicked, this, [] {
+    Guarded("Analyse/PushButton2/Action", [] {
+      if (Links().showGedcomLNote) Links().showGedcomLNote();
+    });
+  });
+
+  radio55_ = new QRadioButton("GEDCOM 5.5", errorsPage_);
+  radio551_ = new QRadioButton("GEDCOM 5.5.1", errorsPage_);
+  addendumBox_ = new QCheckBox("Addendum", errorsPage_);
+  radio55_->setToolTip(T(429));
+  radio551_->setToolTip(T(430));
+  addendumBox_->setToolTip(T(526));
+  connect(radio55_, &QRadioButton::clicked, this, [this] { RadioButton1_Action(); });
+  connect(radio551_, &QRadioButton::clicked, this, [this] { RadioButton2_Action(); });
+  connect(addendumBox_, &QCheckBox::clicked, this, [this] { CheckBox1_Action(); });
+  releaseMenu_ = new QComboBox(errorsPage_);
+  releaseMenu_->addItems({"", "R1", "R2"});
+  releaseMenu_->hide();
+
+  wheel_ = new QProgressBar(this);
+  wheel_->setRange(0, 0);  // busy
+  wheel_->setTextVisible(false);
+  label8_ = new QLabel(T(432), this);
+  label8_->setTextFormat(Qt::PlainText);
+  label8_->setAlignment(Qt::AlignCenter);
+  QFont bold = label8_->font();
+  bold.setPixelSize(12);
+  bold.setBold(true);
+  label8_->setFont(bold);
+  QPalette red = label8_->palette();
+  red.setColor(QPalette::WindowText, QColor(0xFF, 0, 0));
+  label8_->setPalette(red);
+  label8_->hide();
+
+  setTabOrder(errorsView_, addendumBox_);
+  setTabOrder(addendumBox_, radio55_);
+  setTabOrder(radio55_, radio551_);
+  setTabOrder(radio551_, releaseMenu_);
+  setTabOrder(notesView_, hintTags_);
+  setTabOrder(hintTags_, hintGedcomL_);
+  timer_->start();
+}
+
+void ResultsWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  PlaceControls();
+}
+
+bool ResultsWindow::eventFilter(QObject* watched, QEvent* event) {
+  // The pages are placed by the tab panel after the window: their controls follow them.
+  if ((watched == errorsPage_ || watched == notesPage_) &&
+      (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+    PlaceControls();
+  return QWidget::eventFilter(watched, event);
+}
+
+void ResultsWindow::PlaceControls() {
+  const int dw = width() - 800;
+  const int dh = height() - 598;
+  tabs_->setGeometry(20, 20, 760 + dw, 558 + dh);
+  wheel_->setGeometry(752 + dw, 7, 25, 25);
+  label8_->setGeometry(152, 0, 495 + dw, 19);
+  wheel_->raise();
+  // Controls on a page are given in window coordinates.
+  auto place = [this](QWidget* page, QWidget* control, int x, int y, int w, int h) {
+    const QPoint origin = page->mapTo(this, QPoint(0, 0));
+    control->setGeometry(x - origin.x(), y - origin.y(), w, h);
+  };
+  place(notesPage_, notesView_, 40, 90, 720 + dw, 450 + dh);
+  place(notesPage_, label1_, 335 + dw, 552 + dh, 425, 20);
+  place(notesPage_, staticText1_, 40, 552 + dh, 290, 20);
+  place(notesPage_, hintTags_, 40, 58, 300, 20);
+  place(notesPage_, hintGedcomL_, 410, 58, 350, 20);
+  place(errorsPage_, errorsView_, 40, 80, 720 + dw, 465 + dh);
+  place(errorsPage_, label5_, 335 + dw, 552 + dh, 425, 20);
+  place(errorsPage_, label6_, 40, 552 + dh, 290, 20);
+  place(errorsPage_, radio55_, 40, 53, 120, 20);
+  place(errorsPage_, radio551_, 165, 53, 120, 20);
+  place(errorsPage_, addendumBox_, 286, 53, 100, 20);
+  place(errorsPage_, releaseMenu_, 403, 53, 65, 20);
+}
+
+bool ResultsWindow::running() const { return wheel_ && wheel_->isVisible(); }
+
+// ---------------------------------------------------------------------------------------------
+// A run
+
+void ResultsWindow::StartNewAnalyse() {
+  Guarded("Analyse/StartNewAnalyse", [&] {
+    // The previous run stops; its late findings go nowhere, since the lists now read the new run.
+    if (run_) run_->Stop();
+    lists_.clear();
+    errors_->refresh();
+    notes_->refresh();
+    wheel_->show();
+    for (QWidget* w : {static_cast<QWidget*>(radio55_), static_cast<QWidget*>(radio551_),
+                       static_cast<QWidget*>(addendumBox_), static_cast<QWidget*>(releaseMenu_)})
+      w->setEnabled(false);
+
+    StartRequest request;
+    request.input = InputFrom(CurrentDocument());
+    request.config = RunConfig{by551_, addendum_};
+    request.label8VisibleBefore = label8_->isVisibleTo(this);
+    request.showNotice = [this](const std::string& text) { ShowNoticeBox(Q(text), T(22)); };
+    // The lists read the new run from its first finding on; the timer takes them on the GUI thread.
+    run_ = vnt::StartNewAnalyse(std::move(request));
+    if (!run_) return;
+    lists_.reset(&run_->Meldung, &run_->Texts(), run_);
+    label8_->setVisible(run_->Label8Visible.load());
+    timer_->start();
+    ShowProgressWindow(this, run_);
+  });
+}
+
+void ResultsWindow::Timer1_Action() {
+  Guarded("Analyse/Timer1/Action", [&] {
+    if (!run_) return;
+    const ResultLists::Batch batch = lists_.take();
+    errors_->appended(batch.errorsAdded);
+    notes_->appended(batch.notesAdded);
+    if (batch.headerMissing) staticText1_->setText(T(65));
+    if (batch.closed) ClosingFinding();
+    label8_->setVisible(run_->Label8Visible.load());
+  });
+}
+
+void ResultsWindow::ClosingFinding() {
+  const int errors = run_->AnalyseReady.load();
+  const auto notes = static_cast<long long>(lists_.rowCount(ResultListKind::Notes));
+  tabs_->setTabText(0, T(63) + " (" + QString::number(errors) + ")");
+  label6_->setText(Q(WithVars(Text(454), std::to_string(errors))));
+  wheel_->hide();
+  for (QWidget* w : {static_cast<QWidget*>(radio55_), static_cast<QWidget*>(radio551_),
+                     static_cast<QWidget*>(addendumBox_), static_cast<QWidget*>(releaseMenu_)})
+    w->setEnabled(true);
+  tabs_->setTabText(1, T(385) + " (" + QString::number(notes) + ")");
+  staticText1_->setText(Q(WithVars(Text(62), std::to_string(notes))));
+  timer_->stop();
+  errorsView_->scrollToTop();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Options
+
+int ResultsWindow::releaseFromMenu() const { return releaseMenu_->currentIndex() == 2 ? 2 : 1; }
+
+void ResultsWindow::RadioButton1_Action() {
+  Guarded("Analyse/RadioButton1/Action", [&] {
+    radio55_->setChecked(true);
+    ShowNoticeBox(T(429), T(22));
+    by551_ = false;
+    StartNewAnalyse();
+  });
+}
+
+void ResultsWindow::RadioButton2_Action() {
+  Guarded("Analyse/RadioButton2/Action", [&] {
+    radio551_->setChecked(true);
+    by551_ = true;
+    StartNewAnalyse();
+  });
+}
+
+void ResultsWindow::CheckBox1_Action() {
+  Guarded("Analyse/CheckBox1/Action", [&] {
+    addendum_ = addendumBox_->isChecked() ? releaseFromMenu() : 0;
+    releaseMenu_->setVisible(addendumBox_->isChecked());
+    RadioButton2_Action();
+  });
+}
+
+void ResultsWindow::startFromHeader(const std::string& title, bool version55, bool addendum, int releaseRow) {
+  setWindowTitle(Q(title));
+  releaseMenu_->setCurrentIndex(releaseRow >= 0 && releaseRow <= 2 ? releaseRow : 0);
+  addendumBox_->setChecked(addendum);
+  releaseMenu_->setVisible(addendum);
+  addendum_ = addendum ? releaseFromMenu() : 0;
+  if (version55)
+    RadioButton1_Action();
+  else
+    RadioButton2_Action();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rows and menus
+
+void ResultsWindow::RowSelected(ResultListKind kind, std::size_t row) {
+  if (MainWindow* main = OpenWindow1())
+    main->WeitersuchenZeile(QString::number(lists_.lineNumber(kind, row) - 1));
+}
+
+void ResultsWindow::ShowMenu(ResultListKind kind, const QPoint& at) {
+  QTableView* view = kind == ResultListKind::Errors ? errorsView_ : notesView_;
+  std::optional<std::size_t> row;
+  const QModelIndex current = view->currentIndex();
+  if (current.isValid() && view->selectionModel()->isRowSelected(current.row(), {}))
+    row = static_cast<std::size_t>(current.row());
+  std::vector<ResultMenuItem> items;
+  Guarded(kind == ResultListKind::Errors ? "Analyse/AnalyseListbox/ConstructContextualMenu"
+                                         : "Analyse/HinweiseListbox/ConstructContextualMenu",
+          [&] { items = lists_.menu(kind, row); });
+  if (items.empty()) return;
+  QMenu menu(this);
+  for (const ResultMenuItem& item : items) {
+    QAction* action = menu.addAction(Q(item.caption));
+    action->setData(static_cast<int>(item.action));
+  }
+  QAction* chosen = menu.exec(view->viewport()->mapToGlobal(at));
+  if (!chosen) return;
+  MenuAction(kind, row, static_cast<ResultAction>(chosen->data().toInt()));
+}
+
+LineEdits ResultsWindow::Edits(std::function<bool()> goOn) {
+  Document& doc = CurrentDocument();
+  return LineEdits{doc.mutableLines(), [&doc] { doc.setChanged(true); }, std::move(goOn)};
+}
+
+void ResultsWindow::RebuildMainTable() {
+  if (MainWindow* main = OpenWindow1()) main->TabelleBelegen();
+}
+
+void ResultsWindow::MenuAction(ResultListKind kind, std::optional<std::size_t> row, ResultAction action) {
+  const std::string location = std::string(kind == ResultListKind::Errors ? "Analyse/AnalyseListbox"
+                                                                          : "Analyse/HinweiseListbox") +
+                               "/ContextualMenuAction";
+  Guarded(location.c_str(), [&] {
+    ResultListModel* model = kind == ResultListKind::Errors ? errors_ : notes_;
+    // A long walk keeps the windows alive and stops on Escape.
+    QElapsedTimer clock;
+    clock.start();
+    platform::SetEscapePressed(false);
+    auto goOn = [&clock] {
+      if (clock.elapsed() >= 1000) {
+        platform::LetEventsRun(50);
+        clock.restart();
+      }
+      return !platform::EscapePressed();
+    };
+    // The main table is rebuilt after a bulk action also when it ends half-way.
+    struct Rebuild {
+      ResultsWindow* self;
+      bool armed = false;
+      ~Rebuild() {
+        if (armed) self->RebuildMainTable();
+      }
+    } rebuild{this};
+    // The list shows what a walk did also when it ends half-way.
+    struct Refresh {
+      ResultListModel* model;
+      bool armed = false;
+      ~Refresh() {
+        if (armed) model->refresh();
+      }
+    } refresh{model};
+
+    switch (action) {
+      case ResultAction::Copy:
+        SetClipboardText(Q(lists_.copyText(kind)));
+        break;
+      case ResultAction::Jump:
+        if (row)
+          if (MainWindow* main = Window1()) {
+            main->WeitersuchenZeile(QString::number(lists_.lineNumber(kind, *row) - 1));
+            main->show();
+            main->raise();
+            main->activateWindow();
+          }
+        break;
+      case ResultAction::RepairDate:
+      case ResultAction::RepairAge: {
+        if (!row) break;
+        rebuild.armed = true;
+        LineEdits edits = Edits();
+        if (action == ResultAction::RepairDate)
+          lists_.repairDate(*row, edits);
+        else
+          lists_.repairAge(*row, edits, run_ ? run_->Config().CheckAddendum : 0);
+        model->refresh();
+        break;
+      }
+      case ResultAction::RepairAllDates:
+      case ResultAction::RepairAllAges: {
+        const bool dates = action == ResultAction::RepairAllDates;
+        if (!ConfirmAll()(this, T(dates ? 76 : 504), T(dates ? 77 : 505))) break;
+        rebuild.armed = true;
+        LineEdits edits = Edits(goOn);
+        refresh.armed = true;
+        if (dates)
+          lists_.repairAllDates(edits);
+        else
+          lists_.repairAllAges(edits, run_ ? run_->Config().CheckAddendum : 0);
+        break;
+      }
+      case ResultAction::RemoveBlanks: {
+        if (!row) break;
+        const long long line = lists_.lineNumber(kind, *row);
+        LineEdits edits = Edits();
+        if (lists_.removeTrailingBlanks(*row, edits) == ResultLists::Outcome::Done) {
+          model->refresh();
+          // The main table reads its text when it paints: select the line and show the new text.
+          if (MainWindow* main = OpenWindow1()) {
+            main->WeitersuchenZeile(QString::number(line - 1));
+            main->Listbox1()->viewport()->update();
+          }
+        }
+        break;
+      }
+      case ResultAction::RemoveAllBlanks: {
+        rebuild.armed = true;
+        LineEdits edits = Edits(goOn);
+        refresh.armed = true;
+        lists_.removeAllTrailingBlanks(edits);
+        break;
+      }
+      case ResultAction::HideTag:
+        if (row) lists_.hideTag(lists_.rowTag(*row));
+        model->refresh();
+        break;
+      case ResultAction::RemoveTagLines: {
+        if (!row) break;
+        const std::string tag = lists_.rowTag(*row);
+        rebuild.armed = true;
+        LineEdits edits = Edits();
+        lists_.removeTagLines(tag, edits);
+        errors_->refresh();
+        notes_->refresh();
+        break;
+      }
+      case ResultAction::HideGedcomLTags:
+        lists_.hideGedcomLTags();
+        model->refresh();
+        break;
+    }
+  });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Closing
+
+bool ResultsWindow::AskStopRun() {
+  QMessageBox box(this);
+  box.setIcon(QMessageBox::Question);
+  box.setTextFormat(Qt::PlainText);
+  box.setText(T(85));
+  QPushButton* stop = box.addButton(T(83), QMessageBox::AcceptRole);
+  QPushButton* cont = box.addButton(T(84), QMessageBox::RejectRole);
+  box.setDefaultButton(stop);
+  box.setEscapeButton(cont);
+  box.exec();
+  return box.clickedButton() != cont;
+}
+
+void ResultsWindow::closeByCode() {
+  closingByCode_ = true;
+  close();
+}
+
+void ResultsWindow::closeEvent(QCloseEvent* event) {
+  bool keep = false;
+  Guarded("Analyse/CancelClose", [&] {
+    // Only the user's own close (close box, Escape, Ctrl+W) asks; a close by code stops the run.
+    const bool byUser = event->spontaneous() || closingByKey_;
+    closingByKey_ = false;
+    if (byUser && !closingByCode_ && !QCoreApplication::closingDown() && running()) keep = !AskStopRun();
+  });
+  if (keep) {
+    event->ignore();
+    return;
+  }
+  // The run stops first, before anything that can fail.
+  AnalysefensterOffen = false;
+  if (run_) run_->Stop();
+  timer_->stop();
+  Guarded("Analyse/Close", [&] { FensterpositionSpeichern(this, kSlot); });
+  event->accept();
+}
+
+void ResultsWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape ||
+      (event->key() == Qt::Key_W && (event->modifiers() & Qt::ControlModifier))) {
+    closingByKey_ = true;
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ResultsWindow* Analyse() {
+  QPointer<ResultsWindow>& window = Instance();
+  if (!window || !AnalysefensterOffen) {
+    if (window) window->deleteLater();
+    window = new ResultsWindow;
+  }
+  return window;
+}
+
+ResultsWindow* OpenAnalyse() {
+  ResultsWindow* window = Instance();
+  return window && AnalysefensterOffen ? window : nullptr;
+}
+
+void InstallAnalysisWindows() {
+  WindowLinks& links = Links();
+  links.analysisOpen = [] { return OpenAnalyse() != nullptr; };
+  links.analysisRunning = [] {
+    ResultsWindow* window = OpenAnalyse();
+    return window && window->running();
+  };
+  links.raiseAnalysis = [] {
+    if (ResultsWindow* window = OpenAnalyse()) {
+      window->show();
+      window->raise();
+      window->activateWindow();
+    }
+  };
+  links.closeAnalysis = [] {
+    if (ResultsWindow* window = OpenAnalyse()) window->closeByCode();
+  };
+  links.startAnalysis = [](const AnalysisStart& start) {
+    Analyse()->startFromHeader(start.title, start.version55, start.addendum, start.releaseRow);
+  };
+}
+
+}  // namespace vnt::ui

@@ -1,0 +1,131 @@
+#pragma once
+// The analysis results window (Analyse): starts a run of the open document, shows its findings in
+// the error list and the note list as the run records them (its timer takes them in batches from
+// the run's finding store), and offers the jump to a line, the repairs and the copies. One
+// instance, made by Analyse(); GUI thread only. The run works on its own snapshot of the lines.
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "analysis/ResultLists.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTableView;
+class QTimer;
+
+namespace vnt {
+class AnalysisRun;
+}
+
+namespace vnt::ui {
+
+class ResultListModel;
+
+class ResultsWindow : public QWidget {
+  Q_OBJECT
+ public:
+  ResultsWindow();
+  ~ResultsWindow() override;
+
+  // Starts a new run of the open document with the window's version choice (StartNewAnalyse).
+  void StartNewAnalyse();
+  // One tick of the findings timer: takes what the run recorded since the last tick.
+  void Timer1_Action();
+  // A run is on (the progress wheel shows).
+  bool running() const;
+  // Closes the window without asking (loading a file, a change of language); stops the run.
+  void closeByCode();
+  // The main window's start: title, then the options as the header declares them, then one run.
+  void startFromHeader(const std::string& title, bool version55, bool addendum, int releaseRow);
+
+  // The option handlers, as a click runs them.
+  void RadioButton1_Action();
+  void RadioButton2_Action();
+  void CheckBox1_Action();
+  // A context-menu command on a row of either list (no row: only what needs none).
+  void MenuAction(ResultListKind kind, std::optional<std::size_t> row, ResultAction action);
+  // Selecting a row selects its line in the main window.
+  void RowSelected(ResultListKind kind, std::size_t row);
+
+  ResultLists& lists() { return lists_; }
+  const std::shared_ptr<AnalysisRun>& run() const { return run_; }
+
+  // ---- controls ----
+  QTabWidget* TabPanel1() const { return tabs_; }
+  QTableView* AnalyseListbox() const { return errorsView_; }
+  QTableView* HinweiseListbox() const { return notesView_; }
+  QRadioButton* RadioButton1() const { return radio55_; }
+  QRadioButton* RadioButton2() const { return radio551_; }
+  QCheckBox* CheckBox1() const { return addendumBox_; }
+  QComboBox* PopupMenu1() const { return releaseMenu_; }
+  QProgressBar* ProgressWheel1() const { return wheel_; }
+  QLabel* Label6() const { return label6_; }
+  QLabel* StaticText1() const { return staticText1_; }
+  QLabel* Label8() const { return label8_; }
+  QTimer* Timer1() const { return timer_; }
+
+  // Asks before a walk over all rows: message, explanation; true only for the accept button.
+  // Tests replace it.
+  static std::function<bool(QWidget*, const QString&, const QString&)>& ConfirmAll();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildControls();
+  void PlaceControls();
+  void ShowMenu(ResultListKind kind, const QPoint& at);
+  void ClosingFinding();
+  bool AskStopRun();
+  int releaseFromMenu() const;
+  LineEdits Edits(std::function<bool()> goOn = {});
+  void RebuildMainTable();
+  QString T(int n) const;
+
+  std::shared_ptr<AnalysisRun> run_;
+  ResultLists lists_;
+  ResultListModel* errors_ = nullptr;
+  ResultListModel* notes_ = nullptr;
+  bool by551_ = true;
+  int addendum_ = 0;
+  bool closingByCode_ = false;
+  bool closingByKey_ = false;
+
+  QTabWidget* tabs_ = nullptr;
+  QWidget* errorsPage_ = nullptr;
+  QWidget* notesPage_ = nullptr;
+  QTableView* errorsView_ = nullptr;
+  QTableView* notesView_ = nullptr;
+  QRadioButton* radio55_ = nullptr;
+  QRadioButton* radio551_ = nullptr;
+  QCheckBox* addendumBox_ = nullptr;
+  QComboBox* releaseMenu_ = nullptr;
+  QPushButton* hintTags_ = nullptr;
+  QPushButton* hintGedcomL_ = nullptr;
+  QLabel* label1_ = nullptr;
+  QLabel* staticText1_ = nullptr;
+  QLabel* label5_ = nullptr;
+  QLabel* label6_ = nullptr;
+  QLabel* label8_ = nullptr;
+  QProgressBar* wheel_ = nullptr;
+  QTimer* timer_ = nullptr;
+};
+
+// The results window, made and opened on the first call (and after it was closed).
+ResultsWindow* Analyse();
+// The results window when it is open, else null (never makes one).
+ResultsWindow* OpenAnalyse();
+// Installs the results window into the main window's links.
+void InstallAnalysisWindows();
+
+}  // namespace vnt::ui

@@ -1,0 +1,172 @@
+// The results, progress and information windows on the offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+
+#include "TestApplication.h"
+#include "analysis/AnalysisRun.h"
+#include "analysis/StartAnalysis.h"
+#include "core/Settings.h"
+#include "core/TextTable.h"
+#include "core/WindowFlags.h"
+#include "document/Document.h"
+#include "ui/analysis/AnalysisInfoWindow.h"
+#include "ui/analysis/ProgressWindow.h"
+#include "ui/analysis/ResultsWindow.h"
+#include "ui/main/WindowLinks.h"
+
+using namespace vnt;
+using namespace vnt::ui;
+
+namespace {
+
+// A header whose transmission date is no GEDCOM date: one error the date repair acts on.
+const char* kFixture =
+    "0 HEAD\n1 SOUR TEST\n1 DATE 12.5.2000\n1 GEDC\n2 VERS 5.5.1\n2 FORM LINEAGE-LINKED\n1 CHAR UTF-8\n"
+    "1 SUBM @U1@\n0 @U1@ SUBM\n1 NAME Tester\n0 @I1@ INDI\n1 NAME Anna /Berg/\n0 TRLR\n";
+
+class ResultsWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vnt::test::TestApplication();
+    SetLanguages();
+    VorgabenSetzen();
+    Links() = WindowLinks();
+    InstallAnalysisWindows();
+    ASSERT_TRUE(CurrentDocument().setWelcomeText(kFixture));
+    CurrentDocument().setChanged(false);
+    saved_ = ResultsWindow::ConfirmAll();
+  }
+  void TearDown() override {
+    ResultsWindow::ConfirmAll() = saved_;
+    if (ResultsWindow* w = OpenAnalyse()) w->closeByCode();
+    QCoreApplication::processEvents();
+    CurrentDocument().setChanged(false);
+  }
+  // Starts a run and lets the events run until its display has ended.
+  ResultsWindow* RunToEnd() {
+    ResultsWindow* window = Analyse();
+    window->RadioButton2_Action();
+    QElapsedTimer clock;
+    clock.start();
+    while (window->running() && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(window->running());
+    return window;
+  }
+
+  std::function<bool(QWidget*, const QString&, const QString&)> saved_;
+};
+
+}  // namespace
+
+TEST_F(ResultsWindowTest, ARunFillsTheListsAndShowsItsCounts) {
+  ResultsWindow* window = RunToEnd();
+  ASSERT_EQ(window->AnalyseListbox()->model()->rowCount(), 1);
+  const QModelIndex comment = window->AnalyseListbox()->model()->index(0, kCommentColumn);
+  // Painted without its line reference; the cell keeps it.
+  EXPECT_EQ(comment.data().toString().toStdString(), Text(515));
+  EXPECT_EQ(window->lists().lineNumber(ResultListKind::Errors, 0), 3);
+  EXPECT_EQ(window->TabPanel1()->tabText(0).toStdString(), Text(63) + " (1)");
+  EXPECT_EQ(window->Label6()->text().toStdString(), WithVars(Text(454), "1"));
+  EXPECT_TRUE(window->RadioButton1()->isEnabled());
+  EXPECT_FALSE(window->Timer1()->isActive());
+}
+
+TEST_F(ResultsWindowTest, CorrectAllGoesOnOnlyWithItsAcceptButton) {
+  ResultsWindow* window = RunToEnd();
+  int asked = 0;
+  ResultsWindow::ConfirmAll() = [&asked](QWidget*, const QString&, const QString&) {
+    ++asked;
+    return false;  // Escape, the close box and the default button all cancel
+  };
+  window->MenuAction(ResultListKind::Errors, 0, ResultAction::RepairAllDates);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(CurrentDocument().lines()[2], "1 DATE 12.5.2000");
+  EXPECT_FALSE(CurrentDocument().changed());
+
+  ResultsWindow::ConfirmAll() = [](QWidget*, const QString&, const QString&) { return true; };
+  window->MenuAction(ResultListKind::Errors, 0, ResultAction::RepairAllDates);
+  EXPECT_EQ(CurrentDocument().lines()[2], "1 DATE 12 MAY 2000");
+  EXPECT_TRUE(CurrentDocument().changed());
+  EXPECT_EQ(window->AnalyseListbox()->model()->index(0, kResultColumn).data().toString().toStdString(), Text(68));
+}
+
+TEST_F(ResultsWindowTest, ClosingByCodeStopsTheRunWithoutAsking) {
+  ResultsWindow* window = Analyse();
+  window->RadioButton2_Action();
+  ASSERT_TRUE(window->running());
+  std::shared_ptr<AnalysisRun> run = window->run();
+  bool asked = false;
+  QTimer::singleShot(0, [&asked] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      asked = true;
+      modal->close();
+    }
+  });
+  window->closeByCode();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(asked);
+  EXPECT_FALSE(AnalysefensterOffen.load());
+  EXPECT_TRUE(run->StopRequested());
+  EXPECT_EQ(OpenAnalyse(), nullptr);
+}
+
+TEST_F(ResultsWindowTest, ProgressWindowFollowsTheRunsAtomics) {
+  auto run = std::make_shared<AnalysisRun>(InputFrom(CurrentDocument()), RunConfig{}, LanguageStrings());
+  AnalysefensterOffen = true;
+  // A run that has not ended yet keeps the window, also before the driver has marked it running.
+  ProgressWindow* window = ShowProgressWindow(nullptr, run);
+  QPointer<ProgressWindow> guard(window);
+  window->Timer1_Action();
+  ASSERT_TRUE(guard);
+  EXPECT_TRUE(window->isVisible());
+
+  run->RowsPageShown.store(true);
+  window->PushButtonAnalyse_Action(13);
+  EXPECT_FALSE(run->PB[13].load());
+  EXPECT_TRUE(run->PB[14].load());
+  window->Timer1_Action();
+  EXPECT_EQ(window->PagePanel1()->currentIndex(), 1);
+  EXPECT_FALSE(window->rowMarked(13));
+  EXPECT_EQ(window->ProgressBarAnalyse(13)->value(), window->ProgressBarAnalyse(13)->maximum());
+  window->PushButtonStopAll_Action();
+  for (const auto& flag : run->PB) EXPECT_FALSE(flag.load());
+
+  // The run has ended: the next tick closes the window.
+  run->Start();
+  run->Wait();
+  window->Timer1_Action();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(guard);
+  AnalysefensterOffen = false;
+}
+
+TEST_F(ResultsWindowTest, InformationWindowListsARowsCatalogue) {
+  AnalysisInfoWindow* info = AnalyseInfo();
+  struct Case {
+    int row;
+    int entries;
+  };
+  for (const Case c : {Case{3, 16}, Case{21, 2}, Case{15, 26}, Case{2, 0}, Case{-1, 0}, Case{22, 0}}) {
+    info->BuildListBox(c.row);
+    EXPECT_EQ(info->Listbox1()->count(), c.entries) << c.row;
+  }
+  info->BuildListBox(3);
+  info->BuildListBox(3);  // rebuilt, not extended
+  ASSERT_EQ(info->Listbox1()->count(), 16);
+  EXPECT_EQ(info->Listbox1()->item(11)->text().toStdString(), Text(566));
+  info->BuildListBox(21);
+  EXPECT_EQ(info->Listbox1()->item(1)->text(), "...");
+  EXPECT_EQ(info->windowTitle(), "Info");
+  info->close();
+}
