@@ -84,9 +84,9 @@ std::string_view WithoutDoubledAt(std::string_view value, std::string& buffer) {
   return buffer;
 }
 
-void SyntaxPass(const CheckContext& ctx, IdentifierTable& ids, int last, std::string_view idArea) {
+void SyntaxPass(const CheckContext& ctx, IdentifierTable& ids, int first, int last, std::string_view idArea) {
   const std::string generalArea(ctx.text(546));
-  for (int i = 1; i <= last; ++i) {
+  for (int i = first; i <= last; ++i) {
     if (ctx.stopRequested()) return;
     const std::string_view line = ctx.line(i);
     const std::string_view tag = TagOf(line);
@@ -113,12 +113,12 @@ void SyntaxPass(const CheckContext& ctx, IdentifierTable& ids, int last, std::st
 
 // Pointers under pointer tags, and the record tag and substructure of every record line. Ends
 // early when the run or the row is stopped.
-void PointerPass(const CheckContext& ctx, ProgressSlot& slot, IdentifierTable& ids, int last,
+void PointerPass(const CheckContext& ctx, ProgressSlot& slot, IdentifierTable& ids, int first, int last,
                  std::string_view idArea) {
   const std::string generalArea(ctx.text(546));
   PassFrame frame(ctx, slot, last);
   std::string buffer;
-  for (int i = 1; i <= last; ++i) {
+  for (int i = first; i <= last; ++i) {
     if (!frame.goOn() || !frame.head(i)) break;
     const std::string_view line = ctx.line(i);
     const char first = line.empty() ? '\0' : line.front();
@@ -252,9 +252,11 @@ struct LinkPosition {
   int step = 0;
   std::int64_t i = 0, zi = 0, zf = 0, bis = 0;
   std::string_view s, sf, id;
-  std::string s1;
+  // The last missing-link finding: its text and the two identifiers it names.
+  int s1Text = 0;
+  std::string_view s1Id, s1Target;
 
-  std::string location() const {
+  std::string location(const CheckContext& ctx) const {
     std::string text = "AnalyseGegenseitigeVerweise/Run, Fehlerposition=" + std::to_string(step) + "\n";
     auto add = [&text](std::string_view name, std::string_view value) {
       text.append(name).append(value).append("\n");
@@ -267,7 +269,7 @@ struct LinkPosition {
     add("s=", s);
     add("sf=", sf);
     add("PruefeINDI=", id);
-    add("s1=", s1);
+    add("s1=", s1Text ? WithVars(std::string(ctx.text(s1Text)), s1Id, s1Target) : std::string());
     add("ubound(IVerweis)=", "-1");
     add("ubound(FAM)=", "-1");
     add("ubound(INDI)=", "-1");
@@ -314,8 +316,10 @@ class FamilyLinks {
     at_.zf = target;
     if (target >= 0 && links_.holds(target, rule.answer, id)) return;
     const std::string_view targetId = value.substr(0, value.find(' '));
-    at_.s1 = WithVars(std::string(ctx_.text(rule.text)), id, targetId);
-    ctx_.report(ctx_.text(289), FindingCategory::Error, z + 1, at_.s1);
+    at_.s1Text = rule.text;
+    at_.s1Id = id;
+    at_.s1Target = targetId;
+    ctx_.error(ctx_.text(289), z, rule.text, id, targetId);
   }
 
   const CheckContext& ctx_;
@@ -331,10 +335,12 @@ void AnalyseReferences(const CheckContext& ctx, ProgressSlot& slot) {
   try {
     const std::string idArea(ctx.text(290));
     const int last = ctx.lineCount() - 1;
+    // The header line is the one line not examined; a record on the first line takes part.
+    const int first = last >= 0 && IEquals(TrimText(ctx.line(0)), "0 HEAD") ? 1 : 0;
     IdentifierTable ids(static_cast<std::size_t>(std::max(0, last / 8)));
-    SyntaxPass(ctx, ids, last, idArea);
+    SyntaxPass(ctx, ids, first, last, idArea);
     if (ctx.stopRequested()) return;
-    PointerPass(ctx, slot, ids, last, idArea);
+    PointerPass(ctx, slot, ids, first, last, idArea);
     for (const IdentifierTable::Entry& entry : ids.entries()) {
       if (ctx.stopRequested() || !slot.goOn()) return;
       if (entry.value > 0) ctx.note(idArea, entry.value - 1, 244, entry.id);
@@ -379,7 +385,7 @@ void AnalyseFamilyLinks(const CheckContext& ctx, ProgressSlot& slot, const Recor
     }
     frame.end();
   } catch (...) {
-    ReportAnalysisFailure(ctx, at.location());
+    ReportAnalysisFailure(ctx, at.location(ctx));
   }
 }
 
