@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -171,13 +172,18 @@ LinkKind KindOf(std::string_view tag) {
   return LinkKind::None;
 }
 
-// Every level-1 link line of the snapshot by its record, its kind and the identifier it names
-// (field 3), so that "does record t hold a CHIL line naming @I1@" costs one lookup. Built once per
-// run in one pass over the lines; open addressing over the line indexes.
+// Every level-1 link line of the snapshot (FAMC, FAMS, HUSB, WIFE, CHIL) by its record: the link
+// lines of one record in order, and a hash of (record, kind, the identifier in field 3), so that
+// "does record t hold a CHIL line naming @I1@" costs one lookup. Built once per run in one pass over
+// the lines; a record is the lines after its level-0 line up to the next line of level below 1.
 class LinkIndex {
  public:
+  struct Link {
+    std::uint32_t record;  // the index of the record's level-0 line
+    std::uint32_t line;    // the index of the link line
+  };
+
   explicit LinkIndex(const CheckContext& ctx) : ctx_(&ctx) {
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> links;  // (record line, link line)
     int record = -1;
     for (int j = 0; j < ctx.lineCount(); ++j) {
       const std::string_view line = ctx.line(j);
@@ -185,14 +191,14 @@ class LinkIndex {
       if (level < 1) {
         record = j;
       } else if (level == 1 && record >= 0 && KindOf(TagOf(line)) != LinkKind::None) {
-        links.emplace_back(static_cast<std::uint32_t>(record), static_cast<std::uint32_t>(j));
+        links_.push_back(Link{static_cast<std::uint32_t>(record), static_cast<std::uint32_t>(j)});
       }
     }
     std::size_t capacity = 16;
-    while (capacity < links.size() * 2) capacity *= 2;
+    while (capacity < links_.size() * 2) capacity *= 2;
     slots_.assign(capacity, Slot{});
     mask_ = capacity - 1;
-    for (const auto& [recordLine, linkLine] : links) {
+    for (const auto& [recordLine, linkLine] : links_) {
       const std::string_view line = ctx.line(static_cast<int>(linkLine));
       const std::uint64_t h = Hash(recordLine, KindOf(TagOf(line)), NthField(line, " ", 3));
       std::size_t at = h & mask_;
@@ -213,6 +219,15 @@ class LinkIndex {
     return false;
   }
 
+  // The link lines of the record whose level-0 line is `record`, in file order.
+  std::span<const Link> linksOf(std::int64_t record) const {
+    const auto byRecord = [](const Link& link, std::int64_t r) { return link.record < r; };
+    const auto begin = std::lower_bound(links_.begin(), links_.end(), record, byRecord);
+    auto end = begin;
+    while (end != links_.end() && end->record == record) ++end;
+    return {begin, end};
+  }
+
  private:
   static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
   struct Slot {
@@ -230,6 +245,7 @@ class LinkIndex {
   }
 
   const CheckContext* ctx_;
+  std::vector<Link> links_;  // in file order, so grouped and sorted by record
   std::vector<Slot> slots_;
   std::size_t mask_ = 0;
 };
@@ -282,17 +298,15 @@ class FamilyLinks {
   FamilyLinks(const CheckContext& ctx, const RecordIndex& records, LinkPosition& position)
       : ctx_(ctx), records_(records), links_(ctx), at_(position) {}
 
-  // Walks the level-1 lines of the record at `record` with the identifier `id` and checks those
-  // whose kind `ruleOf` gives a rule for; `step` names the test of a line in the failure location.
+  // Checks the level-1 link lines of the record at `record` with the identifier `id` that
+  // `ruleOf` gives a rule for; `step` names the test of a line in the failure location.
   template <class RuleOf>
   void walkRecord(std::int64_t record, std::string_view id, int step, RuleOf&& ruleOf) {
-    for (int z = static_cast<int>(record) + 1; ctx_.hasLine(z); ++z) {
+    for (const LinkIndex::Link& link : links_.linksOf(record)) {
+      const int z = static_cast<int>(link.line);
       const std::string_view line = ctx_.line(z);
       at_.zi = z;
       at_.s = line;
-      const int level = LevelOf(line);
-      if (level < 1) break;
-      if (level != 1) continue;
       at_.step = step;
       const std::string_view tag = TagOf(line);
       if (const LinkRule* rule = ruleOf(KindOf(tag))) check(z, tag, id, *rule);
