@@ -43,7 +43,15 @@ AnalysisInput Input(LineTable lines, std::optional<bool> utf8Mark = std::nullopt
   return input;
 }
 
+// The driver's tests leave the line-level and reference analyses out (they have tests of their
+// own), unless a test plugs in bodies itself.
+AnalysisOptions WithoutAnalyses(AnalysisOptions options) {
+  if (!options.analysisTasks) options.analysisTasks = [](Task) -> AnalysisTaskBody { return nullptr; };
+  return options;
+}
+
 std::unique_ptr<AnalysisRun> RunSync(LineTable lines, RunConfig config = {true, 0}, AnalysisOptions options = {}) {
+  options = WithoutAnalyses(std::move(options));
   options.synchronous = true;
   auto run = std::make_unique<AnalysisRun>(Input(std::move(lines)), config, test::German(), options);
   run->Start();
@@ -51,7 +59,7 @@ std::unique_ptr<AnalysisRun> RunSync(LineTable lines, RunConfig config = {true, 
 }
 
 AnalysisOptions Sync() {
-  AnalysisOptions options;
+  AnalysisOptions options = WithoutAnalyses({});
   options.synchronous = true;
   return options;
 }
@@ -293,7 +301,7 @@ TEST(AnalysisRun, StopWhileTasksWorkJoinsThemAndCloses) {
       while (!ctx.stopRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
   };
-  AnalysisRun run(Input(Doc({"0 @I1@ INDI", "0 @I2@ INDI"})), {true, 0}, test::German(), options);
+  AnalysisRun run(Input(Doc({"0 @I1@ INDI", "0 @I2@ INDI"})), {true, 0}, test::German(), WithoutAnalyses(options));
   run.Start();
   while (!entered) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_FALSE(run.Finished());
@@ -388,7 +396,10 @@ TEST(AnalysisRun, SampleFilesRunToTheirClosingFindingThreadedAndSynchronous) {
     AnalysisRun threaded(Input(lines), {true, 0}, test::German(), {});
     threaded.Start();
     threaded.Wait();
-    AnalysisRun synchronous(Input(lines), {true, 0}, test::German(), Sync());
+    // With the analyses plugged in: threads change the order of the findings, never the findings.
+    AnalysisOptions withAnalyses;
+    withAnalyses.synchronous = true;
+    AnalysisRun synchronous(Input(lines), {true, 0}, test::German(), withAnalyses);
     synchronous.Start();
     ASSERT_TRUE(threaded.Finished()) << name;
     EXPECT_EQ(threaded.Meldung.all().back().category, FindingCategory::None) << name;
