@@ -305,7 +305,7 @@ bool FirstRecordHolds(const CheckContext& ctx, int from, std::string_view text, 
 void AnalyseHeaderSource(const CheckContext& ctx, ProgressSlot& slot, std::int64_t sourRecords) {
   if (ctx.lineCount() > 0) {
     const bool found = FirstRecordHolds(ctx, 0, "1 SOUR", [&](int) { return !ctx.stopRequested(); });
-    if (!found) ctx.report(ctx.text(320), FindingCategory::Note, 0, std::string(ctx.text(322)));
+    if (!found) ctx.note(ctx.text(320), -1, 322);
   }
   // The progress runs over the SOUR records, as the row has always shown it.
   PassFrame frame(ctx, slot, sourRecords);
@@ -319,7 +319,7 @@ void AnalyseHeaderSubmitter(const CheckContext& ctx, ProgressSlot& slot) {
   PassFrame frame(ctx, slot, ctx.lineCount() - 1);
   const bool found = FirstRecordHolds(ctx, 1, "1 SUBM", [&](int i) { return frame.head(i); });
   frame.end();
-  if (!found) ctx.report(ctx.text(323), FindingCategory::Error, 0, std::string(ctx.text(325)));
+  if (!found) ctx.error(ctx.text(323), -1, 325);
 }
 
 }  // namespace vnt

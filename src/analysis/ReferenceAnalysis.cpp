@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -84,9 +85,9 @@ std::string_view WithoutDoubledAt(std::string_view value, std::string& buffer) {
   return buffer;
 }
 
-void SyntaxPass(const CheckContext& ctx, IdentifierTable& ids, int last, std::string_view idArea) {
+void SyntaxPass(const CheckContext& ctx, IdentifierTable& ids, int first, int last, std::string_view idArea) {
   const std::string generalArea(ctx.text(546));
-  for (int i = 1; i <= last; ++i) {
+  for (int i = first; i <= last; ++i) {
     if (ctx.stopRequested()) return;
     const std::string_view line = ctx.line(i);
     const std::string_view tag = TagOf(line);
@@ -113,12 +114,12 @@ void SyntaxPass(const CheckContext& ctx, IdentifierTable& ids, int last, std::st
 
 // Pointers under pointer tags, and the record tag and substructure of every record line. Ends
 // early when the run or the row is stopped.
-void PointerPass(const CheckContext& ctx, ProgressSlot& slot, IdentifierTable& ids, int last,
+void PointerPass(const CheckContext& ctx, ProgressSlot& slot, IdentifierTable& ids, int first, int last,
                  std::string_view idArea) {
   const std::string generalArea(ctx.text(546));
   PassFrame frame(ctx, slot, last);
   std::string buffer;
-  for (int i = 1; i <= last; ++i) {
+  for (int i = first; i <= last; ++i) {
     if (!frame.goOn() || !frame.head(i)) break;
     const std::string_view line = ctx.line(i);
     const char first = line.empty() ? '\0' : line.front();
@@ -171,13 +172,18 @@ LinkKind KindOf(std::string_view tag) {
   return LinkKind::None;
 }
 
-// Every level-1 link line of the snapshot by its record, its kind and the identifier it names
-// (field 3), so that "does record t hold a CHIL line naming @I1@" costs one lookup. Built once per
-// run in one pass over the lines; open addressing over the line indexes.
+// Every level-1 link line of the snapshot (FAMC, FAMS, HUSB, WIFE, CHIL) by its record: the link
+// lines of one record in order, and a hash of (record, kind, the identifier in field 3), so that
+// "does record t hold a CHIL line naming @I1@" costs one lookup. Built once per run in one pass over
+// the lines; a record is the lines after its level-0 line up to the next line of level below 1.
 class LinkIndex {
  public:
+  struct Link {
+    std::uint32_t record;  // the index of the record's level-0 line
+    std::uint32_t line;    // the index of the link line
+  };
+
   explicit LinkIndex(const CheckContext& ctx) : ctx_(&ctx) {
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> links;  // (record line, link line)
     int record = -1;
     for (int j = 0; j < ctx.lineCount(); ++j) {
       const std::string_view line = ctx.line(j);
@@ -185,14 +191,14 @@ class LinkIndex {
       if (level < 1) {
         record = j;
       } else if (level == 1 && record >= 0 && KindOf(TagOf(line)) != LinkKind::None) {
-        links.emplace_back(static_cast<std::uint32_t>(record), static_cast<std::uint32_t>(j));
+        links_.push_back(Link{static_cast<std::uint32_t>(record), static_cast<std::uint32_t>(j)});
       }
     }
     std::size_t capacity = 16;
-    while (capacity < links.size() * 2) capacity *= 2;
+    while (capacity < links_.size() * 2) capacity *= 2;
     slots_.assign(capacity, Slot{});
     mask_ = capacity - 1;
-    for (const auto& [recordLine, linkLine] : links) {
+    for (const auto& [recordLine, linkLine] : links_) {
       const std::string_view line = ctx.line(static_cast<int>(linkLine));
       const std::uint64_t h = Hash(recordLine, KindOf(TagOf(line)), NthField(line, " ", 3));
       std::size_t at = h & mask_;
@@ -213,6 +219,15 @@ class LinkIndex {
     return false;
   }
 
+  // The link lines of the record whose level-0 line is `record`, in file order.
+  std::span<const Link> linksOf(std::int64_t record) const {
+    const auto byRecord = [](const Link& link, std::int64_t r) { return link.record < r; };
+    const auto begin = std::lower_bound(links_.begin(), links_.end(), record, byRecord);
+    auto end = begin;
+    while (end != links_.end() && end->record == record) ++end;
+    return {begin, end};
+  }
+
  private:
   static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
   struct Slot {
@@ -230,6 +245,7 @@ class LinkIndex {
   }
 
   const CheckContext* ctx_;
+  std::vector<Link> links_;  // in file order, so grouped and sorted by record
   std::vector<Slot> slots_;
   std::size_t mask_ = 0;
 };
@@ -252,9 +268,11 @@ struct LinkPosition {
   int step = 0;
   std::int64_t i = 0, zi = 0, zf = 0, bis = 0;
   std::string_view s, sf, id;
-  std::string s1;
+  // The last missing-link finding: its text and the two identifiers it names.
+  int s1Text = 0;
+  std::string_view s1Id, s1Target;
 
-  std::string location() const {
+  std::string location(const CheckContext& ctx) const {
     std::string text = "AnalyseGegenseitigeVerweise/Run, Fehlerposition=" + std::to_string(step) + "\n";
     auto add = [&text](std::string_view name, std::string_view value) {
       text.append(name).append(value).append("\n");
@@ -267,7 +285,7 @@ struct LinkPosition {
     add("s=", s);
     add("sf=", sf);
     add("PruefeINDI=", id);
-    add("s1=", s1);
+    add("s1=", s1Text ? WithVars(std::string(ctx.text(s1Text)), s1Id, s1Target) : std::string());
     add("ubound(IVerweis)=", "-1");
     add("ubound(FAM)=", "-1");
     add("ubound(INDI)=", "-1");
@@ -280,17 +298,15 @@ class FamilyLinks {
   FamilyLinks(const CheckContext& ctx, const RecordIndex& records, LinkPosition& position)
       : ctx_(ctx), records_(records), links_(ctx), at_(position) {}
 
-  // Walks the level-1 lines of the record at `record` with the identifier `id` and checks those
-  // whose kind `ruleOf` gives a rule for; `step` names the test of a line in the failure location.
+  // Checks the level-1 link lines of the record at `record` with the identifier `id` that
+  // `ruleOf` gives a rule for; `step` names the test of a line in the failure location.
   template <class RuleOf>
   void walkRecord(std::int64_t record, std::string_view id, int step, RuleOf&& ruleOf) {
-    for (int z = static_cast<int>(record) + 1; ctx_.hasLine(z); ++z) {
+    for (const LinkIndex::Link& link : links_.linksOf(record)) {
+      const int z = static_cast<int>(link.line);
       const std::string_view line = ctx_.line(z);
       at_.zi = z;
       at_.s = line;
-      const int level = LevelOf(line);
-      if (level < 1) break;
-      if (level != 1) continue;
       at_.step = step;
       const std::string_view tag = TagOf(line);
       if (const LinkRule* rule = ruleOf(KindOf(tag))) check(z, tag, id, *rule);
@@ -314,8 +330,10 @@ class FamilyLinks {
     at_.zf = target;
     if (target >= 0 && links_.holds(target, rule.answer, id)) return;
     const std::string_view targetId = value.substr(0, value.find(' '));
-    at_.s1 = WithVars(std::string(ctx_.text(rule.text)), id, targetId);
-    ctx_.report(ctx_.text(289), FindingCategory::Error, z + 1, at_.s1);
+    at_.s1Text = rule.text;
+    at_.s1Id = id;
+    at_.s1Target = targetId;
+    ctx_.error(ctx_.text(289), z, rule.text, id, targetId);
   }
 
   const CheckContext& ctx_;
@@ -331,10 +349,12 @@ void AnalyseReferences(const CheckContext& ctx, ProgressSlot& slot) {
   try {
     const std::string idArea(ctx.text(290));
     const int last = ctx.lineCount() - 1;
+    // The header line is the one line not examined; a record on the first line takes part.
+    const int first = last >= 0 && IEquals(TrimText(ctx.line(0)), "0 HEAD") ? 1 : 0;
     IdentifierTable ids(static_cast<std::size_t>(std::max(0, last / 8)));
-    SyntaxPass(ctx, ids, last, idArea);
+    SyntaxPass(ctx, ids, first, last, idArea);
     if (ctx.stopRequested()) return;
-    PointerPass(ctx, slot, ids, last, idArea);
+    PointerPass(ctx, slot, ids, first, last, idArea);
     for (const IdentifierTable::Entry& entry : ids.entries()) {
       if (ctx.stopRequested() || !slot.goOn()) return;
       if (entry.value > 0) ctx.note(idArea, entry.value - 1, 244, entry.id);
@@ -379,7 +399,7 @@ void AnalyseFamilyLinks(const CheckContext& ctx, ProgressSlot& slot, const Recor
     }
     frame.end();
   } catch (...) {
-    ReportAnalysisFailure(ctx, at.location());
+    ReportAnalysisFailure(ctx, at.location(ctx));
   }
 }
 

@@ -44,6 +44,13 @@ AnalysisInput Input(LineTable lines, std::optional<bool> utf8Mark = std::nullopt
   return input;
 }
 
+// The driver's tests leave the line-level and reference analyses out (they have tests of their
+// own), unless a test plugs in bodies itself.
+AnalysisOptions WithoutAnalyses(AnalysisOptions options) {
+  if (!options.analysisTasks) options.analysisTasks = [](Task) -> AnalysisTaskFn { return nullptr; };
+  return options;
+}
+
 // A run made the one way runs are made, with the version and addendum chosen; not started.
 std::shared_ptr<AnalysisRun> Make(AnalysisInput input, RunConfig config = {true, 0}, AnalysisOptions options = {}) {
   test::German();  // the run takes the current texts
@@ -56,6 +63,7 @@ std::shared_ptr<AnalysisRun> Make(AnalysisInput input, RunConfig config = {true,
 }
 
 std::shared_ptr<AnalysisRun> RunSync(LineTable lines, RunConfig config = {true, 0}, AnalysisOptions options = {}) {
+  options = WithoutAnalyses(std::move(options));
   options.synchronous = true;
   auto run = Make(Input(std::move(lines)), config, std::move(options));
   run->Start();
@@ -63,7 +71,7 @@ std::shared_ptr<AnalysisRun> RunSync(LineTable lines, RunConfig config = {true, 
 }
 
 AnalysisOptions Sync() {
-  AnalysisOptions options;
+  AnalysisOptions options = WithoutAnalyses({});
   options.synchronous = true;
   return options;
 }
@@ -320,7 +328,7 @@ TEST(AnalysisRun, StopWhileTasksWorkJoinsThemAndCloses) {
       while (!ctx.stopRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
   };
-  auto run = Make(Input(Doc({"0 @I1@ INDI", "0 @I2@ INDI"})), {true, 0}, options);
+  auto run = Make(Input(Doc({"0 @I1@ INDI", "0 @I2@ INDI"})), {true, 0}, WithoutAnalyses(options));
   run->Start();
   while (!entered) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_FALSE(run->Finished());

@@ -97,8 +97,11 @@ TEST(ReferenceAnalysis, IdentifiersPointersAndUnusedRecords) {
            {{"0 HEAD", "0 @X1@ FOO", "0 @X2@", "0 TRLR"},
             {Wrong(2, 195, "FOO"), Wrong(3, 566), Unused(2, "@X1@"), Unused(3, "@X2@")}},
            {{"0 HEAD", " 1 NAME John"}, {General(2, 527), General(2, 528), Wrong(2, 195, "1")}},
-           // The first line is never examined; a record on it is examined when it is no header.
-           {{" 1 X"}, {}},
+           // The header line is not examined; a record on the first line is.
+           {{"0 HEAD"}, {}},
+           {{"0 HEAD  "}, {}},
+           {{"0 @S1@ SOUR", "1 TITL x", "0 @I1@ INDI", "1 SOUR @S2@"}, {Wrong(4, 282, "@S2@"), Unused(1, "@S1@")}},
+           {{" 1 X"}, {General(1, 527), General(1, 528), Wrong(1, 195, "1")}},
            {{}, {}},
        }) {
     EXPECT_EQ(References(c.lines), c.expected) << testing::PrintToString(c.lines);
