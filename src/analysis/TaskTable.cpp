@@ -1,6 +1,7 @@
 // Where the record checks and the line-level and reference analyses plug into a run. A type or
 // task without an entry is walked (records) or reports itself ready (analyses) without checks.
 #include "analysis/AnalysisRun.h"
+#include "checks/IndividualChecks.h"
 #include "checks/RecordChecks.h"
 
 namespace vnt {
@@ -15,8 +16,7 @@ RecordCheck RecordCheckFor(RecordType type, const RunConfig& config) {
     case RecordType::SUBM: return CheckSubmitterRecord;
     case RecordType::SUBN: return CheckSubmissionRecord;
     case RecordType::LOC: return Check_LOCRecord;
-    case RecordType::INDI:
-      return nullptr;
+    case RecordType::INDI: return CheckIndividualRecord;
   }
   return nullptr;
 }
