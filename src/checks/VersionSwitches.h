@@ -3,7 +3,6 @@
 // the GUI thread while no run works; a run copies them into its RunConfig when it starts and its
 // threads read only that copy, so every check of one run sees the same values.
 #include <atomic>
-#include <string>
 #include <string_view>
 
 #include "checks/CheckContext.h"  // RunConfig: the rules one run checks by
@@ -21,14 +20,5 @@ RunConfig CurrentRunConfig();
 // The addendum switch the results window's check box and release pop-up give:
 // 0 when cleared, 2 when ticked with "R2" chosen, otherwise 1.
 int AddendumFromOptions(bool ticked, std::string_view release);
-
-// Scratch values of one individual record check (the individual thread owns one).
-struct IndividualCheckScratch {
-  bool FoundIndividualEvent = false;
-  bool FoundIndividualAttribute = false;
-  bool FoundIndividualOrdinance = false;
-  std::string Rufname;
-  std::string Given;
-};
 
 }  // namespace vnt

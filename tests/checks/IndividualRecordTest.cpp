@@ -2,20 +2,14 @@
 // findings (category, line number, German text) in order.
 #include <gtest/gtest.h>
 
-#include "CheckTestSupport.h"
-#include "checks/IndividualChecks.h"
+#include "IndividualTestSupport.h"
 
 namespace vnt {
 namespace {
 
+using test::CheckRecord;
 using test::CheckRun;
 using test::Texts;
-
-Texts CheckRecord(std::initializer_list<const char*> lines, bool by551, int addendum) {
-  CheckRun run(lines, by551, addendum);
-  CheckIndividualRecord(run.ctx(), 0, 0, "A");
-  return run.findings();
-}
 
 TEST(IndividualRecord, SingleValueLines) {
   EXPECT_EQ(CheckRecord({
