@@ -3,6 +3,7 @@
 #include "analysis/AnalysisRun.h"
 #include "analysis/LineAnalyses.h"
 #include "analysis/ReferenceAnalysis.h"
+#include "checks/IndividualChecks.h"
 #include "checks/RecordChecks.h"
 
 namespace vnt {
@@ -17,8 +18,7 @@ RecordCheck RecordCheckFor(RecordType type, const RunConfig& config) {
     case RecordType::SUBM: return CheckSubmitterRecord;
     case RecordType::SUBN: return CheckSubmissionRecord;
     case RecordType::LOC: return Check_LOCRecord;
-    case RecordType::INDI:
-      return nullptr;
+    case RecordType::INDI: return CheckIndividualRecord;
   }
   return nullptr;
 }

@@ -14,13 +14,4 @@ namespace vnt {
 // 0 when cleared, 2 when ticked with "R2" chosen, otherwise 1.
 int AddendumFromOptions(bool ticked, std::string_view release);
 
-// Scratch values of one individual record check (the individual thread owns one).
-struct IndividualCheckScratch {
-  bool FoundIndividualEvent = false;
-  bool FoundIndividualAttribute = false;
-  bool FoundIndividualOrdinance = false;
-  std::string Rufname;
-  std::string Given;
-};
-
 }  // namespace vnt

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <unicode/unistr.h>
+
 namespace vnt {
 
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to, bool ignoreCase) {
@@ -64,6 +66,23 @@ double Val(std::string_view text) {
   }
   value *= sign;
   return std::isfinite(value) ? value : 0.0;
+}
+
+namespace {
+bool IsAscii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+}  // namespace
+
+bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
+  if (IsAscii(text) && IsAscii(part)) return IContains(text, part);
+  const auto folded = [](std::string_view s) {
+    icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
+    return u.foldCase();
+  };
+  return folded(text).indexOf(folded(part)) >= 0;
 }
 
 }  // namespace vnt

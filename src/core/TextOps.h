@@ -1,6 +1,7 @@
 #pragma once
 // Small text helpers for GEDCOM lines and keywords. GEDCOM tags and keywords are ASCII, so letter case is
-// folded for A-Z only; nothing here allocates except ReplaceAll, which builds its result.
+// folded for A-Z only; nothing here allocates except ReplaceAll and ReplaceLineEnds, which build their
+// results, and ContainsIgnoringCase on text beyond ASCII.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -94,6 +95,10 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 
 // `text` with every line end (CR LF, CR or LF) replaced by `to`, in one pass.
 std::string ReplaceLineEnds(std::string_view text, std::string_view to);
+
+// Whether `part` occurs in `text` ignoring letter case, letters beyond ASCII included (Unicode case
+// folding of UTF-8 text); the empty part occurs in every text. Allocates only for non-ASCII text.
+bool ContainsIgnoringCase(std::string_view text, std::string_view part);
 
 // The decimal number at the start of `text` (optional sign, digits, optional point and fraction,
 // optional exponent); 0 when the text does not start with a number.
