@@ -34,10 +34,18 @@ struct MenuSpec {
   std::vector<ItemSpec> items;
 };
 
+// The menus carry the German captions of their texts from the start, so the bar reads the same
+// before and after the first language load (the File menu is "Ablage" on macOS only).
+#ifdef Q_OS_MACOS
+constexpr const char* kFileMenuCaption = "Ablage";
+#else
+constexpr const char* kFileMenuCaption = "Datei";
+#endif
+
 const std::vector<MenuSpec>& Menus() {
   static const std::vector<MenuSpec> menus = {
       {"FileMenu",
-       "&Ablage",
+       kFileMenuCaption,
        {{"Ablageoeffnen", Kind::Item, "Öffnen", "Ctrl+O"},
         {"AblageNeuladen", Kind::Item, "Neu laden", "Ctrl+R"},
         {"AblageSichern", Kind::Item, "Sichern", "Ctrl+S"},
@@ -46,7 +54,7 @@ const std::vector<MenuSpec>& Menus() {
         {"UntitledSeparator", Kind::Separator, "-", ""},
         {"FileQuit", Kind::Quit, "Beenden", "Ctrl+Q"}}},
       {"EditMenu",
-       "&Bearbeiten",
+       "Bearbeiten",
        {{"BearbeitenSuchen", Kind::Item, "Suchen", "Ctrl+F"},
         {"BearbeitenWeitersuchen", Kind::Item, "Weitersuchen", "Ctrl+G"},
         {"UntitledMenu1", Kind::Separator, "-", ""},
@@ -165,8 +173,9 @@ void RecaptionMenus() {
     if (caption.helpTag) item->setToolTip(QString::fromStdString(Text(caption.textNumber)));
     else item->setText(QString::fromStdString(Text(caption.textNumber)));
   }
+  // The new language's flag, or no icon when it has none.
   const QImage& flag = LanguageFlag();
-  if (!flag.isNull()) MenuItem("Language")->setIcon(QIcon(QPixmap::fromImage(flag)));
+  MenuItem("Language")->setIcon(flag.isNull() ? QIcon() : QIcon(QPixmap::fromImage(flag)));
 }
 
 void EnableMenuItems() { MenuItem("AblageAnonymisieren")->setText(QString::fromStdString(Text(597))); }

@@ -164,6 +164,8 @@ std::string LanguageFileText() {
 }
 
 std::string LanguageFileTarget() {
+  // Writing the language file is what makes the settings folder.
+  QDir().mkpath(QString::fromStdString(platform::SettingsFolder()));
   const std::string folders[] = {platform::SettingsFolder(), platform::ProgramFolder(),
                                  platform::TemporaryFolder()};
   for (const std::string& folder : folders) {

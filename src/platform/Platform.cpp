@@ -45,9 +45,8 @@ void SetEscapePressed(bool pressed) { escapePressed.store(pressed); }
 std::string SettingsFolder() {
   QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
   if (base.isEmpty()) base = QDir::homePath() + "/.config";
-  QString path = QDir(base).filePath("VNT");
-  QDir().mkpath(path);
-  return QDir::cleanPath(path).toStdString();
+  // Only named here: reading settings creates nothing, writers make the folder they write into.
+  return QDir::cleanPath(QDir(base).filePath("VNT")).toStdString();
 }
 std::string DesktopFolder() { return folder(QStandardPaths::DesktopLocation); }
 std::string TemporaryFolder() { return folder(QStandardPaths::TempLocation); }

@@ -22,7 +22,7 @@ bool EscapePressed();
 void SetEscapePressed(bool pressed);
 
 // Special folders, each ending without a separator.
-std::string SettingsFolder();   // "VNT" under the user's config location, created when missing
+std::string SettingsFolder();   // "VNT" under the user's config location (not created here)
 std::string DesktopFolder();
 std::string TemporaryFolder();
 std::string ProgramFolder();

@@ -408,4 +408,19 @@ TEST_F(PreferencesTest, MissingFoldersSkipThePlace) {
   EXPECT_TRUE(languageLoads.empty());
 }
 
+// Starting reads and makes nothing: the folder "VNT" in the user's config location appears only
+// when the preferences are written.
+TEST_F(PreferencesTest, ReadingCreatesNoFolderWritingDoes) {
+  const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+  qputenv("XDG_CONFIG_HOME", user().toUtf8());
+  const vnt::PreferencesPlaces defaults = vnt::DefaultPreferencesPlaces();
+  EXPECT_EQ(defaults.userFolder, user().toStdString());
+  vnt::PreferencesLaden(defaults);
+  EXPECT_FALSE(QFileInfo::exists(own()));
+  EXPECT_TRUE(vnt::Preferencessichern(defaults));
+  EXPECT_TRUE(QFileInfo::exists(at(own(), "VNT.pref")));
+  if (savedConfig.isNull()) qunsetenv("XDG_CONFIG_HOME");
+  else qputenv("XDG_CONFIG_HOME", savedConfig);
+}
+
 }  // namespace

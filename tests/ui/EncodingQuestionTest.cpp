@@ -10,6 +10,7 @@
 
 #include <functional>
 
+#include "core/LanguageFile.h"
 #include "core/Settings.h"
 #include "core/TextTable.h"
 #include "ui/main/EncodingQuestionWindow.h"
@@ -72,13 +73,8 @@ TEST_F(EncodingQuestionTest, Answers) {
       {"Cancel", [](EncodingAbfragen& w) { w.PushButton2()->click(); }, std::nullopt},
       // The close box cancels; it does not mean ANSEL.
       {"close box", [](EncodingAbfragen& w) { w.close(); }, std::nullopt},
-      {"Escape does nothing, then OK",
-       [](EncodingAbfragen& w) {
-         PressKey(&w, Qt::Key_Escape);
-         EXPECT_TRUE(w.isVisible());
-         w.PushButton1()->click();
-       },
-       TextEncoding::Windows1252},
+      // Escape cancels like the close box.
+      {"Escape", [](EncodingAbfragen& w) { PressKey(&w, Qt::Key_Escape); }, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(Ask(c.act), c.expected) << c.what;
   // A new question starts from WindowsANSI again.
@@ -92,7 +88,8 @@ TEST_F(EncodingQuestionTest, Answers) {
 TEST_F(EncodingQuestionTest, EntriesAndTexts) {
   LanguageStrings()[391] = "Encoding not recognised";
   EncodingAbfragen window;
-  EXPECT_EQ(window.size(), QSize(420, 163));
+  EXPECT_EQ(window.width(), 420);
+  EXPECT_GE(window.height(), 163);
   EXPECT_EQ(window.StaticText1()->text(), "Encoding not recognised");
   EXPECT_EQ(window.StaticText2()->text(), QString::fromStdString(Text(392)));
   EXPECT_EQ(window.PushButton1()->text(), QString::fromStdString(Text(22)));
@@ -127,13 +124,46 @@ TEST_F(EncodingQuestionTest, PlacedOverTheMainWindowAndStoredInSlot9) {
       &main);
   EXPECT_EQ(placed, EncodingAbfragen::PlacementOver(main.x(), main.y(), main.width()));
   EXPECT_EQ(Fensterwidth[9], 420);
-  EXPECT_EQ(Fensterheight[9], 163);
+  EXPECT_GE(Fensterheight[9], 163);
   EXPECT_EQ(Fensterleft[9], placed.x());
   EXPECT_EQ(Fenstertop[9], placed.y());
   // The close box stores it too.
   Fensterwidth[9] = -1;
   Ask([](EncodingAbfragen& w) { w.close(); }, &main);
   EXPECT_EQ(Fensterwidth[9], 420);
+}
+
+// Every label and button shows its whole text at the platform's font, in every built-in language
+// and with a prompt far longer than any of them.
+TEST_F(EncodingQuestionTest, EveryTextFitsItsControl) {
+  std::vector<std::pair<std::string, TextList>> languages;
+  for (const BuiltInLanguage& language : BuiltInLanguages())
+    if (auto texts = BuiltInLanguageTexts(language.name)) languages.emplace_back(std::string(language.name), *texts);
+  ASSERT_FALSE(languages.empty());
+  TextList longPrompt = LanguageStrings();
+  longPrompt[392] = std::string(12, 'x') + " " + std::string(200, 'y').replace(40, 1, " ").replace(90, 1, " ");
+  languages.emplace_back("long prompt", longPrompt);
+  for (const auto& [name, texts] : languages) {
+    LanguageStrings() = texts;
+    EncodingAbfragen window;
+    window.show();
+    for (QLabel* label : {window.StaticText1(), window.StaticText2()}) {
+      const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 100000),
+                                                            Qt::TextWordWrap | Qt::AlignCenter, label->text());
+      EXPECT_LE(needed.height(), label->height()) << name << " " << label->objectName().toStdString();
+      EXPECT_LE(label->geometry().bottom(), window.height()) << name;
+    }
+    for (QPushButton* button : {window.PushButton1(), window.PushButton2()}) {
+      EXPECT_GE(button->width(), button->sizeHint().width()) << name << " " << button->text().toStdString();
+      EXPECT_LE(button->geometry().right(), window.width()) << name;
+    }
+    // Nothing overlaps: title, prompt, list and buttons stand one below the other.
+    EXPECT_LE(window.StaticText1()->geometry().bottom(), window.StaticText2()->y()) << name;
+    EXPECT_LE(window.StaticText2()->geometry().bottom(), window.PopupMenu1()->y()) << name;
+    EXPECT_LE(window.PopupMenu1()->geometry().bottom(), window.PushButton1()->y()) << name;
+    EXPECT_FALSE(window.PushButton1()->geometry().intersects(window.PushButton2()->geometry())) << name;
+    window.close();
+  }
 }
 
 }  // namespace

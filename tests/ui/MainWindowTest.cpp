@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
@@ -11,6 +12,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "TestApplication.h"
@@ -24,8 +26,10 @@
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
 #include "document/Document.h"
+#include "ui/main/EncodingQuestionWindow.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/WindowLinks.h"
+#include "ui/platform/UiPlatform.h"
 
 using namespace vnt;
 using namespace vnt::ui;
@@ -289,7 +293,8 @@ TEST_F(MainWindowTest, OpeningOverUnsavedChangesAsksFirst) {
   EXPECT_EQ(CurrentDocument().fileName(), "fixture.ged");
   EXPECT_TRUE(CurrentDocument().changed());
 
-  AnswerNextBox(QString::fromStdString(Text(27)), nullptr);  // go on without saving
+  // The button names what it does: "Don't save", not the quit text "End".
+  AnswerNextBox(QString::fromStdString(Text(16)), nullptr);
   window_->Oeffnen(other);
   EXPECT_EQ(CurrentDocument().fileName(), "other.ged");
   EXPECT_FALSE(CurrentDocument().changed());
@@ -303,4 +308,155 @@ TEST_F(MainWindowTest, ClosingWithUnsavedChangesCanBeCancelled) {
   EXPECT_FALSE(window_->close());
   EXPECT_EQ(asked.toStdString(), Text(28));
   EXPECT_TRUE(Window1Open.load());
+}
+
+namespace {
+void Key(QWidget* widget, int key) {
+  QTest::keyClick(widget, static_cast<Qt::Key>(key));
+}
+QLineEdit* OpenEditor(mainwin::RecordTableView* table) {
+  return qobject_cast<QLineEdit*>(table->indexWidget(table->SelectedRow()));
+}
+}  // namespace
+
+// Return ends an edit and does nothing else (no find-next with the stored term, no second editor);
+// Escape drops the edit; F2 and a double-click start one, a plain click only selects.
+TEST_F(MainWindowTest, LineEditorStartsAndEndsAsInOtherPrograms) {
+  Load(kFixture);
+  mainwin::RecordTableView* table = window_->Listbox1();
+  window_->RegExSuche = false;
+  window_->LetzterSuchbegriff = "birt";
+  window_->LetzteFundstelle = 0;
+  const QModelIndex fam = table->Model()->index(2, 0);  // 0 @F1@ FAM, line 10
+  table->SelectRow(fam);
+
+  Key(table, Qt::Key_F2);
+  QLineEdit* editor = OpenEditor(table);
+  ASSERT_NE(editor, nullptr);
+  editor->setText("0 @F7@ FAM");
+  Key(editor, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(CurrentDocument().lines()[10], "0 @F7@ FAM");
+  EXPECT_EQ(Selected(), 10);
+  EXPECT_EQ(window_->LetzteFundstelle, 0);
+  EXPECT_EQ(OpenEditor(table), nullptr);
+
+  Key(table, Qt::Key_F2);
+  editor = OpenEditor(table);
+  ASSERT_NE(editor, nullptr);
+  editor->setText("typed and dropped");
+  Key(editor, Qt::Key_Escape);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(CurrentDocument().lines()[10], "0 @F7@ FAM");
+  EXPECT_EQ(OpenEditor(table), nullptr);
+
+  // A plain click on another row selects it; a double-click edits it.
+  const QModelIndex indi = table->Model()->index(3, 0);  // line 12
+  const QPoint at = table->visualRect(indi).center();
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  EXPECT_EQ(Selected(), 12);
+  EXPECT_EQ(OpenEditor(table), nullptr);
+  QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  EXPECT_NE(OpenEditor(table), nullptr);
+  Key(OpenEditor(table), Qt::Key_Escape);
+  CurrentDocument().setChanged(false);
+}
+
+TEST_F(MainWindowTest, TheWelcomeTextIsNotEditable) {
+  CurrentDocument().setWelcomeText("Welcome\nto the program\nthird line");
+  window_->TabelleBelegen();
+  mainwin::RecordTableView* table = window_->Listbox1();
+  const QModelIndex first = table->Model()->index(0, 0);
+  ASSERT_TRUE(first.isValid());
+  EXPECT_FALSE(table->Model()->flags(first) & Qt::ItemIsEditable);
+  table->SelectRow(first);
+  Key(table, Qt::Key_F2);
+  EXPECT_EQ(OpenEditor(table), nullptr);
+  EXPECT_FALSE(table->Model()->setData(first, QString("x"), Qt::EditRole));
+  EXPECT_EQ(CurrentDocument().lines()[0], "Welcome");
+}
+
+// After a load and a reload the first row is selected and in view, and the table takes the keys.
+TEST_F(MainWindowTest, LoadShowsTheFirstRowAndFocusesTheTable) {
+  std::string many = "0 HEAD\n";
+  for (int k = 1; k <= 200; ++k) many += "0 @I" + std::to_string(k) + "@ INDI\n1 NAME A /B/\n";
+  many += "0 TRLR\n";
+  Load(many.c_str());
+  mainwin::RecordTableView* table = window_->Listbox1();
+  EXPECT_EQ(Selected(), 0);
+  EXPECT_EQ(window_->focusWidget(), table);
+  table->SelectRow(table->Model()->index(150, 0));
+  table->scrollTo(table->Model()->index(150, 0));
+  window_->BevelButton(2)->setFocus();
+  window_->Oeffnen(path_);  // reload
+  EXPECT_EQ(Selected(), 0);
+  EXPECT_EQ(table->indexAt(QPoint(1, 1)), table->Model()->index(0, 0));
+  EXPECT_EQ(window_->focusWidget(), table);
+
+  // A record-type button brings its record to the top of the view, opened.
+  table->SelectRow(table->Model()->index(100, 0));
+  window_->RecordButton_Action(1);
+  const QModelIndex target = table->Model()->index(101, 0);
+  EXPECT_EQ(table->SelectedRow(), target);
+  EXPECT_TRUE(table->isExpanded(target));
+  EXPECT_EQ(table->indexAt(QPoint(1, 1)), target);
+}
+
+// The line jump opens every row it passes on its way down, not only the target's ancestors.
+TEST_F(MainWindowTest, LineJumpOpensEveryRowItPasses) {
+  Load("0 HEAD\n0 @I1@ INDI\n1 NAME A /B/\n2 GIVN A\n1 BIRT\n2 DATE 1900\n2 PLAC X\n0 TRLR\n");
+  mainwin::RecordTableView* table = window_->Listbox1();
+  window_->WeitersuchenZeile("6");
+  EXPECT_EQ(Selected(), 6);
+  const QModelIndex record = table->Model()->index(1, 0);
+  const QModelIndex name = table->Model()->index(0, 0, record);
+  ASSERT_EQ(table->Model()->LineOf(name), 2);
+  EXPECT_TRUE(table->isExpanded(record));
+  EXPECT_TRUE(table->isExpanded(name));  // passed on the way to line 6
+  // A finding without a line (-1) selects the first row and opens nothing.
+  window_->WeitersuchenZeile("-1");
+  EXPECT_EQ(Selected(), 0);
+  EXPECT_EQ(table->ShownRowCount(), 3 + 2 + 1 + 2);
+  EXPECT_EQ(table->ShownRowNumber(table->Model()->index(1, 0, record)), 4);
+}
+
+// No maximise button; the content area, not the whole window, keeps at least 750 by 450.
+TEST_F(MainWindowTest, WindowHasNoMaximiseButtonAndItsContentKeepsItsMinimum) {
+  EXPECT_FALSE(window_->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(window_->windowFlags() & Qt::WindowMinimizeButtonHint);
+  window_->show();
+  window_->resize(100, 100);
+  QCoreApplication::processEvents();
+  EXPECT_GE(window_->PagePanel1()->width(), 750);
+  EXPECT_GE(window_->PagePanel1()->height(), 450);
+}
+
+// While the encoding is asked the title already names the new file and the cancel hint (ANSEL
+// conversions only) stays hidden; a cancelled question gives the previous title back.
+TEST_F(MainWindowTest, TitleNamesTheFileFromTheStartOfItsLoad) {
+  Load(kFixture);
+  const QString before = window_->windowTitle();
+  QString titleWhileAsked;
+  bool hintShown = true;
+  QTimer::singleShot(50, [&] {
+    auto* question = EncodingAbfragen::Current();
+    if (!question) return;
+    titleWhileAsked = window_->windowTitle();
+    hintShown = window_->StaticText(6)->isVisible();
+    question->PushButton2()->click();
+  });
+  Load("0 HEAD\n1 SOUR X\n1 NOTE y\n", "asked.ged");  // no CHAR and no second record: asked
+  EXPECT_TRUE(titleWhileAsked.contains("asked.ged"));
+  EXPECT_FALSE(hintShown);
+  EXPECT_EQ(window_->windowTitle(), before);
+}
+
+TEST(FileDialogs, GedcomFilterFirstAllFilesSecondAndTheLastFolder) {
+  vnt::test::TestApplication();
+  const QStringList filters = GedcomFileFilters().split(";;");
+  ASSERT_EQ(filters.size(), 2);
+  EXPECT_EQ(filters[0], "GEDCOM (*.ged)");
+  EXPECT_TRUE(filters[1].endsWith("(*)"));
+  RememberFileDialogFolder("/tmp/some/where/file.ged");
+  EXPECT_EQ(FileDialogFolder(), "/tmp/some/where");
 }

@@ -5,6 +5,11 @@
 
 #include "app/MenuBar.h"
 #include "app/NamedPictures.h"
+#include "core/FlagPicture.h"
+#include "core/LanguageFile.h"
+#include "core/TextTable.h"
+
+#include <map>
 
 using namespace vnt::app;
 
@@ -51,4 +56,27 @@ TEST(Pictures, KeptOnceAndMissingOnesStayNull) {
   EXPECT_EQ(&Picture("NoSuchPicture"), &Picture("NoSuchPicture"));
   EXPECT_TRUE(Picture("NoSuchPicture").isNull());
   EXPECT_FALSE(Schieber().has_value());
+}
+
+// The bar reads the same before and after the first language load; the Language item shows the
+// loaded language's flag, or no icon for a language without one.
+TEST(MenuBar, CaptionsBeforeTheFirstLanguageLoadAreTheGermanOnes) {
+  vnt::test::TestApplication();
+  vnt::SetLanguages();
+  std::map<std::string, QString> before;
+  for (const vnt::CaptionText& caption : vnt::MenuCaptionTexts())
+    if (!caption.helpTag) before[std::string(caption.name)] = MenuItem(caption.name)->text();
+  vnt::LanguageFlag() = QImage();
+  RecaptionMenus();
+  for (const auto& [name, text] : before) EXPECT_EQ(MenuItem(name)->text(), text) << name;
+  EXPECT_TRUE(Language()->icon().isNull());
+
+  QImage flag(20, 20, QImage::Format_ARGB32);
+  flag.fill(Qt::red);
+  vnt::LanguageFlag() = flag;
+  RecaptionMenus();
+  EXPECT_FALSE(Language()->icon().isNull());
+  vnt::LanguageFlag() = QImage();
+  RecaptionMenus();
+  EXPECT_TRUE(Language()->icon().isNull());
 }

@@ -123,4 +123,29 @@ TEST_F(WindowPlacementTest, StoringWritesTheSlotAndPlacingRestoresIt) {
   EXPECT_EQ(again.geometry(), QRect(60, 70, 333, 222));
 }
 
+// A window closed maximised keeps its normal rectangle in the slot and opens maximised again;
+// one closed in its normal state opens normal.
+TEST_F(WindowPlacementTest, MaximisedWindowComesBackMaximisedOverItsNormalSize) {
+  QWidget first;
+  first.setGeometry(screen.x() + 60, screen.y() + 70, 400, 300);
+  first.show();
+  first.showMaximized();
+  QCoreApplication::processEvents();
+  vnt::ui::FensterpositionSpeichern(&first, 12);
+  EXPECT_EQ(vnt::Fensterwidth[12], 400);
+  EXPECT_EQ(vnt::Fensterheight[12], 300);
+
+  QWidget second;
+  vnt::ui::FensterpositionSetzen(&second, 12);
+  EXPECT_TRUE(second.windowState() & Qt::WindowMaximized);
+  EXPECT_EQ(second.size(), QSize(400, 300));
+
+  first.showNormal();
+  QCoreApplication::processEvents();
+  vnt::ui::FensterpositionSpeichern(&first, 12);
+  QWidget third;
+  vnt::ui::FensterpositionSetzen(&third, 12);
+  EXPECT_FALSE(third.windowState() & Qt::WindowMaximized);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
+#include <algorithm>
 
 #include "core/Settings.h"
 #include "core/TextOps.h"
@@ -90,13 +91,13 @@ EncodingAbfragen::EncodingAbfragen(QWidget* over)
       over_(over) {
   setWindowTitle(QString());
   setModal(true);
-  setFixedSize(kWidth, kHeight);
 
   title_ = new QLabel(this);
   title_->setObjectName("StaticText1");
   title_->setGeometry(20, 14, 384, 20);
   title_->setAlignment(Qt::AlignCenter);
   title_->setTextFormat(Qt::PlainText);
+  title_->setWordWrap(true);
   SetPointSize(title_, 13, true);
   title_->setText(TextOf(391));
 
@@ -105,6 +106,7 @@ EncodingAbfragen::EncodingAbfragen(QWidget* over)
   prompt_->setGeometry(38, 46, 362, 20);
   prompt_->setAlignment(Qt::AlignCenter);
   prompt_->setTextFormat(Qt::PlainText);
+  prompt_->setWordWrap(true);
   SetPointSize(prompt_, 11);
   prompt_->setText(TextOf(392));
 
@@ -129,6 +131,8 @@ EncodingAbfragen::EncodingAbfragen(QWidget* over)
   ok_->setDefault(true);
   ok_->setText(TextOf(22));
 
+  FitToTexts();
+
   setTabOrder(ok_, cancel_);
   setTabOrder(cancel_, list_);
   ok_->setFocus();
@@ -148,6 +152,24 @@ QPoint EncodingAbfragen::PlacementOver(int mainLeft, int mainTop, int mainWidth)
   // Truncated toward zero, as the division is done in floating point: -9.5 gives -9.
   const double offset = (static_cast<double>(mainWidth) - kWidth) / 2.0;
   return QPoint(mainLeft + static_cast<int>(offset), mainTop + 20);
+}
+
+void EncodingAbfragen::FitToTexts() {
+  // The two labels wrap their texts; the window grows by the lines they need beyond one, so a
+  // long prompt is read in full at any font. The buttons widen for a long caption.
+  const int titleHeight = std::max(20, title_->heightForWidth(title_->width()));
+  title_->resize(title_->width(), titleHeight);
+  const int promptTop = 46 + (titleHeight - 20);
+  const int promptHeight = std::max(20, prompt_->heightForWidth(prompt_->width()));
+  prompt_->setGeometry(prompt_->x(), promptTop, prompt_->width(), promptHeight);
+  const int extra = (titleHeight - 20) + (promptHeight - 20);
+  list_->move(list_->x(), 78 + extra);
+  const int cancelWidth = std::max(110, cancel_->sizeHint().width());
+  const int okWidth = std::max(80, ok_->sizeHint().width());
+  const int buttonHeight = std::max(22, std::max(cancel_->sizeHint().height(), ok_->sizeHint().height()));
+  ok_->setGeometry(400 - okWidth, 121 + extra, okWidth, buttonHeight);
+  cancel_->setGeometry(std::max(20, ok_->x() - 30 - cancelWidth), 121 + extra, cancelWidth, buttonHeight);
+  setFixedSize(kWidth, kHeight + extra + (buttonHeight - 22));
 }
 
 void EncodingAbfragen::showEvent(QShowEvent* event) {
@@ -171,9 +193,10 @@ void EncodingAbfragen::PushButton2_Action() {
 }
 
 void EncodingAbfragen::keyPressEvent(QKeyEvent* event) {
-  // Escape answers nothing: the user decides with OK or Cancel.
+  // Escape cancels, as the close box does.
   if (event->key() == Qt::Key_Escape) {
     event->accept();
+    PushButton2_Action();
     return;
   }
   QDialog::keyPressEvent(event);

@@ -58,6 +58,7 @@ class EncodingAbfragen : public QDialog {
  private:
   void PushButton1_Action();
   void PushButton2_Action();
+  void FitToTexts();
 
   QWidget* over_;
   QLabel* title_;

@@ -80,6 +80,9 @@ class Page : public QWidget {
   }
 };
 
+// "Varnolt (name.ged)".
+QString TitleFor(const QString& fileName) { return T(196) + QStringLiteral(" (") + fileName + QStringLiteral(")"); }
+
 constexpr std::array<const char*, 9> kRecordTags = {"FAM", "INDI", "OBJE", "NOTE", "REPO",
                                                      "SOUR", "SUBM", "SUBN", "_LOC"};
 
@@ -100,7 +103,9 @@ MainWindow* OpenWindow1() { return Window1Open.load() ? Instance().data() : null
 MainWindow::MainWindow() : doc_(CurrentDocument()) {
   setObjectName("Window1");
   setWindowTitle(QStringLiteral("Varnolt"));
-  setMinimumSize(750, 450);
+  // Close and minimise buttons only: the window can be resized but has no maximise button.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setMaximumSize(32000, 32000);
   setMenuBar(app::MenuBar1());
   BuildControls();
@@ -127,6 +132,8 @@ MainWindow::~MainWindow() {
 void MainWindow::BuildControls() {
   pages_ = new QStackedWidget(this);
   pages_->setObjectName("PagePanel1");
+  // The limits belong to the content area: the menu bar comes on top of them.
+  pages_->setMinimumSize(750, 450);
   setCentralWidget(pages_);
 
   auto* page0 = new Page(pages_);
@@ -299,6 +306,7 @@ void MainWindow::ShowRecordTable() {
     for (const RecordRow& row : index->rows) rows.push_back(row.line);
   }
   table_->Model()->SetDocument(&doc_.mutableLines(), std::move(rows));
+  table_->Model()->SetEditable(doc_.hasLoadedFile());  // the welcome text is not edited
   for (int k = 0; k < 9; ++k) {
     QPushButton* button = recordButtons_[static_cast<std::size_t>(k)];
     const std::size_t count = index ? index->count(kAllRecordTypes[static_cast<std::size_t>(k)]) : 0;
@@ -343,8 +351,8 @@ void MainWindow::SetLoadProgress(std::size_t done, std::size_t total) {
 
 bool MainWindow::AskDiscardChanges() {
   if (!doc_.changed()) return true;
-  // "Cancel" keeps the changed document; the other button goes on without saving.
-  return !AskCaution(this, T(28), T(29), T(24), T(27));
+  // "Cancel" keeps the changed document; "Don't save" goes on without saving.
+  return !AskCaution(this, T(28), T(29), T(24), T(16));
 }
 
 void MainWindow::CloseOtherWindows() {
@@ -366,8 +374,7 @@ void MainWindow::Oeffnen(const QString& file) {
   try {
     QString path = file;
     if (path.isEmpty())
-      path = QFileDialog::getOpenFileName(this, QString(), QString(),
-                                          QString::fromStdString(FileTypesAll().dialogFilters()));
+      path = QFileDialog::getOpenFileName(this, QString(), FileDialogFolder(), GedcomFileFilters());
     if (!path.isEmpty()) {
       EncodingQuestionAsker asker(this);
       LoadHooks hooks;
@@ -381,11 +388,9 @@ void MainWindow::Oeffnen(const QString& file) {
         SetLoadProgress(0, static_cast<std::size_t>(maximum));
       };
       hooks.conversion.progress = [this](std::uint64_t value) { ProgressBar1Value = static_cast<std::int64_t>(value); };
-      hooks.progress = [this](LoadPhase phase, std::size_t done, std::size_t total) {
-        // The cancel hint shows while the text is converted (Escape stops the conversion).
-        labels_[5]->setVisible(phase == LoadPhase::Decode);
-        SetLoadProgress(done, total);
-      };
+      // The cancel hint shows only while an ANSEL conversion runs (Escape stops it).
+      hooks.conversion.finish = [this] { labels_[5]->hide(); };
+      hooks.progress = [this](LoadPhase, std::size_t done, std::size_t total) { SetLoadProgress(done, total); };
       const std::string target = path.toStdString();
       if (Document::CheckFile(target) != LoadOutcome::Loaded) {
         // Refused before anything of the open document changes: the loader tells why.
@@ -394,6 +399,11 @@ void MainWindow::Oeffnen(const QString& file) {
         outcome = LoadOutcome::Busy;  // the user keeps the changed document
       } else {
         CloseOtherWindows();
+        RememberFileDialogFolder(path);
+        // The title names the file from the start of its load; a load that leaves the previous
+        // document in place gives the previous title back.
+        const QString previousTitle = windowTitle();
+        setWindowTitle(TitleFor(QFileInfo(path).fileName()));
         pages_->setCurrentIndex(1);
         progress_->setRange(0, 0);
         progress_->setValue(0);
@@ -403,13 +413,14 @@ void MainWindow::Oeffnen(const QString& file) {
         outcome = result.outcome;
         switch (outcome) {
           case LoadOutcome::Loaded:
-            setWindowTitle(T(196) + QStringLiteral(" (") + QString::fromStdString(doc_.fileName()) + QStringLiteral(")"));
+            setWindowTitle(TitleFor(QString::fromStdString(doc_.fileName())));
             dictionariesStale_ = false;
             LetzteFundstelle = 0;
             ShowRecordTable();
             if (Links().showPersonList) Links().showPersonList(this);
             break;
           case LoadOutcome::LanguageFile:
+            setWindowTitle(previousTitle);
             busy_ = false;  // the language load rebuilds the table from the welcome text
             if (LanguageFileLoader) LanguageFileLoader(target);
             else LoadLanguageProperties(target, "");
@@ -419,10 +430,12 @@ void MainWindow::Oeffnen(const QString& file) {
             ShowRecordTable();
             break;
           case LoadOutcome::EncodingCancelled:
+            setWindowTitle(previousTitle);
             AbbruchEncoding = true;
             ShowRecordTable();
             break;
           default:
+            setWindowTitle(previousTitle);
             ShowRecordTable();  // the previous document is still in place
             break;
         }
@@ -438,9 +451,18 @@ void MainWindow::Oeffnen(const QString& file) {
   show();
   raise();
   activateWindow();
+  if (outcome == LoadOutcome::Loaded) ShowFirstRow();
   busy_ = false;
   if (AnalyseAutostart && !WillQuit.load() && outcome == LoadOutcome::Loaded) StartAnalyse();
   WillQuit = false;
+}
+
+void MainWindow::ShowFirstRow() {
+  // A fresh document starts at its first row, with the keys going to the table at once.
+  const QModelIndex first = table_->Model()->index(0, 0);
+  if (first.isValid()) table_->SelectRow(first);
+  table_->scrollToTop();
+  table_->setFocus(Qt::OtherFocusReason);
 }
 
 bool MainWindow::Sichern(const QString& name) {
@@ -454,8 +476,9 @@ bool MainWindow::Sichern(const QString& name) {
     if (!name.isEmpty()) {
       const QString folder = QFileInfo(QString::fromStdString(doc_.file())).absolutePath();
       const QString chosen = QFileDialog::getSaveFileName(this, QString(), folder + QStringLiteral("/") + name,
-                                                          QString::fromStdString(FileTypesAll().dialogFilters()));
+                                                          GedcomFileFilters());
       if (chosen.isEmpty()) return false;
+      RememberFileDialogFolder(chosen);
       target = chosen.toStdString();
     }
     const SaveResult result = doc_.save(target, [this] {
@@ -596,16 +619,35 @@ void MainWindow::RecordButton_Action(int index) {
     if (target < 0) return;
     const QModelIndex row = table_->Model()->TopRowOfLine(target);
     if (!row.isValid()) return;
+    // The record goes to the top of the view, its lines beneath it.
     table_->ExpandRow(row);
     table_->SelectRow(row);
-    table_->scrollTo(row);
+    table_->scrollTo(row, QAbstractItemView::PositionAtTop);
   });
 }
 
 void MainWindow::WeitersuchenZeile(const QString& line) {
-  guarded("Window1/WeitersuchenZeile", [&] {
-    table_->SelectLineText(line);
-  });
+  mainwin::RecordTableView::LineWalk walk;
+  const auto where = [&] {
+    // The walk's state: step, last row value, current row, last line index, rows shown.
+    const std::string end = platform::LineEnd();
+    std::string text = "Window1/WeitersuchenZeile; Fehrlerstelle: " + std::to_string(walk.step) + end;
+    text += "i=" + std::to_string(walk.value) + end;
+    try {
+      text += "j=" + std::to_string(table_->ShownRowNumber(walk.row)) + end;
+      text += "UBound(GEDCOMzeilen)" + std::to_string(doc_.lines().lastIndex()) + end;
+      text += "Listbox1.RowCount=" + std::to_string(table_->ShownRowCount());
+    } catch (...) {
+    }
+    return text;
+  };
+  try {
+    table_->SelectLineText(line, &walk);
+  } catch (const std::exception& e) {
+    Fehlerbehandlung(e.what(), where(), &e);
+  } catch (...) {
+    ReportCurrentException(where());
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -104,6 +104,7 @@ class MainWindow : public QMainWindow {
   void LayoutPage1(int width, int height);
   void ShowRecordTable();          // model and buttons from the document's record index
   void ResetRecordButtons();       // "FAM (0)" ... disabled
+  void ShowFirstRow();             // first row selected and in view, the table focused
   bool AskDiscardChanges();        // texts 28/29; true: go on and lose the changes
   void CloseOtherWindows();
   void SetLoadProgress(std::size_t done, std::size_t total);

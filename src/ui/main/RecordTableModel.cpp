@@ -281,7 +281,7 @@ bool RecordTableModel::setData(const QModelIndex& index, const QVariant& value, 
 }
 
 bool RecordTableModel::SetCell(const QModelIndex& index, const QVariant& value, int role) {
-  if (role != Qt::EditRole || !lines_) return false;
+  if (role != Qt::EditRole || !lines_ || !editable_) return false;
   const LineIndex line = LineOf(index);
   if (line < 0 || line >= static_cast<LineIndex>(lines_->size())) return false;
   // A line never holds a line break: it would become two lines when the document is written.
@@ -301,7 +301,7 @@ Qt::ItemFlags RecordTableModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
   Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
   if (!messages_.isEmpty()) return f | Qt::ItemNeverHasChildren;
-  f |= Qt::ItemIsEditable;
+  if (editable_) f |= Qt::ItemIsEditable;
   if (!IsExpandable(index)) f |= Qt::ItemNeverHasChildren;
   return f;
 }

@@ -42,6 +42,9 @@ class RecordTableModel : public QAbstractItemModel {
   void SetShadeFunction(ShadeFunction shade) { shade_ = std::move(shade); }
   // Called after a cell edit was written into the line table, with the line index.
   void SetLineEditedHandler(std::function<void(LineIndex)> handler) { edited_ = std::move(handler); }
+  // Whether the lines can be edited in place (not for the welcome text).
+  void SetEditable(bool editable) { editable_ = editable; }
+  bool Editable() const { return editable_; }
 
   const LineTable* Lines() const { return lines_; }
   LineIndex TopRowCount() const { return static_cast<LineIndex>(records_.size()); }
@@ -79,6 +82,7 @@ class RecordTableModel : public QAbstractItemModel {
   bool IsTrailer(std::string_view line) const;
   int Level(LineIndex line) const;
   std::string_view LineText(LineIndex line) const;
+  bool editable_ = true;
   std::string_view OwnerLine(const QModelIndex& index) const;
   // The unguarded bodies of data() and setData(), which run them under the handler guard.
   QVariant Cell(const QModelIndex& index, int role) const;

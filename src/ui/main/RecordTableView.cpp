@@ -32,6 +32,24 @@ class RowDelegate : public QStyledItemDelegate {
     // `index` is the row the editor was opened on, wherever the selection went meanwhile.
     model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
   }
+  // Return ends the edit and does nothing else; Escape drops it. Both keys stop here, so the
+  // table never sees them as find-next or as a stop request.
+  bool eventFilter(QObject* object, QEvent* event) override {
+    auto* editor = qobject_cast<QLineEdit*>(object);
+    if (editor && event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        emit commitData(editor);
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        return true;
+      }
+      if (key == Qt::Key_Escape) {
+        emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+        return true;
+      }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+  }
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     // Room for the separator line above level-0 rows.
     QSize size = QStyledItemDelegate::sizeHint(option, index);
@@ -66,16 +84,15 @@ RecordTableView::RecordTableView(QWidget* parent) : QTreeView(parent), model_(ne
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+  // As in other desktop programs: a click on the selected row, a double-click or F2 edits a line;
+  // a plain click only selects.
+  setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::DoubleClicked |
+                  QAbstractItemView::EditKeyPressed);
   setTextElideMode(Qt::ElideRight);
   setAllColumnsShowFocus(true);
   header()->setStretchLastSection(true);
   connect(this, &QTreeView::expanded, this, &RecordTableView::OnExpanded);
   connect(this, &QTreeView::collapsed, this, &RecordTableView::OnCollapsed);
-  // A plain click opens the line for editing.
-  connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-    if (index.isValid() && model_->LineOf(index) >= 0) edit(index);
-  });
 }
 
 void RecordTableView::OnExpanded(const QModelIndex& index) {
@@ -135,18 +152,84 @@ QModelIndex RecordTableView::RevealLine(std::int64_t line) {
   return current;
 }
 
-void RecordTableView::SelectLineText(const QString& lineText) {
+void RecordTableView::SelectLineText(const QString& lineText, LineWalk* walk) {
+  LineWalk own;
+  LineWalk& w = walk ? *walk : own;
+  w.step = 0;
   if (!model_->Lines() || model_->Lines()->empty() || model_->rowCount() == 0) return;
+  w.step = 1;
   const QByteArray bytes = lineText.trimmed().toUtf8();
   const std::int64_t target = LeadingNumber(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
   const QModelIndex top = model_->TopRowAtOrBefore(target);
   SelectRow(top);
   scrollTo(top, QAbstractItemView::PositionAtTop);
-  if (target < model_->LineOf(top)) return;  // before the first row, as for a finding without a line
-  // A line without a row of its own ends on the nearest row that holds it.
-  const QModelIndex row = RevealLine(target);
-  SelectRow(row);
-  scrollTo(row, QAbstractItemView::EnsureVisible);
+  w.step = 2;
+  w.row = SelectedRow();
+  w.step = 3;
+  // Walk back to a row at or before the line.
+  for (;;) {
+    w.step = 4;
+    if (!w.row.isValid()) break;
+    w.step = 5;
+    if (model_->LineOf(w.row) <= target) {
+      w.step = 6;
+      break;
+    }
+    w.step = 7;
+    w.row = indexAbove(w.row);
+  }
+  w.step = 8;
+  // Walk forward, opening every row passed, until the line's own row shows; the header's row
+  // opens too, so a finding in the header leads to its line. A line before the first row (a
+  // finding without a line) leaves no row to walk from: the selection stays on the first row.
+  for (;;) {
+    w.step = 9;
+    if (!w.row.isValid()) break;
+    w.value = model_->LineOf(w.row);
+    w.step = 10;
+    if (w.value == target) {
+      w.step = 11;
+      SelectRow(w.row);
+      scrollTo(w.row, QAbstractItemView::EnsureVisible);
+      return;
+    }
+    if (w.value > target) {
+      w.step = 12;
+      return;
+    }
+    w.step = 13;
+    w.step = 14;
+    ExpandRow(w.row);
+    w.step = 15;
+    w.row = indexBelow(w.row);
+  }
+}
+
+std::int64_t RecordTableView::ShownRowsBelow(const QModelIndex& parent) const {
+  std::int64_t count = 0;
+  const int rows = model_->rowCount(parent);
+  for (int r = 0; r < rows; ++r) {
+    const QModelIndex child = model_->index(r, 0, parent);
+    count += 1;
+    if (isExpanded(child)) count += ShownRowsBelow(child);
+  }
+  return count;
+}
+
+std::int64_t RecordTableView::ShownRowCount() const { return ShownRowsBelow(QModelIndex()); }
+
+std::int64_t RecordTableView::ShownRowNumber(const QModelIndex& index) const {
+  if (!index.isValid()) return -1;
+  std::int64_t number = 0;
+  for (QModelIndex at = index; at.isValid(); at = at.parent()) {
+    for (int r = 0; r < at.row(); ++r) {
+      const QModelIndex sibling = model_->index(r, 0, at.parent());
+      number += 1;
+      if (isExpanded(sibling)) number += ShownRowsBelow(sibling);
+    }
+    if (at.parent().isValid()) number += 1;  // the parent row itself
+  }
+  return number;
 }
 
 void RecordTableView::SelectWithRowsAbove(const QModelIndex& index, int rowsAbove) {

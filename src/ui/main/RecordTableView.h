@@ -22,8 +22,19 @@ class RecordTableView : public QTreeView {
   // Opens the record and every structure on the way to `line` and returns the line's row, or the
   // nearest row that stands for it when the line has no row of its own. Always ends.
   QModelIndex RevealLine(std::int64_t line);
-  // Selects a line given as decimal text (a finding's line index): reveals and selects it.
-  void SelectLineText(const QString& lineText);
+  // Where the walk of SelectLineText stands, for the report of a failure.
+  struct LineWalk {
+    int step = 0;             // 0 .. 15, the step being done
+    std::int64_t value = 0;   // the last row value taken by the walk forward
+    QModelIndex row;          // the current row
+  };
+  // Selects a line given as decimal text (a finding's line index): the row at or before it
+  // becomes the first visible row, then every row passed on the way down to the line is opened
+  // until the line's own row is shown and selected. `walk` follows the steps.
+  void SelectLineText(const QString& lineText, LineWalk* walk = nullptr);
+  // Position of `index` among the rows shown (0 for the first row), and the number of rows shown.
+  std::int64_t ShownRowNumber(const QModelIndex& index) const;
+  std::int64_t ShownRowCount() const;
   // Selects `index` and scrolls so that up to `rowsAbove` rows stand above it.
   void SelectWithRowsAbove(const QModelIndex& index, int rowsAbove);
   // Opens the line of `index` in its editor and selects characters [start, start + count).
@@ -43,6 +54,7 @@ class RecordTableView : public QTreeView {
   void OnExpanded(const QModelIndex& index);
   void OnCollapsed(const QModelIndex& index);
   void OpenAll(const QModelIndex& index);
+  std::int64_t ShownRowsBelow(const QModelIndex& parent) const;
 
   RecordTableModel* model_;
   bool expanding_ = false;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -125,6 +126,24 @@ bool AskCaution(QWidget* parent, const QString& message, const QString& explanat
   box.setDefaultButton(go);
   box.exec();
   return box.clickedButton() == go;
+}
+
+namespace {
+QString& LastFolder() {
+  static QString folder;
+  return folder;
+}
+}  // namespace
+
+QString GedcomFileFilters() {
+  // Qt's own wording of "all files", translated with Qt's translations into the interface language.
+  return QStringLiteral("GEDCOM (*.ged);;") + QCoreApplication::translate("QFileDialog", "All Files (*)");
+}
+
+QString FileDialogFolder() { return LastFolder(); }
+
+void RememberFileDialogFolder(const QString& file) {
+  if (!file.isEmpty()) LastFolder() = QFileInfo(file).absolutePath();
 }
 
 }  // namespace vnt::ui

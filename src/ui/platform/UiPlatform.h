@@ -37,4 +37,11 @@ void QuitWithExitCode(int exitCode);
 bool AskCaution(QWidget* parent, const QString& message, const QString& explanation,
                 const QString& action, const QString& cancel);
 
+// The filters of the GEDCOM file dialogs: "GEDCOM (*.ged)" first, all files second.
+QString GedcomFileFilters();
+// The folder a file dialog opens in: the one last used, else the loaded file's, else none.
+QString FileDialogFolder();
+// Remembers the folder of `file` (a file chosen, opened or saved) for the next file dialog.
+void RememberFileDialogFolder(const QString& file);
+
 }  // namespace vnt::ui

@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -20,6 +21,12 @@ constexpr long long kMaxSize = 10000;
 constexpr long long kFallbackPosition = 50;
 // Positions beyond this lie on no screen; holding them keeps the int conversion sound.
 constexpr long long kFarAway = 1000000;
+
+// Slots stored from a maximised window (their rectangle is the normal one); kept for the run.
+std::array<bool, kWindowSlots>& maximisedSlots() {
+  static std::array<bool, kWindowSlots> maximised{};
+  return maximised;
+}
 
 int toInt(long long value) { return static_cast<int>(std::clamp(value, -kFarAway, kFarAway)); }
 
@@ -106,6 +113,9 @@ void FensterpositionSetzen(QWidget* window, int slot) {
       window->move(toInt(left), toInt(top));
 
     KeepOnScreen(window);
+    // A window stored maximised comes back maximised over the normal rectangle just set.
+    if (slot >= 0 && maximisedSlots()[static_cast<std::size_t>(slot)])
+      window->setWindowState(window->windowState() | Qt::WindowMaximized);
   } catch (...) {
     ReportCurrentException("FensterpositionSetzen");
   }
@@ -113,10 +123,14 @@ void FensterpositionSetzen(QWidget* window, int slot) {
 
 void FensterpositionSpeichern(const QWidget* window, int slot) {
   if (!window || slot < 0 || slot >= kWindowSlots) return;
-  Fensterheight[slot] = window->height();
-  Fensterwidth[slot] = window->width();
-  Fenstertop[slot] = window->y();
-  Fensterleft[slot] = window->x();
+  // A maximised window keeps its last normal rectangle, so it can be un-maximised again.
+  const bool maximised = window->isMaximized() && window->normalGeometry().isValid();
+  const QRect normal = window->normalGeometry();
+  Fensterheight[slot] = maximised ? normal.height() : window->height();
+  Fensterwidth[slot] = maximised ? normal.width() : window->width();
+  Fenstertop[slot] = maximised ? normal.y() : window->y();
+  Fensterleft[slot] = maximised ? normal.x() : window->x();
+  maximisedSlots()[static_cast<std::size_t>(slot)] = window->isMaximized();
 }
 
 }  // namespace vnt::ui
