@@ -4,7 +4,8 @@
 // the counts to standard error. With --lines the final line table goes to standard output,
 // one line per line, UTF-8, LF. --language makes the texts those of a built-in language (the
 // findings are printed in it). The analysis options (AnalysisBench.h) run one analysis after;
-// --persons [--given TEXT] (PersonsBench.h) builds and prints the person index after.
+// --persons [--given TEXT] (PersonsBench.h) builds and prints the person index after;
+// --replace and --hits (SearchBench.h) run the search tools after.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -18,6 +19,7 @@
 
 #include "AnalysisBench.h"
 #include "PersonsBench.h"
+#include "SearchBench.h"
 #include "core/LanguageFile.h"
 #include "core/EncodingDetection.h"
 #include "core/TextTable.h"
@@ -72,6 +74,7 @@ const char* outcomeName(vnt::LoadOutcome outcome) {
 int main(int argc, char** argv) {
   const vnt::bench::AnalysisArgs analysis = vnt::bench::TakeAnalysisArgs(argc, argv);
   const vnt::bench::PersonsArgs persons = vnt::bench::TakePersonsArgs(argc, argv);
+  const vnt::bench::SearchArgs search = vnt::bench::TakeSearchArgs(argc, argv);
   bool printLines = false;
   std::string path;
   std::optional<vnt::TextList> texts;
@@ -89,8 +92,8 @@ int main(int argc, char** argv) {
       break;
     }
   }
-  if (path.empty() || analysis.bad || persons.bad || badLanguage) {
-    std::fprintf(stderr, "usage: varnolt-bench [--lines] [--language NAME] [--findings [--version 5.5|5.5.1] [--addendum 0|1|2] [--threads 1]] [--persons [--given TEXT]] FILE.ged\n");
+  if (path.empty() || analysis.bad || persons.bad || search.bad || badLanguage) {
+    std::fprintf(stderr, "usage: varnolt-bench [--lines] [--language NAME] [--findings [--version 5.5|5.5.1] [--addendum 0|1|2] [--threads 1]] [--persons [--given TEXT]] [--replace SEARCH REPLACEMENT | --hits SEARCH [--regex] [--ignore-case]] FILE.ged\n");
     return 2;
   }
 
@@ -133,6 +136,11 @@ int main(int argc, char** argv) {
   for (vnt::RecordType type : vnt::kAllRecordTypes) std::fprintf(stderr, " %s", index.buttonCaption(type).c_str());
   std::fprintf(stderr, "\npersons: %zu\n", document.persons()->personCount());
 
+  if (search.active()) {
+    if (result.outcome != vnt::LoadOutcome::Loaded) return 1;
+    vnt::bench::RunSearch(document, search);
+    printLines = search.replace;  // replace-all shows the changed line table
+  }
   if (printLines) {
     std::string block;
     const vnt::LineTable& lines = document.lines();
@@ -147,6 +155,7 @@ int main(int argc, char** argv) {
     std::fwrite(block.data(), 1, block.size(), stdout);
     std::fflush(stdout);
   }
+  if (search.active()) return 0;
   if (persons.persons && result.outcome == vnt::LoadOutcome::Loaded) return vnt::bench::RunPersons(document, persons);
   if (analysis.findings && result.outcome == vnt::LoadOutcome::Loaded) return vnt::bench::RunAnalysis(document, analysis);
   if (result.outcome != vnt::LoadOutcome::Loaded) return 1;
