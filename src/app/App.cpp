@@ -14,10 +14,10 @@
 #include "document/Document.h"
 #include "document/FileTypes.h"
 #include "ui/main/MainWindow.h"
-#include "ui/main/SearchStandIn.h"
 #include "ui/main/WindowLinks.h"
 #include "ui/persons/PersonListWindow.h"
 #include "ui/platform/UiPlatform.h"
+#include "ui/tools/ToolWindows.h"
 
 namespace vnt::app {
 
@@ -167,7 +167,7 @@ int Run(App& app, const QStringList& documents) {
   MenuBar1();
   RegisterMenuHandlers(app);
   InstallLanguageHooks();
-  ui::InstallStandIns();
+  ui::InstallToolWindows();
   ui::InstallPersonWindows();
   app.Event_Open();
   EnableMenuItems();
