@@ -5,7 +5,8 @@
 // one line per line, UTF-8, LF. --language makes the texts those of a built-in language (the
 // findings are printed in it). The analysis options (AnalysisBench.h) run one analysis after;
 // --persons [--given TEXT] (PersonsBench.h) builds and prints the person index after; --repair
-// (RepairBench.h) analyses, applies the single-row repairs of the error list and prints the lines.
+// (RepairBench.h) analyses, applies the single-row repairs of the error list and prints the lines;
+// --replace and --hits (SearchBench.h) run the search tools after.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -20,6 +21,7 @@
 #include "AnalysisBench.h"
 #include "RepairBench.h"
 #include "PersonsBench.h"
+#include "SearchBench.h"
 #include "core/LanguageFile.h"
 #include "core/EncodingDetection.h"
 #include "core/TextTable.h"
@@ -89,6 +91,7 @@ static void printLineTable(const vnt::LineTable& lines) {
 int main(int argc, char** argv) {
   const vnt::bench::AnalysisArgs analysis = vnt::bench::TakeAnalysisArgs(argc, argv);
   const vnt::bench::PersonsArgs persons = vnt::bench::TakePersonsArgs(argc, argv);
+  const vnt::bench::SearchArgs search = vnt::bench::TakeSearchArgs(argc, argv);
   bool printLines = false;
   bool repair = false;
   std::string path;
@@ -109,8 +112,8 @@ int main(int argc, char** argv) {
       break;
     }
   }
-  if (path.empty() || analysis.bad || persons.bad || badLanguage) {
-    std::fprintf(stderr, "usage: varnolt-bench [--lines] [--language NAME] [--findings [--version 5.5|5.5.1] [--addendum 0|1|2] [--threads 1]] [--persons [--given TEXT]] [--repair [--version 5.5|5.5.1] [--addendum 0|1|2]] FILE.ged\n");
+  if (path.empty() || analysis.bad || persons.bad || search.bad || badLanguage) {
+    std::fprintf(stderr, "usage: varnolt-bench [--lines] [--language NAME] [--findings [--version 5.5|5.5.1] [--addendum 0|1|2] [--threads 1]] [--persons [--given TEXT]] [--repair [--version 5.5|5.5.1] [--addendum 0|1|2]] [--replace SEARCH REPLACEMENT | --hits SEARCH [--regex] [--ignore-case]] FILE.ged\n");
     return 2;
   }
 
@@ -158,6 +161,12 @@ int main(int argc, char** argv) {
     const int status = vnt::bench::RunRepair(document, analysis);
     printLineTable(document.lines());
     return status;
+  }
+  if (search.active()) {
+    if (result.outcome != vnt::LoadOutcome::Loaded) return 1;
+    vnt::bench::RunSearch(document, search);
+    if (search.replace) printLineTable(document.lines());  // replace-all shows the changed line table
+    return 0;
   }
   if (printLines) printLineTable(document.lines());
   if (persons.persons && result.outcome == vnt::LoadOutcome::Loaded) return vnt::bench::RunPersons(document, persons);

@@ -14,12 +14,12 @@
 #include "document/Document.h"
 #include "document/FileTypes.h"
 #include "ui/main/MainWindow.h"
-#include "ui/main/SearchStandIn.h"
 #include "ui/main/WindowLinks.h"
 #include "ui/analysis/ResultsWindow.h"
 #include "ui/persons/PersonListWindow.h"
 #include "ui/platform/UiPlatform.h"
 #include "ui/platform/Guard.h"
+#include "ui/tools/ToolWindows.h"
 
 namespace vnt::app {
 
@@ -165,7 +165,7 @@ int Run(App& app, const QStringList& documents) {
   MenuBar1();
   RegisterMenuHandlers(app);
   InstallLanguageHooks();
-  ui::InstallStandIns();
+  ui::InstallToolWindows();
   ui::InstallPersonWindows();
   ui::InstallAnalysisWindows();
   app.Event_Open();

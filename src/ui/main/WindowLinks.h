@@ -1,8 +1,7 @@
 #pragma once
 // The other windows that the main window and the menus open, reached through these accessors.
 // A window built later installs its own functions here at start-up; until then each accessor
-// is the least stub (it does nothing, or for the search window the small stand-in of
-// SearchStandIn.h). GUI thread only.
+// is the least stub (it does nothing). GUI thread only.
 #include <functional>
 #include <string>
 

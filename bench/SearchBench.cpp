@@ -1,0 +1,89 @@
+#include "SearchBench.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/TextTable.h"
+#include "document/Document.h"
+#include "tools/SearchReplace.h"
+
+namespace vnt::bench {
+
+SearchArgs TakeSearchArgs(int& argc, char** argv) {
+  SearchArgs args;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--replace") == 0) {
+      if (args.active() || i + 2 >= argc) args.bad = true;
+      args.replace = true;
+      if (i + 2 < argc) {
+        args.search = argv[++i];
+        args.replacement = argv[++i];
+      }
+    } else if (std::strcmp(argv[i], "--hits") == 0) {
+      if (args.active() || i + 1 >= argc) args.bad = true;
+      args.hits = true;
+      if (i + 1 < argc) args.search = argv[++i];
+    } else if (std::strcmp(argv[i], "--regex") == 0) {
+      args.regex = true;
+    } else if (std::strcmp(argv[i], "--ignore-case") == 0) {
+      args.ignoreCase = true;
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  if ((args.regex || args.ignoreCase) && !args.active()) args.bad = true;
+  return args;
+}
+
+namespace {
+
+void Notice(const std::string& text) { std::fprintf(stderr, "notice: %s\n", text.c_str()); }
+
+}  // namespace
+
+int RunSearch(Document& document, const SearchArgs& args) {
+  const tools::SearchOptions options{args.search, args.regex, args.ignoreCase};
+  const auto start = std::chrono::steady_clock::now();
+  auto seconds = [&start] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  if (args.replace) {
+    const tools::ReplaceResult result = tools::ReplaceAll(document.mutableLines(), options, args.replacement);
+    const double took = seconds();
+    for (const std::string& notice : result.notices) Notice(notice);
+    std::fprintf(stderr, "replace all: %zu lines changed in %.3f s\n", result.changedLines, took);
+    return 0;
+  }
+  const tools::HitList hits = tools::ListHits(document.lines(), options);
+  const double took = seconds();
+  switch (hits.status) {
+    case tools::HitList::Status::EmptySearch: Notice(Text(55)); break;
+    case tools::HitList::Status::BadPattern:
+      Notice(hits.tooComplex ? Text(25) + " (" + hits.error + ")" : Text(25));
+      break;
+    case tools::HitList::Status::Listed: {
+      std::string block;
+      for (LineIndex line : hits.lines) {
+        block.append(document.lines()[static_cast<std::size_t>(line)]);
+        block.push_back('\n');
+        if (block.size() >= (1 << 20)) {
+          std::fwrite(block.data(), 1, block.size(), stdout);
+          block.clear();
+        }
+      }
+      if (hits.lines.empty()) block = Text(58) + "\n";
+      std::fwrite(block.data(), 1, block.size(), stdout);
+      std::fflush(stdout);
+      std::fprintf(stderr, "label: %s\n", tools::HitCountLabel(hits.lines.size()).c_str());
+      break;
+    }
+  }
+  std::fprintf(stderr, "hits: %zu in %.3f s\n", hits.lines.size(), took);
+  return 0;
+}
+
+}  // namespace vnt::bench

@@ -1,0 +1,279 @@
+// The header information window (info) and the corporation address window (AdressStructure).
+// Everything from the file is shown as plain text.
+#include <array>
+#include <iterator>
+#include <vector>
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+
+#include "core/ErrorHandler.h"
+#include "core/Settings.h"
+#include "core/TextTable.h"
+#include "core/WindowFlags.h"
+#include "document/Document.h"
+#include "tools/HeaderInfo.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/WindowLinks.h"
+#include "ui/platform/WindowPlacement.h"
+#include "ui/tools/SearchWindows.h"
+#include "ui/tools/ToolWindows.h"
+
+namespace vnt::ui {
+
+namespace {
+
+QString T(int n) { return QString::fromStdString(Text(n)); }
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// A help tag that shows `text` as written, with its line breaks, never as markup.
+QString PlainTip(const QString& text) {
+  return QStringLiteral("<qt>") + text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
+         QStringLiteral("</qt>");
+}
+
+QLabel* PlainLabel(const QString& text, QWidget* parent, QRect geometry) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setGeometry(geometry);
+  return label;
+}
+
+constexpr Qt::WindowFlags kDocumentWindow = Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                                            Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint;
+
+class AddressWindow : public QWidget {
+ public:
+  AddressWindow() {
+    setObjectName("AdressStructure");
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(kDocumentWindow);
+    setWindowTitle(QStringLiteral("Varnolt - Adresse"));
+    setMinimumSize(613, 613);
+    resize(613, 613);
+    struct Row {
+      const char* caption;
+      int help;
+    };
+    const Row rows[] = {{"ADDR", 455}, {"CONT", 456},  {"ADR1", 457},  {"ADR2", 458},  {"ADR3", 464},
+                        {"CITY", 459}, {"STATE", 460}, {"POST", 461},  {"CTRY", 462},  {"PHONE", 463},
+                        {"PHONE", 463}, {"PHONE", 463}, {"EMAIL", 465}, {"EMAIL", 465}, {"EMAIL", 465},
+                        {"FAX", 466},  {"FAX", 466},   {"FAX", 466},   {"WWW", 467},   {"WWW", 467},
+                        {"WWW", 467}};
+    int top = 13;
+    for (std::size_t r = 0; r < std::size(rows); ++r) {
+      const int rowTop = r == 0 ? 13 : r == 1 ? 36 : top;
+      QLabel* label = PlainLabel(QString::fromLatin1(rows[r].caption), this, {20, rowTop, 50, 22});
+      label->setToolTip(PlainTip(T(rows[r].help)));
+      if (r == 1) {
+        cont_ = new QPlainTextEdit(this);
+        cont_->setObjectName("TextArea1");
+        cont_->setGeometry(82, 38, 511, 80);
+        top = 121;
+        continue;
+      }
+      auto* field = new QLineEdit(this);
+      field->setReadOnly(true);
+      field->setGeometry(82, rowTop, 511, 22);
+      // Fixed German help tags of the design, as in every language.
+      const int help = rows[r].help;
+      if (help == 457 || help == 458 || help == 466 || help == 467)
+        field->setToolTip(PlainTip(QString::fromUtf8(GermanText(help).data(), static_cast<qsizetype>(GermanText(help).size()))));
+      fields_.push_back(field);
+      labels_.push_back(label);
+      if (r > 1) top += 25;
+    }
+    FensterpositionSetzen(this, kSlotSenderAddress);
+  }
+
+  void fill(const tools::CorporationAddress& a, const QString& title) {
+    setWindowTitle(title);
+    const std::string* values[] = {&a.addr, &a.adr1, &a.adr2, &a.adr3, &a.city, &a.state, &a.postalCode,
+                                   &a.country, &a.phones[0], &a.phones[1], &a.phones[2], &a.emails[0],
+                                   &a.emails[1], &a.emails[2], &a.faxes[0], &a.faxes[1], &a.faxes[2],
+                                   &a.webs[0], &a.webs[1], &a.webs[2]};
+    for (std::size_t i = 0; i < fields_.size(); ++i) fields_[i]->setText(Q(*values[i]));
+    cont_->setPlainText(Q(a.cont));
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    // The fields keep their distance to the right edge; the rows from ADR1 on to the bottom edge.
+    const int dw = width() - 613;
+    const int dh = height() - 613;
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+      const int designTop = i == 0 ? 13 : 121 + static_cast<int>(i - 1) * 25;
+      const int top = i == 0 ? designTop : designTop + dh;
+      fields_[i]->setGeometry(82, top, 511 + dw, 22);
+      labels_[i]->move(20, top);
+    }
+    QWidget::resizeEvent(event);
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (IsClosingKey(event)) close();
+    else QWidget::keyPressEvent(event);
+  }
+  void closeEvent(QCloseEvent* event) override {
+    FensterpositionSpeichern(this, kSlotSenderAddress);
+    event->accept();
+  }
+
+ private:
+  std::vector<QLineEdit*> fields_;  // TextField1, 2, 3, 11, 4 .. 10, 12 .. 20 in row order
+  std::vector<QLabel*> labels_;     // the labels of those rows
+  QPlainTextEdit* cont_ = nullptr;
+};
+
+AddressWindow* AdressStructure() {
+  static QPointer<AddressWindow> window;
+  if (!window) window = new AddressWindow();
+  return window;
+}
+
+class HeaderInfoWindow : public QWidget {
+ public:
+  HeaderInfoWindow() {
+    setObjectName("info");
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(kDocumentWindow);
+    setMinimumSize(660, 362);
+    resize(660, 362);
+    struct Row {
+      int caption;
+      int help;
+      QRect captionAt;
+      QRect valueAt;
+      bool stretches;
+    };
+    // In reading order; the value of row k is values_[k].
+    const Row rows[] = {
+        {228, 442, {20, 14, 135, 20}, {165, 14, 140, 20}, false},  {336, 446, {308, 14, 135, 20}, {448, 14, 200, 20}, true},
+        {229, 445, {20, 41, 135, 20}, {165, 41, 140, 20}, false},  {341, 443, {308, 41, 135, 20}, {448, 41, 200, 20}, true},
+        {230, 444, {20, 68, 135, 20}, {165, 68, 140, 20}, false},  {342, 449, {308, 68, 135, 20}, {448, 68, 200, 20}, true},
+        {233, 451, {20, 95, 135, 20}, {165, 95, 140, 20}, false},  {343, 447, {308, 95, 135, 20}, {448, 95, 200, 20}, true},
+        {257, 450, {20, 122, 135, 20}, {165, 122, 140, 20}, false}, {344, 452, {308, 122, 135, 20}, {448, 122, 200, 20}, true},
+        {301, 448, {20, 149, 245, 20}, {269, 149, 371, 20}, true},
+    };
+    for (const Row& row : rows) {
+      QLabel* caption = PlainLabel(T(row.caption), this, row.captionAt);
+      caption->setStyleSheet(QStringLiteral("color: rgb(0,0,255)"));
+      caption->setToolTip(PlainTip(T(row.help)));
+      QLabel* value = PlainLabel(QStringLiteral("8888888"), this, row.valueAt);
+      value->setToolTip(PlainTip(T(row.help)));
+      values_.push_back({value, row.valueAt, row.stretches});
+    }
+    more_ = new QPushButton(T(622), this);
+    more_->setObjectName("mehr");
+    more_->setGeometry(560, 149, 80, 22);
+    more_->hide();
+    connect(more_, &QPushButton::clicked, this, [this] { showAddress(); });
+    QLabel* noteCaption = PlainLabel(T(311), this, {20, 175, 130, 20});
+    noteCaption->setStyleSheet(QStringLiteral("color: rgb(0,0,255)"));
+    noteCaption->setToolTip(PlainTip(T(453)));
+    note_ = new QPlainTextEdit(this);
+    note_->setObjectName("TextArea1");
+    note_->setReadOnly(true);
+    note_->setGeometry(20, 202, 620, 140);
+    note_->setToolTip(PlainTip(T(453)));
+    note_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocus();
+    setWindowTitle(T(387));
+    FensterpositionSetzen(this, kSlotHeaderInfo);
+    infoOffen = true;
+  }
+
+  // Reads the header of the current line table into the window.
+  void read() {
+    const std::string& fileName = CurrentDocument().fileName();
+    setWindowTitle(T(3) + QStringLiteral(" ") + Q(fileName));
+    facts_ = tools::ReadHeader(CurrentDocument().lines());
+    const tools::HeaderFacts& h = facts_;
+    const std::string* shown[] = {&h.charset, &h.file,     &h.submission, &h.destination, &h.submitter, &h.copyright,
+                                  &h.language, &h.dateTime, &h.gedcom,     &h.placeForm,   &h.source};
+    for (std::size_t i = 0; i < values_.size(); ++i) values_[i].label->setText(Q(*shown[i]));
+    QLabel* charset = values_[0].label;
+    charset->setStyleSheet(h.charsetInvalid ? QStringLiteral("color: rgb(255,0,0)") : QString());
+    if (h.charsetInvalid) charset->setToolTip(PlainTip(T(10)));
+    const QString submitterTip = PlainTip(T(6) + "\n" + T(7) + "\n" + T(8) + "\n" + T(9));
+    if (h.hasSubmission) values_[2].label->setToolTip(submitterTip);
+    if (h.hasSubmitter) values_[4].label->setToolTip(submitterTip);
+    if (h.hasSource)
+      values_[10].label->setToolTip(PlainTip(Q(h.sourceName) + "\n" + T(4) + ": " + Q(h.sourceVersion) + "\n" +
+                                             T(5) + " " + Q(h.corporation)));
+    if (h.hasNote) note_->setPlainText(Q(h.note));
+    more_->setVisible(h.addressLine >= 0);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    const int dw = width() - 660;
+    const int dh = height() - 362;
+    for (const Value& value : values_)
+      if (value.stretches) value.label->resize(value.design.width() + dw, value.design.height());
+    more_->move(560 + dw, 149);
+    note_->resize(620 + dw, 140 + dh);
+    QWidget::resizeEvent(event);
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (IsClosingKey(event)) close();
+    else QWidget::keyPressEvent(event);
+  }
+  void closeEvent(QCloseEvent* event) override {
+    infoOffen = false;
+    FensterpositionSpeichern(this, kSlotHeaderInfo);
+    event->accept();
+  }
+
+ private:
+  void showAddress() {
+    try {
+      AddressWindow* window = AdressStructure();
+      window->show();
+      window->raise();
+      window->fill(tools::ReadCorporationAddress(CurrentDocument().lines(), facts_.addressLine),
+                   Q(facts_.sourceName) + " " + Q(facts_.sourceVersion) + " " + Q(facts_.corporation));
+    } catch (const std::exception& e) {
+      Fehlerbehandlung(e.what(), "Info/mehr/Action", &e);
+    }
+  }
+
+  struct Value {
+    QLabel* label;
+    QRect design;
+    bool stretches;
+  };
+  std::vector<Value> values_;  // Anzahl(13), (7), (8), (11), (9), (14), (16), (10), (15), (17), (12)
+  QPushButton* more_;
+  QPlainTextEdit* note_;
+  tools::HeaderFacts facts_;
+};
+
+HeaderInfoWindow* info() {
+  static QPointer<HeaderInfoWindow> window;
+  if (!window) window = new HeaderInfoWindow();
+  return window;
+}
+
+}  // namespace
+
+void InstallToolWindows() {
+  InstallSearchWindows();
+  Links().showHeaderInfo = [] {
+    try {
+      HeaderInfoWindow* window = info();
+      window->show();
+      window->raise();
+      window->read();
+    } catch (const std::exception& e) {
+      Fehlerbehandlung(e.what(), "BevelButton2/Action", &e);
+    }
+  };
+}
+
+}  // namespace vnt::ui

@@ -1,0 +1,127 @@
+// RegExHinweise: the help window on regular expressions, with the character table, notes on the
+// search field's colours and coloured example terms.
+#include <array>
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include "app/Pictures.h"
+#include "core/Settings.h"
+#include "core/TextTable.h"
+#include "ui/platform/WindowPlacement.h"
+#include "ui/tools/PatternField.h"
+#include "ui/tools/SearchWindows.h"
+
+namespace vnt::ui {
+
+namespace {
+
+QString T(int n) { return QString::fromStdString(Text(n)); }
+
+// The logo, scaled into the whole control.
+class Logo : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const QImage& picture = app::Varnolt();
+    if (picture.isNull()) return;
+    QPainter painter(this);
+    painter.drawImage(rect(), picture);
+  }
+};
+
+class RegexHelpWindow : public QWidget {
+ public:
+  RegexHelpWindow() {
+    setObjectName("RegExHinweise");
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setFixedSize(750, 500);
+    QFont font13 = font();
+    font13.setPointSize(13);
+    setFont(font13);
+    auto* tabs = new QTabWidget(this);
+    tabs->setGeometry(30, 17, 691, 460);
+
+    auto* table = new QTreeWidget;
+    table->setRootIsDecorated(false);
+    table->setHeaderLabels({T(627), T(628)});
+    table->setColumnWidth(0, 90);
+    static const char* const kConstructs[] = {
+        ".", "[a-z0-9]", "[^a-z0-9]", "\\d", "\\D", "\\w", "\\W", "\\s", "\\S", "\\n", "\\r", "\\t",
+        "\\metachar", "(abc)", "x?", "x*", "x+", "x{m,n}", "abc", "a|b|c", "\\b", "^", "$"};
+    for (int i = 0; i < 23; ++i) new QTreeWidgetItem(table, {QString::fromLatin1(kConstructs[i]), T(629 + i)});
+    auto* tablePage = new QWidget;
+    table->setParent(tablePage);
+    table->setGeometry(28, 36, 635, 390);
+
+    auto* notesPage = new QWidget;
+    auto* notes = new QLabel(notesPage);
+    notes->setTextFormat(Qt::PlainText);
+    notes->setWordWrap(true);
+    notes->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    notes->setText(T(652) + "\n\n" + T(653) + "\n\n" + T(654) + "\n\n" +
+                   QStringLiteral("( ) [ ] { } \\ * . & ^ + | ?") + "\n\n" + T(655));
+    notes->setGeometry(28, 40, 635, 350);
+    auto* logo = new Logo(notesPage);
+    logo->setGeometry(610, 305, 64, 64);
+
+    auto* examplesPage = new QWidget;
+    static const char* const kExamples[] = {"Meier", "Meier\\b", "\\bMeier", "\\bMeier\\b", "M[a|e][i|y]e?r",
+                                            "Meier|Schulz", "\\bMeier\\b|\\bSchulz\\b"};
+    for (int k = 0; k < 7; ++k) {
+      auto* field = new PatternField(examplesPage);
+      field->setGeometry(20, 20 + 57 * k, 180, 22);
+      field->setText(QString::fromLatin1(kExamples[k]));
+      field->colourText();
+      // The user may try keys in a field; the example comes back at once.
+      const QString example = field->text();
+      connect(field, &QLineEdit::textEdited, field, [field, example] {
+        field->setText(example);
+        field->colourText();
+      });
+      auto* explanation = new QLabel(T(656 + k), examplesPage);
+      explanation->setTextFormat(Qt::PlainText);
+      explanation->setGeometry(20, 45 + 57 * k, 651, 20);
+    }
+    auto* closing = new QLabel(T(663), examplesPage);
+    closing->setTextFormat(Qt::PlainText);
+    closing->setAlignment(Qt::AlignCenter);
+    QFont bold = closing->font();
+    bold.setBold(true);
+    closing->setFont(bold);
+    closing->setGeometry(20, 405, 651, 20);
+
+    tabs->addTab(tablePage, T(625));
+    tabs->addTab(notesPage, T(385));
+    tabs->addTab(examplesPage, T(626));
+    tabs->setCurrentIndex(1);
+    FensterpositionSetzen(this, kSlotRegExHelp);
+    setWindowTitle(T(624));
+  }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    FensterpositionSpeichern(this, kSlotRegExHelp);
+    event->accept();
+  }
+};
+
+}  // namespace
+
+void ShowRegexHelp() {
+  static QPointer<RegexHelpWindow> window;
+  if (!window) window = new RegexHelpWindow();
+  window->show();
+  window->raise();
+}
+
+}  // namespace vnt::ui

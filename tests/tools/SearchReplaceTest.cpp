@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestLines.h"
+#include "core/TextTable.h"
+#include "tools/SearchReplace.h"
+
+using namespace vnt;
+using namespace vnt::tools;
+using vnt::test::Lines;
+using vnt::test::LinesOf;
+
+namespace {
+
+class SearchReplace : public ::testing::Test {
+ protected:
+  void SetUp() override { SetLanguages(); }
+};
+
+LineTable Sample() {
+  return Lines({"0 HEAD", "1 NAME Hans /MEIER/", "1 NAME Anna /Meier/", "2 PLAC Überlingen",
+                "1 NOTE meier meier meier", "0 TRLR"});
+}
+
+}  // namespace
+
+TEST_F(SearchReplace, HitsPlainAndRegex) {
+  struct Case {
+    SearchOptions options;
+    std::vector<LineIndex> hits;
+  };
+  const std::vector<Case> cases = {
+      {{"meier", false, false}, {1, 2, 4}},       // plain ignores case whatever the box says
+      {{"HEAD", false, false}, {0}},              // the first line counts from 0
+      {{"üBERLINGEN", false, false}, {3}},        // case folding beyond ASCII
+      {{"Meier", true, false}, {2}},              // regex: case counts with the box off
+      {{"Meier", true, true}, {1, 2, 4}},         // and not with it on
+      {{"^1 NAME .*/$", true, false}, {1, 2}},
+      {{"x*", true, false}, {0, 1, 2, 3, 4, 5}},  // an empty match is a hit and ends
+      {{"Schmidt", false, false}, {}},
+  };
+  const LineTable lines = Sample();
+  for (const Case& c : cases) {
+    const HitList hits = ListHits(lines, c.options);
+    EXPECT_EQ(hits.status, HitList::Status::Listed) << c.options.search;
+    EXPECT_EQ(hits.lines, c.hits) << c.options.search;
+  }
+  EXPECT_EQ(HitCountLabel(3), "3 Fundstellen");
+  EXPECT_EQ(HitCountLabel(0), "Keine Fundstellen");
+}
+
+TEST_F(SearchReplace, HitsRefuseEmptyAndBadPatterns) {
+  const LineTable lines = Sample();
+  EXPECT_EQ(ListHits(lines, {"", true, false}).status, HitList::Status::EmptySearch);
+  const HitList bad = ListHits(lines, {"(Meier", true, false});
+  EXPECT_EQ(bad.status, HitList::Status::BadPattern);
+  EXPECT_TRUE(bad.lines.empty());
+  EXPECT_FALSE(bad.tooComplex);
+  // A plain search for pattern characters is literal.
+  EXPECT_EQ(ListHits(Lines({"a (b", "c"}), {"(b", false, false}).lines, std::vector<LineIndex>{0});
+}
+
+TEST_F(SearchReplace, CatastrophicPatternEndsWithANotice) {
+  LineTable lines = Lines({"0 HEAD", std::string(40, 'a') + "!"});
+  const HitList hits = ListHits(lines, {"(a+)+$", true, false});
+  EXPECT_EQ(hits.status, HitList::Status::BadPattern);
+  EXPECT_TRUE(hits.tooComplex);
+  const ReplaceResult result = ReplaceAll(lines, {"(a+)+$", true, false}, "x");
+  EXPECT_EQ(result.changedLines, 0u);
+  ASSERT_EQ(result.notices.size(), 2u);
+  EXPECT_EQ(result.notices[0].rfind("Fehlerhafte Regular Expression.", 0), 0u);
+  EXPECT_EQ(result.notices[1], "Es wurden 0 Zeilen verändert.");
+  EXPECT_EQ(lines[1], std::string(40, 'a') + "!");
+}
+
+TEST_F(SearchReplace, ReplaceAllTable) {
+  struct Case {
+    const char* name;
+    SearchOptions options;
+    std::string replacement;
+    std::vector<std::string> after;
+    std::size_t changed;
+    std::vector<std::string> notices;
+  };
+  const std::vector<Case> cases = {
+      {"first line never changes", {"HEAD", false, false}, "KOPF",
+       {"0 HEAD", "1 KOPF"}, 1, {}},
+      {"plain ignores case, same bytes are not counted", {"meier", false, false}, "Meier",
+       {"0 HEAD", "1 Meier", "1 Meier"}, 1, {}},
+      {"plain inserts the replacement literally", {"a.b", false, false}, "$1\\",
+       {"0 HEAD", "1 $1\\ axb"}, 1, {}},
+      {"regex with the same text counts 0", {"Meier", true, false}, "Meier",
+       {"0 HEAD", "1 MEIER", "1 Meier"}, 0, {"Es wurden 0 Zeilen verändert."}},
+      {"regex case counts with the box off", {"Meier", true, false}, "X",
+       {"0 HEAD", "1 MEIER", "1 X"}, 1, {"Es wurden 1 Zeilen verändert."}},
+      {"regex case-less with the box on", {"Meier", true, true}, "X",
+       {"0 HEAD", "1 X", "1 X"}, 2, {"Es wurden 2 Zeilen verändert."}},
+      {"groups and lines not occurrences", {"(\\w)(\\d)", true, false}, "$2$1",
+       {"0 HEAD", "1 1a 2b 3c"}, 1, {"Es wurden 1 Zeilen verändert."}},
+      {"empty match does not loop", {"x*", true, false}, "-",
+       {"0 HEAD", "-a-b-"}, 1, {"Es wurden 1 Zeilen verändert."}},
+      {"bad pattern changes nothing", {"(", true, false}, "x",
+       {"0 HEAD", "1 ("}, 0, {"Fehlerhafte Regular Expression.", "Es wurden 0 Zeilen verändert."}},
+      {"bad replacement changes nothing", {"b", true, false}, "$9",
+       {"0 HEAD", "1 a", "1 b"}, 0, {"Fehlerhafte Regular Expression.", "Es wurden 0 Zeilen verändert."}},
+      {"empty search is refused", {"", false, false}, "x",
+       {"0 HEAD", "1 ab"}, 0, {"Kein Suchtext angegeben."}},
+      {"empty regex search is refused", {"", true, false}, "x",
+       {"0 HEAD", "1 ab"}, 0, {"Kein Suchtext angegeben."}},
+  };
+  const std::vector<std::vector<std::string>> before = {
+      {"0 HEAD", "1 HEAD"}, {"0 HEAD", "1 MEIER", "1 Meier"}, {"0 HEAD", "1 a.b axb"},
+      {"0 HEAD", "1 MEIER", "1 Meier"}, {"0 HEAD", "1 MEIER", "1 Meier"}, {"0 HEAD", "1 MEIER", "1 Meier"},
+      {"0 HEAD", "1 a1 b2 c3"}, {"0 HEAD", "ab"}, {"0 HEAD", "1 ("}, {"0 HEAD", "1 a", "1 b"},
+      {"0 HEAD", "1 ab"}, {"0 HEAD", "1 ab"}};
+  ASSERT_EQ(before.size(), cases.size());
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const Case& c = cases[k];
+    LineTable lines;
+    for (const std::string& line : before[k]) lines.append(line);
+    const ReplaceResult result = ReplaceAll(lines, c.options, c.replacement);
+    EXPECT_EQ(LinesOf(lines), c.after) << c.name;
+    EXPECT_EQ(result.changedLines, c.changed) << c.name;
+    EXPECT_EQ(result.notices, c.notices) << c.name;
+  }
+}
+
+TEST_F(SearchReplace, OneLineOrEmptyDocumentCountsZero) {
+  for (LineTable lines : {Lines({}), Lines({"0 HEAD"})}) {
+    EXPECT_EQ(ReplaceAll(lines, {"HEAD", false, false}, "x").changedLines, 0u);
+  }
+}
+
+TEST_F(SearchReplace, LongReplacementGrowsTheBuffer) {
+  LineTable lines = Lines({"0 HEAD", "1 " + std::string(200, 'a')});
+  const std::string long_(300, 'z');
+  EXPECT_EQ(ReplaceAll(lines, {"a", false, false}, long_).changedLines, 1u);
+  EXPECT_EQ(lines[1].size(), 2 + 200 * 300u);
+}
