@@ -4,7 +4,8 @@
 // the counts to standard error. With --lines the final line table goes to standard output,
 // one line per line, UTF-8, LF. --language makes the texts those of a built-in language (the
 // findings are printed in it). The analysis options (AnalysisBench.h) run one analysis after;
-// --persons [--given TEXT] (PersonsBench.h) builds and prints the person index after.
+// --persons [--given TEXT] (PersonsBench.h) builds and prints the person index after;
+// --convert SOURCE TARGET [options] (ConvertBench.h) converts a folder instead of loading a file.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -17,6 +18,7 @@
 #include <string>
 
 #include "AnalysisBench.h"
+#include "ConvertBench.h"
 #include "PersonsBench.h"
 #include "core/LanguageFile.h"
 #include "core/EncodingDetection.h"
@@ -70,6 +72,7 @@ const char* outcomeName(vnt::LoadOutcome outcome) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (vnt::bench::WantsConvert(argc, argv)) return vnt::bench::RunConvert(argc, argv);
   const vnt::bench::AnalysisArgs analysis = vnt::bench::TakeAnalysisArgs(argc, argv);
   const vnt::bench::PersonsArgs persons = vnt::bench::TakePersonsArgs(argc, argv);
   bool printLines = false;
