@@ -17,6 +17,7 @@
 #include "ui/main/SearchStandIn.h"
 #include "ui/main/WindowLinks.h"
 #include "ui/persons/PersonListWindow.h"
+#include "ui/tools/ConvertDialog.h"
 #include "ui/platform/UiPlatform.h"
 
 namespace vnt::app {
@@ -169,6 +170,7 @@ int Run(App& app, const QStringList& documents) {
   InstallLanguageHooks();
   ui::InstallStandIns();
   ui::InstallPersonWindows();
+  ui::InstallConvertDialog();
   app.Event_Open();
   EnableMenuItems();
   ui::Window1()->show();
