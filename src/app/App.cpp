@@ -18,6 +18,7 @@
 #include "ui/main/WindowLinks.h"
 #include "ui/persons/PersonListWindow.h"
 #include "ui/tools/ConvertDialog.h"
+#include "ui/tools/PreferencesWindow.h"
 #include "ui/platform/UiPlatform.h"
 
 namespace vnt::app {
@@ -171,6 +172,7 @@ int Run(App& app, const QStringList& documents) {
   ui::InstallStandIns();
   ui::InstallPersonWindows();
   ui::InstallConvertDialog();
+  ui::InstallPreferencesWindow();
   app.Event_Open();
   EnableMenuItems();
   ui::Window1()->show();
