@@ -44,18 +44,32 @@ std::optional<std::string> lineEndOf(std::string_view text) {
   return std::nullopt;
 }
 
-// The lines of a text whose line ends are all CR, each without its line end; a text ending with
-// a line end gives a last, empty line.
-std::vector<std::string_view> splitAtCr(std::string_view text) {
+// The header of a text whose line ends are all CR: its lines up to the first line after the
+// first that ends the header (a level-0 line), and where the rest of the text begins (the
+// level-0 line that ended the header; the text's size when none did). Only the header is split:
+// the records are copied as one piece.
+struct Header {
   std::vector<std::string_view> lines;
+  std::size_t restStart = 0;
+};
+
+bool endsHeader(std::string_view line);
+
+Header splitHeader(std::string_view text) {
+  Header header;
   std::size_t start = 0;
   for (;;) {
     const std::size_t end = text.find('\r', start);
-    if (end == std::string_view::npos) {
-      lines.push_back(text.substr(start));
-      return lines;
+    const std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (!header.lines.empty() && endsHeader(line)) {
+      header.restStart = start;
+      return header;
     }
-    lines.push_back(text.substr(start, end - start));
+    header.lines.push_back(line);
+    if (end == std::string_view::npos) {
+      header.restStart = text.size();
+      return header;
+    }
     start = end + 1;
   }
 }
@@ -83,13 +97,10 @@ struct CharDecision {
   std::string value;  // its value, trimmed
 };
 
-CharDecision readCharDecision(const std::vector<std::string_view>& lines) {
+CharDecision readCharDecision(const Header& header, std::size_t textSize) {
   CharDecision decision;
+  const std::vector<std::string_view>& lines = header.lines;
   for (std::size_t i = 1; i < lines.size(); ++i) {
-    if (endsHeader(lines[i])) {
-      decision.kind = CharDecision::Kind::NoCharLine;
-      return decision;
-    }
     if (const auto value = charValueOf(lines[i])) {
       decision.kind = CharDecision::Kind::CharLine;
       decision.line = std::string(lines[i]);
@@ -97,6 +108,7 @@ CharDecision readCharDecision(const std::vector<std::string_view>& lines) {
       return decision;
     }
   }
+  if (header.restStart < textSize) decision.kind = CharDecision::Kind::NoCharLine;
   return decision;
 }
 
@@ -215,14 +227,14 @@ void ConversionRun::convertFile(const CollectedFile& file) {
       return;
     }
     UnifyLineEndsToCr(text);
-    std::vector<std::string_view> lines = splitAtCr(text);
-    if (!IContains(TrimText(lines.front()), "0 HEAD")) {
+    const std::size_t firstEnd = std::min(text.find('\r'), text.size());
+    if (!IContains(TrimText(std::string_view(text).substr(0, firstEnd)), "0 HEAD")) {
       logText(128);
       return;
     }
     logText(114);
 
-    const CharDecision decision = readCharDecision(lines);
+    const CharDecision decision = readCharDecision(splitHeader(text), text.size());
     std::optional<TextEncoding> decodeAs;  // nothing: the file is not written
     bool declaredUtf8 = false;
     switch (decision.kind) {
@@ -302,21 +314,18 @@ void ConversionRun::convertFile(const CollectedFile& file) {
         decoded = ConvertToUtf8(text, *decodeAs);
       }
       text.swap(decoded);
-      lines = splitAtCr(text);
     } else if (*decodeAs == TextEncoding::Ansel) {
       logText(118);
     }
 
-    std::vector<std::string> copy(lines.begin(), lines.end());
-    if (keepsBom) copy.front().insert(0, kUtf8Bom);
-    writeCopy(file, copy, *lineEnd, declaredUtf8);
+    writeCopy(file, text, keepsBom, *lineEnd, declaredUtf8);
   } catch (...) {
     ReportCurrentException("ConvertDialog/GEDCOMdateiLaden");
   }
 }
 
-void ConversionRun::writeCopy(const CollectedFile& file, std::vector<std::string>& lines, const std::string& lineEnd,
-                              bool declaredUtf8) {
+void ConversionRun::writeCopy(const CollectedFile& file, std::string_view text, bool byteOrderMark,
+                              const std::string& lineEnd, bool declaredUtf8) {
   try {
     if (target_.empty()) return;
     // The copy's folder mirrors the file's folder below the source folder, as collected.
@@ -331,33 +340,39 @@ void ConversionRun::writeCopy(const CollectedFile& file, std::vector<std::string
     }
 
     // The header's CHAR line says UTF-8 now; the note, on request, ends the header.
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-      if (endsHeader(lines[i])) {
-        lines.insert(lines.begin() + 1, std::string(kCharUtf8Line));
-        break;
-      }
+    const Header header = splitHeader(text);
+    const bool hasRecords = header.restStart < text.size();
+    std::vector<std::string> lines(header.lines.begin(), header.lines.end());
+    bool charDone = false;
+    for (std::size_t i = 1; i < lines.size() && !charDone; ++i) {
       if (charValueOf(lines[i])) {
         lines[i] = std::string(kCharUtf8Line);
-        break;
+        charDone = true;
       }
     }
-    if (options_.headerNote && !declaredUtf8) {
-      for (std::size_t i = 1; i < lines.size(); ++i) {
-        if (endsHeader(lines[i])) {
-          lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i), std::string(kNoteLine));
-          break;
-        }
-      }
-    }
+    if (!charDone && hasRecords) lines.insert(lines.begin() + 1, std::string(kCharUtf8Line));
+    if (options_.headerNote && !declaredUtf8 && hasRecords) lines.emplace_back(kNoteLine);
 
     const std::string name = CopyName(file.name, options_.suffix);
-    std::size_t size = 0;
-    for (const std::string& line : lines) size += line.size() + lineEnd.size();
     std::string bytes;
-    bytes.reserve(size);
+    bytes.reserve(text.size() + text.size() / 8 + 256);
+    if (byteOrderMark) bytes += kUtf8Bom;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (i > 0) bytes += lineEnd;
       bytes += lines[i];
+    }
+    if (hasRecords) {
+      bytes += lineEnd;
+      const std::string_view rest = text.substr(header.restStart);
+      for (std::size_t start = 0;;) {
+        const std::size_t end = rest.find('\r', start);
+        if (end == std::string_view::npos) {
+          bytes.append(rest, start, std::string_view::npos);
+          break;
+        }
+        bytes.append(rest, start, end - start).append(lineEnd);
+        start = end + 1;
+      }
     }
     // Written whole or not at all: a failed write leaves the file there as it was, even when
     // the copy replaces its own source.

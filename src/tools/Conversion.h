@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/TextTable.h"
@@ -64,7 +65,7 @@ class ConversionRun {
   int saved() const { return saved_; }
 
  private:
-  void writeCopy(const CollectedFile& file, std::vector<std::string>& lines, const std::string& lineEnd,
+  void writeCopy(const CollectedFile& file, std::string_view text, bool byteOrderMark, const std::string& lineEnd,
                  bool declaredUtf8);
   void logText(int textNo, const std::string& var1 = {});
 
