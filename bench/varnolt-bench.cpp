@@ -7,6 +7,7 @@
 // --persons [--given TEXT] (PersonsBench.h) builds and prints the person index after; --repair
 // (RepairBench.h) analyses, applies the single-row repairs of the error list and prints the lines;
 // --replace and --hits (SearchBench.h) run the search tools after.
+// --convert SOURCE TARGET [options] (ConvertBench.h) converts a folder instead of loading a file.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -20,6 +21,7 @@
 
 #include "AnalysisBench.h"
 #include "RepairBench.h"
+#include "ConvertBench.h"
 #include "PersonsBench.h"
 #include "SearchBench.h"
 #include "core/LanguageFile.h"
@@ -89,6 +91,7 @@ static void printLineTable(const vnt::LineTable& lines) {
 }
 
 int main(int argc, char** argv) {
+  if (vnt::bench::WantsConvert(argc, argv)) return vnt::bench::RunConvert(argc, argv);
   const vnt::bench::AnalysisArgs analysis = vnt::bench::TakeAnalysisArgs(argc, argv);
   const vnt::bench::PersonsArgs persons = vnt::bench::TakePersonsArgs(argc, argv);
   const vnt::bench::SearchArgs search = vnt::bench::TakeSearchArgs(argc, argv);

@@ -17,6 +17,8 @@
 #include "ui/main/WindowLinks.h"
 #include "ui/analysis/ResultsWindow.h"
 #include "ui/persons/PersonListWindow.h"
+#include "ui/tools/ConvertDialog.h"
+#include "ui/tools/PreferencesWindow.h"
 #include "ui/platform/UiPlatform.h"
 #include "ui/platform/Guard.h"
 #include "ui/tools/ToolWindows.h"
@@ -168,6 +170,8 @@ int Run(App& app, const QStringList& documents) {
   ui::InstallToolWindows();
   ui::InstallPersonWindows();
   ui::InstallAnalysisWindows();
+  ui::InstallConvertDialog();
+  ui::InstallPreferencesWindow();
   app.Event_Open();
   EnableMenuItems();
   ui::Window1()->show();

@@ -77,6 +77,13 @@ void SetBaseColour(ShadeArray& shades, const QColor& base) {
   SetBaseColour(shades, base.red(), base.green(), base.blue());
 }
 
+void ApplyColourSet(ColourSet set) {
+  for (const DefaultColour& colour : DefaultRecordColours()) {
+    if (set == ColourSet::Grey) SetBaseColour(*ColoursForTag(colour.tag), 160, 160, 160);
+    else SetBaseColour(*ColoursForTag(colour.tag), colour.red, colour.green, colour.blue);
+  }
+}
+
 void VorgabenSetzen() {
   try {
     for (const DefaultColour& colour : DefaultRecordColours())

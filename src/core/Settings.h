@@ -91,6 +91,11 @@ struct DefaultColour {
 };
 const std::array<DefaultColour, 10>& DefaultRecordColours();
 
+// The two colour sets of the preferences window: every record type gets the set's base colour
+// (the colourful set is the default colours; the grey set is 160, 160, 160 for all) and its shades.
+enum class ColourSet { Colourful, Grey };
+void ApplyColourSet(ColourSet set);
+
 // An opaque colour with each component held within 0..255.
 QColor ShadeColour(long long red, long long green, long long blue);
 // Sets shade 0 and derives shades 1..5: each is the shade before it plus 20 on red, green and

@@ -1,0 +1,57 @@
+#include "ConvertBench.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/TextTable.h"
+#include "tools/Conversion.h"
+
+namespace vnt::bench {
+
+bool WantsConvert(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--convert") == 0) return true;
+  return false;
+}
+
+int RunConvert(int argc, char** argv) {
+  tools::ConversionOptions options;
+  options.gedOnly = options.skipAnsel = options.headerNote = options.suffix = options.subfolders = false;
+  options.skipUnknown = false;
+  std::vector<std::string> folders;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--convert") continue;
+    if (arg == "--ged-only") options.gedOnly = true;
+    else if (arg == "--skip-ansel") options.skipAnsel = true;
+    else if (arg == "--header-note") options.headerNote = true;
+    else if (arg == "--suffix") options.suffix = true;
+    else if (arg == "--subfolders") options.subfolders = true;
+    else if (arg == "--skip-unknown") options.skipUnknown = true;
+    else if (arg.rfind("--", 0) == 0) folders.clear(), folders.resize(3);  // unknown flag: usage
+    else folders.push_back(arg);
+  }
+  if (folders.size() != 2) {
+    std::fprintf(stderr,
+                 "usage: varnolt-bench --convert SOURCE_FOLDER TARGET_FOLDER [--ged-only] [--skip-ansel] "
+                 "[--header-note] [--suffix] [--subfolders] [--skip-unknown]\n");
+    return 2;
+  }
+  SetLanguages();
+  const auto start = std::chrono::steady_clock::now();
+  const std::vector<tools::CollectedFile> files = tools::CollectFiles(folders[0], options);
+  tools::ConversionRun run(folders[0], folders[1], options, LanguageStrings(), [](const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+  });
+  const int saved = run.run(files);
+  std::fflush(stdout);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::fprintf(stderr, "conversion: %zu files, %d copies in %.3f s\n", files.size(), saved, seconds);
+  return 0;
+}
+
+}  // namespace vnt::bench

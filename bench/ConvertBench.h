@@ -1,0 +1,16 @@
+#pragma once
+// The batch conversion part of the benchmark:
+// --convert SOURCE_FOLDER TARGET_FOLDER [--ged-only] [--skip-ansel] [--header-note] [--suffix]
+//           [--subfolders] [--skip-unknown]
+
+namespace vnt::bench {
+
+// Whether argv asks for a conversion run.
+bool WantsConvert(int argc, char** argv);
+
+// Runs the conversion as the window's start button does, with the check boxes on when their flag
+// is given and the questions answered with their action button; prints the log, one line per log
+// line, to standard output and the time to standard error. Returns 0, or 2 for bad arguments.
+int RunConvert(int argc, char** argv);
+
+}  // namespace vnt::bench

@@ -1,0 +1,391 @@
+#include "tools/Conversion.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string_view>
+
+#include "core/Ansel.h"
+#include "core/Codepages.h"
+#include "core/EncodingDetection.h"
+#include "core/ErrorHandler.h"
+#include "core/TextOps.h"
+
+namespace vnt::tools {
+
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+constexpr std::string_view kSeparatorLine = "------";
+constexpr std::string_view kCharUtf8Line = "1 CHAR UTF-8";
+constexpr std::string_view kNoteLine =
+    "1 NOTE Die Zeichenkodierung dieser GEDCOM-Datei wurde mit dem Programm 'Varnolt' in UTF-8 ge\xC3\xA4ndert.";
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+std::string readWholeFile(const std::string& path) {
+  QFile file(q(path));
+  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + path);
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) throw std::runtime_error("cannot read " + path);
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+// The line end of the copy: the first of CR LF, LF CR, CR and LF that occurs anywhere in the text.
+std::optional<std::string> lineEndOf(std::string_view text) {
+  for (std::string_view end : {"\r\n", "\n\r", "\r", "\n"})
+    if (text.find(end) != std::string_view::npos) return std::string(end);
+  return std::nullopt;
+}
+
+// The header of a text whose line ends are all CR: its lines up to the first line after the
+// first that ends the header (a level-0 line), and where the rest of the text begins (the
+// level-0 line that ended the header; the text's size when none did). Only the header is split:
+// the records are copied as one piece.
+struct Header {
+  std::vector<std::string_view> lines;
+  std::size_t restStart = 0;
+};
+
+bool endsHeader(std::string_view line);
+
+Header splitHeader(std::string_view text) {
+  Header header;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find('\r', start);
+    const std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (!header.lines.empty() && endsHeader(line)) {
+      header.restStart = start;
+      return header;
+    }
+    header.lines.push_back(line);
+    if (end == std::string_view::npos) {
+      header.restStart = text.size();
+      return header;
+    }
+    start = end + 1;
+  }
+}
+
+bool endsHeader(std::string_view line) {
+  const std::string_view trimmed = TrimText(line);
+  return trimmed == "0" || trimmed.substr(0, 2) == "0 ";
+}
+
+// The value of a header's level-1 CHAR line, or nothing for any other line.
+std::optional<std::string_view> charValueOf(std::string_view line) {
+  std::string_view rest = TrimText(line);
+  const std::size_t levelEnd = rest.find_first_of(" \t");
+  if (levelEnd == std::string_view::npos || rest.substr(0, levelEnd) != "1") return std::nullopt;
+  rest = TrimLeft(rest.substr(levelEnd));
+  const std::size_t tagEnd = std::min(rest.find_first_of(" \t"), rest.size());
+  if (!IEquals(rest.substr(0, tagEnd), "CHAR")) return std::nullopt;
+  return TrimText(rest.substr(tagEnd));
+}
+
+// What the header says about the encoding of a file.
+struct CharDecision {
+  enum class Kind { Undecided, NoCharLine, CharLine } kind = Kind::Undecided;
+  std::string line;   // the whole CHAR line, untrimmed
+  std::string value;  // its value, trimmed
+};
+
+CharDecision readCharDecision(const Header& header, std::size_t textSize) {
+  CharDecision decision;
+  const std::vector<std::string_view>& lines = header.lines;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    if (const auto value = charValueOf(lines[i])) {
+      decision.kind = CharDecision::Kind::CharLine;
+      decision.line = std::string(lines[i]);
+      decision.value = std::string(*value);
+      return decision;
+    }
+  }
+  if (header.restStart < textSize) decision.kind = CharDecision::Kind::NoCharLine;
+  return decision;
+}
+
+std::string normalisedKey(std::string_view value) {
+  std::string key;
+  for (const char c : value)
+    if (c != ' ' && c != '\t' && c != '-' && c != '_') key.push_back(AsciiUpper(c));
+  return key;
+}
+
+}  // namespace
+
+bool HasGedExtension(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  return IEquals(dot == std::string::npos ? std::string_view(name) : std::string_view(name).substr(dot + 1), "ged");
+}
+
+std::vector<CollectedFile> CollectFiles(const std::string& folder, const ConversionOptions& options) {
+  std::vector<CollectedFile> files;
+  std::set<QString> entered;  // canonical paths of the folders entered so far
+  const std::function<void(const QString&)> collect = [&](const QString& path) {
+    try {
+      const QString canonical = QFileInfo(path).canonicalFilePath();
+      if (canonical.isEmpty() || !entered.insert(canonical).second) return;
+      QDir dir(path);
+      QFileInfoList entries =
+          dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
+      // Byte order of the UTF-8 names, so that a run is the same on every machine.
+      std::sort(entries.begin(), entries.end(),
+                [](const QFileInfo& a, const QFileInfo& b) { return a.fileName().toUtf8() < b.fileName().toUtf8(); });
+      for (const QFileInfo& entry : entries) {
+        const QString entryPath = path + QLatin1Char('/') + entry.fileName();
+        if (entry.isDir()) {
+          if (options.subfolders) collect(entryPath);
+          continue;
+        }
+        const std::string name = entry.fileName().toStdString();
+        if (options.gedOnly && !HasGedExtension(name)) continue;
+        files.push_back({entryPath.toStdString(), name});
+      }
+    } catch (...) {
+      ReportCurrentException("ConvertDialog/DateienZusammensuchen");
+    }
+  };
+  QString start = q(folder);
+  while (start.size() > 1 && start.endsWith(QLatin1Char('/'))) start.chop(1);
+  collect(start);
+  return files;
+}
+
+std::string CopyName(const std::string& name, bool suffix) {
+  if (!suffix) return name;
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return name + "_UTF-8";
+  return name.substr(0, dot) + "_UTF-8" + name.substr(dot);
+}
+
+std::string SavedCountLine(int saved, const TextList& texts) {
+  const auto text = [&texts](int n) { return n < static_cast<int>(texts.size()) ? texts[static_cast<std::size_t>(n)] : std::string(); };
+  if (saved >= 0 && saved <= 10) return text(101 + saved);
+  return std::to_string(saved) + " " + text(112);
+}
+
+ConversionRun::ConversionRun(std::string sourceFolder, std::string targetFolder, ConversionOptions options,
+                             TextList texts, std::function<void(const std::string&)> log)
+    : source_(std::move(sourceFolder)),
+      target_(std::move(targetFolder)),
+      options_(options),
+      texts_(std::move(texts)),
+      log_(std::move(log)) {
+  while (source_.size() > 1 && source_.back() == '/') source_.pop_back();
+  while (target_.size() > 1 && target_.back() == '/') target_.pop_back();
+}
+
+void ConversionRun::logText(int textNo, const std::string& var1) {
+  std::string text = textNo < static_cast<int>(texts_.size()) ? texts_[static_cast<std::size_t>(textNo)] : std::string();
+  if (log_) log_(WithVars(std::move(text), var1));
+}
+
+int ConversionRun::run(const std::vector<CollectedFile>& files, const std::function<void(std::size_t)>& progress) {
+  saved_ = 0;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (progress) progress(i);
+    convertFile(files[i]);
+  }
+  if (progress) progress(files.size());
+  if (log_) log_(std::string(kSeparatorLine));
+  logText(100);
+  if (log_) log_(SavedCountLine(saved_, texts_));
+  return saved_;
+}
+
+void ConversionRun::convertFile(const CollectedFile& file) {
+  try {
+    if (options_.gedOnly && !HasGedExtension(file.name)) return;
+    std::string text = readWholeFile(file.path);
+    if (log_) log_(std::string(kSeparatorLine));
+    logText(113, file.name);
+
+    // A byte-order mark or UTF-16 decides before the header: such a file keeps that decoding.
+    bool marked = false;
+    bool keepsBom = false;
+    if (HasUtf8Bom(text)) {
+      marked = keepsBom = true;
+      text = ConvertToUtf8(std::string_view(text).substr(kUtf8Bom.size()), TextEncoding::Utf8);
+    } else if (LooksLikeUtf16(text)) {
+      marked = true;
+      keepsBom = IsUtf16Bom(text);
+      text = ConvertToUtf8(text, TextEncoding::Utf16);
+    }
+
+    // Lines as loading splits them; the copy keeps the file's own line end.
+    const std::optional<std::string> lineEnd = lineEndOf(text);
+    if (!lineEnd) {
+      logText(128);
+      return;
+    }
+    UnifyLineEndsToCr(text);
+    const std::size_t firstEnd = std::min(text.find('\r'), text.size());
+    if (!IContains(TrimText(std::string_view(text).substr(0, firstEnd)), "0 HEAD")) {
+      logText(128);
+      return;
+    }
+    logText(114);
+
+    const CharDecision decision = readCharDecision(splitHeader(text), text.size());
+    std::optional<TextEncoding> decodeAs;  // nothing: the file is not written
+    bool declaredUtf8 = false;
+    switch (decision.kind) {
+      case CharDecision::Kind::Undecided:
+        return;
+      case CharDecision::Kind::NoCharLine:
+        if (options_.skipUnknown) {
+          logText(116);
+          return;
+        }
+        logText(115);
+        decodeAs = TextEncoding::Iso8859_1;
+        break;
+      case CharDecision::Kind::CharLine: {
+        std::optional<TextEncoding> named = EncodingOfCharValue(decision.value);
+        // "UNICODE" over 8-bit bytes: valid UTF-8 is read as UTF-8, anything else as an unknown value.
+        if (named == TextEncoding::Utf16 && !marked && !IsWellFormedUtf8(text)) named.reset();
+        if (!named) {
+          if (options_.skipUnknown) {
+            logText(127, decision.line);
+            return;
+          }
+          logText(126, decision.line);
+          decodeAs = TextEncoding::Iso8859_1;
+          break;
+        }
+        switch (*named) {
+          case TextEncoding::Ansel:
+            if (options_.skipAnsel) {
+              logText(119);
+              return;
+            }
+            logText(117);
+            decodeAs = TextEncoding::Ansel;
+            break;
+          case TextEncoding::Utf16:
+            logText(120);
+            decodeAs = TextEncoding::Utf8;
+            break;
+          case TextEncoding::Utf8:
+            logText(121);
+            decodeAs = TextEncoding::Utf8;
+            declaredUtf8 = true;
+            break;
+          case TextEncoding::Ascii:
+            logText(122);
+            decodeAs = TextEncoding::Ascii;
+            break;
+          case TextEncoding::Windows1252:
+            logText(normalisedKey(decision.value).find("ANSI") != std::string::npos ? 123 : 124);
+            decodeAs = TextEncoding::Windows1252;
+            break;
+          case TextEncoding::Dos850:
+            logText(125);
+            decodeAs = TextEncoding::Dos850;
+            break;
+          case TextEncoding::Iso8859_1:
+            logText(123);
+            decodeAs = TextEncoding::Iso8859_1;
+            break;
+          default:
+            // Known to loading, but without a log line of its own: decoded as loading decodes it.
+            logText(126, decision.line);
+            decodeAs = *named;
+            break;
+        }
+        break;
+      }
+    }
+
+    if (!marked) {
+      std::string decoded;
+      if (*decodeAs == TextEncoding::Ansel) {
+        decoded = AnselToUtf8(text);
+        logText(118);
+      } else {
+        decoded = ConvertToUtf8(text, *decodeAs);
+      }
+      text.swap(decoded);
+    } else if (*decodeAs == TextEncoding::Ansel) {
+      logText(118);
+    }
+
+    writeCopy(file, text, keepsBom, *lineEnd, declaredUtf8);
+  } catch (...) {
+    ReportCurrentException("ConvertDialog/GEDCOMdateiLaden");
+  }
+}
+
+void ConversionRun::writeCopy(const CollectedFile& file, std::string_view text, bool byteOrderMark,
+                              const std::string& lineEnd, bool declaredUtf8) {
+  try {
+    if (target_.empty()) return;
+    // The copy's folder mirrors the file's folder below the source folder, as collected.
+    std::string relative = file.path;
+    if (IStartsWith(relative, source_)) relative.erase(0, source_.size());
+    const std::size_t lastSlash = relative.rfind('/');
+    const std::string relativeFolder = lastSlash == std::string::npos ? std::string() : relative.substr(0, lastSlash);
+    const QString folder = q(target_ + relativeFolder);
+    if (!QDir().mkpath(folder)) {
+      logText(129, target_ + relative);
+      return;
+    }
+
+    // The header's CHAR line says UTF-8 now; the note, on request, ends the header.
+    const Header header = splitHeader(text);
+    const bool hasRecords = header.restStart < text.size();
+    std::vector<std::string> lines(header.lines.begin(), header.lines.end());
+    bool charDone = false;
+    for (std::size_t i = 1; i < lines.size() && !charDone; ++i) {
+      if (charValueOf(lines[i])) {
+        lines[i] = std::string(kCharUtf8Line);
+        charDone = true;
+      }
+    }
+    if (!charDone && hasRecords) lines.insert(lines.begin() + 1, std::string(kCharUtf8Line));
+    if (options_.headerNote && !declaredUtf8 && hasRecords) lines.emplace_back(kNoteLine);
+
+    const std::string name = CopyName(file.name, options_.suffix);
+    std::string bytes;
+    bytes.reserve(text.size() + text.size() / 8 + 256);
+    if (byteOrderMark) bytes += kUtf8Bom;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (i > 0) bytes += lineEnd;
+      bytes += lines[i];
+    }
+    if (hasRecords) {
+      bytes += lineEnd;
+      const std::string_view rest = text.substr(header.restStart);
+      for (std::size_t start = 0;;) {
+        const std::size_t end = rest.find('\r', start);
+        if (end == std::string_view::npos) {
+          bytes.append(rest, start, std::string_view::npos);
+          break;
+        }
+        bytes.append(rest, start, end - start).append(lineEnd);
+        start = end + 1;
+      }
+    }
+    // Written whole or not at all: a failed write leaves the file there as it was, even when
+    // the copy replaces its own source.
+    QSaveFile out(QDir(folder).filePath(q(name)));
+    if (!out.open(QIODevice::WriteOnly) ||
+        out.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
+        !out.commit())
+      throw std::runtime_error("cannot write " + QDir(folder).filePath(q(name)).toStdString());
+    logText(130, name);
+    ++saved_;
+  } catch (...) {
+    ReportCurrentException("ConvertDialog/GEDCOMdateiSichern");
+  }
+}
+
+}  // namespace vnt::tools

@@ -1,0 +1,80 @@
+#pragma once
+// Batch conversion of GEDCOM files to UTF-8 copies: collecting the files of a folder tree, reading
+// and decoding one file, writing its copy, and the log of a run. Headless: the conversion window
+// runs it on a worker thread and shows the log lines it reports.
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/TextTable.h"
+
+namespace vnt::tools {
+
+// The window's options: the check boxes 396 to 400 and the radio choice 403/404.
+struct ConversionOptions {
+  bool gedOnly = true;        // 396: only files whose name ends in the field "ged"
+  bool skipAnsel = true;      // 397: ANSEL files are logged and not converted
+  bool headerNote = false;    // 398: a note on the conversion at the end of the header
+  bool suffix = true;         // 399: "_UTF-8" before the extension of the copy's name
+  bool subfolders = false;    // 400: subfolders are collected too
+  bool skipUnknown = false;   // 404 (else 403): a file without a known CHAR value is skipped
+};
+
+// One collected file: its path as reached from the source folder (links are not resolved in it,
+// so the copy's relative path is the one the user sees) and its name.
+struct CollectedFile {
+  std::string path;
+  std::string name;
+};
+
+// Whether `name` passes the ".ged" test: its last field split at "." is "ged", ignoring case
+// (a name without "." is one field).
+bool HasGedExtension(const std::string& name);
+
+// The files of `folder`, depth first: the entries of each folder in byte order of their UTF-8
+// names, the files of a subfolder where it stands (only with `options.subfolders`). A link to a
+// folder is entered once: a folder already entered on this collection is passed over, so a link
+// back to an enclosing folder cannot make the walk endless.
+std::vector<CollectedFile> CollectFiles(const std::string& folder, const ConversionOptions& options);
+
+// The name of the copy: with `suffix`, "_UTF-8" before the last "." field ("a.b.ged" ->
+// "a.b_UTF-8.ged"; a name without "." gets the suffix at its end).
+std::string CopyName(const std::string& name, bool suffix);
+
+// The count line that ends a run's log: texts 101 to 111 for 0 to 10 copies, else the number,
+// a blank and text 112.
+std::string SavedCountLine(int saved, const TextList& texts);
+
+// The conversion run of the start button over `files`. Log lines are reported through `log` as
+// they are made; `progress(done)` before each file. Texts come from `texts` (the run's copy).
+// The loaded document is never touched.
+class ConversionRun {
+ public:
+  ConversionRun(std::string sourceFolder, std::string targetFolder, ConversionOptions options, TextList texts,
+                std::function<void(const std::string&)> log);
+
+  // Converts every file in order and logs the closing lines; returns the number of copies written.
+  int run(const std::vector<CollectedFile>& files, const std::function<void(std::size_t done)>& progress = {});
+
+  // Reads, decodes and (when it is to be converted) writes one file; logs what happened.
+  void convertFile(const CollectedFile& file);
+
+  int saved() const { return saved_; }
+
+ private:
+  void writeCopy(const CollectedFile& file, std::string_view text, bool byteOrderMark, const std::string& lineEnd,
+                 bool declaredUtf8);
+  void logText(int textNo, const std::string& var1 = {});
+
+  std::string source_;
+  std::string target_;
+  ConversionOptions options_;
+  TextList texts_;
+  std::function<void(const std::string&)> log_;
+  int saved_ = 0;
+};
+
+}  // namespace vnt::tools

@@ -1,0 +1,356 @@
+#include "ui/tools/ConvertDialog.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "core/ErrorHandler.h"
+#include "core/Notices.h"
+#include "core/TextTable.h"
+#include "ui/main/WindowLinks.h"
+#include "ui/platform/UiPlatform.h"
+#include "ui/platform/WindowPlacement.h"
+
+namespace vnt::ui {
+
+namespace {
+
+constexpr int kSlot = 10;
+
+QString textOf(int n) { return QString::fromStdString(WithLineBreaks(Text(n))); }
+
+bool closesWindow(const QKeyEvent* event) {
+  return event->key() == Qt::Key_Escape || (event->key() == Qt::Key_W && (event->modifiers() & Qt::ControlModifier));
+}
+
+QPointer<ConvertDialog> instance;
+
+}  // namespace
+
+// A folder picker that looks like a text field: a click opens the folder dialog, a drop takes
+// the first dropped item, and nothing can be typed.
+class FolderField : public QLineEdit {
+ public:
+  explicit FolderField(QWidget* parent) : QLineEdit(parent) {
+    setAcceptDrops(true);
+    setReadOnly(true);
+    showPlaceholder();
+  }
+  std::function<void()> clicked;
+  std::function<void(const QString&)> dropped;
+
+  void showPath(const QString& path) {
+    setText(QDir::toNativeSeparators(path));
+    setColour(Qt::black);
+  }
+  void showPlaceholder() {
+    setText(textOf(86));
+    setColour(QColor(128, 128, 128));
+  }
+  bool showsPlaceholder() const { return text() == textOf(86); }
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    event->accept();
+    if (isEnabled() && clicked) clicked();
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    // Every key is taken here; Escape and Ctrl+W close the window as they do elsewhere in it.
+    if (closesWindow(event)) window()->close();
+    event->accept();
+  }
+  void dragEnterEvent(QDragEnterEvent* event) override {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+  }
+  void dragMoveEvent(QDragMoveEvent* event) override {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+  }
+  void dropEvent(QDropEvent* event) override {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile() || !dropped) return;
+    event->acceptProposedAction();
+    dropped(urls.first().toLocalFile());
+  }
+
+ private:
+  void setColour(const QColor& colour) {
+    QPalette p = palette();
+    p.setColor(QPalette::Text, colour);
+    setPalette(p);
+  }
+};
+
+ConvertDialog::ConvertDialog() : QWidget(nullptr, Qt::Window) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+  setMinimumSize(600, 500);
+  resize(600, 560);
+
+  source_ = new FolderField(this);
+  target_ = new FolderField(this);
+  for (int i = 0; i < 5; ++i) options_[i] = new QCheckBox(textOf(396 + i), this);
+  options_[1]->setToolTip(textOf(468));
+  options_[2]->setToolTip(textOf(469));
+  options_[3]->setToolTip(textOf(470));
+  for (int i = 0; i < 4; ++i) options_[i]->setChecked(true);
+  latin1_ = new QRadioButton(textOf(403), this);
+  skip_ = new QRadioButton(textOf(404), this);
+  latin1_->setChecked(true);
+  start_ = new QPushButton(textOf(401), this);
+  start_->setEnabled(false);
+  start_->setDefault(true);
+  log_ = new QPlainTextEdit(this);
+  log_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  log_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* logLabel = new QLabel(textOf(405), this);
+  QFont small = logLabel->font();
+  small.setPointSize(10);
+  logLabel->setFont(small);
+
+  auto* folders = new QGridLayout;
+  folders->addWidget(new QLabel(textOf(394), this), 0, 0);
+  folders->addWidget(source_, 0, 1);
+  folders->addWidget(new QLabel(textOf(395), this), 1, 0);
+  folders->addWidget(target_, 1, 1);
+  folders->setColumnStretch(1, 1);
+  auto* unknown = new QHBoxLayout;
+  unknown->addWidget(new QLabel(textOf(402), this));
+  unknown->addWidget(latin1_);
+  unknown->addWidget(skip_);
+  unknown->addStretch();
+  auto* startRow = new QHBoxLayout;
+  startRow->addWidget(logLabel);
+  startRow->addStretch();
+  startRow->addWidget(start_);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(20, 14, 20, 20);
+  layout->addLayout(folders);
+  layout->addSpacing(8);
+  layout->addWidget(options_[4]);  // subfolders stand first on screen, last in the focus order
+  for (int i = 0; i < 4; ++i) layout->addWidget(options_[i]);
+  layout->addLayout(unknown);
+  layout->addLayout(startRow);
+  layout->addWidget(log_, 1);
+  setTabOrder(options_[3], latin1_);
+  setTabOrder(start_, log_);
+  setTabOrder(log_, options_[4]);
+
+  source_->clicked = [this] {
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, textOf(90), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    if (!folder.isEmpty()) chooseSource(folder);
+    refreshCaption();
+    refreshEnabled();
+  };
+  target_->clicked = [this] {
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, textOf(92), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    if (!folder.isEmpty()) chooseTarget(folder);
+    refreshEnabled();
+  };
+  source_->dropped = [this](const QString& path) { chooseSource(path); };
+  target_->dropped = [this](const QString& path) {
+    chooseTarget(path);
+    refreshCaption();
+  };
+  connect(options_[0], &QCheckBox::clicked, this, [this] { recount(); });
+  connect(options_[4], &QCheckBox::clicked, this, [this] {
+    if (!sourceFolder_.isEmpty()) recount();
+  });
+  connect(options_[1], &QCheckBox::clicked, this, [this](bool checked) {
+    if (!checked) hinweis(Text(612));
+  });
+  connect(start_, &QPushButton::clicked, this, [this] { startRun(); });
+
+  setWindowTitle(textOf(393));
+  FensterpositionSetzen(this, kSlot);
+}
+
+ConvertDialog::~ConvertDialog() {
+  if (worker_.joinable()) worker_.join();
+}
+
+QLineEdit* ConvertDialog::sourceField() const { return source_; }
+QLineEdit* ConvertDialog::targetField() const { return target_; }
+
+QCheckBox* ConvertDialog::option(int number) const {
+  return number >= 1 && number <= 5 ? options_[number - 1] : nullptr;
+}
+
+tools::ConversionOptions ConvertDialog::options() const {
+  tools::ConversionOptions o;
+  o.gedOnly = options_[0]->isChecked();
+  o.skipAnsel = options_[1]->isChecked();
+  o.headerNote = options_[2]->isChecked();
+  o.suffix = options_[3]->isChecked();
+  o.subfolders = options_[4]->isChecked();
+  o.skipUnknown = skip_->isChecked();
+  return o;
+}
+
+void ConvertDialog::chooseSource(const QString& path) {
+  try {
+    if (!QFileInfo::exists(path)) hinweis(Text(91));
+    sourceFolder_ = path;
+    source_->showPath(path);
+    recount();
+    // The source is the target too until a target of its own is chosen.
+    if (target_->showsPlaceholder()) {
+      targetFolder_ = path;
+      target_->showPath(path);
+    }
+  } catch (...) {
+    ReportCurrentException("ConvertDialog/TextField1.DropObject");
+  }
+  refreshCaption();
+  refreshEnabled();
+}
+
+void ConvertDialog::chooseTarget(const QString& path) {
+  try {
+    if (!QFileInfo::exists(path)) hinweis(Text(91));
+    targetFolder_ = path;
+    target_->showPath(path);
+  } catch (...) {
+    ReportCurrentException("ConvertDialog/TextField2.DropObject");
+  }
+  refreshEnabled();
+}
+
+void ConvertDialog::recount() {
+  try {
+    files_.clear();
+    if (sourceFolder_.isEmpty()) {
+      refreshCaption();
+      return;
+    }
+    start_->setEnabled(false);
+    start_->setText(textOf(87));
+    start_->repaint();
+    files_ = tools::CollectFiles(sourceFolder_.toStdString(), options());
+    refreshCaption();
+    refreshEnabled();
+  } catch (...) {
+    ReportCurrentException("ConvertDialog/CheckBox1.Action");
+  }
+}
+
+void ConvertDialog::refreshCaption() { start_->setText(QString::number(files_.size()) + " " + textOf(88)); }
+
+void ConvertDialog::refreshEnabled() {
+  start_->setEnabled(!running_ && !sourceFolder_.isEmpty() && !targetFolder_.isEmpty());
+}
+
+void ConvertDialog::setRunning(bool running) {
+  running_ = running;
+  // Options and folders stay as the run took them until it ends.
+  for (QCheckBox* box : options_) box->setEnabled(!running);
+  latin1_->setEnabled(!running);
+  skip_->setEnabled(!running);
+  source_->setEnabled(!running);
+  target_->setEnabled(!running);
+  refreshEnabled();
+}
+
+void ConvertDialog::appendLog(const QString& line) { log_->appendPlainText(line); }
+
+void ConvertDialog::startRun() {
+  if (running_) return;
+  try {
+    start_->setEnabled(false);
+    bool goOn = true;
+    if (!options_[3]->isChecked()) goOn = AskCaution(nullptr, textOf(95), textOf(96), textOf(94), textOf(24));
+    if (options_[1]->isChecked() && !AskCaution(nullptr, textOf(97), textOf(98), textOf(22), textOf(24))) goOn = false;
+    if (!goOn) {
+      refreshCaption();
+      refreshEnabled();
+      return;
+    }
+    log_->clear();
+    setRunning(true);
+    const std::size_t total = files_.size();
+    start_->setText("0 " + textOf(99) + " " + QString::number(total));
+    QPointer<ConvertDialog> self(this);
+    auto run = std::make_shared<tools::ConversionRun>(
+        sourceFolder_.toStdString(), targetFolder_.toStdString(), options(), LanguageStrings(),
+        [self](const std::string& line) {
+          const QString text = QString::fromStdString(line);
+          QMetaObject::invokeMethod(self, [self, text] { if (self) self->appendLog(text); }, Qt::QueuedConnection);
+        });
+    const std::vector<tools::CollectedFile> files = files_;
+    if (worker_.joinable()) worker_.join();
+    const QString of = " " + textOf(99) + " ";  // texts are read here, never on the worker
+    worker_ = std::thread([self, run, files, total, of] {
+      run->run(files, [self, total, of](std::size_t done) {
+        const QString caption = QString::number(done) + of + QString::number(total);
+        QMetaObject::invokeMethod(self, [self, caption] { if (self) self->start_->setText(caption); },
+                                  Qt::QueuedConnection);
+      });
+      QMetaObject::invokeMethod(self, [self] { if (self) self->finishRun(); }, Qt::QueuedConnection);
+    });
+  } catch (...) {
+    ReportCurrentException("ConvertDialog/Pushbutton1.Action");
+    setRunning(false);
+  }
+}
+
+void ConvertDialog::finishRun() {
+  if (worker_.joinable()) worker_.join();
+  setRunning(false);
+  refreshCaption();
+}
+
+void ConvertDialog::waitForRun() {
+  while (running_) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+void ConvertDialog::keyPressEvent(QKeyEvent* event) {
+  if (closesWindow(event)) close();
+  QWidget::keyPressEvent(event);
+}
+
+void ConvertDialog::closeEvent(QCloseEvent* event) {
+  // The run walks this window's list and writes into its log: the window stays until it ends.
+  if (running_) {
+    event->ignore();
+    return;
+  }
+  FensterpositionSpeichern(this, kSlot);
+  event->accept();
+}
+
+ConvertDialog* ConvertDialogWindow() {
+  if (!instance) instance = new ConvertDialog();
+  return instance;
+}
+
+ConvertDialog* OpenConvertDialog() { return instance; }
+
+void InstallConvertDialog() {
+  Links().showConvertDialog = [] {
+    ConvertDialog* window = ConvertDialogWindow();
+    window->show();
+    window->raise();
+    window->activateWindow();
+  };
+}
+
+}  // namespace vnt::ui

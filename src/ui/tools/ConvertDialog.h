@@ -1,0 +1,85 @@
+#pragma once
+// The batch conversion window: source and target folder pickers, the options, the start button
+// and the log. The run works on a thread of its own and reports back through queued calls; while
+// it runs, options and folders are locked and the window stays open.
+#include <QPointer>
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/Conversion.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace vnt::ui {
+
+class FolderField;
+
+class ConvertDialog : public QWidget {
+  Q_OBJECT
+
+ public:
+  ConvertDialog();
+  ~ConvertDialog() override;
+
+  // The window's parts, for the tests.
+  QLineEdit* sourceField() const;
+  QLineEdit* targetField() const;
+  QPushButton* startButton() const { return start_; }
+  QPlainTextEdit* log() const { return log_; }
+  QCheckBox* option(int number) const;  // 1..5 as the captions 396..400 are numbered
+  QRadioButton* skipUnknownButton() const { return skip_; }
+  bool running() const { return running_; }
+
+  // Choosing a folder as the dialog or a drop does.
+  void chooseSource(const QString& path);
+  void chooseTarget(const QString& path);
+  // The start button: the questions (answered by `ask`, which gets message and explanation text
+  // numbers and returns whether the action button was pressed), then the run.
+  void startRun();
+  // Waits for a running conversion (tests).
+  void waitForRun();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  tools::ConversionOptions options() const;
+  void recount();
+  void refreshCaption();
+  void refreshEnabled();
+  void setRunning(bool running);
+  void appendLog(const QString& line);
+  void finishRun();
+
+  FolderField* source_;
+  FolderField* target_;
+  QCheckBox* options_[5];
+  QRadioButton* latin1_;
+  QRadioButton* skip_;
+  QPushButton* start_;
+  QPlainTextEdit* log_;
+  QString sourceFolder_;
+  QString targetFolder_;
+  std::vector<tools::CollectedFile> files_;
+  bool running_ = false;
+  std::thread worker_;
+};
+
+// The window, made when missing (ConvertDialog), or nullptr when none is open.
+ConvertDialog* ConvertDialogWindow();
+ConvertDialog* OpenConvertDialog();
+// Installs the accessor into the main window's links.
+void InstallConvertDialog();
+
+}  // namespace vnt::ui

@@ -1,0 +1,51 @@
+#pragma once
+// The preferences window: the two options and the record-type colours, each change written to
+// the settings at once (they reach the preferences file when the program quits).
+#include <QColor>
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QPushButton;
+class QTableWidget;
+
+namespace vnt::ui {
+
+class PreferencesWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  PreferencesWindow();
+
+  QCheckBox* autostartBox() const { return autostart_; }
+  QCheckBox* levelZeroBox() const { return levelZero_; }
+  QPushButton* colourfulButton() const { return colourful_; }
+  QPushButton* greyButton() const { return grey_; }
+  QTableWidget* colourList() const { return list_; }
+
+  // A click on a row of the colour list: the colour picker, started at the type's base colour;
+  // `pick` stands in for the picker in tests (it returns whether a colour was confirmed).
+  void editRow(int row);
+  std::function<bool(QColor&)> pick;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void repaintColours();
+
+  QCheckBox* autostart_;
+  QCheckBox* levelZero_;
+  QPushButton* colourful_;
+  QPushButton* grey_;
+  QTableWidget* list_;
+};
+
+// Einstellungen: the window, made when missing; OpenEinstellungen: the open one or nullptr.
+PreferencesWindow* Einstellungen();
+PreferencesWindow* OpenEinstellungen();
+void InstallPreferencesWindow();
+
+}  // namespace vnt::ui

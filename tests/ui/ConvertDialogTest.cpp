@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "TestApplication.h"
+#include "core/TextTable.h"
+#include "ui/tools/ConvertDialog.h"
+
+namespace vnt::ui {
+namespace {
+
+QString text(int n) { return QString::fromStdString(Text(n)); }
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+TEST(ConvertDialogTest, SourceBecomesTargetCountsAndRunsWithoutTouchingTheWindowFromTheWorker) {
+  test::TestApplication();
+  SetLanguages();
+  QTemporaryDir dir;
+  writeFile(dir.filePath("a.ged"), "0 HEAD\r\n1 CHAR ANSI\r\n0 @I1@ INDI\r\n1 NAME \xE4\r\n0 TRLR\r\n");
+  writeFile(dir.filePath("notes.txt"), "x");
+  ConvertDialog* window = ConvertDialogWindow();
+  EXPECT_EQ(window->sourceField()->text(), text(86));
+  EXPECT_FALSE(window->startButton()->isEnabled());
+
+  window->option(2)->setChecked(false);  // no ANSEL question
+  window->chooseSource(dir.path());
+  EXPECT_EQ(window->targetField()->text(), QDir::toNativeSeparators(dir.path()));
+  EXPECT_EQ(window->startButton()->text(), "1 " + text(88));
+  EXPECT_TRUE(window->startButton()->isEnabled());
+
+  window->startRun();  // the suffix box is on: no overwrite question
+  EXPECT_FALSE(window->option(1)->isEnabled());  // options locked while the run works
+  window->waitForRun();
+  EXPECT_TRUE(window->option(1)->isEnabled());
+  EXPECT_TRUE(QFile::exists(dir.filePath("a_UTF-8.ged")));
+  const QStringList log = window->log()->toPlainText().split('\n');
+  EXPECT_EQ(log.front(), "------");
+  EXPECT_EQ(log.back(), text(102));
+
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(window->sourceField(), &escape);
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(OpenConvertDialog(), nullptr);
+}
+
+}  // namespace
+}  // namespace vnt::ui
