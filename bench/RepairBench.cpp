@@ -14,13 +14,8 @@ namespace vnt::bench {
 int RunRepair(Document& document, const AnalysisArgs& args) {
   StartRequest request;
   request.input = InputFrom(document);
-  // The switches the main window's start would choose from the header, unless given.
-  const HeaderVersion declared = ScanHeaderVersion(document.lines());
-  RunConfig config;
-  config.CheckBy_5_5_1 = args.by551.value_or(!declared.version55);
-  config.CheckAddendum = args.addendum.value_or(declared.checkAddendum);
-  if (config.CheckAddendum > 0 && !args.by551) config.CheckBy_5_5_1 = true;
-  request.config = config;
+  // The switches the one run start chooses from the header, unless given.
+  request.choice = {args.by551, args.addendum};
   request.options.synchronous = true;
   request.showNotice = [](const std::string& text) { std::fprintf(stderr, "notice: %s\n", text.c_str()); };
   const std::shared_ptr<AnalysisRun> run = StartNewAnalyse(std::move(request));

@@ -25,31 +25,17 @@ RecordCheck RecordCheckFor(RecordType type, const RunConfig& config) {
 
 namespace {
 
-// The progress row of an analysis task on the run.
-class RunRow final : public ProgressSlot {
- public:
-  RunRow(AnalysisRun& run, int row) : run_(run), row_(static_cast<std::size_t>(row)) {}
-  bool refresh(int position, int maximum) override { return run_.RefreshData(static_cast<int>(row_), position, maximum); }
-  bool goOn() const override { return run_.PB[row_].load(std::memory_order_relaxed); }
-  void clearGoOn() override { run_.PB[row_].store(false); }
-  bool runOn() const override { return run_.AnalyseIsRunning.load(std::memory_order_relaxed); }
-
- private:
-  AnalysisRun& run_;
-  std::size_t row_;
-};
-
 const RecordIndex& Dictionaries(const AnalysisRun& run) {
   static const RecordIndex kNone;
   return run.Records().dictionaries ? *run.Records().dictionaries : kNone;
 }
 
-// The analysis of a task on its progress row. The task bodies are plain functions, so each
-// analysis is one function of this file too.
-template <int Row, void (*Analysis)(AnalysisRun&, const CheckContext&, ProgressSlot&)>
-void OnRow(AnalysisRun& run, const CheckContext& ctx) {
-  RunRow row(run, Row);
-  Analysis(run, ctx, row);
+// The analysis of a task, reporting through the task's progress. The task bodies are plain
+// functions, so each analysis is one function of this file too.
+template <Task T, void (*Analysis)(AnalysisRun&, const CheckContext&, ProgressSlot&)>
+void OnTask(AnalysisRun& run, const CheckContext& ctx) {
+  TaskProgress progress(run, T);
+  Analysis(run, ctx, progress);
 }
 
 void AtSigns(AnalysisRun&, const CheckContext& ctx, ProgressSlot& row) { AnalyseAtSigns(ctx, row); }
@@ -68,13 +54,13 @@ void CrossReferences(AnalysisRun& run, const CheckContext& ctx, ProgressSlot& ro
 
 AnalysisTaskBody AnalysisTaskFor(Task task) {
   switch (task) {
-    case Task::AT_Zeichen: return OnRow<0, AtSigns>;
-    case Task::Encoding: return OnRow<1, Encoding>;
-    case Task::GegenseitigeVerweise: return OnRow<3, CrossReferences>;
-    case Task::IndividualTags: return OnRow<4, UserTags>;
-    case Task::NoData: return OnRow<6, NoData>;
-    case Task::SOUR: return OnRow<10, HeaderSource>;
-    case Task::SUBM: return OnRow<11, HeaderSubmitter>;
+    case Task::AT_Zeichen: return OnTask<Task::AT_Zeichen, AtSigns>;
+    case Task::Encoding: return OnTask<Task::Encoding, Encoding>;
+    case Task::GegenseitigeVerweise: return OnTask<Task::GegenseitigeVerweise, CrossReferences>;
+    case Task::IndividualTags: return OnTask<Task::IndividualTags, UserTags>;
+    case Task::NoData: return OnTask<Task::NoData, NoData>;
+    case Task::SOUR: return OnTask<Task::SOUR, HeaderSource>;
+    case Task::SUBM: return OnTask<Task::SUBM, HeaderSubmitter>;
     default: return nullptr;
   }
 }

@@ -89,6 +89,13 @@ constexpr const TaskFacts& FactsOf(Task task) { return kTaskFacts[static_cast<st
 constexpr std::string_view TaskName(Task task) { return FactsOf(task).name; }
 constexpr int ProgressRowOf(Task task) { return FactsOf(task).progressRow; }
 
+// The task shown on a progress row (0..21).
+constexpr Task TaskOfRow(int row) {
+  for (const TaskFacts& facts : kTaskFacts)
+    if (facts.progressRow == row) return facts.task;
+  return Task::FamRecords;
+}
+
 // The record task of a record type.
 constexpr Task RecordTaskOf(RecordType type) {
   for (const TaskFacts& facts : kTaskFacts)

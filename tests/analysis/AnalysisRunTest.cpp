@@ -447,7 +447,10 @@ TEST(AnalysisRun, SampleFilesRunToTheirClosingFindingThreadedAndSynchronous) {
     auto threaded = Make(Input(lines), {true, 0});
     threaded->Start();
     threaded->Wait();
-    auto synchronous = Make(Input(lines), {true, 0}, Sync());
+    // With the analyses plugged in on both: threads change the order of the findings, never the findings.
+    AnalysisOptions withAnalyses;
+    withAnalyses.synchronous = true;
+    auto synchronous = Make(Input(lines), {true, 0}, withAnalyses);
     synchronous->Start();
     ASSERT_TRUE(threaded->Finished()) << name;
     EXPECT_EQ(threaded->Meldung.all().back().category, FindingCategory::None) << name;

@@ -33,7 +33,7 @@ std::shared_ptr<AnalysisRun> Start(LineTable lines, AnalysisOptions options) {
   test::German();
   StartRequest request;
   request.input.lines = std::move(lines);
-  request.config = RunConfig{true, 0};
+  request.choice = {true, 0};
   request.options = std::move(options);
   request.showNotice = [](const std::string&) {};
   return StartNewAnalyse(std::move(request));
@@ -64,10 +64,10 @@ TEST(AnalysisTasks, EachAnalysisReportsOnItsRowAndEnds) {
   EXPECT_TRUE(Has(messages, T(282, "@F1@")));                        // references
   EXPECT_TRUE(Has(messages, T(365, "@I1@", "@F1@")));                // family links
   for (const auto& [task, row] : kAnalysisTasks) {
-    EXPECT_TRUE(run->ReadyFlag(task).load()) << TaskName(task);
-    EXPECT_FALSE(run->PB[static_cast<std::size_t>(row)].load()) << TaskName(task);
-    EXPECT_EQ(run->RowPosition[static_cast<std::size_t>(row)].load(), run->RowMaximum[static_cast<std::size_t>(row)].load())
-        << TaskName(task);
+    (void)row;
+    EXPECT_TRUE(run->Ready[task].load()) << TaskName(task);
+    EXPECT_FALSE(run->PB[task].load()) << TaskName(task);
+    EXPECT_EQ(run->Position[task].load(), run->Maximum[task].load()) << TaskName(task);
   }
 }
 

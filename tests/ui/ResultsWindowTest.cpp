@@ -122,7 +122,7 @@ TEST_F(ResultsWindowTest, ClosingByCodeStopsTheRunWithoutAsking) {
 }
 
 TEST_F(ResultsWindowTest, ProgressWindowFollowsTheRunsAtomics) {
-  auto run = std::make_shared<AnalysisRun>(InputFrom(CurrentDocument()), RunConfig{}, LanguageStrings());
+  auto run = std::make_shared<AnalysisRun>(InputFrom(CurrentDocument()), RunConfig{}, std::make_shared<const TextList>(LanguageStrings()));
   AnalysefensterOffen = true;
   // A run that has not ended yet keeps the window, also before the driver has marked it running.
   ProgressWindow* window = ShowProgressWindow(nullptr, run);
@@ -133,8 +133,8 @@ TEST_F(ResultsWindowTest, ProgressWindowFollowsTheRunsAtomics) {
 
   run->RowsPageShown.store(true);
   window->PushButtonAnalyse_Action(13);
-  EXPECT_FALSE(run->PB[13].load());
-  EXPECT_TRUE(run->PB[14].load());
+  EXPECT_FALSE(run->PB[TaskOfRow(13)].load());
+  EXPECT_TRUE(run->PB[TaskOfRow(14)].load());
   window->Timer1_Action();
   EXPECT_EQ(window->PagePanel1()->currentIndex(), 1);
   EXPECT_FALSE(window->rowMarked(13));

@@ -143,12 +143,12 @@ void ProgressWindow::Timer1_Action() {
     overall_->setValue(std::min(run_->OverallPosition.load(), overall_->maximum()));
   } else {
     for (int row = 0; row < kRows; ++row) {
-      const auto r = static_cast<std::size_t>(row);
+      const Task r = TaskOfRow(row);
       QProgressBar* bar = bars_[static_cast<std::size_t>(row)];
-      const int maximum = std::max(1, run_->RowMaximum[r].load());
+      const int maximum = std::max(1, run_->Maximum[r].load());
       bar->setMaximum(maximum);
       // A row that no longer runs shows a full bar.
-      bar->setValue(rowMarked(row) ? std::min(run_->RowPosition[r].load(), maximum) : maximum);
+      bar->setValue(rowMarked(row) ? std::min(run_->Position[r].load(), maximum) : maximum);
       SetMark(row, run_->PB[r].load());
     }
   }
@@ -157,7 +157,7 @@ void ProgressWindow::Timer1_Action() {
 
 void ProgressWindow::PushButtonAnalyse_Action(int row) {
   if (row < 0 || row >= kRows) return;
-  if (run_) run_->PB[static_cast<std::size_t>(row)].store(false);
+  if (run_) run_->PB[TaskOfRow(row)].store(false);
   SetMark(row, false);
 }
 

@@ -288,7 +288,7 @@ void ResultsWindow::StartNewAnalyse() {
 
     StartRequest request;
     request.input = InputFrom(CurrentDocument());
-    request.config = RunConfig{by551_, addendum_};
+    request.choice = {by551_, addendum_};
     request.label8VisibleBefore = label8_->isVisibleTo(this);
     request.showNotice = [this](const std::string& text) { ShowNoticeBox(Q(text), T(22)); };
     // The lists read the new run from its first finding on; the timer takes them on the GUI thread.

@@ -11,7 +11,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
-#include "app/Pictures.h"
+#include "app/NamedPictures.h"
 #include "core/Settings.h"
 #include "core/TextTable.h"
 #include "ui/platform/WindowPlacement.h"
