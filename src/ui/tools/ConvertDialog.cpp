@@ -27,6 +27,7 @@
 #include "ui/main/WindowLinks.h"
 #include "ui/platform/UiPlatform.h"
 #include "ui/platform/WindowPlacement.h"
+#include "ui/tools/ToolWindows.h"
 
 namespace vnt::ui {
 
@@ -35,10 +36,6 @@ namespace {
 constexpr int kSlot = 10;
 
 QString textOf(int n) { return QString::fromStdString(WithLineBreaks(Text(n))); }
-
-bool closesWindow(const QKeyEvent* event) {
-  return event->key() == Qt::Key_Escape || (event->key() == Qt::Key_W && (event->modifiers() & Qt::ControlModifier));
-}
 
 QPointer<ConvertDialog> instance;
 
@@ -74,7 +71,7 @@ class FolderField : public QLineEdit {
   }
   void keyPressEvent(QKeyEvent* event) override {
     // Every key is taken here; Escape and Ctrl+W close the window as they do elsewhere in it.
-    if (closesWindow(event)) window()->close();
+    if (IsClosingKey(event)) window()->close();
     event->accept();
   }
   void dragEnterEvent(QDragEnterEvent* event) override {
@@ -323,7 +320,7 @@ void ConvertDialog::waitForRun() {
 }
 
 void ConvertDialog::keyPressEvent(QKeyEvent* event) {
-  if (closesWindow(event)) close();
+  if (IsClosingKey(event)) close();
   QWidget::keyPressEvent(event);
 }
 

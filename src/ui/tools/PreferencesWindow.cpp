@@ -18,6 +18,7 @@
 #include "ui/main/MainWindow.h"
 #include "ui/main/WindowLinks.h"
 #include "ui/platform/WindowPlacement.h"
+#include "ui/tools/ToolWindows.h"
 
 namespace vnt::ui {
 
@@ -155,8 +156,7 @@ void PreferencesWindow::repaintColours() {
 }
 
 void PreferencesWindow::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape || (event->key() == Qt::Key_W && (event->modifiers() & Qt::ControlModifier)))
-    close();
+  if (IsClosingKey(event)) close();
   QWidget::keyPressEvent(event);
 }
 
