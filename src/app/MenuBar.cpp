@@ -125,6 +125,14 @@ void Build(QMenuBar* bar) {
       Items()[item.name] = action;
     }
   }
+  // The captioned items start with their German texts, exactly as a German language load words
+  // them, so the bar reads the same before and after the first load.
+  for (const CaptionText& caption : MenuCaptionTexts()) {
+    const auto item = Items().find(caption.name);
+    if (caption.helpTag || item == Items().end() || !item->second) continue;
+    const std::string_view german = GermanText(caption.textNumber);
+    item->second->setText(QString::fromUtf8(german.data(), static_cast<qsizetype>(german.size())));
+  }
   const QImage& flag = button_de();
   if (!flag.isNull()) Items()["Language"]->setIcon(QIcon(QPixmap::fromImage(flag)));
 

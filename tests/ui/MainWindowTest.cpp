@@ -445,7 +445,15 @@ TEST_F(MainWindowTest, TitleNamesTheFileFromTheStartOfItsLoad) {
     hintShown = window_->StaticText(6)->isVisible();
     question->PushButton2()->click();
   });
+  // The notice that follows the cancelled question is answered as it comes.
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+      if (!box->buttons().isEmpty()) box->buttons().first()->click();
+  });
+  answer.start(20);
   Load("0 HEAD\n1 SOUR X\n1 NOTE y\n", "asked.ged");  // no CHAR and no second record: asked
+  answer.stop();
   EXPECT_TRUE(titleWhileAsked.contains("asked.ged"));
   EXPECT_FALSE(hintShown);
   EXPECT_EQ(window_->windowTitle(), before);
