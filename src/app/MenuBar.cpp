@@ -159,17 +159,6 @@ QMenuBar* MenuBar1() {
     Bar() = new QMenuBar();
     Bar()->setObjectName("MenuBar1");
     Build(Bar());
-    // Captioned from the text table at once, so the bar reads the same before and after the first
-    // language load.
-    if (LanguageStrings().size() >= static_cast<std::size_t>(kGermanTextCount)) {
-      for (const CaptionText& caption : MenuCaptionTexts()) {
-        const auto found = Items().find(caption.name);
-        QAction* item = found == Items().end() ? nullptr : found->second.data();
-        if (!item) continue;
-        if (caption.helpTag) item->setToolTip(QString::fromStdString(Text(caption.textNumber)));
-        else item->setText(QString::fromStdString(Text(caption.textNumber)));
-      }
-    }
   }
   return Bar();
 }
