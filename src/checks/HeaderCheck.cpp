@@ -42,6 +42,10 @@ CharSet ClassifyCharSet(std::string_view text) {
   return CharSet::NotAccepted;
 }
 
+std::string_view DeclaredVersionOf(std::string_view versLine) { return NthField(versLine, "VERS ", 2); }
+
+bool IsVersion(std::string_view declared, std::string_view version) { return IEquals(declared, version); }
+
 // Hand-written: the block ends one past the table when it runs to its end, which no row can say.
 LineIndex CheckSchemaStructure(const CheckContext& ctx, int level, LineIndex index) {
   if (!ctx.hasLine(index)) return index;
@@ -70,7 +74,7 @@ bool WithoutBlank(std::string_view value) { return value.find(' ') == std::strin
 
 void DeclaredVersion(Walk& walk) {
   if (walk.rowCount() == 1)
-    walk.state<HeaderState>().declaredVersion = TrimText(NthField(walk.line().text, "VERS ", 2));
+    walk.state<HeaderState>().declaredVersion = DeclaredVersionOf(walk.line().text);
 }
 
 void CharValue(Walk& walk) {
@@ -97,7 +101,7 @@ void SchemaBlock(Walk& walk) { walk.setLast(CheckSchemaStructure(walk.ctx(), 2, 
 // The closing rule on the character set: UTF-8 came with GEDCOM 5.5.1.
 void Utf8NeedsVersion551(const Walk& walk) {
   const HeaderState& state = walk.state<HeaderState>();
-  if (state.utf8 && state.declaredVersion != "5.5.1" && state.declaredVersion != "5.5.5")
+  if (state.utf8 && !IsVersion(state.declaredVersion, "5.5.1") && !IsVersion(state.declaredVersion, "5.5.5"))
     walk.ctx().error(walk.ctx().text(kCharSetArea), state.firstChar, 431);
 }
 

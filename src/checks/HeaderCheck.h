@@ -23,6 +23,13 @@ CharSet ClassifyCharSet(std::string_view text);
 inline constexpr std::string_view kZeroByteChar{"C\0H\0A\0R", 7};
 inline constexpr std::string_view kZeroByteUnicode{"U\0N\0I\0C\0O\0D\0E", 13};
 
+// The version a level-2 VERS line under GEDC declares: the text after its first "VERS " as written,
+// so "5.5.1 " with a trailing blank is another version than "5.5.1". The header check and the
+// quick scan before a run read it alike.
+std::string_view DeclaredVersionOf(std::string_view versLine);
+// Whether `declared` is `version` (letter case ignored, nothing else).
+bool IsVersion(std::string_view declared, std::string_view version);
+
 // Checks the header record and records its findings through `ctx`. True when the walk was ended by
 // a stop request (the end rules did not run); false otherwise, also after a failure (reported to
 // Fehlerbehandlung).

@@ -1,6 +1,7 @@
 #include "checks/HeaderQuickScan.h"
 
 #include "checks/CheckContext.h"
+#include "checks/HeaderCheck.h"
 #include "core/TextTable.h"
 
 namespace vnt {
@@ -34,17 +35,15 @@ QuickScanResult CheckHeaderKurz(const LineTable& lines, bool by551) {
       for (; k < count; ++k) {
         std::string_view sub = lines[k];
         if (LevelOf(sub) != 2) break;
-        if (IEquals(TagOf(sub), "VERS") && ++versCount == 1)
-          // As written: "5.5.1 " with a trailing blank is another version.
-          result.declaredVersion = std::string(NthField(sub, "VERS ", 2));
+        if (IEquals(TagOf(sub), "VERS") && ++versCount == 1) result.declaredVersion = std::string(DeclaredVersionOf(sub));
       }
       i = k - 1;
-      result.label8Visible = by551 && !IEquals(result.declaredVersion, "5.5.1");
+      result.label8Visible = by551 && !IsVersion(result.declaredVersion, "5.5.1");
     }
     const std::string& v = result.declaredVersion;
-    if (IEquals(v, "5.5") || IEquals(v, "5.5.1")) {
+    if (IsVersion(v, "5.5") || IsVersion(v, "5.5.1")) {
       // fits; the label was decided at the GEDC block
-    } else if (IEquals(v, "5.5.5")) {
+    } else if (IsVersion(v, "5.5.5")) {
       result.noticeText = 482;
       result.label8Visible = true;
     } else if (!by551) {

@@ -3,6 +3,7 @@
 
 #include "AnalysisTestSupport.h"
 #include "checks/HeaderCheck.h"
+#include "checks/HeaderQuickScan.h"
 
 namespace vnt {
 namespace {
@@ -117,7 +118,7 @@ TEST(HeaderCheck, Utf8NeedsVersion551) {
     return l;
   };
   struct Case { std::string version; bool finding; };
-  for (const Case& c : {Case{"5.5", true}, Case{"5.5.1", false}, Case{"5.5.5", false}, Case{"5.5.1 ", false},
+  for (const Case& c : {Case{"5.5", true}, Case{"5.5.1", false}, Case{"5.5.5", false}, Case{"5.5.1 ", true},
                         Case{"", true}}) {
     HeaderRun run({});
     for (const std::string& l : header(c.version)) run.lines.append(l);
@@ -127,6 +128,37 @@ TEST(HeaderCheck, Utf8NeedsVersion551) {
     if (c.finding) expected.push_back(std::to_string(run.lines.size()) + " " + T(431) + " [" + T(308) + "]");
     EXPECT_EQ(run.findings(), expected) << "'" << c.version << "'";
   }
+}
+
+// "5.5.1 " with a trailing blank is another version, to the header check and the quick scan alike;
+// the blank itself gives no finding of its own.
+TEST(HeaderCheck, VersionWithTrailingBlankIsNot551) {
+  const auto header = [](const std::string& vers) {
+    return test::Lines({"0 HEAD", "1 SUBM @U1@", "1 GEDC", "2 VERS " + vers, "2 FORM LINEAGE-LINKED",
+                        "1 CHAR UTF-8", "0 TRLR"});
+  };
+  const Texts utf8Too = {
+      "6 Die Zeichencodierung UTF-8 ist erst mit dem GEDCOM-Standard 5.5.1 als zusgelassene Codierung "
+      "eingeführt worden. [Zeichenkodierung (CHAR)]"};
+  for (const bool by551 : {true, false}) {
+    HeaderRun blank({}, by551);
+    blank.lines = header("5.5.1 ");
+    CheckHeader(blank.ctx());
+    EXPECT_EQ(blank.findings(), utf8Too) << by551;
+    HeaderRun exact({}, by551);
+    exact.lines = header("5.5.1");
+    CheckHeader(exact.ctx());
+    EXPECT_EQ(exact.findings(), Texts{}) << by551;
+  }
+
+  const QuickScanResult by551 = CheckHeaderKurz(header("5.5.1 "), true);
+  EXPECT_EQ(by551.declaredVersion, "5.5.1 ");
+  EXPECT_EQ(by551.notice, "");
+  EXPECT_EQ(by551.label8Visible, true);
+  const QuickScanResult by55 = CheckHeaderKurz(header("5.5.1 "), false);
+  EXPECT_EQ(by55.notice, "Nicht unterstützte GEDCOM-Version. Prüfung wird nach GEDCOM 5.5 durchgeführt.");
+  EXPECT_EQ(by55.label8Visible, true);
+  EXPECT_EQ(CheckHeaderKurz(header("5.5.1"), false).notice, "");
 }
 
 TEST(HeaderCheck, SourceSystemRules) {
