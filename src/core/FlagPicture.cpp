@@ -170,17 +170,20 @@ QImage PictureErzeugen(const std::optional<MemoryBlock>& block, int width, int h
   return {};
 }
 
-std::string FlagBlockOf(const QImage& picture) {
-  if (picture.isNull()) return {};
+std::string FlagBlock(int width, int height, std::string_view data) {
   const std::string lineEnd = platform::LineEnd();
   std::string text = "<Beginn DATA>" + lineEnd;
-  text += "W:" + std::to_string(picture.width()) + lineEnd;
-  text += "H:" + std::to_string(picture.height()) + lineEnd;
-  const std::string data = Encode(MemoryblockErzeugen(picture));
+  text += "W:" + std::to_string(width) + lineEnd;
+  text += "H:" + std::to_string(height) + lineEnd;
   for (std::size_t at = 0; at < data.size(); at += kDataLineLength)
-    text += data.substr(at, kDataLineLength) + lineEnd;
+    text += std::string(data.substr(at, kDataLineLength)) + lineEnd;
   text += "<Ende DATA>";
   return text;
+}
+
+std::string FlagBlockOf(const QImage& picture) {
+  if (picture.isNull()) return {};
+  return FlagBlock(picture.width(), picture.height(), Encode(MemoryblockErzeugen(picture)));
 }
 
 std::string BildToText(const QImage& picture) {

@@ -57,6 +57,10 @@ QImage PictureErzeugen(const std::optional<MemoryBlock>& block, int width, int h
 // size the block describes the flag picture as drawn.
 std::string BildToText(const QImage& picture);
 
+// A flag block: "<Beginn DATA>", "W:<width>", "H:<height>", `data` in lines of 120 characters,
+// "<Ende DATA>", joined by the platform's line end, without one at the end.
+std::string FlagBlock(int width, int height, std::string_view data);
+
 // The flag block of `picture` itself, drawing into nothing; empty for a null picture. The
 // language file writer uses it, so saving never changes the picture of an open editor.
 std::string FlagBlockOf(const QImage& picture);

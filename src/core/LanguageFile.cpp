@@ -52,12 +52,6 @@ int sizeLineValue(std::string_view line) {
   return clampToInt(Val(TrimText(line.size() > 2 ? line.substr(2) : std::string_view{})));
 }
 
-// Bytes read from a file or handed over as text, as valid UTF-8 without a byte-order mark.
-std::string asUtf8(std::string_view bytes) {
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-  return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString();
-}
-
 void applyTexts(const LanguageFileContent& content, TextList& table) {
   for (const auto& [number, text] : content.texts)
     if (number >= 0 && static_cast<std::size_t>(number) < table.size())
@@ -65,6 +59,11 @@ void applyTexts(const LanguageFileContent& content, TextList& table) {
 }
 
 }  // namespace
+
+std::string AsUtf8Text(std::string_view bytes) {
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString();
+}
 
 // ---- Reading ---------------------------------------------------------------------------------
 
@@ -138,6 +137,13 @@ LanguageFileContent ReadLanguageLines(const std::vector<std::string>& lines) {
   return content;
 }
 
+QImage FlagPictureOf(const FlagBlockText& flag) {
+  const std::optional<MemoryBlock> block = Decode(flag.data);
+  // Decode has reported a broken flag text already; no second report for the picture.
+  if (!block && !flag.data.empty()) return {};
+  return PictureErzeugen(block, flag.width, flag.height);
+}
+
 // ---- Writing ---------------------------------------------------------------------------------
 
 std::string LanguageFileText(std::string_view name, std::string_view date,
@@ -180,17 +186,24 @@ std::string LanguageFileTarget() {
   return {};
 }
 
+std::string WriteFileAtomically(const std::string& path, std::string_view text) {
+  QSaveFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::WriteOnly)) return file.errorString().toStdString();
+  if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
+    const std::string reason = file.errorString().toStdString();
+    file.cancelWriting();
+    return reason;
+  }
+  if (!file.commit()) return file.errorString().toStdString();
+  return {};
+}
+
 void SprachdateiSichern() {
   try {
     const std::string target = LanguageFileTarget();
     if (target.empty()) return;
-    const std::string text = LanguageFileText();
-    QSaveFile file(QString::fromStdString(target));
-    if (!file.open(QIODevice::WriteOnly))
-      throw std::runtime_error(target + ": " + file.errorString().toStdString());
-    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
-        !file.commit())
-      throw std::runtime_error(target + ": " + file.errorString().toStdString());
+    if (const std::string reason = WriteFileAtomically(target, LanguageFileText()); !reason.empty())
+      throw std::runtime_error(target + ": " + reason);
   } catch (const std::exception& e) {
     Fehlerbehandlung(e.what(), "Sprachwahl/SprachdateiSichern", &e, false);
   } catch (...) {
@@ -357,9 +370,9 @@ void LoadLanguageProperties(const std::string& filePath, const std::string& text
         throw std::runtime_error(filePath + ": " + file.errorString().toStdString());
       const QByteArray bytes = file.readAll();
       file.close();
-      lines = SplitFileLines(asUtf8(std::string_view(bytes.constData(), bytes.size())));
+      lines = SplitFileLines(AsUtf8Text(std::string_view(bytes.constData(), bytes.size())));
     } else {
-      lines = SplitTextLines(asUtf8(text));
+      lines = SplitTextLines(AsUtf8Text(text));
     }
 
     if (lines.empty()) {
@@ -368,13 +381,7 @@ void LoadLanguageProperties(const std::string& filePath, const std::string& text
       const LanguageFileContent content = ReadLanguageLines(lines);
       AktuelleSprache() = content.name;
       applyTexts(content, table);
-      if (content.flag) {
-        const FlagBlockText& flag = *content.flag;
-        const std::optional<MemoryBlock> block = Decode(flag.data);
-        // Decode has reported a broken flag text already; no second report for the picture.
-        const bool undecodable = !block && !flag.data.empty();
-        LanguageFlag() = undecodable ? QImage() : PictureErzeugen(block, flag.width, flag.height);
-      }
+      if (content.flag) LanguageFlag() = FlagPictureOf(*content.flag);
 
       if (content.date < kReferenceLanguageDate && hooks.askUpdateLanguageFile &&
           hooks.askUpdateLanguageFile()) {
@@ -402,6 +409,7 @@ void LoadLanguageProperties(const std::string& filePath, const std::string& text
       if (hooks.recaptionMainWindow) hooks.recaptionMainWindow();
       if (hooks.rebuildRecordTable) hooks.rebuildRecordTable();
     }
+    if (hooks.languageLoaded) hooks.languageLoaded();
   } catch (const std::exception& e) {
     Fehlerbehandlung(e.what(), "VariablenUndMethoden/LoadLanguageProperties", &e, false);
   } catch (...) {

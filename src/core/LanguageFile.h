@@ -16,6 +16,8 @@ namespace vnt {
 
 // ---- Reading -------------------------------------------------------------------------------
 
+// Bytes of a language file as valid UTF-8 without a byte-order mark.
+std::string AsUtf8Text(std::string_view bytes);
 // Lines of a file read as UTF-8: CR+LF, CR and LF, mixed, each end a line. Empty: no lines.
 std::vector<std::string> SplitFileLines(std::string_view content);
 // Lines of a language text held in memory. A text without any line end yields no lines.
@@ -48,6 +50,10 @@ struct TextLine {
 };
 std::optional<TextLine> ReadTextLine(std::string_view line);
 
+// The picture a flag block stands for; null when its data make none (Decode or PictureErzeugen
+// has reported why).
+QImage FlagPictureOf(const FlagBlockText& flag);
+
 // The date of the built-in German texts, as the date rule reads it; older files ask for an update.
 inline constexpr double kReferenceLanguageDate = 20230805;
 
@@ -65,6 +71,10 @@ std::string LanguageFileText(std::string_view name, std::string_view date,
 // temporary folder, the first whose folder can be written; empty when none can.
 std::string LanguageFileTarget();
 inline constexpr const char* kLanguageFileName = "language.txt";
+
+// Writes `text` to `path` as a whole: into a temporary file beside it that then replaces the old
+// file, so a failed write leaves the old file as it was. Empty on success, else the reason.
+std::string WriteFileAtomically(const std::string& path, std::string_view text);
 
 // Writes the current language to LanguageFileTarget() (atomically). No writable place: nothing
 // happens. A failed write is reported with the location "Sprachwahl/SprachdateiSichern".
@@ -138,6 +148,8 @@ struct LanguageHooks {
   std::function<void()> recaptionMainWindow;
   // ... and rebuilds its record table (TabelleBelegen).
   std::function<void()> rebuildRecordTable;
+  // The last step of every load: an open language editor follows the new language.
+  std::function<void()> languageLoaded;
 };
 LanguageHooks& LanguageHooksRegistry();
 
