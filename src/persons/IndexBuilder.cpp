@@ -49,4 +49,9 @@ void IndexBuilder::cancel() {
   if (running_) worker_.request_stop();
 }
 
+void IndexBuilder::cancelAndWait() {
+  cancel();
+  if (worker_.joinable()) worker_.join();
+}
+
 }  // namespace vnt::persons

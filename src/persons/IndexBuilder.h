@@ -24,6 +24,8 @@ class IndexBuilder : public QObject {
   bool start(std::shared_ptr<const PersonTable> persons);
   // Asks a running build to stop after the person it is filing; it still signals its end.
   void cancel();
+  // Cancels a running build and waits for its worker; its end is still signalled afterwards.
+  void cancelAndWait();
   bool running() const { return running_; }
 
  signals:

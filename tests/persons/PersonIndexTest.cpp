@@ -206,5 +206,27 @@ TEST(IndexBuilder, CancelledBuildStillSignalsItsEndAndDestroyingWaitsForTheWorke
   EXPECT_FALSE(done);
 }
 
+TEST(IndexBuilder, CancelAndWaitEndsTheWorkerBeforeReturningAndTheEndFollows) {
+  App();
+  auto big = std::make_shared<PersonTable>();
+  for (int i = 0; i < 200000; ++i) (*big)[big->add()].Nachname = "N" + std::to_string(i % 5000);
+  IndexBuilder builder;
+  bool done = false;
+  std::shared_ptr<const PersonIndex> result;
+  QObject::connect(&builder, &IndexBuilder::finished, [&](std::shared_ptr<const PersonIndex> index) {
+    result = std::move(index);
+    done = true;
+  });
+  ASSERT_TRUE(builder.start(big));
+  builder.cancelAndWait();
+  // The worker has ended: its end is already posted and arrives with the next event turn.
+  EXPECT_FALSE(done);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(done);
+  EXPECT_FALSE(result->complete);
+  EXPECT_FALSE(builder.running());
+  builder.cancelAndWait();  // nothing running: returns at once
+}
+
 }  // namespace
 }  // namespace vnt::persons

@@ -262,11 +262,15 @@ TEST_F(MainWindowTest, DropLoadsOnlyTheFirstFile) {
 }
 
 namespace {
-// Presses the button captioned `caption` on the next modal box; records the box's text.
+// Presses the button captioned `caption` on the next modal box; records the box's text. Looks
+// again until the box shows, so a slow machine does not leave it waiting.
 void AnswerNextBox(const QString& caption, QString* seenText) {
   QTimer::singleShot(50, [caption, seenText] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box) return;
+    if (!box) {
+      AnswerNextBox(caption, seenText);
+      return;
+    }
     if (seenText) *seenText = box->text();
     for (QAbstractButton* button : box->buttons())
       if (button->text() == caption) {
@@ -438,16 +442,18 @@ TEST_F(MainWindowTest, TitleNamesTheFileFromTheStartOfItsLoad) {
   const QString before = window_->windowTitle();
   QString titleWhileAsked;
   bool hintShown = true;
-  QTimer::singleShot(50, [&] {
-    auto* question = EncodingAbfragen::Current();
-    if (!question) return;
-    titleWhileAsked = window_->windowTitle();
-    hintShown = window_->StaticText(6)->isVisible();
-    question->PushButton2()->click();
-  });
-  // The notice that follows the cancelled question is answered as it comes.
+  // The question is cancelled as soon as it shows (however slow the machine), and the notice
+  // that follows it is answered as it comes.
   QTimer answer;
-  QObject::connect(&answer, &QTimer::timeout, [] {
+  bool asked = false;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    if (auto* question = EncodingAbfragen::Current(); question && !asked) {
+      asked = true;
+      titleWhileAsked = window_->windowTitle();
+      hintShown = window_->StaticText(6)->isVisible();
+      question->PushButton2()->click();
+      return;
+    }
     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
       if (!box->buttons().isEmpty()) box->buttons().first()->click();
   });

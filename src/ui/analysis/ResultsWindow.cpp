@@ -607,6 +607,12 @@ void InstallAnalysisWindows() {
   links.closeAnalysis = [] {
     if (ResultsWindow* window = OpenAnalyse()) window->closeByCode();
   };
+  links.stopAnalysisRun = [] {
+    ResultsWindow* window = Instance();
+    if (!window || !window->run()) return;
+    window->run()->Stop();
+    window->run()->Wait();
+  };
   links.startAnalysis = [](const AnalysisStart& start) {
     Analyse()->startFromHeader(start.title, start.version55, start.addendum, start.releaseRow);
   };

@@ -515,6 +515,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
 
+void MainWindow::StopAnalysis() {
+  if (!athread) return;
+  athread->Stop();
+  athread->Wait();
+}
+
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
   if (event->mimeData()->hasUrls()) event->acceptProposedAction();
 }

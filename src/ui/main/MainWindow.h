@@ -72,6 +72,8 @@ class MainWindow : public QMainWindow {
 
   // ---- analysis ----
   void StartAnalyse();
+  // Stops the run started here (without a results window) and waits for it.
+  void StopAnalysis();
   // The record dictionaries no longer match the lines (a cell was edited since the last build).
   bool DictionariesStale() const { return dictionariesStale_; }
 

@@ -46,9 +46,16 @@ struct WindowLinks {
   std::function<void()> raiseAnalysis;
   std::function<void()> closeAnalysis;
   std::function<void(const AnalysisStart&)> startAnalysis;  // opens it afresh and starts a run
+  std::function<void()> stopAnalysisRun;             // stops the window's run and waits for it
+  std::function<void()> stopPersonIndex;             // cancels the person list's index build and waits
 };
 
 // The installed links; members left empty act as the least stub.
 WindowLinks& Links();
+
+// Stops every worker that reads the open document (the main window's and the results window's
+// analysis runs, the person-index build) and waits for each to end. Call it before rewriting the
+// line table in place, so that no finding or index entry refers to lines that are gone.
+void StopDocumentWork();
 
 }  // namespace vnt::ui

@@ -539,6 +539,9 @@ void InstallPersonWindows() {
     if (mainWindow) window->move(window->x(), mainWindow->y());
   };
   links.personListOpen = [] { return OpenPersonenliste() != nullptr; };
+  links.stopPersonIndex = [] {
+    if (PersonListWindow* window = Instance()) window->stopIndexBuild();
+  };
   links.closePersonList = [] {
     if (PersonListWindow* window = OpenPersonenliste()) window->close();
   };

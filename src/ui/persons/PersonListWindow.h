@@ -37,6 +37,8 @@ class PersonListWindow : public QWidget {
 
   // Whether the opening went through (a document without persons closes the window at once).
   bool isOpen() const { return open_; }
+  // Cancels a running index build and waits for its worker.
+  void stopIndexBuild() { builder_.cancelAndWait(); }
   bool building() const { return builder_.running(); }
   const persons::PersonIndex* index() const { return index_.get(); }
   // The surname shown in the given-name pane (-1: none) and its persons in pane order.
