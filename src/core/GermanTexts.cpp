@@ -834,6 +834,10 @@ constexpr std::string_view kGermanTexts[] = {
     /* 661 */ "Findet alle Texte die Meier oder Schulz als Wort oder Wortteil enthalten.",
     /* 662 */ "Findet alle Texte die Meier oder Schulz als Wort enthalten.",
     /* 663 */ "Keine Beachtung von Groß- und Kleinschreibung!",
+    /* 664 */ "Es wurden <VAR1> Zeilen mit Zeichen gefunden, die nicht der angegebenen Zeichenkodierung "
+        "entsprechen (Zeile <VAR2>). Diese Zeichen werden als '�' angezeigt.",
+    /* 665 */ "<VAR1> Zeilen enthalten Zeichen, die nicht der angegebenen Zeichenkodierung entsprechen. "
+        "Beim Speichern werden sie durch '�' ersetzt und gehen verloren. Trotzdem speichern?",
 };
 static_assert(std::size(kGermanTexts) == kGermanTextCount);
 

@@ -86,6 +86,13 @@ std::string Text(int n) {
   return (*texts)[static_cast<std::size_t>(n)];
 }
 
+std::string TextOr(int n, std::string_view fallback) {
+  const TextSnapshot texts = CurrentTexts();
+  if (n >= 0 && static_cast<std::size_t>(n) < texts->size() && !(*texts)[static_cast<std::size_t>(n)].empty())
+    return (*texts)[static_cast<std::size_t>(n)];
+  return std::string(fallback);
+}
+
 std::string WithVars(std::string text, std::string_view var1, std::string_view var2) {
   // Both places are taken from the text itself, so a "<VAR2>" inside var1 stays as written.
   const std::size_t at1 = text.find("<VAR1>");

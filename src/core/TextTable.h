@@ -20,7 +20,7 @@ namespace vnt {
 inline constexpr const char* kContactAddress = VNT_CONTACT_ADDRESS;
 
 // The built-in German texts fill the numbers 0 .. kGermanTextCount - 1, without a gap.
-inline constexpr int kGermanTextCount = 664;
+inline constexpr int kGermanTextCount = 666;
 
 using TextList = std::vector<std::string>;
 using TextSnapshot = std::shared_ptr<const TextList>;
@@ -36,17 +36,20 @@ TextList& GermanOriginalTexts();    // the built-in German texts, kept from star
 std::string& AktuelleSprache();     // name of the current language
 bool& LanguageEditorOffen();        // the language editor window is open
 
-// Stores the built-in German texts into entries 0..663 of LanguageStrings (growing the table
+// Stores the built-in German texts into entries 0..665 of LanguageStrings (growing the table
 // when it is shorter); leaves every other entry and property alone.
 void SetLanguages();
 // Built-in German text n exactly as SetLanguages stores it ("<CR>" marks included); empty
-// outside 0..663.
+// outside 0..665.
 std::string_view GermanText(int n);
 // Cuts LanguageStrings after its last non-empty entry and copies it into GermanOriginalTexts.
 void CopyToGermanOriginalTexts();
 
 // Text n of the current language (any thread); throws std::out_of_range for a number outside the table.
 std::string Text(int n);
+// Text n, or `fallback` when the table has no text n (for loading and saving, which must not fail
+// for want of a text).
+std::string TextOr(int n, std::string_view fallback);
 // `text` with its first "<VAR1>" (and first "<VAR2>") replaced.
 std::string WithVars(std::string text, std::string_view var1, std::string_view var2 = {});
 // `text` with every "<CR>" turned into the platform's line end, for showing it in a window.

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "document/LineTable.h"
+
 namespace vnt {
 
 struct BadByteMarks {
@@ -28,5 +30,18 @@ struct BadByteMarks {
     return mark != offsets.end() && *mark < start + line.size();
   }
 };
+
+// The lines of a table that hold a marked byte: how many, and the indexes of the first few.
+struct MarkedLines {
+  std::size_t count = 0;
+  std::vector<std::size_t> first;  // ascending
+};
+MarkedLines FindMarkedLines(const LineTable& lines, const BadByteMarks& marks, std::size_t firstCount = 5);
+
+// The notice after a load (text 664): how many lines hold undecodable bytes and the numbers the
+// user sees of the first of them ("4, 9, 12", then ", ..." when there are more). Empty for none.
+std::string BadByteNotice(const MarkedLines& marked);
+// The question before writing such lines (text 665) with their count.
+std::string BadByteSaveQuestion(std::size_t count);
 
 }  // namespace vnt

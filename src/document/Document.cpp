@@ -27,15 +27,6 @@ double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-std::string textOr(int number, const char* fallback) {
-  try {
-    const std::string& text = Text(number);
-    if (!text.empty()) return text;
-  } catch (...) {
-  }
-  return fallback;
-}
-
 void tell(const LoadHooks& hooks, const std::string& text) {
   if (hooks.notice) hooks.notice(text);
 }
@@ -157,13 +148,13 @@ LoadResult Document::load(const std::string& path, const LoadHooks& hooks) {
   result.outcome = CheckFile(path);
   switch (result.outcome) {
     case LoadOutcome::Folder:
-      tell(hooks, textOr(553, "Varnolt cannot process folders."));
+      tell(hooks, TextOr(553, "Varnolt cannot process folders."));
       return result;
     case LoadOutcome::WrongExtension:
-      tell(hooks, textOr(554, "The file extension is not '.ged'."));
+      tell(hooks, TextOr(554, "The file extension is not '.ged'."));
       return result;
     case LoadOutcome::Missing:
-      tell(hooks, textOr(598, "File does not exist or access is not possible."));
+      tell(hooks, TextOr(598, "File does not exist or access is not possible."));
       return result;
     default:
       break;
@@ -175,7 +166,7 @@ LoadResult Document::load(const std::string& path, const LoadHooks& hooks) {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) {
       result.outcome = LoadOutcome::Missing;
-      tell(hooks, textOr(598, "File does not exist or access is not possible."));
+      tell(hooks, TextOr(598, "File does not exist or access is not possible."));
       return result;
     }
     const qint64 size = file.size();
@@ -190,7 +181,7 @@ LoadResult Document::load(const std::string& path, const LoadHooks& hooks) {
     }
     if (got != size) {
       result.outcome = LoadOutcome::Missing;
-      tell(hooks, textOr(598, "File does not exist or access is not possible."));
+      tell(hooks, TextOr(598, "File does not exist or access is not possible."));
       return result;
     }
     result.timings.read = secondsSince(start);
@@ -229,7 +220,7 @@ LoadResult Document::loadBytes(std::string bytes, const std::string& path, const
     }
     if (std::all_of(bytes.begin(), bytes.end(), IsWhite)) {
       result.outcome = LoadOutcome::EmptyFile;
-      tell(hooks, textOr(1, "No GEDCOM file available."));
+      tell(hooks, TextOr(1, "No GEDCOM file available."));
       return result;
     }
     UnifyLineEndsToCr(bytes, &badBytes);
@@ -253,10 +244,10 @@ LoadResult Document::loadBytes(std::string bytes, const std::string& path, const
         // means the user did not want the file read in a guessed encoding: keep the previous one.
         Benutzerabbruch.store(false);
         result.outcome = LoadOutcome::EncodingCancelled;
-        tell(hooks, textOr(14, "Cancellation by user."));
+        tell(hooks, TextOr(14, "Cancellation by user."));
         return result;
       }
-      if (!encoding.recognised) tell(hooks, textOr(13, "Encoding not recognized."));
+      if (!encoding.recognised) tell(hooks, TextOr(13, "Encoding not recognized."));
     }
     result.timings.decode = secondsSince(start);
 
@@ -269,19 +260,25 @@ LoadResult Document::loadBytes(std::string bytes, const std::string& path, const
     result.timings.lines = secondsSince(start);
     if (lines.empty()) {
       result.outcome = LoadOutcome::EmptyFile;
-      tell(hooks, textOr(1, "No GEDCOM file available."));
+      tell(hooks, TextOr(1, "No GEDCOM file available."));
       return result;
     }
     if (result.blankLinesRemoved > 0) {
-      tell(hooks, WithVars(textOr(12, "<VAR1> blank lines have been deleted."),
+      tell(hooks, WithVars(TextOr(12, "<VAR1> blank lines have been deleted."),
                            std::to_string(result.blankLinesRemoved)));
     }
+
+    // Bytes the declared encoding could not read show as U+FFFD and would be written so: say so
+    // once, with where to look.
+    BadByteMarks marks{text, std::move(badBytes)};
+    const std::string badByteNotice = BadByteNotice(FindMarkedLines(lines, marks));
+    if (!badByteNotice.empty()) tell(hooks, badByteNotice);
 
     commitLoadedLines(std::move(lines), text, path, result.encodingName);
     declaredEncoding_ = std::move(declared);
     hadUtf8Bom_ = utf8Bom;
     linesWithBadBytes_ = std::move(badLines);
-    badByteMarks_ = BadByteMarks{std::move(text), std::move(badBytes)};
+    badByteMarks_ = std::move(marks);
 
     start = Clock::now();
     BuildHooks buildHooks;

@@ -20,9 +20,9 @@ std::size_t countOf(const std::string& text, const std::string& part) {
   return count;
 }
 
-// Every built-in translation is a complete language: each number 0..663 given once, no empty
-// text, and everything of the German text a caller or a reader depends on kept: the placeholders,
-// the line breaks, the GEDCOM structure names in angle brackets and the blanks at either end.
+// Every built-in translation is a complete language: each number of the German table given once,
+// no empty text, and everything of the German text a caller or a reader depends on kept: the
+// placeholders, the line breaks, the GEDCOM structure names in angle brackets and the blanks at either end.
 TEST(BuiltInLanguages, EveryTranslationIsCompleteAndKeepsWhatCallersNeed) {
   const QRegularExpression structureName(QStringLiteral("<[A-Z_]+>"));
   const std::string lineEnd = platform::LineEnd();

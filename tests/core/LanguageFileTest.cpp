@@ -157,12 +157,12 @@ TEST_F(LanguageFiles, SavingWritesTheCurrentLanguageIntoTheSettingsFolder) {
   SprachdateiSichern();
   const std::string written = readFile(settingsFolder() + "/language.txt");
   const Lines lines = SplitFileLines(written);
-  ASSERT_GE(lines.size(), 6u + 664u);
+  ASSERT_GE(lines.size(), 6u + kGermanTextCount);
   EXPECT_EQ(lines[0], "<Deutsch>");
   EXPECT_EQ(lines[1], "LanguageDate: " + QDate::currentDate().toString("yyyy-MM-dd").toStdString());
   EXPECT_EQ(lines[2] + lines[3] + lines[4], "");  // no flag: three empty lines
   EXPECT_EQ(lines[5].rfind("LanguageStrings(0)=\"", 0), 0u);
-  EXPECT_EQ(lines[668].rfind("LanguageStrings(663)=\"", 0), 0u);
+  EXPECT_EQ(lines[4 + kGermanTextCount].rfind("LanguageStrings(665)=\"", 0), 0u);
   EXPECT_EQ(written.substr(written.size() - 3), "\"\n\n");  // ends with an empty line
   EXPECT_EQ(written.substr(0, 3) == "\xEF\xBB\xBF", false);
   EXPECT_EQ(ReadLanguageLines(lines).texts.at(420), WithLineBreaks(std::string(GermanText(420))));
@@ -211,7 +211,7 @@ TEST_F(LanguageFiles, LoadingOverlaysTheLanguageOnTheGermanTexts) {
       "LanguageStrings(19)=\"Search\"";  // no line end after the last line
   LoadLanguageProperties({}, text);
   EXPECT_EQ(AktuelleSprache(), "English");
-  ASSERT_EQ(LanguageStrings().size(), 664u);
+  ASSERT_EQ(LanguageStrings().size(), static_cast<std::size_t>(kGermanTextCount));
   EXPECT_EQ(Text(5), "Manufacturer:");
   EXPECT_EQ(Text(19), "Search");  // a line after a broken one still loads
   EXPECT_EQ(Text(7), GermanText(7));
@@ -366,7 +366,7 @@ TEST(BuiltInLanguages, TenNamesFoundIgnoringCase) {
   const LanguageFileContent german = ReadLanguageLines(SplitTextLines(GermanLanguageText()));
   EXPECT_EQ(german.name, "Deutsch");
   EXPECT_DOUBLE_EQ(german.date, kReferenceLanguageDate);
-  EXPECT_EQ(german.texts.size(), 664u);
+  EXPECT_EQ(german.texts.size(), static_cast<std::size_t>(kGermanTextCount));
 }
 
 }  // namespace

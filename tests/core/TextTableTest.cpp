@@ -10,8 +10,8 @@ namespace {
 
 using TextTable = testing::LanguageFixture;
 
-TEST_F(TextTable, StartUpLeavesTheGermanTextsZeroTo663) {
-  ASSERT_EQ(LanguageStrings().size(), 664u);
+TEST_F(TextTable, StartUpLeavesEveryGermanText) {
+  ASSERT_EQ(LanguageStrings().size(), static_cast<std::size_t>(kGermanTextCount));
   EXPECT_EQ(GermanOriginalTexts(), LanguageStrings());
   for (int n = 0; n < kGermanTextCount; ++n) {
     EXPECT_FALSE(Text(n).empty()) << "text " << n;
@@ -19,7 +19,7 @@ TEST_F(TextTable, StartUpLeavesTheGermanTextsZeroTo663) {
   }
   EXPECT_EQ(AktuelleSprache(), "English");
   EXPECT_FALSE(LanguageEditorOffen());
-  EXPECT_THROW(Text(664), std::out_of_range);
+  EXPECT_THROW(Text(kGermanTextCount), std::out_of_range);
   EXPECT_THROW(Text(-1), std::out_of_range);
 }
 
@@ -67,13 +67,13 @@ TEST_F(TextTable, SetLanguagesTouchesOnlyTheGermanNumbers) {
   LanguageStrings().assign(700, "x");
   SetLanguages();
   EXPECT_EQ(LanguageStrings().size(), 700u);
-  EXPECT_EQ(LanguageStrings()[663], GermanText(663));
-  EXPECT_EQ(LanguageStrings()[664], "x");
+  EXPECT_EQ(LanguageStrings()[665], GermanText(665));
+  EXPECT_EQ(LanguageStrings()[666], "x");
   EXPECT_EQ(AktuelleSprache(), "English");
 
   LanguageStrings().clear();  // a short table grows instead of failing
   SetLanguages();
-  EXPECT_EQ(LanguageStrings().size(), 664u);
+  EXPECT_EQ(LanguageStrings().size(), static_cast<std::size_t>(kGermanTextCount));
 }
 
 TEST(TextPlaceholders, ReplaceFirstPlaceholdersOnly) {

@@ -200,6 +200,49 @@ TEST_F(DocumentLoad, BadBytesOfUtf16AreFoundOnTheirLineAfterTheLineEndsAreUnifie
   EXPECT_EQ(doc.linesWithBadBytes(), std::vector<std::size_t>{7});
 }
 
+// A file declaring UTF-8 with Latin-1 bytes: one notice names how many lines hold such bytes and
+// the numbers of the first five as the user sees them (after the blank lines went). The marks the
+// notice reads follow removals and insertions; an edited line holds what was typed, unmarked.
+TEST_F(DocumentLoad, UndecodableBytesAreNoticedOnceAndTheirMarksFollowEdits) {
+  const std::string text =
+      "0 HEAD\n1 CHAR UTF-8\n\n0 @I1@ INDI\n1 NAME J\xE4rg /M\xFCller/\n1 NOTE ok\n1 NOTE \xF6\n"
+      "1 NOTE \xF6\n1 NOTE \xF6\n1 NOTE ok\n1 NOTE \xF6\n1 NOTE \xF6\n0 TRLR\n";
+  Document doc;
+  Notices notices;
+  ASSERT_EQ(doc.loadBytes(text, "latin.ged", notices.hooks()).outcome, LoadOutcome::Loaded);
+  ASSERT_EQ(notices.texts.size(), 2u);  // the blank line's, then this one
+  EXPECT_EQ(notices.texts[1],
+            "Es wurden 6 Zeilen mit Zeichen gefunden, die nicht der angegebenen Zeichenkodierung entsprechen "
+            "(Zeile 4, 6, 7, 8, 10, ...). Diese Zeichen werden als '\xEF\xBF\xBD' angezeigt.");
+  EXPECT_EQ(doc.lines()[3], "1 NAME J\xEF\xBF\xBDrg /M\xEF\xBF\xBDller/");
+
+  LineTable& lines = doc.mutableLines();
+  const auto marked = [&] { return FindMarkedLines(lines, doc.badByteMarks()); };
+  lines.remove(1);                  // "1 CHAR UTF-8"
+  lines.set(5, "1 NOTE typed");     // was line 7 of the file
+  lines.insert(0, "0 @N1@ NOTE \xEF\xBF\xBD");  // typed: U+FFFD as such is no mark
+  EXPECT_EQ(marked().count, 5u);
+  EXPECT_EQ(marked().first, (std::vector<std::size_t>{3, 5, 7, 9, 10}));
+  EXPECT_EQ(BadByteNotice(marked()),
+            "Es wurden 5 Zeilen mit Zeichen gefunden, die nicht der angegebenen Zeichenkodierung entsprechen "
+            "(Zeile 4, 6, 8, 10, 11). Diese Zeichen werden als '\xEF\xBF\xBD' angezeigt.");
+  EXPECT_EQ(BadByteSaveQuestion(5),
+            "5 Zeilen enthalten Zeichen, die nicht der angegebenen Zeichenkodierung entsprechen. Beim Speichern "
+            "werden sie durch '\xEF\xBF\xBD' ersetzt und gehen verloren. Trotzdem speichern?");
+  for (std::size_t i : marked().first) lines.set(i, "1 NOTE mended");
+  EXPECT_EQ(marked().count, 0u);
+  EXPECT_EQ(BadByteNotice(marked()), "");
+
+  // A file its declared encoding reads in full gets no notice, nor does one read as Latin-1.
+  for (const std::string& clean : {std::string("0 HEAD\n1 CHAR UTF-8\n1 NOTE J\xC3\xA4rg\n0 TRLR\n"),
+                                   std::string("0 HEAD\n1 CHAR ANSI\n1 NOTE J\xE4rg\n0 TRLR\n")}) {
+    Notices none;
+    ASSERT_EQ(doc.loadBytes(clean, "clean.ged", none.hooks()).outcome, LoadOutcome::Loaded);
+    EXPECT_EQ(none.texts, std::vector<std::string>{}) << clean;
+    EXPECT_EQ(FindMarkedLines(doc.lines(), doc.badByteMarks()).count, 0u);
+  }
+}
+
 TEST_F(DocumentLoad, TextCalledUtf16IsDecodedAsUtf16) {
   // 1 KB of 8-bit text, then UTF-16: the one UTF-16 test and the decoder agree, so either the
   // whole file is decoded or none of it is taken for UTF-16; no line is left full of zero bytes.

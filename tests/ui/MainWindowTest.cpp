@@ -304,6 +304,57 @@ TEST_F(MainWindowTest, OpeningOverUnsavedChangesAsksFirst) {
   EXPECT_FALSE(CurrentDocument().changed());
 }
 
+// A UTF-8 file with a Latin-1 byte: one notice at the load; saving asks first, with Cancel as the
+// default, and writes nothing when cancelled. Once the line is mended, saving asks nothing.
+TEST_F(MainWindowTest, UndecodableBytesAreNoticedAndSavingThemIsAsked) {
+  std::vector<std::string> notices;
+  UiHooks hooks;
+  hooks.showNotice = [&notices](const std::string& text, const std::string&) { notices.push_back(text); };
+  const UiHooks saved = SetUiHooks(hooks);
+  const char* bytes = "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME J\xF6rg /Berg/\n0 TRLR\n";
+  Load(bytes);
+  SetUiHooks(saved);
+  ASSERT_EQ(CurrentDocument().fileName(), "fixture.ged");
+  EXPECT_EQ(notices, std::vector<std::string>{BadByteNotice({1, {3}})});
+  EXPECT_NE(notices.front().find("(Zeile 4)"), std::string::npos) << notices.front();
+
+  const auto fileBytes = [this] {
+    QFile file(path_);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+  };
+  // Answers the next box with the button captioned `caption`; records its text and default button.
+  QString asked, preset;
+  QObject scope;  // a timer left unfired ends with the test
+  const auto answer = [&](int caption) {
+    asked.clear();
+    preset.clear();
+    QTimer::singleShot(50, &scope, [&, caption] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      asked = box->text();
+      if (box->defaultButton()) preset = box->defaultButton()->text();
+      for (QAbstractButton* button : box->buttons())
+        if (button->text().toStdString() == Text(caption)) button->click();
+    });
+  };
+  answer(24);  // "Abbrechen"
+  EXPECT_FALSE(window_->Sichern(QString()));
+  EXPECT_EQ(asked.toStdString(), BadByteSaveQuestion(1));
+  EXPECT_EQ(preset.toStdString(), Text(24));
+  EXPECT_EQ(fileBytes(), bytes);
+
+  answer(15);  // "Speichern"
+  EXPECT_TRUE(window_->Sichern(QString()));
+  EXPECT_EQ(asked.toStdString(), BadByteSaveQuestion(1));
+  EXPECT_NE(fileBytes().find("1 NAME J\xEF\xBF\xBDrg /Berg/"), std::string::npos);
+
+  CurrentDocument().mutableLines().set(3, "1 NAME J\xC3\xB6rg /Berg/");
+  answer(24);  // would cancel a question that must not come
+  EXPECT_TRUE(window_->Sichern(QString()));
+  EXPECT_TRUE(asked.isEmpty()) << asked.toStdString();
+  EXPECT_NE(fileBytes().find("1 NAME J\xC3\xB6rg /Berg/"), std::string::npos);
+}
+
 TEST_F(MainWindowTest, ClosingWithUnsavedChangesCanBeCancelled) {
   Load(kFixture);
   CurrentDocument().setChanged(true);

@@ -472,6 +472,7 @@ bool MainWindow::Sichern(const QString& name) {
   }
   try {
     if (!doc_.hasLoadedFile()) return false;  // the welcome text or an emptied document
+    if (!AskWriteBadBytes()) return false;
     std::string target;
     if (!name.isEmpty()) {
       const QString folder = QFileInfo(QString::fromStdString(doc_.file())).absolutePath();
@@ -489,6 +490,13 @@ bool MainWindow::Sichern(const QString& name) {
     ReportHandlerFailure("Window1/Sichern");
   }
   return false;
+}
+
+bool MainWindow::AskWriteBadBytes() {
+  const std::size_t count = FindMarkedLines(doc_.lines(), doc_.badByteMarks(), 0).count;
+  if (count == 0) return true;
+  // Writing puts U+FFFD where the file had bytes of its own: the safe answer is the default.
+  return AskCaution(this, QString::fromStdString(BadByteSaveQuestion(count)), QString(), T(15), T(24), true);
 }
 
 // ---------------------------------------------------------------------------------------------

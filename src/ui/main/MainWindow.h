@@ -108,6 +108,7 @@ class MainWindow : public QMainWindow {
   void ResetRecordButtons();       // "FAM (0)" ... disabled
   void ShowFirstRow();             // first row selected and in view, the table focused
   bool AskDiscardChanges();        // texts 28/29; true: go on and lose the changes
+  bool AskWriteBadBytes();         // text 665 when lines hold undecodable bytes; true: write
   void CloseOtherWindows();
   void SetLoadProgress(std::size_t done, std::size_t total);
   void RevealAndEdit(std::int64_t line, std::size_t offset, std::size_t length);

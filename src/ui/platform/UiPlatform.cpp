@@ -115,15 +115,15 @@ bool ApplyToolkitLanguage(std::string_view languageName) {
 }
 
 bool AskCaution(QWidget* parent, const QString& message, const QString& explanation,
-                const QString& action, const QString& cancel) {
+                const QString& action, const QString& cancel, bool cancelIsDefault) {
   QMessageBox box(parent);
   box.setIcon(QMessageBox::Warning);
   box.setTextFormat(Qt::PlainText);
   box.setText(message);
   if (!explanation.isEmpty()) box.setInformativeText(explanation);
   QPushButton* go = box.addButton(action, QMessageBox::AcceptRole);
-  box.addButton(cancel, QMessageBox::RejectRole);
-  box.setDefaultButton(go);
+  QPushButton* stop = box.addButton(cancel, QMessageBox::RejectRole);
+  box.setDefaultButton(cancelIsDefault ? stop : go);
   box.exec();
   return box.clickedButton() == go;
 }

@@ -33,9 +33,10 @@ void OpenUrlInSystem(const QString& encodedUrl);
 void QuitWithExitCode(int exitCode);
 
 // A caution box with an action button and a cancel button, shown modally on the GUI thread;
-// true when the action was chosen.
+// true when the action was chosen. Return picks the action, or the cancel button when
+// `cancelIsDefault` (for questions whose action loses data).
 bool AskCaution(QWidget* parent, const QString& message, const QString& explanation,
-                const QString& action, const QString& cancel);
+                const QString& action, const QString& cancel, bool cancelIsDefault = false);
 
 // The filters of the GEDCOM file dialogs: "GEDCOM (*.ged)" first, all files second.
 QString GedcomFileFilters();
