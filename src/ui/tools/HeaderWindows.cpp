@@ -1,5 +1,6 @@
 // The header information window (info) and the corporation address window (AdressStructure).
 // Everything from the file is shown as plain text.
+#include <algorithm>
 #include <array>
 #include <iterator>
 #include <vector>
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 
 #include "core/ErrorHandler.h"
 #include "core/Settings.h"
@@ -196,7 +198,7 @@ class HeaderInfoWindow : public QWidget {
     const tools::HeaderFacts& h = facts_;
     const std::string* shown[] = {&h.charset, &h.file,     &h.submission, &h.destination, &h.submitter, &h.copyright,
                                   &h.language, &h.dateTime, &h.gedcom,     &h.placeForm,   &h.source};
-    for (std::size_t i = 0; i < values_.size(); ++i) values_[i].label->setText(Q(*shown[i]));
+    for (std::size_t i = 0; i < values_.size(); ++i) values_[i].text = Q(*shown[i]);
     QLabel* charset = values_[0].label;
     charset->setStyleSheet(h.charsetInvalid ? QStringLiteral("color: rgb(255,0,0)") : QString());
     if (h.charsetInvalid) charset->setToolTip(PlainTip(T(10)));
@@ -208,6 +210,16 @@ class HeaderInfoWindow : public QWidget {
                                              T(5) + " " + Q(h.corporation)));
     if (h.hasNote) note_->setPlainText(Q(h.note));
     more_->setVisible(h.addressLine >= 0);
+    // A long value widens the window as far as the screen allows; what still does not fit
+    // ends in an ellipsis.
+    int wider = 0;
+    for (std::size_t i = 0; i < values_.size(); ++i)
+      if (values_[i].stretches) wider = std::max(wider, fontMetrics().horizontalAdvance(values_[i].text) + 4 - room(i));
+    if (wider > 0) {
+      const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1600, 1000);
+      resize(std::min(width() + wider, std::max(width(), screen.right() - x())), height());
+    }
+    showValues();
   }
 
  protected:
@@ -218,6 +230,7 @@ class HeaderInfoWindow : public QWidget {
       if (value.stretches) value.label->resize(value.design.width() + dw, value.design.height());
     more_->move(560 + dw, 149);
     note_->resize(620 + dw, 140 + dh);
+    showValues();
     QWidget::resizeEvent(event);
   }
   void keyPressEvent(QKeyEvent* event) override {
@@ -236,6 +249,7 @@ class HeaderInfoWindow : public QWidget {
       AddressWindow* window = AdressStructure();
       window->show();
       window->raise();
+      window->activateWindow();
       window->fill(tools::ReadCorporationAddress(CurrentDocument().lines(), facts_.addressLine),
                    Q(facts_.sourceName) + " " + Q(facts_.sourceVersion) + " " + Q(facts_.corporation));
     } catch (const std::exception& e) {
@@ -243,10 +257,22 @@ class HeaderInfoWindow : public QWidget {
     }
   }
 
+  // The width value i can use: the sending system's ends where the address button begins.
+  int room(std::size_t i) const {
+    const QLabel* label = values_[i].label;
+    if (i == 10 && !more_->isHidden()) return more_->x() - label->x() - 6;
+    return label->width();
+  }
+  void showValues() {
+    for (std::size_t i = 0; i < values_.size(); ++i)
+      values_[i].label->setText(fontMetrics().elidedText(values_[i].text, Qt::ElideRight, room(i)));
+  }
+
   struct Value {
     QLabel* label;
     QRect design;
     bool stretches;
+    QString text = QStringLiteral("8888888");  // the whole value, shown elided when too long
   };
   std::vector<Value> values_;  // Anzahl(13), (7), (8), (11), (9), (14), (16), (10), (15), (17), (12)
   QPushButton* more_;
@@ -269,6 +295,7 @@ void InstallToolWindows() {
       HeaderInfoWindow* window = info();
       window->show();
       window->raise();
+      window->activateWindow();
       window->read();
     } catch (const std::exception& e) {
       Fehlerbehandlung(e.what(), "BevelButton2/Action", &e);

@@ -1,5 +1,6 @@
 // RegExHinweise: the help window on regular expressions, with the character table, notes on the
 // search field's colours and coloured example terms.
+#include <algorithm>
 #include <array>
 
 #include <QCloseEvent>
@@ -46,7 +47,7 @@ class RegexHelpWindow : public QWidget {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setFixedSize(750, 500);
     QFont font13 = font();
-    font13.setPointSize(13);
+    font13.setPixelSize(13);  // the design's 13 points are screen pixels
     setFont(font13);
     auto* tabs = new QTabWidget(this);
     tabs->setGeometry(30, 17, 691, 460);
@@ -59,6 +60,9 @@ class RegexHelpWindow : public QWidget {
         ".", "[a-z0-9]", "[^a-z0-9]", "\\d", "\\D", "\\w", "\\W", "\\s", "\\S", "\\n", "\\r", "\\t",
         "\\metachar", "(abc)", "x?", "x*", "x+", "x{m,n}", "abc", "a|b|c", "\\b", "^", "$"};
     for (int i = 0; i < 23; ++i) new QTreeWidgetItem(table, {QString::fromLatin1(kConstructs[i]), T(629 + i)});
+    // The first column fits its longest construct ("\\metachar").
+    table->resizeColumnToContents(0);
+    table->setColumnWidth(0, std::max(90, table->columnWidth(0) + 8));
     auto* tablePage = new QWidget;
     table->setParent(tablePage);
     table->setGeometry(28, 36, 635, 390);
@@ -70,7 +74,7 @@ class RegexHelpWindow : public QWidget {
     notes->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     notes->setText(T(652) + "\n\n" + T(653) + "\n\n" + T(654) + "\n\n" +
                    QStringLiteral("( ) [ ] { } \\ * . & ^ + | ?") + "\n\n" + T(655));
-    notes->setGeometry(28, 40, 635, 350);
+    notes->setGeometry(28, 40, 572, 350);  // ends left of the logo, so no word runs beneath it
     auto* logo = new Logo(notesPage);
     logo->setGeometry(610, 305, 64, 64);
 
@@ -90,7 +94,10 @@ class RegexHelpWindow : public QWidget {
       });
       auto* explanation = new QLabel(T(656 + k), examplesPage);
       explanation->setTextFormat(Qt::PlainText);
-      explanation->setGeometry(20, 45 + 57 * k, 651, 20);
+      // Two lines' room up to the next example, for the explanations that need them.
+      explanation->setWordWrap(true);
+      explanation->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      explanation->setGeometry(20, 44 + 57 * k, 651, 33);
     }
     auto* closing = new QLabel(T(663), examplesPage);
     closing->setTextFormat(Qt::PlainText);
