@@ -123,32 +123,42 @@ std::string HitCountLabel(std::size_t hits) {
   return std::to_string(hits) + " " + Text(57);
 }
 
-ReplaceResult ReplaceAll(LineTable& lines, const SearchOptions& options, std::string_view replacement) {
+ReplaceResult PlanReplaceAll(const LineTable& lines, const SearchOptions& options, std::string_view replacement) {
   ReplaceResult result;
   if (options.search.empty()) {
     // Replacing the empty text would put the replacement between every two characters.
     result.notices.push_back(Text(21));
     return result;
   }
-  std::vector<std::pair<std::size_t, std::string>> changes;
   try {
     const Matcher matcher(options);
     std::string text;
     for (std::size_t i = 1; i < lines.size(); ++i) {
       if (!matcher.replace(lines[i], replacement, text) || text == lines[i]) continue;
-      changes.emplace_back(i, std::move(text));
+      result.pending.emplace_back(i, std::move(text));
     }
   } catch (const PatternError& error) {
-    // Nothing is written: the table stays as it was.
+    // Nothing is planned: the table stays as it was.
+    result.pending.clear();
     std::string notice = Text(60);
     if (error.tooComplex()) notice += " (" + std::string(error.what()) + ")";
     result.notices.push_back(std::move(notice));
     result.notices.push_back(WithVars(Text(61), "0"));
     return result;
   }
-  for (auto& [index, text] : changes) lines.set(index, std::move(text));
-  result.changedLines = changes.size();
+  result.changedLines = result.pending.size();
   if (options.regex) result.notices.push_back(WithVars(Text(61), std::to_string(result.changedLines)));
+  return result;
+}
+
+void WriteReplacements(LineTable& lines, ReplaceResult& plan) {
+  for (auto& [index, text] : plan.pending) lines.set(index, std::move(text));
+  plan.pending.clear();
+}
+
+ReplaceResult ReplaceAll(LineTable& lines, const SearchOptions& options, std::string_view replacement) {
+  ReplaceResult result = PlanReplaceAll(lines, options, replacement);
+  WriteReplacements(lines, result);
   return result;
 }
 

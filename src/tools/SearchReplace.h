@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "document/LineTable.h"
@@ -70,7 +71,13 @@ std::string HitCountLabel(std::size_t hits);
 struct ReplaceResult {
   std::size_t changedLines = 0;      // lines whose bytes differ afterwards
   std::vector<std::string> notices;  // to show in order, each as a modal notice
+  // The new texts by line index, until WriteReplacements has put them into the table.
+  std::vector<std::pair<std::size_t, std::string>> pending;
 };
 ReplaceResult ReplaceAll(LineTable& lines, const SearchOptions& options, std::string_view replacement);
+// The same in two steps, for a caller that has to stop the table's other readers before the
+// first write: PlanReplaceAll only reads, WriteReplacements writes what it planned.
+ReplaceResult PlanReplaceAll(const LineTable& lines, const SearchOptions& options, std::string_view replacement);
+void WriteReplacements(LineTable& lines, ReplaceResult& plan);
 
 }  // namespace vnt::tools
