@@ -56,6 +56,11 @@ int RunSearch(Document& document, const SearchArgs& args) {
     const double took = seconds();
     for (const std::string& notice : result.notices) Notice(notice);
     std::fprintf(stderr, "replace all: %zu lines changed in %.3f s\n", result.changedLines, took);
+    if (result.changedLines > 0) {
+      // As after the button: the record table, dictionaries and person table are built again.
+      document.buildTable();
+      std::fprintf(stderr, "tables rebuilt: replace-all with the rebuild took %.3f s\n", seconds());
+    }
     return 0;
   }
   const tools::HitList hits = tools::ListHits(document.lines(), options);

@@ -1,6 +1,7 @@
 #pragma once
 // The search tools part of the benchmark:
-//   --replace SEARCH REPLACEMENT [--regex] [--ignore-case]  replace-all as the search window does it
+//   --replace SEARCH REPLACEMENT [--regex] [--ignore-case]  replace-all as the search window does it,
+//                                                           with the rebuild of the tables after
 //   --hits SEARCH [--regex] [--ignore-case]                 the list of all hits
 #include <string>
 

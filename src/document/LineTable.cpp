@@ -78,6 +78,11 @@ void LineTable::set(std::size_t index, std::string text) {
   }
 }
 
+void LineTable::reserveEdits(std::size_t count) {
+  detach();
+  d_->overlay.reserve(d_->overlay.size() + count);
+}
+
 void LineTable::insert(std::size_t index, std::string text) {
   if (index > size()) throw std::out_of_range("line index " + std::to_string(index) + " outside the line table");
   detach();

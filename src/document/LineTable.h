@@ -37,6 +37,8 @@ class LineTable {
   std::int64_t lastIndex() const { return static_cast<std::int64_t>(size()) - 1; }
 
   void set(std::size_t index, std::string text);
+  // Room for `count` more set() calls, so a large batch of edits grows the table once.
+  void reserveEdits(std::size_t count);
   void insert(std::size_t index, std::string text);
   void append(std::string text);
   void remove(std::size_t index);

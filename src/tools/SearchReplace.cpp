@@ -39,6 +39,7 @@ struct Matcher::Impl {
   pcre2_code* code = nullptr;
   pcre2_match_data* data = nullptr;
   pcre2_match_context* context = nullptr;
+  std::string scratch;  // pcre2_substitute's output buffer, reused from line to line
   ~Impl() {
     if (context) pcre2_match_context_free(context);
     if (data) pcre2_match_data_free(data);
@@ -80,7 +81,9 @@ bool Matcher::replace(std::string_view line, std::string_view replacement, std::
   if (!contains(line)) return false;
   uint32_t flags = PCRE2_SUBSTITUTE_GLOBAL | PCRE2_SUBSTITUTE_OVERFLOW_LENGTH | PCRE2_SUBSTITUTE_MATCHED;
   if (literal_) flags |= PCRE2_SUBSTITUTE_LITERAL;
-  std::string buffer(line.size() + replacement.size() * 4 + 64, '\0');
+  std::string& buffer = impl_->scratch;
+  const std::size_t guess = line.size() + replacement.size() * 4 + 64;
+  if (buffer.size() < guess) buffer.resize(guess);
   for (;;) {
     PCRE2_SIZE length = buffer.size();
     const int rc = pcre2_substitute(impl_->code, Bytes(line), line.size(), 0, flags, impl_->data,
@@ -88,13 +91,13 @@ bool Matcher::replace(std::string_view line, std::string_view replacement, std::
                                     reinterpret_cast<PCRE2_UCHAR*>(buffer.data()), &length);
     if (rc == PCRE2_ERROR_NOMEMORY) {
       // `length` is the size needed; the first match has to be found again.
-      buffer.assign(length + 1, '\0');
+      buffer.resize(length + 1);
       flags &= ~PCRE2_SUBSTITUTE_MATCHED;
       continue;
     }
     if (rc < 0) ThrowEngineError(rc);
-    buffer.resize(length);
-    out = std::move(buffer);
+    // A string of its own length: a large replace-all keeps hundreds of thousands of them.
+    out.assign(buffer.data(), length);
     return true;
   }
 }
@@ -152,6 +155,8 @@ ReplaceResult PlanReplaceAll(const LineTable& lines, const SearchOptions& option
 }
 
 void WriteReplacements(LineTable& lines, ReplaceResult& plan) {
+  if (plan.pending.empty()) return;
+  lines.reserveEdits(plan.pending.size());
   for (auto& [index, text] : plan.pending) lines.set(index, std::move(text));
   plan.pending.clear();
 }

@@ -3,6 +3,7 @@
 // matched ignoring letter case; regular expressions are PCRE2 in UTF mode (multi-line, any
 // newline), case-less only on request. A pattern is compiled once per run and every match runs
 // under a match limit, so a catastrophic pattern ends with a notice instead of freezing.
+#include <deque>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -72,7 +73,7 @@ struct ReplaceResult {
   std::size_t changedLines = 0;      // lines whose bytes differ afterwards
   std::vector<std::string> notices;  // to show in order, each as a modal notice
   // The new texts by line index, until WriteReplacements has put them into the table.
-  std::vector<std::pair<std::size_t, std::string>> pending;
+  std::deque<std::pair<std::size_t, std::string>> pending;
 };
 ReplaceResult ReplaceAll(LineTable& lines, const SearchOptions& options, std::string_view replacement);
 // The same in two steps, for a caller that has to stop the table's other readers before the

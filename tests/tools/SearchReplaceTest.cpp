@@ -139,3 +139,19 @@ TEST_F(SearchReplace, LongReplacementGrowsTheBuffer) {
   EXPECT_EQ(ReplaceAll(lines, {"a", false, false}, long_).changedLines, 1u);
   EXPECT_EQ(lines[1].size(), 2 + 200 * 300u);
 }
+
+// The window plans first and writes only after the table's readers have stopped: planning changes
+// nothing, and a copy taken before the write (a reader's snapshot) keeps the old lines.
+TEST_F(SearchReplace, PlanWritesNothingAndWriteLeavesSnapshotsAlone) {
+  LineTable lines = Lines({"0 HEAD", "1 NOTE " + std::string(100, 'a'), "1 NOTE a", "1 NOTE b"});
+  const LineTable before = lines;
+  ReplaceResult plan = PlanReplaceAll(lines, {"a", false, false}, std::string(50, 'z'));
+  EXPECT_EQ(plan.changedLines, 2u);
+  EXPECT_EQ(LinesOf(lines), LinesOf(before));
+  WriteReplacements(lines, plan);
+  EXPECT_TRUE(plan.pending.empty());
+  EXPECT_EQ(lines[1].size(), 7 + 100 * 50u);
+  EXPECT_EQ(lines[2], "1 NOTE " + std::string(50, 'z'));  // after a longer line: only its own text
+  EXPECT_EQ(lines[3], "1 NOTE b");
+  EXPECT_EQ(before[2], "1 NOTE a");
+}

@@ -40,6 +40,22 @@ namespace {
 
 QString T(int n) { return QString::fromStdString(Text(n)); }
 
+// The wait cursor for one long step; it goes when the step ends, also by an exception.
+class WaitCursor {
+ public:
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { end(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+  void end() {
+    if (on_) QApplication::restoreOverrideCursor();
+    on_ = false;
+  }
+
+ private:
+  bool on_ = true;
+};
+
 QString FromLine(std::string_view line) { return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())); }
 
 // Rows of lines of a line table snapshot: all of them, or those at the given indexes.
@@ -336,9 +352,9 @@ class SearchWindow : public QWidget {
         return;
       }
       const LineTable lines = CurrentDocument().lines();  // a snapshot: later edits leave the list alone
-      QApplication::setOverrideCursor(Qt::WaitCursor);
+      WaitCursor wait;
       tools::HitList hits = tools::ListHits(lines, search);
-      QApplication::restoreOverrideCursor();
+      wait.end();
       if (hits.status == tools::HitList::Status::BadPattern) {
         list->clearHits();
         QMessageBox box(this);
@@ -352,31 +368,38 @@ class SearchWindow : public QWidget {
       list->fill(lines, std::move(hits.lines));
       close();
     } catch (const std::exception& e) {
-      QApplication::restoreOverrideCursor();
       Fehlerbehandlung(e.what(), "Suchfenster/Pushbutton2/Action", &e);
     }
   }
 
-  // Replace-all over the line table; the record table, dictionaries and person table are rebuilt
-  // after a run that changed lines, since identifiers and names may have changed with them.
+  // Replace-all over the line table. After a run that changed lines the record table,
+  // dictionaries and person table are rebuilt, since identifiers and names may have changed.
   void Ersetze() {
     try {
       MainWindow* main = OpenWindow1();
-      if (main && main->Busy()) {
+      Document& document = CurrentDocument();
+      // A load or a table build owns the line table until it ends: refused before anything changes.
+      if ((main && main->Busy()) || document.buildRunning()) {
         QApplication::beep();
         return;
       }
-      Document& document = CurrentDocument();
-      QApplication::setOverrideCursor(Qt::WaitCursor);
-      const tools::ReplaceResult result =
-          tools::ReplaceAll(document.mutableLines(), options(), replacement->text().toStdString());
-      QApplication::restoreOverrideCursor();
+      WaitCursor wait;
+      tools::ReplaceResult result =
+          tools::PlanReplaceAll(document.lines(), options(), replacement->text().toStdString());
+      if (result.changedLines > 0) {
+        // Analyses, the person index and the person windows read the lines without locks:
+        // they end before the first line is written.
+        StopDocumentWork();
+        const WindowLinks& links = Links();
+        if (links.personListOpen && links.personListOpen() && links.closePersonList) links.closePersonList();
+        if (links.closePersonDetails) links.closePersonDetails();
+        tools::WriteReplacements(document.mutableLines(), result);
+        document.setChanged(true);
+      }
+      wait.end();
       for (const std::string& notice : result.notices) hinweis(notice);
-      if (result.changedLines == 0) return;
-      document.setChanged(true);
-      if (main) main->TabelleBelegen();
+      if (result.changedLines > 0 && main) main->TabelleBelegen();
     } catch (const std::exception& e) {
-      QApplication::restoreOverrideCursor();
       Fehlerbehandlung(e.what(), "Suchfenster/Ersetze", &e);
     }
   }
