@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "TestLines.h"
+#include "tools/Anonymiser.h"
+
+using namespace vnt;
+using namespace vnt::tools;
+
+namespace {
+
+const std::string kLorem = "Lorem ipsum dolor sit amet, consetetur sadipscing.";
+const std::string kElitr = "elitr, sed diam nonumy eirmod tempor invidunt ut labore et";
+
+AnonymiseOptions Only(bool AnonymiseOptions::*option) {
+  AnonymiseOptions options;
+  options.*option = true;
+  return options;
+}
+
+AnonymiseOptions DatesAfter(int year) {
+  AnonymiseOptions options;
+  options.dates = true;
+  options.afterYear = year;
+  return options;
+}
+
+struct Case {
+  const char* name;
+  AnonymiseOptions options;
+  std::vector<std::string> in;   // after a first line "0 HEAD"
+  std::vector<std::string> out;
+};
+
+std::vector<std::string> Rewritten(const AnonymiseOptions& options, const std::vector<std::string>& in) {
+  LineTable lines;
+  lines.append("0 HEAD");
+  for (const std::string& line : in) lines.append(line);
+  Anonymise(lines, options);
+  std::vector<std::string> out = test::LinesOf(lines);
+  out.erase(out.begin());
+  return out;
+}
+
+}  // namespace
+
+TEST(Anonymiser, RulesByOption) {
+  AnonymiseOptions names;
+  names.givenNames = names.surnames = true;
+  const std::vector<Case> cases = {
+      {"given names", Only(&AnonymiseOptions::givenNames),
+       {"0 @I1@ INDI", "1 NAME John /Smith/ Jr.", "2 NPFX Dr.", "2 GIVN John", "2 NICK Jo", "2 SPFX van",
+        "2 SURN Smith", "2 NSFX Jr.", "2 _RUFNAME Johnny", "1 NAME John Smith", "1 NAME", "1 name x /y/",
+        "1 NAME a /b/ 1 NAME c /d/"},
+       {"0 @I1@ INDI", "1 NAME Jacky/Smith/", "2 NPFX prefix.", "2 GIVN Jacky", "2 NICK Jacky", "2 SPFX prefix.",
+        "2 SURN Smith", "2 NSFX suffix.", "2 _RUFNAME Jay", "1 NAME Jacky//", "1 NAME Jacky//", "1 NAME Jacky/y/",
+        "1 NAME Jacky/b/"}},
+      {"surnames", Only(&AnonymiseOptions::surnames),
+       {"1 NAME John /Smith/", "2 SURN Smith", "2 GIVN John", "1 NAME John Smith", "1 NAME", "1 NAME /Smith/ John",
+        "2 NAME Repository"},
+       {"1 NAME John /Doe/", "2 SURN Doe.", "2 GIVN John", "1 NAME John Smith/Doe/", "1 NAME /Doe/", "1 NAME /Doe/",
+        "2 NAME Repository/Doe/"}},
+      {"both name passes", names, {"1 NAME John /Smith/"}, {"1 NAME Jacky/Doe/"}},
+      {"all dates, EVEN parent found over deeper lines", Only(&AnonymiseOptions::dates),
+       {"1 BIRT", "2 DATE ABT 1850", "1 CHAN", "2 DATE", "1 DATA", "2 EVEN BIRT", "3 DATE FROM 1900 TO 1950",
+        "2 DATE 1900", "1 EVEN", "2 NOTE x", "3 CONT y", "2 DATE 1", "11 even", "12 DATE 2", "0 DATE 3"},
+       {"1 BIRT", "2 DATE 28 JUL 1914", "1 CHAN", "2 DATE 28 JUL 1914", "1 DATA", "2 EVEN BIRT",
+        "3 DATE FROM 28 JUL 1914", "2 DATE 28 JUL 1914", "1 EVEN", "2 NOTE x", "3 CONT y",
+        "2 DATE FROM 28 JUL 1914", "11 even", "12 DATE FROM 28 JUL 1914", "0 DATE 28 JUL 1914"}},
+      {"dates after 1920", DatesAfter(1920),
+       {"2 DATE ABT 1850", "2 DATE 12 MAR 1920", "2 DATE 1920/21", "2 DATE 44 B.C.", "2 DATE 500 BC",
+        "2 DATE ABT", "2 DATE", "2 DATE AFT 1921", "2 DATE BET 1915 AND 1925", "2 DATE @#DJULIAN@ 1925",
+        "2 DATE 12345", "2 DATE 1930)"},
+       {"2 DATE ABT 1850", "2 DATE 12 MAR 1920", "2 DATE 1920/21", "2 DATE 44 B.C.", "2 DATE 500 BC",
+        "2 DATE ABT", "2 DATE", "2 DATE 28 JUL 1914", "2 DATE 28 JUL 1914", "2 DATE 28 JUL 1914",
+        "2 DATE 28 JUL 1914", "2 DATE 28 JUL 1914"}},
+      {"dates after year 0", DatesAfter(0),
+       {"2 DATE ABT 1850", "2 DATE 0", "2 DATE ABT"},
+       {"2 DATE 28 JUL 1914", "2 DATE 0", "2 DATE ABT"}},
+      {"notes with continuation lines", Only(&AnonymiseOptions::notes),
+       {"1 NOTE text", "2 CONT a", "2 CONC b", "2 CONT c", "2 SOUR @S1@", "1 NOTE @N12@", "1 note x", "3 CONT deeper",
+        "1 NOTE", "0 @N12@ NOTE secret", "1 CONC more", "1 CONT again", "0 @N13@ NOTE", "0 @N14@ NOTE @N12@",
+        "0 @I1@ INDI", "1 NOTE last", "2 CONT at the end"},
+       {"1 NOTE " + kLorem, "2 CONT " + kElitr, "2 CONC " + kElitr, "2 CONT " + kElitr, "2 SOUR @S1@",
+        "1 NOTE @N12@", "1 NOTE " + kLorem, "3 CONT deeper", "1 NOTE " + kLorem, "0 @N12@ NOTE " + kLorem,
+        "1 CONC " + kElitr, "1 CONT " + kElitr, "0 @N13@ NOTE " + kLorem, "0 @N14@ NOTE @N12@", "0 @I1@ INDI",
+        "1 NOTE " + kLorem, "2 CONT " + kElitr}},
+      {"occupation", Only(&AnonymiseOptions::occupation),
+       {"1 OCCU Farmer", "2 CONC and miller", "2 DATE 1900", "1 OCCU"},
+       {"1 OCCU occupation.", "2 CONC " + kElitr, "2 DATE 1900", "1 OCCU occupation."}},
+      {"multimedia file names", Only(&AnonymiseOptions::files),
+       {"1 FILE name.ged", "0 @M1@ OBJE", "1 FILE x.jpg", "0 @I1@ INDI", "1 OBJE", "2 FILE y.jpg", "1 SOUR @S1@",
+        "2 FILE z.jpg"},
+       {"1 FILE name.ged", "0 @M1@ OBJE", "1 FILE picture.jpg", "0 @I1@ INDI", "1 OBJE", "2 FILE picture.jpg",
+        "1 SOUR @S1@", "2 FILE z.jpg"}},
+      {"contacts", Only(&AnonymiseOptions::contacts),
+       {"1 EMAIL a@b.de", "1 PHON 0815", "1 FAX", "1 WWW www.b.de", "1 ADDR street"},
+       {"1 EMAIL user@example.com", "1 PHON +49 123 456789", "1 FAX +49 123 456789",
+        "1 WWW https://www.example.com", "1 ADDR street"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Rewritten(c.options, c.in), c.out) << c.name;
+}
+
+TEST(Anonymiser, FirstLineAndUnselectedDataStay) {
+  AnonymiseOptions all;
+  all.givenNames = all.surnames = all.dates = all.notes = all.occupation = all.files = all.contacts = true;
+  LineTable lines = test::Lines({"1 NAME John /Smith/", "1 NAME John /Smith/"});
+  EXPECT_EQ(Anonymise(lines, all), 2u);  // one line, rewritten by both name passes
+  EXPECT_EQ(test::LinesOf(lines), (std::vector<std::string>{"1 NAME John /Smith/", "1 NAME Jacky/Doe/"}));
+
+  const std::vector<std::string> file = {"1 NAME John /Smith/", "2 DATE 1990", "1 NOTE x", "1 EMAIL a@b"};
+  EXPECT_EQ(Rewritten(AnonymiseOptions{}, file), file);
+  LineTable single = test::Lines({"1 NAME John /Smith/"});
+  EXPECT_EQ(Anonymise(single, all), 0u);
+  LineTable none;
+  EXPECT_EQ(Anonymise(none, all), 0u);
+}
+
+TEST(Anonymiser, TrailingYear) {
+  const std::vector<std::pair<std::string, std::optional<int>>> cases = {
+      {"FROM 1900 TO 1930", 1930}, {"1920/21", 21},      {"12345", 2345},   {" 1930) ", 1930},
+      {"44 B.C.", std::nullopt},   {"500 bc", std::nullopt}, {"ABT", std::nullopt}, {"", std::nullopt},
+      {"0", 0},
+  };
+  for (const auto& [value, year] : cases) EXPECT_EQ(TrailingYear(value), year) << value;
+}
