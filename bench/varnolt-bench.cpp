@@ -6,7 +6,8 @@
 // findings are printed in it). The analysis options (AnalysisBench.h) run one analysis after;
 // --persons [--given TEXT] (PersonsBench.h) builds and prints the person index after; --repair
 // (RepairBench.h) analyses, applies the single-row repairs of the error list and prints the lines;
-// --replace and --hits (SearchBench.h) run the search tools after.
+// --replace and --hits (SearchBench.h) run the search tools after; --anonymise OPTIONS
+// [--after-year YEAR] (AnonymiseBench.h) anonymises and prints the lines.
 // --convert SOURCE TARGET [options] (ConvertBench.h) converts a folder instead of loading a file.
 #include <sys/resource.h>
 
@@ -20,6 +21,7 @@
 #include <string>
 
 #include "AnalysisBench.h"
+#include "AnonymiseBench.h"
 #include "RepairBench.h"
 #include "ConvertBench.h"
 #include "PersonsBench.h"
@@ -95,6 +97,7 @@ int main(int argc, char** argv) {
   const vnt::bench::AnalysisArgs analysis = vnt::bench::TakeAnalysisArgs(argc, argv);
   const vnt::bench::PersonsArgs persons = vnt::bench::TakePersonsArgs(argc, argv);
   const vnt::bench::SearchArgs search = vnt::bench::TakeSearchArgs(argc, argv);
+  const vnt::bench::AnonymiseArgs anonymise = vnt::bench::TakeAnonymiseArgs(argc, argv);
   bool printLines = false;
   bool repair = false;
   std::string path;
@@ -115,8 +118,8 @@ int main(int argc, char** argv) {
       break;
     }
   }
-  if (path.empty() || analysis.bad || persons.bad || search.bad || badLanguage) {
-    std::fprintf(stderr, "usage: varnolt-bench [--lines] [--language NAME] [--findings [--version 5.5|5.5.1] [--addendum 0|1|2] [--threads 1]] [--persons [--given TEXT]] [--repair [--version 5.5|5.5.1] [--addendum 0|1|2]] [--replace SEARCH REPLACEMENT | --hits SEARCH [--regex] [--ignore-case]] FILE.ged\n");
+  if (path.empty() || analysis.bad || persons.bad || search.bad || anonymise.bad || badLanguage) {
+    std::fprintf(stderr, "usage: varnolt-bench [--lines] [--language NAME] [--findings [--version 5.5|5.5.1] [--addendum 0|1|2] [--threads 1]] [--persons [--given TEXT]] [--repair [--version 5.5|5.5.1] [--addendum 0|1|2]] [--replace SEARCH REPLACEMENT | --hits SEARCH [--regex] [--ignore-case]] [--anonymise given,surname,dates,notes,occupation,files,contacts [--after-year YEAR]] FILE.ged\n");
     return 2;
   }
 
@@ -162,6 +165,12 @@ int main(int argc, char** argv) {
   if (repair) {
     if (result.outcome != vnt::LoadOutcome::Loaded) return 1;
     const int status = vnt::bench::RunRepair(document, analysis);
+    printLineTable(document.lines());
+    return status;
+  }
+  if (anonymise.active) {
+    if (result.outcome != vnt::LoadOutcome::Loaded) return 1;
+    const int status = vnt::bench::RunAnonymise(document, anonymise);
     printLineTable(document.lines());
     return status;
   }

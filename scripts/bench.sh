@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmark in Release, makes a large GEDCOM file by repeating the records of
 # pres2020.ged 100 times with renamed identifiers (about 115 MB, 4.9 million lines) and loads it.
-# Usage: scripts/bench.sh [--lines] [--persons [--given TEXT]] [FILE.ged]   (without FILE the large file is made and used)
+# Usage: scripts/bench.sh [--lines] [--persons [--given TEXT]] [--anonymise OPTIONS [--after-year YEAR]] [FILE.ged]   (without FILE the large file is made and used)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD_DIR="${VNT_BENCH_BUILD_DIR:-$here/build-release}"
@@ -14,7 +14,7 @@ file=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --lines|--persons) args+=("$1") ;;
-    --given) args+=("$1" "${2-}"); shift ;;
+    --given|--anonymise|--after-year) args+=("$1" "${2-}"); shift ;;
     *) file="$1" ;;
   esac
   shift

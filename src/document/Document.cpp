@@ -104,6 +104,12 @@ void Document::setLineEnd(std::string lineEnd) {
   if (!lineEnd.empty()) lineEnd_ = std::move(lineEnd);
 }
 
+void Document::detachFromFile() {
+  if (!hasLoadedFile_) return;
+  file_.clear();
+  changed_ = true;
+}
+
 bool Document::setWelcomeText(std::string text) {
   if (buildRunning_) return false;
   std::string lineEnd = FirstLineEnd(text);

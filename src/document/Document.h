@@ -100,6 +100,11 @@ class Document {
   bool hasLoadedFile() const { return hasLoadedFile_; }      // the lines are a loaded file
   bool changed() const { return changed_; }
   void setChanged(bool changed) { changed_ = changed; }
+  // The lines no longer stand for the loaded file (the anonymiser rewrote them): file() becomes
+  // empty, so neither saving over the file nor reloading it can happen, and the document is
+  // marked changed. It stays a loaded document that only a save under a chosen name writes
+  // (fileName() is the name proposed). Does nothing without a loaded file.
+  void detachFromFile();
   bool buildRunning() const { return buildRunning_; }        // WorkOnTabelleBelegen
   // The encoding the current file was read in; empty for the welcome text.
   const std::string& encodingName() const { return encodingName_; }

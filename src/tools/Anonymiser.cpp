@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/TextOps.h"
+#include "document/Document.h"
 #include "document/GedcomLine.h"
 
 namespace vnt::tools {
@@ -280,6 +281,12 @@ std::size_t Anonymise(LineTable& lines, const AnonymiseOptions& options) {
   if (options.files) files(lines, out, last);
   if (options.contacts) contacts(lines, out, last);
   return out.changed();
+}
+
+std::size_t AnonymiseDocument(Document& document, const AnonymiseOptions& options) {
+  const std::size_t changed = Anonymise(document.mutableLines(), options);
+  if (changed > 0) document.detachFromFile();
+  return changed;
 }
 
 }  // namespace vnt::tools

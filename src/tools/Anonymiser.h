@@ -13,6 +13,10 @@
 
 #include "document/LineTable.h"
 
+namespace vnt {
+class Document;
+}
+
 namespace vnt::tools {
 
 struct AnonymiseOptions {
@@ -29,6 +33,12 @@ struct AnonymiseOptions {
 
 // Runs the passes the options switch on; returns how many lines now read differently.
 std::size_t Anonymise(LineTable& lines, const AnonymiseOptions& options);
+
+// The anonymiser's run on a document: the rules over its lines; when they changed any line, the
+// document is marked changed and detached from its file, so that only a save under a chosen
+// name writes it and the original file stays as it was. The caller has stopped every reader of
+// the lines and rebuilds the record table afterwards. Returns what Anonymise returns.
+std::size_t AnonymiseDocument(Document& document, const AnonymiseOptions& options);
 
 // The year a date value ends in, for the dates-after-a-year mode: the last one to four digits of
 // the trimmed value once trailing non-digits are cut; none for a value without digits or one

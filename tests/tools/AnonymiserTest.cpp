@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QTemporaryDir>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "TestFiles.h"
 #include "TestLines.h"
+#include "document/Document.h"
 #include "tools/Anonymiser.h"
 
 using namespace vnt;
@@ -126,4 +131,33 @@ TEST(Anonymiser, TrailingYear) {
       {"0", 0},
   };
   for (const auto& [value, year] : cases) EXPECT_EQ(TrailingYear(value), year) << value;
+}
+
+// The anonymised document must never be written over the user's file by a plain save or be
+// replaced by a reload: it is marked changed and no longer bound to the file.
+TEST(Anonymiser, DocumentIsChangedAndDetachedFromItsFile) {
+  QTemporaryDir dir;
+  const std::string original = QDir(dir.path()).filePath("family.ged").toStdString();
+  const std::string copy = QDir(dir.path()).filePath("anonymous.ged").toStdString();
+  const std::string text = "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME John /Smith/\n0 TRLR\n";
+  std::ofstream(original, std::ios::binary) << text;
+  Document doc;
+  ASSERT_EQ(doc.load(original).outcome, LoadOutcome::Loaded);
+
+  AnonymiseOptions options;
+  options.contacts = true;  // nothing to rewrite: the document stays bound and unchanged
+  EXPECT_EQ(AnonymiseDocument(doc, options), 0u);
+  EXPECT_EQ(doc.file(), original);
+  EXPECT_FALSE(doc.changed());
+
+  options.surnames = true;
+  EXPECT_EQ(AnonymiseDocument(doc, options), 1u);
+  EXPECT_TRUE(doc.changed());
+  EXPECT_TRUE(doc.file().empty());
+  EXPECT_TRUE(doc.hasLoadedFile());
+  EXPECT_EQ(doc.fileName(), "family.ged");
+  EXPECT_EQ(doc.save().outcome, SaveOutcome::NothingToSave);
+  EXPECT_EQ(test::ReadFileBytes(original), text);
+  ASSERT_EQ(doc.save(copy).outcome, SaveOutcome::Saved);
+  EXPECT_EQ(test::ReadFileBytes(copy), "\xEF\xBB\xBF" "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME John /Doe/\n0 TRLR\n");
 }
