@@ -19,6 +19,7 @@
 #include "ui/persons/PersonListWindow.h"
 #include "ui/tools/ConvertDialog.h"
 #include "ui/tools/PreferencesWindow.h"
+#include "ui/language/LanguageEditor.h"
 #include "ui/platform/UiPlatform.h"
 #include "ui/platform/Guard.h"
 #include "ui/tools/ToolWindows.h"
@@ -172,6 +173,7 @@ int Run(App& app, const QStringList& documents) {
   ui::InstallAnalysisWindows();
   ui::InstallConvertDialog();
   ui::InstallPreferencesWindow();
+  ui::InstallLanguageEditor();
   app.Event_Open();
   EnableMenuItems();
   ui::Window1()->show();

@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <string>
+
+#include "TestApplication.h"
+#include "app/MenuBar.h"
+#include "core/FlagPicture.h"
+#include "core/LanguageFile.h"
+#include "core/LanguageTestSupport.h"
+#include "core/TextTable.h"
+#include "ui/language/LanguageEditor.h"
+
+namespace vnt::ui {
+namespace {
+
+std::string readFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll().toStdString();
+}
+
+class LanguageEditorTest : public testing::LanguageFixture {
+ protected:
+  void SetUp() override {
+    test::TestApplication();
+    LanguageFixture::SetUp();
+    InstallLanguageEditor();
+    // English is running, with a flag of its own.
+    LanguageStrings() = *BuiltInLanguageTexts("English");
+    runningFlag = QImage(30, 20, QImage::Format_ARGB32);
+    runningFlag.fill(QColor(0, 0, 200));
+    LanguageFlag() = runningFlag;
+  }
+  void TearDown() override {
+    if (LanguageEditor* editor = OpenLanguageEditor()) {
+      answer(615);
+      editor->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    LanguageFixture::TearDown();
+  }
+
+  // Answers the next question with the button captioned with text `button`.
+  void answer(int button) {
+    asked = false;
+    QTimer::singleShot(0, [this, button] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      asked = true;
+      for (QAbstractButton* candidate : box->buttons())
+        if (candidate->text() == QString::fromStdString(Text(button))) candidate->click();
+    });
+  }
+
+  LanguageEditor* openEditor() {
+    LanguageEditor* editor = LanguageEditorWindow();
+    editor->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(editor));
+    return editor;
+  }
+
+  // Clicks the translation of `row` and types `text` over it.
+  static void editRow(LanguageEditor* editor, int row, const QString& text) {
+    editor->activateWindow();  // a question box may have had the focus
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    QTableView* list = editor->list();
+    const QModelIndex cell = list->model()->index(row, 1);
+    list->scrollTo(cell);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(cell).center());
+    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->selectedText(), field->text());  // the whole text is selected
+    field->insert(text);  // typed over the selection
+    QTest::keyClick(field, Qt::Key_Return);
+    QCoreApplication::processEvents();
+  }
+
+  static void closeByKey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    QTest::keyClick(window, key, modifiers);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  QString settingsFile(const QString& name) const {
+    return QDir(QString::fromStdString(settingsFolder())).filePath(name);
+  }
+
+  QImage runningFlag;
+  bool asked = false;
+};
+
+TEST_F(LanguageEditorTest, OpensWithTheRunningLanguageAndClosesWithoutQuestionWhenUntouched) {
+  LanguageEditor* editor = openEditor();
+  EXPECT_EQ(LanguageEditorWindow(), editor);  // one window
+  EXPECT_TRUE(LanguageEditorOffen());
+  EXPECT_EQ(editor->windowTitle().toStdString(), Text(623));
+  ASSERT_EQ(editor->rows().size(), GermanOriginalTexts().size());
+  EXPECT_EQ(editor->rows()[22], Text(22));
+  EXPECT_EQ(editor->nameField()->text(), "English");
+  EXPECT_TRUE(editor->flagText()->toPlainText().startsWith("<Beginn DATA>\nW:30\nH:20\n"));
+  EXPECT_EQ(editor->canvas()->width(), 90);
+  EXPECT_FALSE(editor->changed());
+  EXPECT_TRUE(QFileInfo(QString::fromStdString(settingsFolder())).isDir());  // the folder is made
+
+  const TextList before = LanguageStrings();
+  answer(615);
+  closeByKey(editor, Qt::Key_Escape);
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(OpenLanguageEditor(), nullptr);
+  EXPECT_FALSE(LanguageEditorOffen());
+  EXPECT_EQ(LanguageStrings(), before);
+  EXPECT_EQ(LanguageFlag(), runningFlag);
+}
+
+TEST_F(LanguageEditorTest, CloseQuestionCancelKeepsEditsDoNotApplyChangesNothing) {
+  LanguageEditor* editor = openEditor();
+  editRow(editor, 5, "Fünf");
+  EXPECT_TRUE(editor->changed());
+  EXPECT_EQ(editor->rows()[5], "Fünf");
+  editor->takePictureFile(QString());  // no picture: nothing
+
+  answer(24);
+  closeByKey(editor, Qt::Key_W, Qt::ControlModifier);
+  EXPECT_TRUE(asked);
+  ASSERT_EQ(OpenLanguageEditor(), editor);
+  EXPECT_EQ(editor->rows()[5], "Fünf");
+
+  const TextList before = LanguageStrings();
+  answer(615);
+  closeByKey(editor, Qt::Key_Escape);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(OpenLanguageEditor(), nullptr);
+  EXPECT_EQ(LanguageStrings(), before);
+  EXPECT_EQ(LanguageFlag(), runningFlag);
+  EXPECT_FALSE(QFileInfo::exists(settingsFile("language.txt")));
+}
+
+TEST_F(LanguageEditorTest, ReturnAppliesAndStoresTheTranslationUnderItsName) {
+  LanguageEditor* editor = openEditor();
+  editRow(editor, 3, "three<CR>lines \"quoted\"");
+  editor->nameField()->setText(" Klingon ");
+  editor->flagText()->clear();  // no flag: the blank one is applied
+  editor->list()->setFocus();
+  QTest::keyClick(editor->list(), Qt::Key_Return);
+  EXPECT_FALSE(editor->changed());
+  const std::string current = readFile(settingsFile("language.txt"));
+  EXPECT_EQ(current.rfind("<Klingon>\nLanguageDate: ", 0), 0u);
+  EXPECT_NE(current.find("\nLanguageStrings(3)=\"three<CR>lines \"quoted\"\"\n"), std::string::npos);
+  EXPECT_EQ(readFile(settingsFile("Klingon - language.txt")), current);
+  EXPECT_EQ(LanguageStrings()[3], "three\nlines \"quoted\"");
+  EXPECT_EQ(LanguageStrings().size(), GermanOriginalTexts().size());
+  EXPECT_EQ(AktuelleSprache(), "English");
+  EXPECT_FALSE(app::Language()->icon().isNull());
+
+  // Nothing left to apply: a second Return writes nothing.
+  QFile::remove(settingsFile("language.txt"));
+  QTest::keyClick(editor->list(), Qt::Key_Return);
+  EXPECT_FALSE(QFileInfo::exists(settingsFile("language.txt")));
+
+  // A name that cannot name a file is refused before anything is written or applied.
+  editRow(editor, 4, "vier");
+  editor->nameField()->setText("../Klingon");
+  QTest::keyClick(editor->list(), Qt::Key_Return);
+  EXPECT_TRUE(editor->changed());
+  EXPECT_FALSE(QFileInfo::exists(settingsFile("language.txt")));
+  EXPECT_NE(LanguageStrings()[4], "vier");
+  ASSERT_EQ(shown.size(), 1u);
+}
+
+TEST_F(LanguageEditorTest, NewAndOpenChangeOnlyTheListAndAskFirst) {
+  LanguageEditor* editor = openEditor();
+  editRow(editor, 7, "sieben");
+  const TextList running = LanguageStrings();
+
+  answer(24);
+  editor->newCommand();
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(editor->rows()[7], "sieben");
+
+  answer(615);
+  editor->newCommand();
+  EXPECT_EQ(editor->rows(), GermanOriginalTexts());
+  EXPECT_EQ(editor->nameField()->text(), "deutsch");
+  EXPECT_TRUE(editor->flagText()->toPlainText().isEmpty());
+  EXPECT_TRUE(editor->changed());
+  EXPECT_EQ(LanguageStrings(), running);
+
+  // Save as writes the file and applies; Open reads it back with its flag.
+  QTemporaryDir folder;
+  const QString saved = folder.filePath("mine.txt");
+  editor->nameField()->setText("Mine");
+  editRow(editor, 9, "neun \"x\" y");
+  QImage picture(10, 10, QImage::Format_ARGB32);  // square: stretched to the flag's shape
+  picture.fill(QColor(200, 0, 0));
+  ASSERT_TRUE(picture.save(folder.filePath("flag.png")));
+  editor->takePictureFile(folder.filePath("flag.png"));
+  EXPECT_EQ(editor->canvas()->width(), 88);
+  EXPECT_TRUE(editor->flagText()->toPlainText().startsWith("<Beginn DATA>\nW:22\nH:15\n"));
+  editor->saveAs(saved);
+  EXPECT_EQ(LanguageStrings()[9], "neun \"x\" y");
+  EXPECT_TRUE(editor->changed());  // Save as leaves the mark
+
+  answer(615);
+  editor->newCommand();
+  editor->openFile(saved);
+  EXPECT_EQ(editor->nameField()->text(), "Mine");
+  EXPECT_EQ(editor->rows()[9], "neun \"x\" y");
+  EXPECT_TRUE(editor->flagText()->toPlainText().startsWith("<Beginn DATA>\nW:22\nH:15\n"));
+
+  editor->openFile(folder.filePath("missing.txt"));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, Text(611));
+}
+
+TEST_F(LanguageEditorTest, FollowsALanguageLoad) {
+  LanguageEditor* editor = openEditor();
+  LoadLanguageProperties({}, GermanLanguageText());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(editor->nameField()->text(), "Deutsch");
+  EXPECT_EQ(editor->rows()[22], std::string(GermanText(22)));
+  EXPECT_FALSE(editor->changed());
+
+  // With changes not yet applied it closes, asking first.
+  editRow(editor, 2, "zwei");
+  LoadLanguageProperties({}, BuiltInLanguages()[2].text());
+  answer(615);
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(OpenLanguageEditor(), nullptr);
+  EXPECT_EQ(AktuelleSprache(), "English");
+  EXPECT_NE(LanguageStrings()[2], "zwei");
+}
+
+TEST_F(LanguageEditorTest, SearchAndArrowKeys) {
+  LanguageEditor* editor = openEditor();
+  const int last = static_cast<int>(editor->rows().size()) - 1;
+  editRow(editor, 100, "unique-marker");
+  editRow(editor, last, "unique-marker too");
+
+  editor->searchField()->setText("UNIQUE-MARKER");
+  editor->searchCommand();
+  EXPECT_EQ(editor->list()->selectionModel()->selectedRows().front().row(), 100);
+  EXPECT_EQ(editor->searchStart(), 101);
+  EXPECT_EQ(editor->searchButton()->text().toStdString(), Text(20));
+  editor->searchField()->setText("unique-marker t");  // a new text goes on below the hit
+  EXPECT_EQ(editor->searchButton()->text().toStdString(), Text(19));
+  editor->searchCommand();
+  EXPECT_EQ(editor->list()->selectionModel()->selectedRows().front().row(), last);
+  editor->searchCommand();  // after the last row: from the top again
+  EXPECT_EQ(editor->list()->selectionModel()->selectedRows().front().row(), last);
+  EXPECT_EQ(editor->searchStart(), last + 1);
+  // German texts and numbers are not searched; without a hit the selection stays.
+  editor->searchField()->setText(QString::fromStdString(std::string(GermanText(19))));
+  editor->searchCommand();
+  EXPECT_EQ(editor->searchStart(), 0);
+  EXPECT_EQ(editor->list()->selectionModel()->selectedRows().front().row(), last);
+  EXPECT_EQ(editor->searchButton()->text().toStdString(), Text(19));
+
+  // The arrow keys move the edit; not beyond the last row.
+  QTableView* list = editor->list();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(last - 1, 1)).center());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  EXPECT_EQ(list->currentIndex().row(), last);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+  EXPECT_EQ(list->currentIndex().row(), last - 1);
+}
+
+}  // namespace
+}  // namespace vnt::ui
