@@ -116,12 +116,19 @@ TEST_F(LanguageEditorTest, OpensWithTheRunningLanguageAndClosesWithoutQuestionWh
 
   const TextList before = LanguageStrings();
   answer(615);
-  closeByKey(editor, Qt::Key_Escape);
+  QTest::keyClick(editor, Qt::Key_Escape);
+  EXPECT_EQ(OpenLanguageEditor(), nullptr);  // gone at once, before it is deleted
+  QCoreApplication::processEvents();
   EXPECT_FALSE(asked);
-  EXPECT_EQ(OpenLanguageEditor(), nullptr);
   EXPECT_FALSE(LanguageEditorOffen());
   EXPECT_EQ(LanguageStrings(), before);
   EXPECT_EQ(LanguageFlag(), runningFlag);
+
+  // A new editor made before the old one is deleted keeps its open flag.
+  LanguageEditor* next = openEditor();
+  EXPECT_NE(next, editor);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(LanguageEditorOffen());
 }
 
 TEST_F(LanguageEditorTest, CloseQuestionCancelKeepsEditsDoNotApplyChangesNothing) {
@@ -129,7 +136,16 @@ TEST_F(LanguageEditorTest, CloseQuestionCancelKeepsEditsDoNotApplyChangesNothing
   editRow(editor, 5, "Fünf");
   EXPECT_TRUE(editor->changed());
   EXPECT_EQ(editor->rows()[5], "Fünf");
-  editor->takePictureFile(QString());  // no picture: nothing
+  QTemporaryDir folder;
+  const QString notAPicture = folder.filePath("flag.jpg");
+  QFile text(notAPicture);
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write("not a picture");
+  text.close();
+  const QString flagBefore = editor->flagText()->toPlainText();
+  editor->takePictureFile(notAPicture);  // nothing changes, nothing is shown
+  EXPECT_EQ(editor->flagText()->toPlainText(), flagBefore);
+  EXPECT_TRUE(shown.empty());
 
   answer(24);
   closeByKey(editor, Qt::Key_W, Qt::ControlModifier);

@@ -326,7 +326,9 @@ LanguageEditor::LanguageEditor() : QWidget(nullptr, Qt::Window) {
 }
 
 LanguageEditor::~LanguageEditor() {
-  // However the window goes, the flag codec no longer draws into it.
+  // However the window goes, the flag codec no longer draws into it (unless a newer editor
+  // has taken over already).
+  if (instance && instance != this) return;
   LanguageEditorOffen() = false;
   LanguageEditorFlagState() = LanguageEditorFlag{};
 }
@@ -539,6 +541,8 @@ void LanguageEditor::closeEvent(QCloseEvent* event) {
   guarded("LanguageEditor/close", [&] { FensterpositionSpeichern(this, kSlotLanguageEditor); });
   LanguageEditorOffen() = false;
   LanguageEditorFlagState() = LanguageEditorFlag{};
+  // The next Help menu command makes a new editor, even before this one is deleted.
+  if (instance == this) instance = nullptr;
   event->accept();
 }
 
