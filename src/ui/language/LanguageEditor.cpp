@@ -368,7 +368,6 @@ language::Translation LanguageEditor::translation() const {
 
 void LanguageEditor::applyCommand() {
   if (!changed_) return;
-  list_->setCurrentIndex(list_->currentIndex());  // an edit in progress goes into the row first
   const language::ApplyOutcome outcome = language::ApplyTranslation(
       translation(), LanguageEditorFlagState().bild, language::CurrentLanguageFolders(), language::TodayText());
   if (outcome == language::ApplyOutcome::NothingDone) return;
@@ -443,7 +442,6 @@ void LanguageEditor::saveAsCommand() {
 }
 
 void LanguageEditor::saveAs(const QString& path) {
-  list_->setCurrentIndex(list_->currentIndex());
   const language::Translation current = translation();
   if (!language::WriteLanguageFile(path.toStdString(), language::TranslationFileText(current, language::TodayText())))
     return;
