@@ -17,6 +17,7 @@
 #include "ui/main/WindowLinks.h"
 #include "ui/analysis/ResultsWindow.h"
 #include "ui/persons/PersonListWindow.h"
+#include "ui/language/LanguageChooser.h"
 #include "ui/tools/ConvertDialog.h"
 #include "ui/tools/PreferencesWindow.h"
 #include "ui/language/LanguageEditor.h"
@@ -154,6 +155,8 @@ void InstallLanguageHooks() {
     Document& doc = CurrentDocument();
     if (!doc.setWelcomeText(welcome.text)) return;  // a build runs: the document stays
     if (welcome.lineEnd) doc.setLineEnd(*welcome.lineEnd);
+    // No file is behind the welcome text any more: the title names none.
+    if (ui::MainWindow* window = ui::OpenWindow1()) window->setWindowTitle(QStringLiteral("Varnolt"));
   };
   hooks.recaptionMainWindow = [] {
     if (ui::MainWindow* window = ui::OpenWindow1()) window->Recaption();
@@ -174,6 +177,7 @@ int Run(App& app, const QStringList& documents) {
   ui::InstallConvertDialog();
   ui::InstallPreferencesWindow();
   ui::InstallLanguageEditor();
+  ui::InstallLanguageWindows();
   app.Event_Open();
   EnableMenuItems();
   ui::Window1()->show();

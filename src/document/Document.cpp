@@ -120,6 +120,9 @@ bool Document::setWelcomeText(std::string text) {
   index_ = std::make_shared<RecordIndex>();
   persons_ = std::make_shared<PersonTable>();
   hasLoadedFile_ = false;
+  // The user's file is no longer behind the document: neither Save nor Reload may reach it.
+  file_.clear();
+  fileName_.clear();
   changed_ = false;
   encodingName_.clear();
   declaredEncoding_.clear();

@@ -120,8 +120,8 @@ class Document {
 
   // --- the welcome text ------------------------------------------------------------------
   // Makes `text` the document (GEDCOMDatei), takes Zeilenende from its first line end (kept
-  // when it has none) and splits it into lines. No file is loaded afterwards; the changed mark
-  // is cleared. The caller runs buildTable() when the main window is open. Refused (false)
+  // when it has none) and splits it into lines. No file is loaded afterwards (file() and
+  // fileName() are empty); the changed mark is cleared. The caller runs buildTable() when the main window is open. Refused (false)
   // while a build runs.
   bool setWelcomeText(std::string text);
 

@@ -91,7 +91,12 @@ TEST_F(DocumentSave, NothingToSaveWithoutALoadedFile) {
   EXPECT_EQ(doc.save().outcome, SaveOutcome::NothingToSave);
   loadText(doc, "loaded.ged", "0 HEAD\n1 CHAR UTF-8\n0 TRLR\n");
   const std::string original = test::ReadFileBytes(path("loaded.ged"));
+  doc.setChanged(true);
   doc.setWelcomeText("Drag a GEDCOM file into this window.\n\nAlternatively ...");  // a language change
+  // No file is behind the welcome text: Reload and "save as" find none either.
+  EXPECT_EQ(doc.file(), "");
+  EXPECT_EQ(doc.fileName(), "");
+  EXPECT_FALSE(doc.changed());
   EXPECT_EQ(doc.save().outcome, SaveOutcome::NothingToSave);
   EXPECT_EQ(doc.save(path("elsewhere.ged")).outcome, SaveOutcome::NothingToSave);
   EXPECT_EQ(test::ReadFileBytes(path("loaded.ged")), original);

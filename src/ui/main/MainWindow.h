@@ -56,6 +56,9 @@ class MainWindow : public QMainWindow {
   bool TabelleBelegen();
   // True while a load or a record table build runs: commands that change the table wait.
   bool Busy() const { return busy_; }
+  // Before the document is replaced: asks (texts 28/29) when it has unsaved changes; true: go on
+  // and lose the changes.
+  bool AskDiscardChanges();
 
   // ---- find and locate ----
   void Weitersuchen();
@@ -107,7 +110,6 @@ class MainWindow : public QMainWindow {
   void ShowRecordTable();          // model and buttons from the document's record index
   void ResetRecordButtons();       // "FAM (0)" ... disabled
   void ShowFirstRow();             // first row selected and in view, the table focused
-  bool AskDiscardChanges();        // texts 28/29; true: go on and lose the changes
   bool AskWriteBadBytes();         // text 665 when lines hold undecodable bytes; true: write
   void CloseOtherWindows();
   void SetLoadProgress(std::size_t done, std::size_t total);

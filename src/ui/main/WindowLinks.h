@@ -27,11 +27,13 @@ struct AnalysisStart {
 
 struct WindowLinks {
   std::function<void()> showHeaderInfo;              // info (header button)
+  std::function<void()> closeHeaderInfo;             // info, when it is open
   std::function<void(QWidget* mainWindow)> showPersonList;  // Personenliste, top aligned, from the top
   std::function<bool()> personListOpen;              // PersonenlisteOffen
   std::function<void()> closePersonList;
   std::function<void()> closePersonDetails;          // InfoPerson
   std::function<void()> showSearchWindow;            // Suchfenster
+  std::function<void()> closeSearchWindow;           // Suchfenster, when it is open
   std::function<SearchWindowState()> searchState;    // reading it makes the window when missing
   std::function<void(int textNumber)> setSearchButtonCaption;  // PushButton1: text 19 or 20
   std::function<void()> showConvertDialog;           // ConvertDialog

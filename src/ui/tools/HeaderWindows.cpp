@@ -301,6 +301,9 @@ void InstallToolWindows() {
       Fehlerbehandlung(e.what(), "BevelButton2/Action", &e);
     }
   };
+  Links().closeHeaderInfo = [] {
+    if (infoOffen) info()->close();
+  };
 }
 
 }  // namespace vnt::ui

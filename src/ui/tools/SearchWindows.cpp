@@ -439,6 +439,9 @@ void InstallSearchWindows() {
                              window->ignoreCase->isChecked()};
   };
   links.setSearchButtonCaption = [](int textNumber) { Suchfenster()->button->setText(T(textNumber)); };
+  links.closeSearchWindow = [] {
+    if (SearchWindow* window = SearchPointer()) window->close();
+  };
 }
 
 }  // namespace vnt::ui

@@ -1,0 +1,128 @@
+#include "ui/language/AboutWindow.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+
+#include "app/App.h"
+#include "app/NamedPictures.h"
+#include "core/Settings.h"
+#include "core/TextTable.h"
+#include "language/AboutText.h"
+#include "language/WebAddresses.h"
+#include "ui/language/LinkText.h"
+#include "ui/platform/WindowPlacement.h"
+#include "ui/tools/ToolWindows.h"
+
+namespace vnt::ui {
+
+namespace {
+
+QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+QPointer<AboutWindow> instance;
+
+// The logo, scaled into the canvas with its proportions kept.
+class LogoCanvas : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const QImage& logo = app::Varnolt();
+    if (logo.isNull()) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSize size = logo.size().scaled(this->size(), Qt::KeepAspectRatio);
+    painter.drawImage(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size), logo);
+  }
+};
+
+QLabel* centredLabel(const QString& text, int pointSize, const QColor& colour, QRect geometry, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  QFont font = label->font();
+  font.setPointSize(pointSize);
+  label->setFont(font);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, colour);
+  label->setPalette(palette);
+  label->setGeometry(geometry);
+  return label;
+}
+
+}  // namespace
+
+AboutWindow::AboutWindow() : QWidget(nullptr, Qt::Window) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setFixedSize(335, 477);
+
+  auto* canvas = new LogoCanvas(this);
+  canvas->setGeometry(45, 20, 244, 226);
+  const QString longDate = QLocale().toString(app::App::BuildDate().date(), QLocale::LongFormat);
+  const QColor blue(0, 0, 255);
+  author_ = centredLabel(q(language::AuthorLine(longDate.toStdString())), 16, Qt::black, {0, 258, 335, 20}, this);
+  maker_ = centredLabel(q(language::kMakerAddress), 13, blue, {0, 284, 335, 20}, this);
+  thanks_ = centredLabel(q(Text(389)), 13, Qt::black, {0, 310, 335, 31}, this);
+  thanks_->setWordWrap(true);
+  address_ = centredLabel(q(language::kThanksAddress), 13, blue, {0, 335, 335, 20}, this);
+  allowed_ = centredLabel(q(WithLineBreaks(Text(390))), 13, Qt::black, {20, 362, 295, 61}, this);
+  for (QLabel* link : {maker_, address_}) {
+    link->setCursor(Qt::PointingHandCursor);
+    link->installEventFilter(this);
+  }
+  ok_ = new QPushButton(q(Text(22)), this);
+  ok_->setGeometry(127, 435, 80, 22);
+  ok_->setDefault(true);
+  connect(ok_, &QPushButton::clicked, this, &QWidget::close);
+
+  FensterpositionSetzen(this, kSlotAbout);
+  setWindowTitle(q(Text(388)));
+}
+
+QLabel* AboutWindow::StaticText(int number) const {
+  switch (number) {
+    case 4: return thanks_;
+    case 5: return allowed_;
+    case 6: return address_;
+    case 7: return author_;
+    case 8: return maker_;
+    default: return nullptr;
+  }
+}
+
+bool AboutWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress) {
+    // The address as the label shows it; one written without a scheme opens as https.
+    if (watched == maker_) OpenWebAddress(maker_->text());
+    else if (watched == address_) OpenWebAddress(language::WebAddressOfLinkText(address_->text()));
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void AboutWindow::keyPressEvent(QKeyEvent* event) {
+  // OK is the default button: Return and Enter press it.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) ok_->click();
+  else if (IsClosingKey(event)) close();
+  QWidget::keyPressEvent(event);
+}
+
+void AboutWindow::closeEvent(QCloseEvent* event) {
+  FensterpositionSpeichern(this, kSlotAbout);
+  event->accept();
+}
+
+AboutWindow* GetAboutWindow() {
+  if (!instance) instance = new AboutWindow();
+  return instance;
+}
+
+AboutWindow* OpenAboutWindow() { return instance; }
+
+}  // namespace vnt::ui

@@ -1,0 +1,39 @@
+#pragma once
+// The about window (AboutWindow): the logo, the author line with the build date, the maker's web
+// address and the thanks for the GEDCOM translation texts. Modeless, one instance, placed from
+// and stored into window slot 8. GUI thread only.
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace vnt::ui {
+
+class AboutWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  AboutWindow();
+
+  QLabel* StaticText(int number) const;  // 4 .. 8
+  QPushButton* PushButton1() const { return ok_; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QLabel* author_;     // StaticText7
+  QLabel* maker_;      // StaticText8
+  QLabel* thanks_;     // StaticText4
+  QLabel* address_;    // StaticText6
+  QLabel* allowed_;    // StaticText5
+  QPushButton* ok_;
+};
+
+// The window, made when missing; OpenAboutWindow: the open one or nullptr.
+AboutWindow* GetAboutWindow();
+AboutWindow* OpenAboutWindow();
+
+}  // namespace vnt::ui

@@ -1,0 +1,49 @@
+#pragma once
+// The GEDCOM-L note window (HinweisGEDCOM_L): what the GEDCOM-L working group is, with its web
+// addresses as links that open on a double click, and the list of the programs taking part, whose
+// link cells open on a click. Modeless, one instance, no stored position. GUI thread only.
+#include <QWidget>
+
+#include <cstdint>
+
+class QTableWidget;
+class QTextEdit;
+
+namespace vnt::ui {
+
+class GedcomLNoteWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  GedcomLNoteWindow();
+
+  QTextEdit* TextArea1() const { return text_; }
+  QTableWidget* Listbox1() const { return list_; }
+  const QString& Info() const { return info_; }
+  std::int64_t lastClickTicks = 0;  // the last press that counted as a first click
+
+  // A press in the text area: a first click, or within the double-click interval after one,
+  // a double click that opens the web address at the caret.
+  void TextArea1_MouseDown();
+  // A click on a list cell: a link cell opens its address.
+  void Listbox1_CellClick(int row, int column);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void fillList();
+  void textChanged();
+
+  QTextEdit* text_;
+  QTableWidget* list_;
+  QString info_;
+};
+
+// The window, made when missing; OpenHinweisGEDCOM_L: the open one or nullptr.
+GedcomLNoteWindow* HinweisGEDCOM_L();
+GedcomLNoteWindow* OpenHinweisGEDCOM_L();
+
+}  // namespace vnt::ui

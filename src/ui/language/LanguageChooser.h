@@ -1,0 +1,51 @@
+#pragma once
+// The language chooser (Sprachwahl): a small modal window listing the ten built-in languages and
+// the further translations of the settings folder; its apply button makes the selected language
+// the interface language and keeps it as "language.txt". It keeps no position. GUI thread only.
+#include <QDialog>
+
+#include <string>
+
+#include "language/LanguageChoice.h"
+
+class QPushButton;
+class QTableWidget;
+
+namespace vnt::ui {
+
+class LanguageChooser : public QDialog {
+  Q_OBJECT
+
+ public:
+  // `folder`: where further translations are listed and read (the settings folder).
+  explicit LanguageChooser(std::string folder, QWidget* parent = nullptr);
+
+  QTableWidget* Listbox1() const { return list_; }
+  QPushButton* PushButton1() const { return apply_; }  // apply, the default button
+  QPushButton* PushButton2() const { return cancel_; }
+
+  // The apply button's command: loads the selected row's language and closes the window.
+  void PushButton1_Action();
+
+  // What the apply command asks of the other windows (installed at start; tests replace it).
+  static language::ApplySteps& Steps();
+
+ private:
+  void fillList();
+  void selectionChanged();
+
+  std::string folder_;
+  QTableWidget* list_;
+  QPushButton* apply_;
+  QPushButton* cancel_;
+};
+
+// Shows a fresh chooser modally and returns when it has closed. A second call while one is
+// shown does nothing.
+void ShowLanguageChooser();
+
+// Makes the chooser the language loader's and start-up's chooser, fills its apply steps, and
+// links the about and GEDCOM-L windows to their commands.
+void InstallLanguageWindows();
+
+}  // namespace vnt::ui

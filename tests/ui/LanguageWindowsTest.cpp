@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextEdit>
+
+#include <string>
+#include <vector>
+
+#include "TestApplication.h"
+#include "core/LanguageTestSupport.h"
+#include "core/Settings.h"
+#include "language/WebAddresses.h"
+#include "platform/Platform.h"
+#include "ui/language/AboutWindow.h"
+#include "ui/language/GedcomLNoteWindow.h"
+#include "ui/language/LanguageChooser.h"
+#include "ui/language/LinkText.h"
+
+namespace vnt::ui {
+namespace {
+
+class LanguageWindows : public testing::LanguageFixture {
+ protected:
+  void SetUp() override {
+    test::TestApplication();
+    LanguageFixture::SetUp();
+    savedSteps_ = LanguageChooser::Steps();
+    WebAddressOpener() = [this](const QString& address) { opened.push_back(address); };
+  }
+  void TearDown() override {
+    WebAddressOpener() = {};
+    LanguageChooser::Steps() = savedSteps_;
+    LanguageFixture::TearDown();
+  }
+  static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+  static void press(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(target, &event);
+  }
+
+  std::vector<QString> opened;
+
+ private:
+  language::ApplySteps savedSteps_;
+};
+
+// The character format at `position` (of the character that follows it).
+QTextCharFormat formatAt(QTextEdit* area, int position) {
+  QTextCursor cursor(area->document());
+  cursor.setPosition(position + 1);
+  return cursor.charFormat();
+}
+
+bool isLink(QTextEdit* area, int position) {
+  const QTextCharFormat format = formatAt(area, position);
+  return format.fontUnderline() && format.foreground().color() == QColor(0, 0, 255);
+}
+
+TEST_F(LanguageWindows, ChooserListsSelectsAndCaptions) {
+  QTemporaryDir folder;
+  QFile file(folder.path() + "/Klingon - language.txt");
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("<Klingon>\nLanguageDate: 2024-01-02\n\nLanguageStrings(24)=\"mev\"\n");
+  file.close();
+
+  {
+    LanguageChooser chooser(folder.path().toStdString());
+    QTableWidget* list = chooser.Listbox1();
+    ASSERT_EQ(list->rowCount(), 11);
+    EXPECT_EQ(list->item(2, 1)->text(), "EN (English)");
+    EXPECT_EQ(list->item(0, 0)->text(), "");
+    EXPECT_EQ(list->item(10, 1)->text(), "Klingon - language.txt");
+    EXPECT_FALSE(list->item(10, 2)->text().isEmpty());  // the modification date
+    // The current language stays selected beside listed translations.
+    ASSERT_EQ(list->selectedItems().size(), 3);
+    EXPECT_EQ(list->selectedItems().front()->row(), 2);
+    EXPECT_EQ(chooser.PushButton1()->text(), "English");
+    EXPECT_EQ(chooser.PushButton2()->text(), "Abbrechen");
+    EXPECT_TRUE(chooser.PushButton1()->isDefault());
+    list->selectRow(10);
+    EXPECT_EQ(chooser.PushButton1()->text(), "Klingon");
+  }
+
+  AktuelleSprache() = "english";
+  EXPECT_EQ(LanguageChooser(folder.path().toStdString()).PushButton1()->text(), "English");
+  AktuelleSprache() = "Klingon";  // not a built-in name: nothing selected
+  LanguageChooser unknown(folder.path().toStdString());
+  EXPECT_TRUE(unknown.Listbox1()->selectedItems().isEmpty());
+  EXPECT_EQ(unknown.PushButton1()->text(), "?");
+}
+
+TEST_F(LanguageWindows, ChooserAppliesTheSelectedRowOrNothing) {
+  int asked = 0;
+  int closed = 0;
+  LanguageChooser::Steps() = {};
+  LanguageChooser::Steps().mayReplaceDocument = [&] { return ++asked > 1; };  // first answer: keep it
+  LanguageChooser::Steps().closeLanguageWindows = [&] { ++closed; };
+  QTemporaryDir folder;
+
+  LanguageChooser chooser(folder.path().toStdString());
+  chooser.Listbox1()->selectRow(0);
+  chooser.PushButton1_Action();  // the changed document is kept: the chooser stays, nothing loads
+  EXPECT_EQ(chooser.result(), QDialog::Rejected);
+  EXPECT_EQ(AktuelleSprache(), "English");
+  EXPECT_TRUE(welcome.empty());
+  chooser.PushButton1_Action();
+  EXPECT_EQ(chooser.result(), QDialog::Accepted);
+  EXPECT_EQ(AktuelleSprache(), "Deutsch");
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(welcome.size(), 1u);
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(settingsFolder() + "/language.txt")));
+
+  LanguageChooser none(folder.path().toStdString());
+  AktuelleSprache() = "Deutsch";
+  none.Listbox1()->clearSelection();
+  none.PushButton1_Action();  // no row: closes, nothing loaded
+  EXPECT_EQ(none.result(), QDialog::Accepted);
+  EXPECT_EQ(welcome.size(), 1u);
+}
+
+TEST_F(LanguageWindows, LinksAreHighlightedAndTheSelectionKept) {
+  QTextEdit area;
+  const QString text = "see <http://a.example/x>, then\nHTTPS://b.example/y";
+  area.setPlainText(text);
+  QTextCursor selection(area.document());
+  selection.setPosition(2);
+  selection.setPosition(9, QTextCursor::KeepAnchor);  // "e <http" - part of the first address
+  area.setTextCursor(selection);
+  const QColor plain = area.palette().text().color();
+
+  for (int round = 0; round < 2; ++round) {  // twice gives the same styling
+    HighlightURI(&area);
+    EXPECT_EQ(area.toPlainText(), text);
+    EXPECT_EQ(area.textCursor().selectionStart(), 2);
+    EXPECT_EQ(area.textCursor().selectionEnd(), 9);
+    EXPECT_FALSE(isLink(&area, 7));   // inside the selection: its old colour, no underline
+    EXPECT_EQ(formatAt(&area, 7).foreground().color(), plain);
+    EXPECT_TRUE(isLink(&area, 9));
+    EXPECT_TRUE(isLink(&area, 22));   // "x"
+    EXPECT_FALSE(isLink(&area, 23));  // ">"
+    EXPECT_FALSE(isLink(&area, 0));
+    EXPECT_TRUE(isLink(&area, static_cast<int>(text.size()) - 1));
+    EXPECT_EQ(formatAt(&area, 0).foreground().color(), plain);
+  }
+}
+
+TEST_F(LanguageWindows, GetUrlOpensOnlyTheWebAddressAtTheCaret) {
+  QTextEdit area;
+  area.setPlainText("mail file:///etc/passwd or <https://a.example/p> here");
+  auto caretAt = [&](int position) {
+    QTextCursor cursor(area.document());
+    cursor.setPosition(position);
+    area.setTextCursor(cursor);
+    return GetURL(&area);
+  };
+  EXPECT_FALSE(caretAt(8));   // a file address is never handed on
+  EXPECT_FALSE(caretAt(2));
+  EXPECT_TRUE(caretAt(35));
+  EXPECT_EQ(opened, (std::vector<QString>{"https://a.example/p"}));
+  EXPECT_FALSE(OpenWebAddress("javascript:alert(1)"));
+  EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST_F(LanguageWindows, GedcomLNoteShowsItsTextListAndLinks) {
+  GedcomLNoteWindow* window = HinweisGEDCOM_L();
+  QTextEdit* area = window->TextArea1();
+  EXPECT_EQ(window->Info(), QString::fromStdString(WithLineBreaks(Text(499))));
+  EXPECT_EQ(area->toPlainText(), window->Info());
+  const auto links = language::FindWebAddresses(window->Info());
+  ASSERT_EQ(links.size(), 2u);
+  for (const language::TextRange& link : links) EXPECT_TRUE(isLink(area, static_cast<int>(link.start + 3)));
+
+  // Text that reaches the area anyhow is undone at once.
+  area->setPlainText("pasted");
+  EXPECT_EQ(area->toPlainText(), window->Info());
+  EXPECT_TRUE(isLink(area, static_cast<int>(links[0].start)));
+
+  QTableWidget* list = window->Listbox1();
+  EXPECT_EQ(list->horizontalHeaderItem(0)->text(), "Programmname");
+  EXPECT_EQ(list->item(0, 0)->text(), "Acquisition programs:");
+  int second = -1;
+  for (int row = 0; row < list->rowCount(); ++row)
+    if (list->item(row, 0)->text() == "Programs without own data acquisition:") second = row;
+  ASSERT_GT(second, 1);
+  for (int row : {0, second}) EXPECT_EQ(list->item(row, 1)->text() + list->item(row, 2)->text(), "");
+  for (int row = 2; row < second; ++row)  // alphabetical, ignoring case
+    EXPECT_LE(list->item(row - 1, 0)->text().compare(list->item(row, 0)->text(), Qt::CaseInsensitive), 0);
+
+  // Link cells open with https:// in front; heading rows and other columns open nothing.
+  window->Listbox1_CellClick(0, 2);
+  window->Listbox1_CellClick(1, 0);
+  EXPECT_TRUE(opened.empty());
+  window->Listbox1_CellClick(1, 2);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], "https://" + list->item(1, 2)->text());
+
+  // Double clicks: the first press only counts; a second one within the interval opens.
+  QTextCursor onLink(area->document());
+  onLink.setPosition(static_cast<int>(links[1].start + 5));
+  area->setTextCursor(onLink);
+  EXPECT_EQ(window->lastClickTicks, 0);
+  window->TextArea1_MouseDown();
+  EXPECT_EQ(opened.size(), 1u);
+  EXPECT_NE(window->lastClickTicks, 0);
+  window->TextArea1_MouseDown();
+  window->TextArea1_MouseDown();  // a third press after the same first click opens again
+  ASSERT_EQ(opened.size(), 3u);
+  EXPECT_EQ(opened[2], window->Info().mid(links[1].start, links[1].length));
+  window->lastClickTicks = platform::Ticks() - 600;  // ten seconds ago: a first click again
+  window->TextArea1_MouseDown();
+  EXPECT_EQ(opened.size(), 3u);
+
+  press(list, Qt::Key_W, Qt::ControlModifier);
+  flushDeletes();
+  EXPECT_EQ(OpenHinweisGEDCOM_L(), nullptr);
+  HinweisGEDCOM_L();
+  press(OpenHinweisGEDCOM_L()->TextArea1(), Qt::Key_Escape);
+  flushDeletes();
+  EXPECT_EQ(OpenHinweisGEDCOM_L(), nullptr);
+}
+
+TEST_F(LanguageWindows, AboutWindowTextsLinksAndKeys) {
+  AboutWindow* window = GetAboutWindow();
+  EXPECT_EQ(window->windowTitle(), QString::fromStdString(Text(388)));
+  EXPECT_EQ(window->StaticText(5)->text(), QString::fromStdString(WithLineBreaks(Text(390))));
+  EXPECT_EQ(window->size(), QSize(335, 477));
+  QMouseEvent click(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(window->StaticText(8), &click);
+  QApplication::sendEvent(window->StaticText(6), &click);
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[0], window->StaticText(8)->text());
+  EXPECT_EQ(opened[1], "https://" + window->StaticText(6)->text());
+
+  window->move(321, 123);
+  press(window, Qt::Key_Return);
+  flushDeletes();
+  EXPECT_EQ(OpenAboutWindow(), nullptr);
+  EXPECT_EQ(Fensterleft[kSlotAbout], 321);
+  press(GetAboutWindow(), Qt::Key_Escape);
+  flushDeletes();
+  EXPECT_EQ(OpenAboutWindow(), nullptr);
+}
+
+}  // namespace
+}  // namespace vnt::ui
