@@ -188,6 +188,7 @@ void InstallLanguageWindows() {
     if (infoOffen && links.closeHeaderInfo) links.closeHeaderInfo();
     if (SuchfensterOffen && links.closeSearchWindow) links.closeSearchWindow();
   };
+  steps.stopDocumentWork = [] { StopDocumentWork(); };
 }
 
 }  // namespace vnt::ui
