@@ -114,16 +114,16 @@ std::string LanguageTextOfRow(int row, std::string_view label, const std::string
   return text;
 }
 
-ApplyOutcome ApplyLanguage(const std::string& caption, const std::string& text, const ApplySteps& steps) {
-  if (text.empty()) return ApplyOutcome::NothingToLoad;
+ChoiceOutcome ApplyLanguage(const std::string& caption, const std::string& text, const ApplySteps& steps) {
+  if (text.empty()) return ChoiceOutcome::NothingToLoad;
   // Every load replaces the document with the welcome text, the same language's too.
-  if (steps.mayReplaceDocument && !steps.mayReplaceDocument()) return ApplyOutcome::Kept;
+  if (steps.mayReplaceDocument && !steps.mayReplaceDocument()) return ChoiceOutcome::Kept;
   if (!sameName(AktuelleSprache(), caption) && steps.closeLanguageWindows) steps.closeLanguageWindows();
   if (steps.stopDocumentWork) steps.stopDocumentWork();
   AktuelleSprache() = caption;
   LoadLanguageProperties({}, text);
   SprachdateiSichern();
-  return ApplyOutcome::Applied;
+  return ChoiceOutcome::Applied;
 }
 
 }  // namespace vnt::language

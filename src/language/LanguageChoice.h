@@ -63,7 +63,7 @@ struct ApplySteps {
   std::function<void()> stopDocumentWork;
 };
 
-enum class ApplyOutcome {
+enum class ChoiceOutcome {
   NothingToLoad,  // no language text: nothing changed
   Kept,           // the user kept the changed document: nothing changed
   Applied         // the language is loaded and stored as "language.txt"
@@ -74,6 +74,6 @@ enum class ApplyOutcome {
 // AktuelleSprache (letter case ignored), stops the document's work, then loads the text with
 // LoadLanguageProperties (which replaces the document with the welcome text) and stores it
 // with SprachdateiSichern.
-ApplyOutcome ApplyLanguage(const std::string& caption, const std::string& text, const ApplySteps& steps);
+ChoiceOutcome ApplyLanguage(const std::string& caption, const std::string& text, const ApplySteps& steps);
 
 }  // namespace vnt::language

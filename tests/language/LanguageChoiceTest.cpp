@@ -147,7 +147,7 @@ class ApplyLanguageTest : public testing::LanguageFixture {
 
 TEST_F(ApplyLanguageTest, AChangedLanguageClosesItsWindowsStopsTheWorkThenLoadsAndStores) {
   const std::string german = FindBuiltInLanguage("Deutsch")->text();
-  EXPECT_EQ(ApplyLanguage("Deutsch", german, recordingSteps()), ApplyOutcome::Applied);
+  EXPECT_EQ(ApplyLanguage("Deutsch", german, recordingSteps()), ChoiceOutcome::Applied);
   // The work is stopped before the loader replaces the document.
   EXPECT_EQ(calls, (std::vector<std::string>{"ask", "close", "stop:0"}));
   EXPECT_EQ(AktuelleSprache(), "Deutsch");
@@ -159,7 +159,7 @@ TEST_F(ApplyLanguageTest, AChangedLanguageClosesItsWindowsStopsTheWorkThenLoadsA
 TEST_F(ApplyLanguageTest, TheSameLanguageAgainReloadsWithoutClosingWindows) {
   AktuelleSprache() = "ENGLISH";  // letter case alone is no change
   const std::string english = FindBuiltInLanguage("English")->text();
-  EXPECT_EQ(ApplyLanguage("English", english, recordingSteps()), ApplyOutcome::Applied);
+  EXPECT_EQ(ApplyLanguage("English", english, recordingSteps()), ChoiceOutcome::Applied);
   EXPECT_EQ(calls, (std::vector<std::string>{"ask", "stop:0"}));
   EXPECT_EQ(AktuelleSprache(), "English");
   EXPECT_EQ(welcome.size(), 1u);
@@ -169,10 +169,10 @@ TEST_F(ApplyLanguageTest, TheSameLanguageAgainReloadsWithoutClosingWindows) {
 TEST_F(ApplyLanguageTest, KeepingTheChangedDocumentOrNoTextChangesNothing) {
   const TextList before = LanguageStrings();
   keepDocument = true;
-  EXPECT_EQ(ApplyLanguage("Deutsch", FindBuiltInLanguage("Deutsch")->text(), recordingSteps()), ApplyOutcome::Kept);
+  EXPECT_EQ(ApplyLanguage("Deutsch", FindBuiltInLanguage("Deutsch")->text(), recordingSteps()), ChoiceOutcome::Kept);
   EXPECT_EQ(calls, (std::vector<std::string>{"ask"}));
   calls.clear();
-  EXPECT_EQ(ApplyLanguage("Deutsch", "", recordingSteps()), ApplyOutcome::NothingToLoad);
+  EXPECT_EQ(ApplyLanguage("Deutsch", "", recordingSteps()), ChoiceOutcome::NothingToLoad);
   EXPECT_TRUE(calls.empty());
   EXPECT_EQ(AktuelleSprache(), "English");
   EXPECT_EQ(LanguageStrings(), before);
@@ -182,7 +182,7 @@ TEST_F(ApplyLanguageTest, KeepingTheChangedDocumentOrNoTextChangesNothing) {
 
 TEST_F(ApplyLanguageTest, AFileRowTakesTheNameOfItsNameLine) {
   const std::string text = "<tlhIngan>\nLanguageDate: 2024-01-02\n\nLanguageStrings(24)=\"mev\"\n";
-  EXPECT_EQ(ApplyLanguage("Klingon", text, recordingSteps()), ApplyOutcome::Applied);
+  EXPECT_EQ(ApplyLanguage("Klingon", text, recordingSteps()), ChoiceOutcome::Applied);
   EXPECT_EQ(AktuelleSprache(), "tlhIngan");
   EXPECT_EQ(Text(24), "mev");
   EXPECT_EQ(Text(22), "OK");  // untranslated: German

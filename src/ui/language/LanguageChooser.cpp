@@ -145,7 +145,7 @@ void LanguageChooser::PushButton1_Action() {
                                          [] { hinweis(Text(611)); });
     }
     // The user who keeps a changed document keeps the chooser open too.
-    if (language::ApplyLanguage(apply_->text().toStdString(), text, Steps()) != language::ApplyOutcome::Kept)
+    if (language::ApplyLanguage(apply_->text().toStdString(), text, Steps()) != language::ChoiceOutcome::Kept)
       accept();
   });
 }
