@@ -838,6 +838,10 @@ constexpr std::string_view kGermanTexts[] = {
         "entsprechen (Zeile <VAR2>). Diese Zeichen werden als '�' angezeigt.",
     /* 665 */ "<VAR1> Zeilen enthalten Zeichen, die nicht der angegebenen Zeichenkodierung entsprechen. "
         "Beim Speichern werden sie durch '�' ersetzt und gehen verloren. Trotzdem speichern?",
+    /* 666 */ "Bitte geben Sie der Sprache einen Namen: Die Sprachdatei wird nach ihr benannt.",
+    /* 667 */ "Der Sprachname '<VAR1>' enthält '/' oder '\\', die in einem Dateinamen nicht stehen dürfen.",
+    /* 668 */ "Der Sprachname enthält ein NUL-Zeichen, das in einem Dateinamen nicht stehen darf.",
+    /* 669 */ "Der Sprachname '<VAR1>' beginnt mit '.': Die Sprachdatei wäre damit versteckt.",
 };
 static_assert(std::size(kGermanTexts) == kGermanTextCount);
 

@@ -99,13 +99,13 @@ CheckedName CheckLanguageName(std::string_view typed) {
   checked.name = std::string(TrimText(typed));
   const std::string& name = checked.name;
   if (name.empty())
-    checked.refusal = "Please give the language a name: its file is named after it.";
+    checked.refusal = Text(666);
   else if (name.find_first_of("/\\") != std::string::npos)
-    checked.refusal = "The language name \"" + name + "\" holds \"/\" or \"\\\", which a file name cannot hold.";
+    checked.refusal = WithVars(Text(667), name);
   else if (name.find('\0') != std::string::npos)
-    checked.refusal = "The language name holds a NUL character, which a file name cannot hold.";
+    checked.refusal = Text(668);
   else if (name.front() == '.')
-    checked.refusal = "The language name \"" + name + "\" begins with \".\", which would hide its file.";
+    checked.refusal = WithVars(Text(669), name);
   return checked;
 }
 

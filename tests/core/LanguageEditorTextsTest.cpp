@@ -171,6 +171,9 @@ TEST_F(EditorTexts, LanguageNamesForFileNames) {
     if (c.accepted) EXPECT_EQ(checked.name, c.name);
     else EXPECT_FALSE(checked.refusal.empty());
   }
+  // The refusal is an interface text of the current language and names what was typed.
+  EXPECT_EQ(CheckLanguageName(" a/b ").refusal,
+            "Der Sprachname 'a/b' enth\u00e4lt '/' oder '\\', die in einem Dateinamen nicht stehen d\u00fcrfen.");
 }
 
 TEST_F(EditorTexts, FolderIsTheSettingsFolderMadeWhenMissingOrTheProgramFolderWithPreferences) {

@@ -162,7 +162,7 @@ TEST_F(LanguageFiles, SavingWritesTheCurrentLanguageIntoTheSettingsFolder) {
   EXPECT_EQ(lines[1], "LanguageDate: " + QDate::currentDate().toString("yyyy-MM-dd").toStdString());
   EXPECT_EQ(lines[2] + lines[3] + lines[4], "");  // no flag: three empty lines
   EXPECT_EQ(lines[5].rfind("LanguageStrings(0)=\"", 0), 0u);
-  EXPECT_EQ(lines[4 + kGermanTextCount].rfind("LanguageStrings(665)=\"", 0), 0u);
+  EXPECT_EQ(lines[4 + kGermanTextCount].rfind("LanguageStrings(" + std::to_string(kGermanTextCount - 1) + ")=\"", 0), 0u);
   EXPECT_EQ(written.substr(written.size() - 3), "\"\n\n");  // ends with an empty line
   EXPECT_EQ(written.substr(0, 3) == "\xEF\xBB\xBF", false);
   EXPECT_EQ(ReadLanguageLines(lines).texts.at(420), WithLineBreaks(std::string(GermanText(420))));

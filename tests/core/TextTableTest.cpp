@@ -64,11 +64,11 @@ TEST_F(TextTable, CopyToGermanOriginalTextsCutsOnlyTrailingEmptyEntries) {
 }
 
 TEST_F(TextTable, SetLanguagesTouchesOnlyTheGermanNumbers) {
-  LanguageStrings().assign(700, "x");
+  LanguageStrings().assign(kGermanTextCount + 30, "x");
   SetLanguages();
-  EXPECT_EQ(LanguageStrings().size(), 700u);
-  EXPECT_EQ(LanguageStrings()[665], GermanText(665));
-  EXPECT_EQ(LanguageStrings()[666], "x");
+  EXPECT_EQ(LanguageStrings().size(), kGermanTextCount + 30u);
+  EXPECT_EQ(LanguageStrings()[kGermanTextCount - 1], GermanText(kGermanTextCount - 1));
+  EXPECT_EQ(LanguageStrings()[kGermanTextCount], "x");
   EXPECT_EQ(AktuelleSprache(), "English");
 
   LanguageStrings().clear();  // a short table grows instead of failing
