@@ -109,9 +109,14 @@ void GedcomLNoteWindow::fillList() {
   std::sort(acquiring.begin(), acquiring.end(), [](const Program& a, const Program& b) {
     return QString::fromUtf8(a.name).compare(QString::fromUtf8(b.name), Qt::CaseInsensitive) < 0;
   });
-  addRow("Acquisition programs:", "", "");
+  // A section heading reads across the row, so that the name column does not cut it off.
+  auto addHeading = [&](const char* title) {
+    addRow(title, "", "");
+    list_->setSpan(list_->rowCount() - 1, 0, 1, 3);
+  };
+  addHeading("Acquisition programs:");
   for (const Program& program : acquiring) addRow(program.name, program.contact, program.link);
-  addRow("Programs without own data acquisition:", "", "");
+  addHeading("Programs without own data acquisition:");
   for (const Program& program : programsWithoutAcquisition()) addRow(program.name, program.contact, program.link);
   list_->setHorizontalHeaderLabels({q(Text(619)), q(Text(620)), q(Text(621))});
 }
