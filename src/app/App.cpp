@@ -18,6 +18,7 @@
 #include "ui/analysis/ResultsWindow.h"
 #include "ui/persons/PersonListWindow.h"
 #include "ui/language/LanguageChooser.h"
+#include "ui/tools/AnonymiserWindow.h"
 #include "ui/tools/ConvertDialog.h"
 #include "ui/tools/PreferencesWindow.h"
 #include "ui/language/LanguageEditor.h"
@@ -178,6 +179,7 @@ int Run(App& app, const QStringList& documents) {
   ui::InstallPreferencesWindow();
   ui::InstallLanguageEditor();
   ui::InstallLanguageWindows();
+  ui::InstallAnonymiserWindow();
   app.Event_Open();
   EnableMenuItems();
   ui::Window1()->show();

@@ -474,9 +474,12 @@ bool MainWindow::Sichern(const QString& name) {
     if (!doc_.hasLoadedFile()) return false;  // the welcome text or an emptied document
     if (!AskWriteBadBytes()) return false;
     std::string target;
-    if (!name.isEmpty()) {
-      const QString folder = QFileInfo(QString::fromStdString(doc_.file())).absolutePath();
-      const QString chosen = QFileDialog::getSaveFileName(this, QString(), folder + QStringLiteral("/") + name,
+    // A document no longer bound to its file (anonymised) is written only under a chosen name.
+    const bool detached = doc_.file().empty();
+    const QString proposed = name.isEmpty() && detached ? QString::fromStdString(doc_.fileName()) : name;
+    if (!proposed.isEmpty()) {
+      const QString folder = detached ? FileDialogFolder() : QFileInfo(QString::fromStdString(doc_.file())).absolutePath();
+      const QString chosen = QFileDialog::getSaveFileName(this, QString(), folder + QStringLiteral("/") + proposed,
                                                           GedcomFileFilters());
       if (chosen.isEmpty()) return false;
       RememberFileDialogFolder(chosen);

@@ -1,0 +1,178 @@
+#include "ui/tools/AnonymiserWindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include "core/TextOps.h"
+#include "core/TextTable.h"
+#include "document/Document.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/WindowLinks.h"
+#include "ui/platform/Guard.h"
+#include "ui/platform/WindowPlacement.h"
+#include "ui/tools/ToolWindows.h"
+
+namespace vnt::ui {
+
+namespace {
+
+constexpr int kSlot = 14;
+constexpr char kStartLocation[] = "Anonymisieren/Pushbutton1/Action";
+// The contact option's caption names GEDCOM tags and reads the same in every language.
+constexpr char kContactsCaption[] = "EMAIL, PHON, FAX, WWW";
+
+QString textOf(int n) { return QString::fromStdString(WithLineBreaks(Text(n))); }
+
+QPointer<AnonymiserWindow> instance;
+
+}  // namespace
+
+AnonymiserWindow::AnonymiserWindow() : QWidget(nullptr, Qt::Window) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+  purpose_ = new QLabel(textOf(587), this);
+  purpose_->setWordWrap(true);
+  purpose_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  auto* group = new QGroupBox(textOf(588), this);
+  for (int i = 0; i < 7; ++i) options_[i] = new QCheckBox(i < 6 ? textOf(589 + i) : QString(kContactsCaption), group);
+  options_[1]->setChecked(true);
+  options_[2]->setChecked(true);
+  options_[3]->setChecked(true);
+  allDates_ = new QRadioButton(textOf(131), group);
+  afterYear_ = new QRadioButton(textOf(595), group);
+  afterYear_->setChecked(true);
+  year_ = new QLineEdit(QStringLiteral("1920"), group);
+  year_->setMaxLength(4);
+  year_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), year_));
+  year_->setFixedWidth(year_->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
+  start_ = new QPushButton(textOf(596), this);
+  start_->setDefault(true);
+  start_->setMinimumWidth(141);
+  wheel_ = new QProgressBar(this);
+  wheel_->setRange(0, 0);  // busy indicator
+  wheel_->setTextVisible(false);
+  wheel_->setFixedSize(29, 16);
+  wheel_->hide();
+
+  auto* dates = new QHBoxLayout;
+  dates->setContentsMargins(30, 0, 0, 0);
+  dates->addWidget(allDates_);
+  dates->addSpacing(12);
+  dates->addWidget(afterYear_);
+  dates->addWidget(year_);
+  dates->addStretch();
+  auto* boxes = new QVBoxLayout(group);
+  boxes->setContentsMargins(20, 14, 12, 12);
+  boxes->setSpacing(10);
+  boxes->addWidget(options_[0]);
+  boxes->addWidget(options_[1]);
+  boxes->addWidget(options_[2]);
+  boxes->addLayout(dates);
+  for (int i = 3; i < 7; ++i) boxes->addWidget(options_[i]);
+  auto* startRow = new QHBoxLayout;
+  startRow->addStretch();
+  startRow->addWidget(wheel_);
+  startRow->addWidget(start_);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(20, 20, 20, 20);
+  layout->setSpacing(12);
+  layout->addWidget(purpose_);
+  layout->addWidget(group);
+  layout->addStretch();
+  layout->addLayout(startRow);
+  setTabOrder(afterYear_, year_);
+  setTabOrder(year_, options_[3]);
+
+  connect(start_, &QPushButton::clicked, this, [this] { start(); });
+
+  // One fixed size, larger only where the texts of a language need more room.
+  setFixedSize(QSize(545, 465).expandedTo(QSize(545, layout->heightForWidth(545))));
+  setWindowTitle(textOf(597));
+  FensterpositionSetzen(this, kSlot);
+}
+
+QCheckBox* AnonymiserWindow::option(int number) const {
+  return number >= 1 && number <= 7 ? options_[number - 1] : nullptr;
+}
+
+tools::AnonymiseOptions AnonymiserWindow::options() const {
+  tools::AnonymiseOptions o;
+  o.givenNames = options_[0]->isChecked();
+  o.surnames = options_[1]->isChecked();
+  o.dates = options_[2]->isChecked();
+  // An empty year field counts as the year 0.
+  if (!allDates_->isChecked()) o.afterYear = static_cast<int>(Val(year_->text().toStdString()));
+  o.notes = options_[3]->isChecked();
+  o.occupation = options_[4]->isChecked();
+  o.files = options_[5]->isChecked();
+  o.contacts = options_[6]->isChecked();
+  return o;
+}
+
+void AnonymiserWindow::start() {
+  MainWindow* main = Window1();
+  Document& document = CurrentDocument();
+  if (main->Busy() || document.buildRunning()) {
+    QApplication::beep();  // a load or table build owns the lines now
+    return;
+  }
+  // A failure leaves the window as it stands: wheel showing, Start hidden, the table not rebuilt.
+  guarded(kStartLocation, [&] {
+    start_->hide();
+    wheel_->show();
+    wheel_->repaint();
+    // No analysis or index build may read the lines while they are rewritten.
+    StopDocumentWork();
+    tools::AnonymiseDocument(document, options());
+    main->TabelleBelegen();
+    close();
+  });
+}
+
+void AnonymiserWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (start_->isVisible()) start();
+    return;
+  }
+  if (IsClosingKey(event)) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void AnonymiserWindow::closeEvent(QCloseEvent* event) {
+  FensterpositionSpeichern(this, kSlot);
+  event->accept();
+}
+
+AnonymiserWindow* Anonymisieren() {
+  if (!instance) instance = new AnonymiserWindow();
+  return instance;
+}
+
+AnonymiserWindow* OpenAnonymisieren() { return instance; }
+
+void InstallAnonymiserWindow() {
+  Links().showAnonymiser = [] {
+    AnonymiserWindow* window = Anonymisieren();
+    window->show();
+    window->raise();
+    window->activateWindow();
+  };
+}
+
+}  // namespace vnt::ui

@@ -1,0 +1,58 @@
+#pragma once
+// The anonymiser window (Anonymisieren): the options of the anonymisation and its Start button.
+// Start stops the analysis and the person-index build, rewrites the open document's lines,
+// rebuilds the main window's table and closes the window. Modeless, one instance; every opening
+// starts from the initial options. GUI thread only.
+#include <QWidget>
+
+#include "tools/Anonymiser.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+
+namespace vnt::ui {
+
+class AnonymiserWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  AnonymiserWindow();
+
+  // The window's parts, for the tests.
+  QCheckBox* option(int number) const;  // CheckBox1 .. CheckBox7
+  QRadioButton* allDatesButton() const { return allDates_; }
+  QRadioButton* afterYearButton() const { return afterYear_; }
+  QLineEdit* yearField() const { return year_; }
+  QPushButton* startButton() const { return start_; }
+  QProgressBar* wheel() const { return wheel_; }
+
+  // The options as the boxes, the radio buttons and the year field stand.
+  tools::AnonymiseOptions options() const;
+  // Start (PushButton1): the run over the open document.
+  void start();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  QLabel* purpose_;
+  QCheckBox* options_[7];
+  QRadioButton* allDates_;
+  QRadioButton* afterYear_;
+  QLineEdit* year_;
+  QPushButton* start_;
+  QProgressBar* wheel_;
+};
+
+// Anonymisieren: the window, made when missing; OpenAnonymisieren: the open one or nullptr.
+AnonymiserWindow* Anonymisieren();
+AnonymiserWindow* OpenAnonymisieren();
+// Installs the accessor into the main window's links.
+void InstallAnonymiserWindow();
+
+}  // namespace vnt::ui

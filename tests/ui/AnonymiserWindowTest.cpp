@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "TestApplication.h"
+#include "core/Settings.h"
+#include "core/TextTable.h"
+#include "document/Document.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/WindowLinks.h"
+#include "ui/tools/AnonymiserWindow.h"
+
+namespace vnt::ui {
+namespace {
+
+void press(QWidget* target, int key) {
+  QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(target, &event);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class AnonymiserWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::TestApplication();
+    SetLanguages();
+    VorgabenSetzen();
+    Links() = WindowLinks();
+    InstallAnonymiserWindow();
+  }
+  void TearDown() override {
+    if (AnonymiserWindow* window = OpenAnonymisieren()) window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CurrentDocument().setChanged(false);
+  }
+  AnonymiserWindow* open() {
+    Links().showAnonymiser();
+    return OpenAnonymisieren();
+  }
+};
+
+TEST_F(AnonymiserWindowTest, OpensWithTheInitialOptionsEveryTime) {
+  for (int opening = 0; opening < 2; ++opening) {
+    AnonymiserWindow* window = open();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QString::fromStdString(Text(597)));
+    const bool ticked[] = {false, true, true, true, false, false, false};
+    for (int n = 1; n <= 7; ++n) EXPECT_EQ(window->option(n)->isChecked(), ticked[n - 1]) << n;
+    EXPECT_EQ(window->option(5)->text(), QString::fromStdString(Text(593)));
+    EXPECT_EQ(window->option(7)->text(), "EMAIL, PHON, FAX, WWW");
+    EXPECT_TRUE(window->afterYearButton()->isChecked());
+    EXPECT_EQ(window->yearField()->text(), "1920");
+    EXPECT_EQ(window->options().afterYear, 1920);
+
+    // The year field takes digits only, at most four; empty counts as the year 0.
+    window->yearField()->clear();
+    EXPECT_EQ(window->options().afterYear, 0);
+    QTest::keyClicks(window->yearField(), "1x95577");
+    EXPECT_EQ(window->yearField()->text(), "1955");
+    window->allDatesButton()->click();
+    EXPECT_FALSE(window->options().afterYear.has_value());
+    window->option(5)->click();
+    window->option(2)->click();
+    EXPECT_TRUE(window->options().occupation);
+    EXPECT_FALSE(window->options().surnames);
+
+    Links().showAnonymiser();  // the menu command again: the same window, as the user left it
+    EXPECT_EQ(OpenAnonymisieren(), window);
+    EXPECT_TRUE(window->option(5)->isChecked());
+
+    press(window, Qt::Key_Escape);  // closes without a run
+    EXPECT_EQ(OpenAnonymisieren(), nullptr);
+  }
+}
+
+TEST_F(AnonymiserWindowTest, ReturnRewritesTheDocumentRebuildsTheTableAndCloses) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("family.ged");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Anna /Berg/\n1 OCCU Baker\n1 BIRT\n2 DATE 1 JAN 1950\n"
+             "0 @N1@ NOTE private\n0 TRLR\n");
+  file.close();
+  MainWindow* main = Window1();
+  main->Oeffnen(path);
+  Document& doc = CurrentDocument();
+  ASSERT_EQ(doc.file(), path.toStdString());
+
+  AnonymiserWindow* window = open();
+  window->option(5)->setChecked(true);
+  window->move(120, 140);
+  press(window->option(5), Qt::Key_Return);  // Return reaches the window from a check box
+
+  EXPECT_EQ(OpenAnonymisieren(), nullptr);
+  EXPECT_EQ(doc.lines()[3], "1 NAME Anna /Doe/");
+  EXPECT_EQ(doc.lines()[4], "1 OCCU occupation.");
+  EXPECT_EQ(doc.lines()[6], "2 DATE 28 JUL 1914");
+  EXPECT_EQ(doc.lines()[7], "0 @N1@ NOTE Lorem ipsum dolor sit amet, consetetur sadipscing.");
+  EXPECT_TRUE(doc.changed());
+  EXPECT_TRUE(doc.file().empty());  // a plain save cannot write over family.ged
+  EXPECT_EQ(doc.recordIndex()->count(RecordType::NOTE), 1u);
+  EXPECT_EQ(main->Listbox1()->model()->rowCount(), static_cast<int>(doc.recordIndex()->rows.size()));
+  EXPECT_EQ(Fensterleft[14], 120);  // slot 14 keeps where the window stood
+  EXPECT_EQ(Fensterwidth[14], 545);
+}
+
+}  // namespace
+}  // namespace vnt::ui
