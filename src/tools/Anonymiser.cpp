@@ -193,17 +193,13 @@ void dates(LineTable& lines, Writer& out, std::size_t last, std::optional<int> a
   }
 }
 
-void notes(LineTable& lines, Writer& out, std::size_t last) {
+// Sweeps lines 1..last; where `rewrite` gives a new line (empty: none), stores it and rewrites
+// the CONT and CONC lines under it, and goes on after them.
+template <class Rewrite>
+void sweepWithContinuations(LineTable& lines, Writer& out, std::size_t last, Rewrite rewrite) {
   for (std::size_t i = 1; i <= last;) {
     const Cut c = cut(lines[i]);
-    std::string_view value;
-    std::string rewritten;
-    if (c.is("NOTE")) {
-      if (!isPointer(c.value())) rewritten = join({c.level, " NOTE ", kNoteText});
-    } else if (noteRecord(c, value)) {
-      // A note record keeps its identifier.
-      if (!isPointer(value)) rewritten = join({c.level, " ", c.tag, " NOTE ", kNoteText});
-    }
+    std::string rewritten = rewrite(c);
     if (rewritten.empty()) {
       ++i;
       continue;
@@ -214,17 +210,20 @@ void notes(LineTable& lines, Writer& out, std::size_t last) {
   }
 }
 
+void notes(LineTable& lines, Writer& out, std::size_t last) {
+  sweepWithContinuations(lines, out, last, [](const Cut& c) {
+    std::string_view value;
+    if (c.is("NOTE")) return isPointer(c.value()) ? std::string() : join({c.level, " NOTE ", kNoteText});
+    // A note record keeps its identifier.
+    if (noteRecord(c, value) && !isPointer(value)) return join({c.level, " ", c.tag, " NOTE ", kNoteText});
+    return std::string();
+  });
+}
+
 void occupations(LineTable& lines, Writer& out, std::size_t last) {
-  for (std::size_t i = 1; i <= last;) {
-    const Cut c = cut(lines[i]);
-    if (!c.is("OCCU")) {
-      ++i;
-      continue;
-    }
-    const int level = LevelOf(c.line);
-    out.put(i, join({c.level, " OCCU ", kOccupation}));
-    i = rewriteContinuations(lines, out, i, level, last);
-  }
+  sweepWithContinuations(lines, out, last, [](const Cut& c) {
+    return c.is("OCCU") ? join({c.level, " OCCU ", kOccupation}) : std::string();
+  });
 }
 
 void files(LineTable& lines, Writer& out, std::size_t last) {
