@@ -42,12 +42,13 @@ class LogoCanvas : public QWidget {
   }
 };
 
-QLabel* centredLabel(const QString& text, int pointSize, const QColor& colour, QRect geometry, QWidget* parent) {
+// The sizes are those of the design's pixel grid, so that the texts fit the fixed window.
+QLabel* centredLabel(const QString& text, int pixelSize, const QColor& colour, QRect geometry, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   QFont font = label->font();
-  font.setPointSize(pointSize);
+  font.setPixelSize(pixelSize);
   label->setFont(font);
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, colour);
@@ -71,6 +72,7 @@ AboutWindow::AboutWindow() : QWidget(nullptr, Qt::Window) {
   maker_ = centredLabel(q(language::kMakerAddress), 13, blue, {0, 284, 335, 20}, this);
   thanks_ = centredLabel(q(Text(389)), 13, Qt::black, {0, 310, 335, 31}, this);
   thanks_->setWordWrap(true);
+  thanks_->lower();  // a second line runs under the address label
   address_ = centredLabel(q(language::kThanksAddress), 13, blue, {0, 335, 335, 20}, this);
   allowed_ = centredLabel(q(WithLineBreaks(Text(390))), 13, Qt::black, {20, 362, 295, 61}, this);
   for (QLabel* link : {maker_, address_}) {
