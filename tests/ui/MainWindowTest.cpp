@@ -324,18 +324,23 @@ TEST_F(MainWindowTest, UndecodableBytesAreNoticedAndSavingThemIsAsked) {
   };
   // Answers the next box with the button captioned `caption`; records its text and default button.
   QString asked, preset;
-  QObject scope;  // a timer left unfired ends with the test
+  // Looks every 20 ms until the box shows, so a slow machine does not leave it waiting.
+  QTimer poll;
+  int wanted = 0;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    poll.stop();
+    asked = box->text();
+    if (box->defaultButton()) preset = box->defaultButton()->text();
+    for (QAbstractButton* button : box->buttons())
+      if (button->text().toStdString() == Text(wanted)) button->click();
+  });
   const auto answer = [&](int caption) {
     asked.clear();
     preset.clear();
-    QTimer::singleShot(50, &scope, [&, caption] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box) return;
-      asked = box->text();
-      if (box->defaultButton()) preset = box->defaultButton()->text();
-      for (QAbstractButton* button : box->buttons())
-        if (button->text().toStdString() == Text(caption)) button->click();
-    });
+    wanted = caption;
+    poll.start(20);
   };
   answer(24);  // "Abbrechen"
   EXPECT_FALSE(window_->Sichern(QString()));
