@@ -383,7 +383,10 @@ void LoadLanguageProperties(const std::string& filePath, const std::string& text
       applyTexts(content, table);
       if (content.flag) LanguageFlag() = FlagPictureOf(*content.flag);
 
-      if (content.date < kReferenceLanguageDate && hooks.askUpdateLanguageFile &&
+      // A built-in text handed over as it is has nothing newer to be renewed from: no question.
+      const BuiltInLanguage* own = FindBuiltInLanguage(content.name);
+      const bool isBuiltInText = own && lines == SplitTextLines(own->text());
+      if (content.date < kReferenceLanguageDate && !isBuiltInText && hooks.askUpdateLanguageFile &&
           hooks.askUpdateLanguageFile()) {
         // A built-in language is renewed from its built-in text; a translation of the user's
         // own has no newer text and is kept as loaded, only written again.

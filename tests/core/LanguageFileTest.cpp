@@ -261,6 +261,11 @@ TEST_F(LanguageFiles, UpdateQuestionFollowsTheDate) {
     LoadLanguageProperties({}, std::string("<Eigene>\n") + c.dateLine + "LanguageStrings(1)=\"x\"\n");
     EXPECT_EQ(updateAsked, c.asked) << c.dateLine;
   }
+  // The chooser hands over the built-in texts themselves: older than the reference date, but
+  // there is nothing newer to take.
+  updateAsked = 0;
+  for (const BuiltInLanguage& language : BuiltInLanguages()) LoadLanguageProperties({}, language.text());
+  EXPECT_EQ(updateAsked, 0);
 }
 
 TEST_F(LanguageFiles, UpdatingAnOwnTranslationKeepsItsTextsAndWritesToday) {
