@@ -35,7 +35,6 @@ struct Program {
 // Programs of the working group known for certain; programs that acquire data of their own ...
 const std::vector<Program>& acquisitionPrograms() {
   static const std::vector<Program> programs = {
-      {"Ages!", "", "www.daubnet.com"},
       {"Ahnenblatt", "Dirk B\xC3\xB6ttcher", "www.ahnenblatt.de"},
   };
   return programs;
