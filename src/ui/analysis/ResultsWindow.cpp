@@ -450,9 +450,7 @@ void ResultsWindow::MenuAction(ResultListKind kind, std::optional<std::size_t> r
         if (row)
           if (MainWindow* main = Window1()) {
             main->WeitersuchenZeile(QString::number(lists_.lineNumber(kind, *row) - 1));
-            main->show();
-            main->raise();
-            main->activateWindow();
+            ShowInFront(main);
           }
         break;
       case ResultAction::RepairDate:
@@ -599,9 +597,7 @@ void InstallAnalysisWindows() {
   };
   links.raiseAnalysis = [] {
     if (ResultsWindow* window = OpenAnalyse()) {
-      window->show();
-      window->raise();
-      window->activateWindow();
+      ShowInFront(window);
     }
   };
   links.closeAnalysis = [] {

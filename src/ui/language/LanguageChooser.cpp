@@ -166,15 +166,11 @@ void InstallLanguageWindows() {
   LanguageHooksRegistry().showLanguageChooser = [] { ShowLanguageChooser(); };
   Links().showAbout = [] {
     AboutWindow* window = GetAboutWindow();
-    window->show();
-    window->raise();
-    window->activateWindow();
+    ShowInFront(window);
   };
   Links().showGedcomLNote = [] {
     GedcomLNoteWindow* window = HinweisGEDCOM_L();
-    window->show();
-    window->raise();
-    window->activateWindow();
+    ShowInFront(window);
   };
   language::ApplySteps& steps = LanguageChooser::Steps();
   steps.mayReplaceDocument = [] {

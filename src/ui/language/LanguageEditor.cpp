@@ -36,6 +36,7 @@
 #include "ui/platform/Guard.h"
 #include "ui/platform/WindowPlacement.h"
 #include "ui/tools/ToolWindows.h"
+#include "ui/platform/UiPlatform.h"
 
 namespace vnt::ui {
 
@@ -557,9 +558,7 @@ LanguageEditor* OpenLanguageEditor() { return instance; }
 void InstallLanguageEditor() {
   Links().showLanguageEditor = [] {
     LanguageEditor* editor = LanguageEditorWindow();
-    editor->show();
-    editor->raise();
-    editor->activateWindow();
+    ShowInFront(editor);
   };
   // A language load ends its handler first; then the editor follows the new language.
   LanguageHooksRegistry().languageLoaded = [] {

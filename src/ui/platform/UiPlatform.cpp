@@ -54,6 +54,12 @@ void BringApplicationToFront() {
   window->activateWindow();
 }
 
+void ShowInFront(QWidget* window) {
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
 void ShowNoticeBox(const QString& text, const QString& button) {
   if (!OnGuiThread()) return OnGui([text, button] { ShowNoticeBox(text, button); }, /*wait=*/true);
   BringApplicationToFront();

@@ -25,6 +25,8 @@ void ShowNoticeBox(const QString& text, const QString& button);
 
 // Raises and activates the application's active (or first visible) window.
 void BringApplicationToFront();
+// Shows a window, or brings it to the front when it is shown already, and gives it the keys.
+void ShowInFront(QWidget* window);
 
 // Thread-safe: the work is queued to the GUI thread (done at once when called on it).
 void SetClipboardText(const QString& text);

@@ -23,6 +23,7 @@
 #include "ui/platform/Guard.h"
 #include "ui/platform/WindowPlacement.h"
 #include "ui/tools/ToolWindows.h"
+#include "ui/platform/UiPlatform.h"
 
 namespace vnt::ui {
 
@@ -169,9 +170,7 @@ AnonymiserWindow* OpenAnonymisieren() { return instance; }
 void InstallAnonymiserWindow() {
   Links().showAnonymiser = [] {
     AnonymiserWindow* window = Anonymisieren();
-    window->show();
-    window->raise();
-    window->activateWindow();
+    ShowInFront(window);
   };
 }
 

@@ -344,9 +344,7 @@ ConvertDialog* OpenConvertDialog() { return instance; }
 void InstallConvertDialog() {
   Links().showConvertDialog = [] {
     ConvertDialog* window = ConvertDialogWindow();
-    window->show();
-    window->raise();
-    window->activateWindow();
+    ShowInFront(window);
   };
 }
 

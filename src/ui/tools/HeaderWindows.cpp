@@ -26,6 +26,7 @@
 #include "ui/platform/WindowPlacement.h"
 #include "ui/tools/SearchWindows.h"
 #include "ui/tools/ToolWindows.h"
+#include "ui/platform/UiPlatform.h"
 
 namespace vnt::ui {
 
@@ -247,9 +248,7 @@ class HeaderInfoWindow : public QWidget {
   void showAddress() {
     try {
       AddressWindow* window = AdressStructure();
-      window->show();
-      window->raise();
-      window->activateWindow();
+      ShowInFront(window);
       window->fill(tools::ReadCorporationAddress(CurrentDocument().lines(), facts_.addressLine),
                    Q(facts_.sourceName) + " " + Q(facts_.sourceVersion) + " " + Q(facts_.corporation));
     } catch (const std::exception& e) {
@@ -293,9 +292,7 @@ void InstallToolWindows() {
   Links().showHeaderInfo = [] {
     try {
       HeaderInfoWindow* window = info();
-      window->show();
-      window->raise();
-      window->activateWindow();
+      ShowInFront(window);
       window->read();
     } catch (const std::exception& e) {
       Fehlerbehandlung(e.what(), "BevelButton2/Action", &e);

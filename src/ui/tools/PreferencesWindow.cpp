@@ -19,6 +19,7 @@
 #include "ui/main/WindowLinks.h"
 #include "ui/platform/WindowPlacement.h"
 #include "ui/tools/ToolWindows.h"
+#include "ui/platform/UiPlatform.h"
 
 namespace vnt::ui {
 
@@ -175,9 +176,7 @@ PreferencesWindow* OpenEinstellungen() { return instance; }
 void InstallPreferencesWindow() {
   Links().showPreferences = [] {
     PreferencesWindow* window = Einstellungen();
-    window->show();
-    window->raise();
-    window->activateWindow();
+    ShowInFront(window);
   };
 }
 

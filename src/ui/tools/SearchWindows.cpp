@@ -33,6 +33,7 @@
 #include "ui/tools/PatternField.h"
 #include "ui/tools/SearchWindows.h"
 #include "ui/tools/ToolWindows.h"
+#include "ui/platform/UiPlatform.h"
 
 namespace vnt::ui {
 
@@ -429,9 +430,7 @@ void InstallSearchWindows() {
   WindowLinks& links = Links();
   links.showSearchWindow = [] {
     SearchWindow* window = Suchfenster();
-    window->show();
-    window->raise();
-    window->activateWindow();
+    ShowInFront(window);
   };
   links.searchState = [] {
     SearchWindow* window = Suchfenster();
