@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QString>
 
 #include <algorithm>
@@ -186,23 +185,11 @@ std::string LanguageFileTarget() {
   return {};
 }
 
-std::string WriteFileAtomically(const std::string& path, std::string_view text) {
-  QSaveFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::WriteOnly)) return file.errorString().toStdString();
-  if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-    const std::string reason = file.errorString().toStdString();
-    file.cancelWriting();
-    return reason;
-  }
-  if (!file.commit()) return file.errorString().toStdString();
-  return {};
-}
-
 void SprachdateiSichern() {
   try {
     const std::string target = LanguageFileTarget();
     if (target.empty()) return;
-    if (const std::string reason = WriteFileAtomically(target, LanguageFileText()); !reason.empty())
+    if (const std::string reason = platform::WriteFileAtomically(target, LanguageFileText()); !reason.empty())
       throw std::runtime_error(target + ": " + reason);
   } catch (const std::exception& e) {
     Fehlerbehandlung(e.what(), "Sprachwahl/SprachdateiSichern", &e, false);

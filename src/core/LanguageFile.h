@@ -72,10 +72,6 @@ std::string LanguageFileText(std::string_view name, std::string_view date,
 std::string LanguageFileTarget();
 inline constexpr const char* kLanguageFileName = "language.txt";
 
-// Writes `text` to `path` as a whole: into a temporary file beside it that then replaces the old
-// file, so a failed write leaves the old file as it was. Empty on success, else the reason.
-std::string WriteFileAtomically(const std::string& path, std::string_view text);
-
 // Writes the current language to LanguageFileTarget() (atomically). No writable place: nothing
 // happens. A failed write is reported with the location "Sprachwahl/SprachdateiSichern".
 // The clipboard is not touched.

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QSysInfo>
 #include <QTimeZone>
 #include <stdexcept>
@@ -217,17 +216,8 @@ bool Fehlerprotokoll() {
     for (const std::string& line : RunLogHeaderLines()) content += line + lineEnd;
     for (const std::string& line : FehlerprotokollAktuelleMethode().lines()) content += line + lineEnd;
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-      throw RunLogWriteError(file.errorString().toStdString() + ": " + path.toStdString());
-    if (file.write(content.data(), static_cast<qint64>(content.size())) !=
-        static_cast<qint64>(content.size())) {
-      const std::string reason = file.errorString().toStdString();
-      file.cancelWriting();
+    if (const std::string reason = platform::WriteFileAtomically(path.toStdString(), content); !reason.empty())
       throw RunLogWriteError(reason + ": " + path.toStdString());
-    }
-    if (!file.commit())
-      throw RunLogWriteError(file.errorString().toStdString() + ": " + path.toStdString());
     return true;
   } catch (const std::exception& e) {
     Fehlerbehandlung(e.what(), "VariablenUndMethoden/Fehlerprotokoll", &e, false);

@@ -134,7 +134,7 @@ std::optional<std::string> GetLanguageFilePath(const std::string& fileName, cons
 }
 
 bool WriteLanguageFile(const std::string& path, std::string_view text) {
-  const std::string reason = WriteFileAtomically(path, text);
+  const std::string reason = platform::WriteFileAtomically(path, text);
   if (reason.empty()) return true;
   hinweis(WithLineBreaks(Text(28)) + platform::LineEnd() + QDir::toNativeSeparators(QString::fromStdString(path)).toStdString() +
           ": " + reason);

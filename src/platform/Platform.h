@@ -4,6 +4,7 @@
 // except where noted.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vnt::platform {
 
@@ -26,6 +27,10 @@ std::string SettingsFolder();   // "VNT" under the user's config location (not c
 std::string DesktopFolder();
 std::string TemporaryFolder();
 std::string ProgramFolder();
+
+// Writes `text` to `path` as a whole: into a temporary file beside it that then replaces the old
+// file, so a failed write leaves the old file as it was. Empty on success, else the reason.
+std::string WriteFileAtomically(const std::string& path, std::string_view text);
 
 // "Linux", "Windows" or "Mac OS".
 std::string PlatformWord();
