@@ -2,7 +2,6 @@
 
 #include <QDate>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QString>
 
@@ -214,11 +213,7 @@ std::string GermanLanguageText() {
 std::string BuiltInLanguage::text() const {
   if (code == "de") return GermanLanguageText();
   initLanguageResources();
-  QFile file(QStringLiteral(":/languages/") + QString::fromUtf8(code.data(), static_cast<qsizetype>(code.size())) +
-             QStringLiteral(".txt"));
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  const QByteArray bytes = file.readAll();
-  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  return platform::ReadWholeFile(":/languages/" + std::string(code) + ".txt").value_or(std::string());
 }
 
 const std::vector<BuiltInLanguage>& BuiltInLanguages() {
@@ -352,12 +347,10 @@ void LoadLanguageProperties(const std::string& filePath, const std::string& text
     std::vector<std::string> lines;
     const QString path = QString::fromStdString(filePath);
     if (!filePath.empty() && QFileInfo(path).isFile()) {
-      QFile file(path);
-      if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(filePath + ": " + file.errorString().toStdString());
-      const QByteArray bytes = file.readAll();
-      file.close();
-      lines = SplitFileLines(AsUtf8Text(std::string_view(bytes.constData(), bytes.size())));
+      std::string reason;
+      const std::optional<std::string> content = platform::ReadWholeFile(filePath, &reason);
+      if (!content) throw std::runtime_error(filePath + ": " + reason);
+      lines = SplitFileLines(AsUtf8Text(*content));
     } else {
       lines = SplitTextLines(AsUtf8Text(text));
     }

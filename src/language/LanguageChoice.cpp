@@ -1,7 +1,6 @@
 #include "language/LanguageChoice.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QString>
 
@@ -14,6 +13,7 @@
 #include "core/LanguageFile.h"
 #include "core/TextOps.h"
 #include "core/TextTable.h"
+#include "platform/Platform.h"
 
 namespace vnt::language {
 
@@ -103,13 +103,12 @@ std::string LanguageTextOfRow(int row, std::string_view label, const std::string
   std::string text;
   for (const QFileInfo& item : folderItems(folder)) {
     if (!sameName(item.fileName().toStdString(), label)) continue;
-    QFile file(item.absoluteFilePath());
-    if (!file.open(QIODevice::ReadOnly)) {
+    std::optional<std::string> content = platform::ReadWholeFile(item.absoluteFilePath().toStdString());
+    if (!content) {
       if (unreadable) unreadable();
       continue;
     }
-    const QByteArray bytes = file.readAll();
-    text.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    text = std::move(*content);
   }
   return text;
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -64,6 +65,16 @@ std::string PlatformWord() {
 #else
   return "Linux";
 #endif
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path, std::string* reason) {
+  QFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::ReadOnly)) {
+    if (reason) *reason = file.errorString().toStdString();
+    return std::nullopt;
+  }
+  const QByteArray bytes = file.readAll();
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 std::string WriteFileAtomically(const std::string& path, std::string_view text) {

@@ -3,6 +3,7 @@
 // letting pending events run, key state, special folders. Safe to call from any thread
 // except where noted.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,9 @@ std::string DesktopFolder();
 std::string TemporaryFolder();
 std::string ProgramFolder();
 
+// The whole content of the file at `path` (a resource path ":/..." too); none when it cannot be
+// opened, with the reason in `reason` when given.
+std::optional<std::string> ReadWholeFile(const std::string& path, std::string* reason = nullptr);
 // Writes `text` to `path` as a whole: into a temporary file beside it that then replaces the old
 // file, so a failed write leaves the old file as it was. Empty on success, else the reason.
 std::string WriteFileAtomically(const std::string& path, std::string_view text);

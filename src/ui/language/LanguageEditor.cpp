@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -37,6 +36,7 @@
 #include "ui/platform/WindowPlacement.h"
 #include "ui/tools/ToolWindows.h"
 #include "ui/platform/UiPlatform.h"
+#include "platform/Platform.h"
 
 namespace vnt::ui {
 
@@ -414,16 +414,12 @@ void LanguageEditor::openCommand() {
 }
 
 void LanguageEditor::openFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
+  const std::optional<std::string> content = platform::ReadWholeFile(path.toStdString());
+  if (!content) {
     hinweis(Text(611));
     return;
   }
-  const QByteArray bytes = file.readAll();
-  file.close();
-  language::OpenedTranslation opened =
-      language::ReadTranslation(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                                GermanOriginalTexts());
+  language::OpenedTranslation opened = language::ReadTranslation(*content, GermanOriginalTexts());
   model_->setRows(std::move(opened.translation.rows));
   name_->setText(q(opened.translation.name));
   flagText_->setPlainText(q(opened.translation.flagText));
