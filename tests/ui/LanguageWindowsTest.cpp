@@ -232,6 +232,10 @@ TEST_F(LanguageWindows, AboutWindowTextsLinksAndKeys) {
   EXPECT_EQ(window->windowTitle(), QString::fromStdString(Text(388)));
   EXPECT_EQ(window->StaticText(5)->text(), QString::fromStdString(WithLineBreaks(Text(390))));
   EXPECT_EQ(window->size(), QSize(335, 477));
+  // The thanks line stays on one line above the address, whatever its length in a language.
+  const QLabel* thanks = window->StaticText(4);
+  EXPECT_LE(QFontMetrics(thanks->font()).horizontalAdvance(thanks->text()), thanks->width());
+  EXPECT_LE(thanks->geometry().bottom(), window->StaticText(6)->geometry().top());
   QMouseEvent click(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
                     Qt::NoModifier);
   QApplication::sendEvent(window->StaticText(8), &click);

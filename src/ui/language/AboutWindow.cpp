@@ -57,6 +57,15 @@ QLabel* centredLabel(const QString& text, int pixelSize, const QColor& colour, Q
   return label;
 }
 
+// Makes the label's font smaller, down to 9 pixels, until its text fits its width on one line.
+void fitOnOneLine(QLabel* label) {
+  QFont font = label->font();
+  while (font.pixelSize() > 9 && QFontMetrics(font).horizontalAdvance(label->text()) > label->width() - 4) {
+    font.setPixelSize(font.pixelSize() - 1);
+  }
+  label->setFont(font);
+}
+
 }  // namespace
 
 AboutWindow::AboutWindow() : QWidget(nullptr, Qt::Window) {
@@ -70,9 +79,8 @@ AboutWindow::AboutWindow() : QWidget(nullptr, Qt::Window) {
   const QColor blue(0, 0, 255);
   author_ = centredLabel(q(language::AuthorLine(longDate.toStdString())), 16, Qt::black, {0, 258, 335, 20}, this);
   maker_ = centredLabel(q(language::kMakerAddress), 13, blue, {0, 284, 335, 20}, this);
-  thanks_ = centredLabel(q(Text(389)), 13, Qt::black, {0, 310, 335, 31}, this);
-  thanks_->setWordWrap(true);
-  thanks_->lower();  // a second line runs under the address label
+  thanks_ = centredLabel(q(Text(389)), 13, Qt::black, {0, 310, 335, 20}, this);
+  fitOnOneLine(thanks_);  // a long thanks line of some language would run into the address below
   address_ = centredLabel(q(language::kThanksAddress), 13, blue, {0, 335, 335, 20}, this);
   allowed_ = centredLabel(q(WithLineBreaks(Text(390))), 13, Qt::black, {20, 362, 295, 61}, this);
   for (QLabel* link : {maker_, address_}) {
