@@ -207,16 +207,16 @@ class LinkIndex {
     }
   }
 
-  // Whether the record whose level-0 line is `record` holds a level-1 line of `kind` naming `id`.
-  bool holds(std::int64_t record, LinkKind kind, std::string_view id) const {
+  // The level-1 line of `kind` naming `id` in the record whose level-0 line is `record`; -1 for none.
+  std::int64_t find(std::int64_t record, LinkKind kind, std::string_view id) const {
     const std::uint64_t h = Hash(static_cast<std::uint32_t>(record), kind, id);
     for (std::size_t at = h & mask_; slots_[at].line != kEmpty; at = (at + 1) & mask_) {
       const Slot& slot = slots_[at];
       if (slot.hash != h || slot.record != record) continue;
       const std::string_view line = ctx_->line(static_cast<int>(slot.line));
-      if (KindOf(TagOf(line)) == kind && IEquals(NthField(line, " ", 3), id)) return true;
+      if (KindOf(TagOf(line)) == kind && IEquals(NthField(line, " ", 3), id)) return slot.line;
     }
-    return false;
+    return -1;
   }
 
   // The link lines of the record whose level-0 line is `record`, in file order.
@@ -268,6 +268,8 @@ struct LinkPosition {
   int step = 0;
   std::int64_t i = 0, zi = 0, zf = 0, bis = 0;
   std::string_view s, sf, id;
+  std::string key;  // the lookup key that `s` names while a target is looked up; owned here, so the
+                    // failure location can still read it after the pass has gone
   // The last missing-link finding: its text and the two identifiers it names.
   int s1Text = 0;
   std::string_view s1Id, s1Target;
@@ -324,11 +326,17 @@ class FamilyLinks {
       ctx_.error(ctx_.text(290), z, !begins && !ends ? 337 : (!begins ? 338 : 339));
       return;
     }
-    key_.assign(value).append(rule.targetTag);
-    at_.s = key_;
-    const std::int64_t target = records_.dictionary(rule.target).line(key_);
-    at_.zf = target;
-    if (target >= 0 && links_.holds(target, rule.answer, id)) return;
+    at_.key.assign(value).append(rule.targetTag);
+    at_.s = at_.key;
+    const std::int64_t target = records_.dictionary(rule.target).line(at_.key);
+    if (target >= 0) {
+      // The line last looked at in the target: the back link when it is there, else its record line.
+      const std::int64_t backLink = links_.find(target, rule.answer, id);
+      at_.zf = backLink >= 0 ? backLink : target;
+      const std::string_view targetLine = ctx_.line(static_cast<int>(at_.zf));
+      at_.sf = backLink >= 0 ? NthField(targetLine, " ", 3) : targetLine;
+      if (backLink >= 0) return;
+    }
     const std::string_view targetId = value.substr(0, value.find(' '));
     at_.s1Text = rule.text;
     at_.s1Id = id;
@@ -340,7 +348,6 @@ class FamilyLinks {
   const RecordIndex& records_;
   LinkIndex links_;
   LinkPosition& at_;
-  std::string key_;
 };
 
 }  // namespace

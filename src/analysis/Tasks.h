@@ -28,7 +28,7 @@ enum class TaskKind : std::uint8_t {
 
 struct TaskFacts {
   Task task;
-  std::string_view name;   // the class name; failure locations read "<name>/Run"
+  std::string_view name;   // the class name as failure locations write it: "<name>/Run"
   int progressRow;         // the progress window's row (0..21)
   TaskKind kind;
   RecordType records;      // the record type of a Records task (FAM for the others)
@@ -46,7 +46,7 @@ inline constexpr std::array<TaskFacts, kTaskCount> kTaskFacts = {{
     {Task::OBJE, "AnalyseOBJE", 8, TaskKind::Placeholder, RecordType::FAM, 0, {}},
     {Task::NOTE, "AnalyseNOTE", 7, TaskKind::Placeholder, RecordType::FAM, 0, {}},
     {Task::FAM, "AnalyseFAM", 2, TaskKind::Placeholder, RecordType::FAM, 0, {}},
-    {Task::AT_Zeichen, "Analyse_AT_Zeichen", 0, TaskKind::LineAnalysis, RecordType::FAM, 0, {}},
+    {Task::AT_Zeichen, "Analyse_At_Zeichen", 0, TaskKind::LineAnalysis, RecordType::FAM, 0, {}},
     {Task::NoData, "AnalyseNoData", 6, TaskKind::LineAnalysis, RecordType::FAM, 0, {}},
     {Task::Encoding, "Analyse_Encoding", 1, TaskKind::LineAnalysis, RecordType::FAM, 0, {}},
     {Task::GegenseitigeVerweise, "AnalyseGegenseitigeVerweise", 3, TaskKind::References, RecordType::FAM, 0, {}},
