@@ -22,7 +22,8 @@ constexpr std::string_view kTagsWithoutValue[] = {
     "HEAD", "CHAN", "MAP",  "CONT", "DEAT", "GEDC", "PLAC", "DATA", "HUSB", "WIFE", "ANUL", "CENS", "DIV",
     "DIVF", "ENGA", "MARB", "MARC", "MARR", "MARL", "MARS", "RESI", "EVEN", "BIRT", "CHR",  "BURI", "CREM",
     "ADOP", "BAPM", "BARM", "BASM", "BLES", "CHRA", "CONF", "FCOM", "ORDN", "NATU", "EMIG", "IMMI", "PROB",
-    "WILL", "GRAD", "RETI", "BAPL", "CONL", "ENDL", "SLGC", "SLGS", "OBJE", "NOTE", "REPO", "TRLR"};
+    "WILL", "GRAD", "RETI", "BAPL", "CONL", "ENDL", "SLGC", "SLGS", "OBJE", "NOTE", "REPO", "TRLR",
+    "BLOB"};  // the data of a BLOB follows in CONT lines
 
 bool BeginsAndEndsWithAt(std::string_view text) {
   return !text.empty() && text.front() == '@' && text.back() == '@';

@@ -49,6 +49,7 @@ std::string_view ValueIn(const GedcomLine& line, ValueForm form) {
     case ValueForm::Trimmed: return TrimText(line.value);
     case ValueForm::AfterKeyword: return FieldAfterKeyword(line.text, line.tag);
     case ValueForm::SplitOnTag: return TrimText(NthField(line.text, line.tag, 2));
+    case ValueForm::ThirdField: return NthField(line.text, " ", 3);
   }
   return line.value;
 }

@@ -91,6 +91,7 @@ enum class ValueForm : std::uint8_t {
   Trimmed,       // the same without surrounding white space
   AfterKeyword,  // field 2 of the line cut at " TAG " (the tag between blanks), untrimmed
   SplitOnTag,    // field 2 of the line cut at the tag as written, without surrounding white space
+  ThirdField,    // field 3 of the line cut at single blanks, untrimmed (the word after the tag)
 };
 std::string_view ValueIn(const GedcomLine& line, ValueForm form);
 

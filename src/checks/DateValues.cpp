@@ -1,5 +1,6 @@
 // The date grammar of the checks.
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "checks/CheckContext.h"
@@ -56,6 +57,30 @@ bool YearRule(std::string_view year, std::string_view month, bool gregorian) {
   return IsPlainWholeNumber(year) && Val(year) >= 1;
 }
 
+// The days of `month` (one of JAN..DEC, any case) in `year`; February has 29 in a leap year, by the
+// Gregorian 4/100/400 rule or the Julian every fourth year. 0 for no month of that list.
+int MonthLength(std::string_view month, double year, bool gregorian) {
+  constexpr std::string_view kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                          "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  for (std::size_t m = 0; m < 12; ++m) {
+    if (!IEquals(TrimText(month), kMonths[m])) continue;
+    if (m != 1) return kDays[m];
+    const auto divides = [year](double n) { return std::fmod(year, n) == 0; };  // years of any length
+    const bool leap = divides(4) && (!gregorian || !divides(100) || divides(400));
+    return leap ? 29 : 28;
+  }
+  return 0;
+}
+
+// A day within its month, for a Gregorian or Julian date with a plain year; a dual year ("1699/00")
+// is not tested for leap years, so 29 FEB passes there.
+bool DayFitsMonth(std::string_view day, std::string_view month, std::string_view year, bool gregorian) {
+  const bool plainYear = year.find('/') == std::string_view::npos;
+  const int length = MonthLength(month, plainYear ? Val(year) : 4, gregorian);
+  return length == 0 || Val(day) <= length;
+}
+
 bool LoneYearRule(std::string_view f1, bool gregorian) {
   const std::string y = RemoveFirst(f1, "B.C.");
   if (!gregorian) return IsPlainWholeNumber(y) && Val(y) >= 1;
@@ -91,7 +116,8 @@ bool CheckDateCalendar(std::string_view date, std::string_view calendar) {
     switch (n) {
       case 3:
         return IsPlainWholeNumber(f1) && Val(f1) >= 1 && Val(f1) <= dayLimit && InList(f2, months, "|") &&
-               YearRule(f3, f2, gregorian);
+               YearRule(f3, f2, gregorian) &&
+               (months != kMonthsGregorian || DayFitsMonth(f1, f2, f3, gregorian));
       case 2:
         return InList(f1, months, "|") && YearRule(f2, f1, gregorian);
       case 1:
@@ -185,7 +211,7 @@ bool CheckDateExact(std::string_view value) {
     if (!InList(month, kExactMonths, "#")) return false;
     const double d = Val(day);
     if (d < 1 || d > 31) return false;
-    return Val(year) >= 1900;
+    return Val(year) >= 1900 && DayFitsMonth(day, month, year, true);
   });
 }
 

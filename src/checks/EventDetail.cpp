@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "checks/RecordRows.h"
 #include "checks/SubStructures.h"
 #include "checks/ValueChecks.h"
 
@@ -12,7 +13,6 @@ namespace {
 
 using namespace grammar;
 
-bool IsAdoptingParent(std::string_view value) { return InList(value, "HUSB#WIFE#BOTH", "#"); }
 bool Only551WithoutAddendum(const RunConfig& c) { return c.CheckBy_5_5_1 && c.CheckAddendum == 0; }
 
 // What one event detail check knows beyond its lines.
@@ -22,16 +22,7 @@ struct EventState {
   bool lastAddressEmpty = true;
 };
 
-// An AGE line below HUSB or WIFE: its value (after " AGE ") must be an age; the finding quotes it.
-void PartnerAge(Walk& walk) {
-  const std::string_view age = ValueIn(walk.line(), ValueForm::AfterKeyword);
-  if (CheckAgeAtEvent(age, walk.addendum())) return;
-  std::string message(walk.ctx().text(168));
-  message.append("    (").append(age).append(")");
-  walk.ctx().report(walk.label(), FindingCategory::Error, walk.index() + 1, std::move(message));
-}
-
-constexpr Row kPartnerRows[] = {row("AGE", custom(PartnerAge))};
+constexpr Row kPartnerRows[] = {row("AGE", custom(AgeLine))};
 constexpr Structure kPartner{.name = "CheckEventDetail", .rows = kPartnerRows};
 
 // HUSB and WIFE belong to a family event only.
@@ -58,22 +49,15 @@ void RememberAddress(Walk& walk) { walk.state<EventState>().lastAddressEmpty = A
 // AGE by GEDCOM 5.5.1: part of an individual's event only, a valid age, once.
 void IndividualAge(Walk& walk) {
   if (!walk.state<EventState>().owner.individual) return walk.fallback();
-  PartnerAge(walk);
+  AgeLine(walk);
   if (walk.rowCount() > 1) walk.error(180);
 }
 
-constexpr Row kAdoptionRows[] = {row("ADOP", valid(IsAdoptingParent, 204, Fill::Nothing, ValueForm::Trimmed))};
-constexpr Structure kAdoption{.name = "CheckEventDetail", .rows = kAdoptionRows};
-
-// The family link of a birth, christening or adoption: a pointer, once per event; for an adoption
-// the adopting parents below it.
+// The family link of a birth, christening or adoption; any other event has none.
 void FamilyLink(Walk& walk) {
   const std::string_view event = walk.state<EventState>().owner.eventTag;
-  const bool adoption = IEquals(event, "ADOP");
-  if (!adoption && !IEquals(event, "BIRT") && !IEquals(event, "CHR")) return walk.fallback();
-  CheckPointer(walk.ctx(), TrimText(NthField(walk.line().text, " ", 3)), walk.index());
-  if (walk.rowCount() > 1) walk.error(422, event);
-  if (adoption) walk.setLast(RunStructure(walk.ctx(), kAdoption, walk.level(), walk.index(), walk.label()));
+  if (!IEquals(event, "ADOP") && !IEquals(event, "BIRT") && !IEquals(event, "CHR")) return walk.fallback();
+  EventFamilyLink(walk, event);
 }
 
 constexpr Row kEventDetailOwnRows[] = {
@@ -146,11 +130,29 @@ constexpr Row kAssociationRows[] = {
 };
 constexpr Structure kAssociation{.name = "CheckAssociationStructure", .rows = kAssociationRows, .end = AssociationEnd};
 
+constexpr Row kAdoptionRows[] = {row("ADOP", valid(IsAdoptingParent, 204, Fill::Nothing, ValueForm::ThirdField))};
+constexpr Structure kAdoption{.name = "CheckEventDetail", .rows = kAdoptionRows};
+
 }  // namespace
 
-bool IsRestriction(std::string_view value) { return InList(value, "confidential#locked#privacy", "#"); }
+void AgeLine(Walk& walk) {
+  const std::string_view age = ValueIn(walk.line(), ValueForm::AfterKeyword);
+  if (CheckAgeAtEvent(age, walk.addendum())) return;
+  std::string message(walk.ctx().text(168));
+  message.append("    (").append(age).append(")");
+  walk.ctx().report(walk.label(), FindingCategory::Error, walk.index() + 1, std::move(message));
+}
 
-bool AddressEmpty(const Walk& walk) { return ValueIn(walk.line(), ValueForm::SplitOnTag).empty(); }
+void EventFamilyLink(Walk& walk, std::string_view eventTag) {
+  LinkPointer(walk);
+  if (walk.rowCount() > 1) walk.error(422, eventTag);
+  if (IEquals(eventTag, "ADOP"))
+    walk.setLast(RunStructure(walk.ctx(), kAdoption, walk.level(), walk.index(), walk.label()));
+}
+
+// The value is the text after the tag and one blank: a split at the tag would also cut inside a value
+// such as "Address line".
+bool AddressEmpty(const Walk& walk) { return ValueIn(walk.line(), ValueForm::Trimmed).empty(); }
 
 void ReportContactsWithoutAddress(const Walk& walk, LineIndex at, bool lastAddressEmpty) {
   if (walk.addendum() != 0) return;

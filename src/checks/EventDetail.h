@@ -32,9 +32,6 @@ LineIndex CheckAddressStructure(const CheckContext& ctx, int level, LineIndex in
 // The lines below an association line (ASSO, _ASSO): RELA exactly once, TYPE exactly once by GEDCOM 5.5.
 LineIndex CheckAssociationStructure(const CheckContext& ctx, int level, LineIndex index, std::string_view label);
 
-// A RESN value: one of confidential, locked, privacy.
-bool IsRestriction(std::string_view value);
-
 // The contact lines of an address: PHON, and by GEDCOM 5.5.1 EMAIL, FAX and WWW, up to three each.
 inline constexpr Row kContactRows[] = {
     grammar::row("PHON", grammar::upTo(3, 239)),
@@ -42,6 +39,12 @@ inline constexpr Row kContactRows[] = {
     grammar::rowIf(Only551, "FAX", grammar::upTo(3, 239)),
     grammar::rowIf(Only551, "WWW", grammar::upTo(3, 239)),
 };
+
+// An AGE line (at the walk's current line): its value after " AGE " must be an age, else 168 quoting it.
+void AgeLine(Walk& walk);
+// The FAMC line of a birth, christening or adoption `eventTag` (the walk's current line): its pointer
+// (field 3) tested, one per event (422); below an adoption's FAMC the adopting parents (ADOP, 204).
+void EventFamilyLink(Walk& walk, std::string_view eventTag);
 
 // Contact lines need an address line while the addendum is off: for each of PHON (and by GEDCOM 5.5.1
 // EMAIL, FAX, WWW) that the walk's table counted, finding 536 at the line `at`, unless the walk met

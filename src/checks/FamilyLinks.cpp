@@ -1,14 +1,13 @@
 // The child-to-family (FAMC) and spouse-to-family (FAMS) links of an individual.
 #include "checks/IndividualChecks.h"
 #include "checks/SubStructures.h"
+#include "checks/ValueChecks.h"
 
 namespace vnt {
 namespace {
 
 using namespace grammar;
 
-bool IsLink(std::string_view value) { return !value.empty() && value.front() == '@'; }
-bool EndsWithAt(std::string_view value) { return !value.empty() && value.back() == '@'; }
 bool IsPedigree(std::string_view value) { return InList(value, "adopted#birth#foster#sealing", "#"); }
 bool IsChildState(std::string_view value) { return InList(value, "challenged | disproven | proven", "|"); }
 
@@ -29,7 +28,7 @@ constexpr Structure kSpouseLink{.name = "CheckSouseToFamilyLinkStructure", .rows
 // Only a value that begins with "@" is a link whose lines are examined.
 LineIndex CheckLink(const CheckContext& ctx, const Structure& link, int level, LineIndex index,
                     std::string_view label) {
-  if (!IsLink(ctx.valueAt(index))) return index;
+  if (!IsPointer(ctx.valueAt(index))) return index;
   return RunStructure(ctx, link, level, index, label);
 }
 

@@ -11,8 +11,9 @@ namespace {
 
 using namespace grammar;
 
-// What the value of a family event may be.
-enum class EventValue { YesBy551, Yes, Resi, Any };
+// What the value of a family event may be: nothing (by both versions' grammars, only a marriage
+// takes "Y"), "Y", a residence's text, anything.
+enum class EventValue { None, Yes, Resi, Any };
 
 struct FamilyEvent {
   std::string_view tag;
@@ -20,10 +21,10 @@ struct FamilyEvent {
 };
 
 constexpr FamilyEvent kFamilyEvents[] = {
-    {"ANUL", EventValue::YesBy551}, {"CENS", EventValue::YesBy551}, {"DIV", EventValue::YesBy551},
-    {"DIVF", EventValue::YesBy551}, {"ENGA", EventValue::YesBy551}, {"MARB", EventValue::YesBy551},
-    {"MARC", EventValue::YesBy551}, {"MARR", EventValue::Yes},      {"MARL", EventValue::YesBy551},
-    {"MARS", EventValue::YesBy551}, {"RESI", EventValue::Resi},     {"EVEN", EventValue::Any},
+    {"ANUL", EventValue::None}, {"CENS", EventValue::None}, {"DIV", EventValue::None},
+    {"DIVF", EventValue::None}, {"ENGA", EventValue::None}, {"MARB", EventValue::None},
+    {"MARC", EventValue::None}, {"MARR", EventValue::Yes},  {"MARL", EventValue::None},
+    {"MARS", EventValue::None}, {"RESI", EventValue::Resi}, {"EVEN", EventValue::Any},
 };
 
 // The family event named by a whole tag; RESI is one by GEDCOM 5.5.1 only.
@@ -41,9 +42,8 @@ void EventValueRule(const CheckContext& ctx, std::string_view area, LineIndex in
     case EventValue::Yes:
       if (!IEquals(line.value, "Y")) ctx.error(area, index, 198, line.tag);
       break;
-    case EventValue::YesBy551:
-      if (!ctx.by551()) ctx.error(area, index, 201, line.tag);
-      else if (!IEquals(line.value, "Y")) ctx.error(area, index, 198, line.tag);
+    case EventValue::None:
+      ctx.error(area, index, 201, line.tag);
       break;
     case EventValue::Resi:
       if (ctx.addendum() == 0) ctx.error(area, index, 182);
@@ -53,11 +53,6 @@ void EventValueRule(const CheckContext& ctx, std::string_view area, LineIndex in
   }
 }
 
-bool IsEmpty(std::string_view value) { return value.empty(); }
-// A HUSB or WIFE pointer that begins with "@" ends with one too.
-bool PartnerPointerClosed(std::string_view value) {
-  return value.empty() || value.front() != '@' || TrimText(value).back() == '@';
-}
 
 // By GEDCOM 5.5.1 a sealing's status has exactly one DATE, named with the STAT tag as written.
 void StatusDates(const Walk& walk) {
@@ -90,8 +85,8 @@ void FamilyEventLine(Walk& walk) {
 
 constexpr Row kFamRows[] = {
     row("RESN", once(183, Fill::Nothing), valid(IsRestriction, 179, Fill::Nothing, ValueForm::Trimmed), noSubLines()),
-    row("HUSB", once(185, Fill::Nothing), valid(PartnerPointerClosed, 186), noSubLines()),
-    row("WIFE", once(187, Fill::Nothing), valid(PartnerPointerClosed, 188), noSubLines()),
+    row("HUSB", once(185, Fill::Nothing), valid(PointerClosed, 186), noSubLines()),
+    row("WIFE", once(187, Fill::Nothing), valid(PointerClosed, 188), noSubLines()),
     row("CHIL", custom(LinkPointer), noSubLines()),
     row("NCHI", once(190, Fill::Nothing), noSubLines()),
     row("SUBM", custom(LinkPointer), noSubLines()),

@@ -89,7 +89,7 @@ void CharValue(Walk& walk) {
   }
 }
 
-void StoreAddress(Walk& walk) { walk.state<HeaderState>().addressValue = ValueIn(walk.line(), ValueForm::SplitOnTag); }
+void StoreAddress(Walk& walk) { walk.state<HeaderState>().addressValue = ValueIn(walk.line(), ValueForm::Trimmed); }
 
 // After each CORP walk, with the counts of the whole header: contact lines need an address.
 void ContactNeedsAddress(const Walk& walk) {

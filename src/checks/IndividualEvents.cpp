@@ -94,43 +94,24 @@ void HandOver(Walk& walk) {
                                 EventOwner{true, false, EventTag(walk)}, CheckPlaceStructure));
 }
 
-void Age(Walk& walk) {
-  const std::string_view age = ValueIn(walk.line(), ValueForm::AfterKeyword);
-  if (CheckAgeAtEvent(age, walk.addendum())) return;
-  std::string message(walk.ctx().text(168));
-  message.append("    (").append(age).append(")");
-  walk.ctx().report(walk.label(), FindingCategory::Error, walk.index() + 1, std::move(message));
-}
-
 void SecondGodparent(Walk& walk) {
   if (walk.rowCount() > 1 && walk.addendum() == 2) walk.error(582, EventTag(walk));
 }
 
-void FamilyLink(Walk& walk) {
-  CheckPointer(walk.ctx(), TrimText(NthField(walk.line().text, " ", 3)), walk.index());
-  if (walk.rowCount() > 1) walk.error(422, EventTag(walk));
-}
+void FamilyLink(Walk& walk) { EventFamilyLink(walk, EventTag(walk)); }
 
 bool IsNoLink(std::string_view value) { return !(!value.empty() && value.front() == '@' && value.back() == '@'); }
-bool IsAdoptingParent(std::string_view value) { return InList(value, "HUSB#WIFE#BOTH", "#"); }
-
-constexpr Row kAdoptingRows[] = {
-    row("ADOP", valid(IsAdoptingParent, 204)),
-};
-constexpr Structure kAdopting{.rows = kAdoptingRows};
-
-constexpr Row kAge = rowIf(Only551, "AGE", once(197, Fill::Nothing), custom(Age));
+constexpr Row kAge = rowIf(Only551, "AGE", once(197, Fill::Nothing), custom(AgeLine));
 constexpr Row kGodparent = rowIf(WithAddendum, "_GODP",
                                  inArea(290, valid(IsNoLink, 537, Fill::Nothing, ValueForm::SplitOnTag)),
                                  custom(SecondGodparent));
-constexpr Row kBirthFamily = row("FAMC", custom(FamilyLink));
-constexpr Row kAdoptionFamily = row("FAMC", custom(FamilyLink), children(kAdopting));
+constexpr Row kFamily = row("FAMC", custom(FamilyLink));
 constexpr Row kOther = row(kAnyTag, custom(HandOver));
 
 constexpr Row kPlainRows[] = {kAge, kOther};
-constexpr Row kBirthRows[] = {kAge, kBirthFamily, kOther};
-constexpr Row kChristeningRows[] = {kAge, kGodparent, kBirthFamily, kOther};
-constexpr Row kAdoptionRows[] = {kAge, kAdoptionFamily, kOther};
+constexpr Row kBirthRows[] = {kAge, kFamily, kOther};
+constexpr Row kChristeningRows[] = {kAge, kGodparent, kFamily, kOther};
+constexpr Row kAdoptionRows[] = {kAge, kFamily, kOther};
 constexpr Row kBaptismRows[] = {kAge, kGodparent, kOther};
 
 constexpr Structure DetailOf(std::span<const Row> rows) {

@@ -3,6 +3,7 @@
 #include "checks/EventDetail.h"
 #include "checks/IndividualChecks.h"
 #include "checks/SubStructures.h"
+#include "checks/ValueChecks.h"
 
 namespace vnt {
 namespace {
@@ -11,14 +12,9 @@ using namespace grammar;
 
 IndividualScratch& Scratch(const Walk& walk) { return walk.state<IndividualScratch>(); }
 
-bool IsRestriction(std::string_view value) { return InList(value, "confidential#locked#privacy", "#"); }
 bool IsSex(std::string_view value) { return InList(value, "M#F#U", "#"); }
 // The addendum knows a fourth sex, X.
 bool IsSexOrX(std::string_view value) { return IsSex(value) || IEquals(value, "X"); }
-// A pointer's value that begins with "@" must end with "@" (trimmed); any other value is not examined.
-bool PointerClosed(std::string_view value) {
-  return value.empty() || value.front() != '@' || TrimText(value).back() == '@';
-}
 
 // The NAME value: at most two "/" (578), not empty (577); then the name structure and the call-name
 // rule: the call name must be part of the NAME's given names or of its GIVN (541, at the name's

@@ -8,11 +8,6 @@ namespace {
 
 using namespace grammar;
 
-bool IsEmpty(std::string_view value) { return value.empty(); }
-// A FAMC value that begins with "@" must end with "@".
-bool PointerClosed(std::string_view value) {
-  return value.empty() || value.front() != '@' || TrimText(value).back() == '@';
-}
 
 // The texts of the BAPL family name the ordinance and the line: "under 'DATE'/'BAPL'".
 std::string_view OrdinanceTag(const Walk& walk) { return walk.ctx().tagAt(walk.structureIndex()); }
@@ -59,9 +54,13 @@ constexpr Structure kBaptism{.name = "CheckLDSIndividualOrdinance", .rows = kBap
 constexpr Row kEndowmentRows[] = {kDate, kTemple, kPlace, Status(kEndowmentStatus), kNote, kSource};
 constexpr Structure kEndowment{.name = "CheckLDSIndividualOrdinance", .rows = kEndowmentRows, .head = kHead};
 
-// A sealing needs one family; the finding names the structure's last line and its tag.
+// A sealing needs one family. The finding names the structure's last line and the tag of the line
+// the walk itself handled last (not a continuation or deeper line that went with it); the SLGC tag
+// when the walk took none.
 void SealingWithoutFamily(const Walk& walk) {
-  if (walk.count("FAMC") == 0) walk.errorAt(walk.last(), 236, walk.ctx().tagAt(walk.last()));
+  if (walk.count("FAMC") != 0) return;
+  const std::string_view tag = walk.tag().empty() ? walk.ctx().tagAt(walk.headIndex()) : walk.tag();
+  walk.errorAt(walk.last(), 236, tag);
 }
 constexpr Row kSealingRows[] = {
     kDate, kTemple, kPlace,

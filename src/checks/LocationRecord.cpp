@@ -41,26 +41,13 @@ constexpr Structure kType{.name = "Check_LOCRecord", .rows = kTypeRows};
 constexpr Row kPostRows[] = {DateOnce(174), kSourceQuietly};
 constexpr Structure kPost{.name = "Check_LOCRecord", .rows = kPostRows};
 
-// A coordinate, once (a further one gets 149 and nothing more): its compass letter (488), its whole
-// degrees up to `maximum` (`tooLargeText`), and a note for more than six decimals (490).
-void Coordinate(Walk& walk, std::string_view letters, double maximum, int tooLargeText) {
-  const std::string_view tag = walk.tag();
-  if (walk.rowCount() > 1) return walk.error(149, tag);
-  const std::string_view value = TrimLeft(NthField(walk.line().text, tag, 2));
-  if (value.empty() || !IContains(letters, value.substr(0, 1))) walk.error(488, tag);
-  std::string degrees(value);  // the letters removed, the first of each
-  for (char letter : letters) {
-    const std::size_t at = IFind(degrees, std::string_view(&letter, 1));
-    if (at != std::string::npos) degrees.erase(at, 1);
-  }
-  if (Val(NthField(degrees, ".", 1)) > maximum) walk.error(tooLargeText);
-  std::size_t decimals = 0;
-  for (unsigned char c : TrimText(NthField(degrees, ".", 2)))
-    if ((c & 0xC0) != 0x80) ++decimals;  // characters, not bytes
-  if (decimals > 6) walk.noteAt(walk.index(), 490, tag);
+// A coordinate, once: a further one gets 149 and nothing more.
+void Coordinate(Walk& walk, bool latitude) {
+  if (walk.rowCount() > 1) return walk.error(149, walk.tag());
+  CheckCoordinateLine(walk, latitude);
 }
-void Latitude(Walk& walk) { Coordinate(walk, "NS", 90, 489); }
-void Longitude(Walk& walk) { Coordinate(walk, "EW", 180, 491); }
+void Latitude(Walk& walk) { Coordinate(walk, true); }
+void Longitude(Walk& walk) { Coordinate(walk, false); }
 
 // Missing coordinates are named at the record's line.
 void MapEnd(const Walk& walk) {

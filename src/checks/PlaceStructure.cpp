@@ -12,37 +12,13 @@ namespace {
 
 using namespace grammar;
 
-struct Coordinate {
-  char letters[2];  // the two compass directions
-  int limit;        // of the whole degrees
-  int tooLargeText;
-};
-constexpr Coordinate kLatitude{{'N', 'S'}, 90, 489};
-constexpr Coordinate kLongitude{{'E', 'W'}, 180, 491};
-
-// Removes the first occurrence of `letter` (either case) from `text`.
-void RemoveFirst(std::string& text, char letter) {
-  const std::size_t at = IFind(text, std::string_view(&letter, 1));
-  if (at != std::string::npos) text.erase(at, 1);
+// A repeated coordinate is not examined (its "once" finding is the row's).
+void Latitude(Walk& walk) {
+  if (walk.rowCount() == 1) CheckCoordinateLine(walk, true);
 }
-
-// A LATI or LONG value, unless it is a repeated one (which is not examined): compass direction
-// first (488), whole degrees within the limit (489, 491), at most six decimals (note 490). Only the
-// part before the first "." counts as degrees.
-void CheckCoordinate(const Walk& walk, const Coordinate& c) {
-  if (walk.rowCount() > 1) return;
-  const std::string_view value = TrimLeft(walk.value());
-  const char first = value.empty() ? '\0' : AsciiUpper(value.front());
-  if (first != c.letters[0] && first != c.letters[1]) walk.error(488, walk.tag());
-  std::string number(value);  // short: a co-ordinate fits the string's own buffer
-  RemoveFirst(number, c.letters[0]);
-  RemoveFirst(number, c.letters[1]);
-  const std::string_view rest = number;
-  if (Val(TrimLeft(NthField(rest, ".", 1))) > c.limit) walk.error(c.tooLargeText);
-  if (TrimText(NthField(rest, ".", 2)).size() > 6) walk.noteAt(walk.index(), 490, walk.tag());
+void Longitude(Walk& walk) {
+  if (walk.rowCount() == 1) CheckCoordinateLine(walk, false);
 }
-void Latitude(Walk& walk) { CheckCoordinate(walk, kLatitude); }
-void Longitude(Walk& walk) { CheckCoordinate(walk, kLongitude); }
 
 // The findings of a variation or a map without its lines name the PLAC line.
 constexpr Row kPhoneticRows[] = {
@@ -80,7 +56,31 @@ constexpr Row kPlaceRows[] = {
 };  // any other tag: CheckForIndividualTag
 constexpr Structure kPlace{.name = "CheckPlaceStructure", .rows = kPlaceRows};
 
+// Removes the first occurrence of `letter` (either case) from `text`.
+void RemoveFirst(std::string& text, char letter) {
+  const std::size_t at = IFind(text, std::string_view(&letter, 1));
+  if (at != std::string::npos) text.erase(at, 1);
+}
+
 }  // namespace
+
+void CheckCoordinateLine(const Walk& walk, bool latitude) {
+  const char north = latitude ? 'N' : 'E';
+  const char south = latitude ? 'S' : 'W';
+  const std::string_view value = TrimLeft(walk.value());
+  const char first = value.empty() ? '\0' : AsciiUpper(value.front());
+  if (first != north && first != south) walk.error(488, walk.tag());
+  std::string number(value);  // the first of each compass letter taken out
+  RemoveFirst(number, north);
+  RemoveFirst(number, south);
+  const std::string_view rest = number;
+  // Only the part before the first "." counts as degrees.
+  if (Val(TrimLeft(NthField(rest, ".", 1))) > (latitude ? 90 : 180)) walk.error(latitude ? 489 : 491);
+  std::size_t decimals = 0;
+  for (unsigned char c : TrimText(NthField(rest, ".", 2)))
+    if ((c & 0xC0) != 0x80) ++decimals;  // characters, not bytes
+  if (decimals > 6) walk.noteAt(walk.index(), 490, walk.tag());
+}
 
 LineIndex CheckPlaceStructure(const CheckContext& ctx, int level, LineIndex index, std::string_view label) {
   return RunStructure(ctx, kPlace, level, index, label);

@@ -7,7 +7,7 @@ namespace vnt {
 void UidLine(Walk& walk) { UIDCheck(walk.ctx(), ValueIn(walk.line(), ValueForm::SplitOnTag), walk.index()); }
 
 void LinkPointer(Walk& walk) {
-  CheckPointer(walk.ctx(), TrimText(NthField(walk.line().text, " ", 3)), walk.index());
+  CheckPointer(walk.ctx(), TrimText(ValueIn(walk.line(), ValueForm::ThirdField)), walk.index());
 }
 
 LineIndex CheckSourceCitationQuietly(const CheckContext& ctx, int level, LineIndex index, std::string_view label) {

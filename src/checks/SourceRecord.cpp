@@ -9,14 +9,6 @@ namespace {
 
 using namespace grammar;
 
-bool IsEmpty(std::string_view value) { return value.empty(); }
-bool IsMediaType(std::string_view value) {
-  return InList(value, "audio | book | card | electronic | fiche | film | magazine | manuscript | map | "
-                       "newspaper | photo | tombstone | video", "|");
-}
-bool IsPointer(std::string_view value) { return !value.empty() && value.front() == '@'; }
-// A pointer (a value that begins with "@") ends with "@" too.
-bool PointerClosed(std::string_view value) { return !IsPointer(value) || TrimText(value).back() == '@'; }
 // Anything but a pointer is blank.
 bool BlankUnlessPointer(std::string_view value) { return IsPointer(value) || TrimText(value).empty(); }
 

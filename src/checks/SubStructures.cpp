@@ -9,8 +9,6 @@ namespace {
 
 using namespace grammar;
 
-bool IsPointer(std::string_view value) { return !value.empty() && value.front() == '@'; }
-bool EndsWithAt(std::string_view value) { return !value.empty() && value.back() == '@'; }
 
 // A note's value with every doubled at sign (an escaped "@") removed, read without a copy: whether
 // it begins with "@" (the pointer form) and whether it ends with "@".
@@ -31,10 +29,6 @@ NoteValue ReadNoteValue(std::string_view value) {
 }
 bool NotePointerClosed(std::string_view value) { return ReadNoteValue(value).closed; }
 
-constexpr std::string_view kMediaTypes =
-    "audio | book | card | electronic | fiche | film | magazine | manuscript | map | newspaper | photo | "
-    "tombstone | video";
-bool IsMediaType(std::string_view value) { return InList(value, kMediaTypes, "|"); }
 bool IsY(std::string_view value) { return IEquals(value, "Y"); }
 
 // Continuation lines take no sub-lines.

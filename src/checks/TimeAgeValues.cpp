@@ -33,10 +33,13 @@ std::string NumberText(double v) {
   return buffer;
 }
 
-// The count in front of an age unit: at most k characters, not negative, and its value written with
-// k - 1 zeros in front, cut to its last `cut` characters, gives the value again.
+// The count in front of an age unit: at most k characters, digits only when there is one (a lone unit
+// letter passes, a word such as "old" does not), and its value written with k - 1 zeros in front, cut
+// to its last `cut` characters, gives the value again.
 bool CountOk(std::string_view n, std::size_t k, std::size_t cut) {
   if (n.size() > k) return false;
+  for (char c : n)
+    if (c < '0' || c > '9') return false;
   const double v = Val(n);
   if (v < 0) return false;
   const std::string padded = std::string(k - 1, '0') + NumberText(v);

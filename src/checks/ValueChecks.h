@@ -4,7 +4,28 @@
 // Letter case is ignored for keywords and months; month and keyword lists match whole entries only.
 #include <string_view>
 
+#include "core/TextOps.h"
+
 namespace vnt {
+
+// Value tests that several checks share, each defined once here.
+// A value that begins with "@" is meant as a pointer.
+constexpr bool IsPointer(std::string_view value) { return !value.empty() && value.front() == '@'; }
+constexpr bool EndsWithAt(std::string_view value) { return !value.empty() && value.back() == '@'; }
+// A pointer ends with "@" too (trailing blanks aside); a value that is no pointer is not examined.
+constexpr bool PointerClosed(std::string_view value) { return !IsPointer(value) || TrimText(value).back() == '@'; }
+constexpr bool IsEmpty(std::string_view value) { return value.empty(); }
+// A RESN value.
+constexpr bool IsRestriction(std::string_view value) { return InList(value, "confidential#locked#privacy", "#"); }
+// A MEDI value without the addendum.
+constexpr bool IsMediaType(std::string_view value) {
+  return InList(value,
+                "audio | book | card | electronic | fiche | film | magazine | manuscript | map | newspaper | "
+                "photo | tombstone | video",
+                "|");
+}
+// The ADOP value below an adoption's FAMC.
+constexpr bool IsAdoptingParent(std::string_view value) { return InList(value, "HUSB#WIFE#BOTH", "#"); }
 
 // A DATE_VALUE: empty, interpreted date, date phrase, single date, period, range or approximation.
 bool CheckDateValue(std::string_view value);

@@ -335,6 +335,9 @@ TEST(NoDataAnalysis, TagsWithoutValueOrSubstructure) {
       {{"0 @I1@ INDI", "1 NOTE x", "2 CONT"}, {}},
       {{"0 @I1@ INDI", "1 NOTE x", "2 CONC"}, {"3 " + T(517, "CONC") + indi}},
       {{"0 @I1@ INDI", "1 _UID"}, {}},
+      // A BLOB's data follows in CONT lines.
+      {{"0 @M1@ OBJE", "1 BLOB", "2 CONT .HM.......k.1..F"}, {}},
+      {{"0 @M1@ OBJE", "1 BLOB", "1 FORM bmp"}, {"2 " + listed("BLOB") + " [" + T(372) + "@M1@]"}},
       {{"0 HEAD", "1 GEDC", "2 VERS 5.5.1", "0 TRLR"}, {}},
       {{"0 HEAD", "0 TRLR"}, {"1 " + listed("HEAD") + " [" + T(473) + "]"}},
       // Whole entries only: a piece of a listed tag is not listed.

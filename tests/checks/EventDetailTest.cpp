@@ -126,20 +126,21 @@ TEST(EventDetail, AdoptionLinksAndPlaces) {
       "3 ADOP BOTH",
       "3 ADOP mother",
       "3 ADOP WIFE#BOTH",
+      "3 ADOP BOTH ",  // the value is the word after the tag: a trailing blank does not change it
       "2 PLAC Town",
       "3 FORM City",
       "2 FAMC F1@",
       "1 DEAT",
   });
   placeCalls = 0;
-  EXPECT_EQ(Detail(run, {true, false, "adop"}, CountingPlace), 8);
+  EXPECT_EQ(Detail(run, {true, false, "adop"}, CountingPlace), 9);
   EXPECT_EQ(placeCalls, 1);
   EXPECT_EQ(run.findings(), (Texts{
       "E 3 Verweise müssen mit einem @-Zeichen enden." + kWrongLink,
       "E 5 Angabe hinter ADOP unzulässig.",
       "E 6 Angabe hinter ADOP unzulässig.",
-      "E 9 Verweise müssen mit einem @-Zeichen beginnen." + kWrongLink,
-      "E 9 Unter adop darf FAMC nur einmal vorkommen."}));
+      "E 10 Verweise müssen mit einem @-Zeichen beginnen." + kWrongLink,
+      "E 10 Unter adop darf FAMC nur einmal vorkommen."}));
   // Without a place check the place is passed over with its lines.
   CheckRun bare({"0 @I1@ INDI", "1 BIRT", "2 PLAC Town", "3 FORM City", "2 CAUS x", "2 CAUS y"});
   EXPECT_EQ(Detail(bare, {true, false, "BIRT"}), 5);

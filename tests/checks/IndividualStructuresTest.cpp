@@ -66,6 +66,7 @@ TEST(IndividualEvents, DetailLinesOfIndividuals) {
       "3 ADOP MOTHER",
       "3 ADOP husb",
       "3 ADOP WIF",        // a part of an entry is none
+      "3 ADOP BOTH ",      // the same row as below an event detail's FAMC: the word after the tag
       "3 NOTE x",
       "1 CHR",
       "2 _GODP @I7@",
@@ -82,13 +83,13 @@ TEST(IndividualEvents, DetailLinesOfIndividuals) {
           "E 6 In der INDIVIDUAL_EVENT_STRUCTURE ist das Kennzeichen AGE nur einmal zulässig.",
           "E 9 Angabe hinter ADOP unzulässig.",
           "E 11 Angabe hinter ADOP unzulässig.",
-          "E 12 Das Kennzeichen 'NOTE' ist an dieser Stelle unzulässig.",
-          "E 14 Die Angabe zu _GODP darf lediglich einen textlichen Hinweis auf den Paten enthalten. "
+          "E 13 Das Kennzeichen 'NOTE' ist an dieser Stelle unzulässig.",
+          "E 15 Die Angabe zu _GODP darf lediglich einen textlichen Hinweis auf den Paten enthalten. "
           "Für Verweise auf andere Datensätze ist ASSO zu nutzen. [area Fehlerhafter Verweis]",
-          "E 15 Die Angabe von _GODP unter CHR ist nur einmal zulässig.",
           "E 16 Die Angabe von _GODP unter CHR ist nur einmal zulässig.",
-          "E 18 Das Kennzeichen 'FAMC' ist an dieser Stelle unzulässig.",
-          "E 20 Die Angabe zu _GODP darf lediglich einen textlichen Hinweis auf den Paten enthalten. "
+          "E 17 Die Angabe von _GODP unter CHR ist nur einmal zulässig.",
+          "E 19 Das Kennzeichen 'FAMC' ist an dieser Stelle unzulässig.",
+          "E 21 Die Angabe zu _GODP darf lediglich einen textlichen Hinweis auf den Paten enthalten. "
           "Für Verweise auf andere Datensätze ist ASSO zu nutzen. [area Fehlerhafter Verweis]"}));
 }
 
@@ -155,6 +156,21 @@ TEST(LdsOrdinance, DeeperLinesDoNotEndTheOrdinance) {
   EXPECT_EQ(CheckLDSIndividualOrdinance(run.ctx(), 0, 0, "A", scratch), 4);
   EXPECT_TRUE(scratch.FoundIndividualOrdinance);
   EXPECT_EQ(run.findings(), (Texts{"E 5 Unter 'BAPL' in der LDS_INDIVIDUAL_ORDINANCE ist die Angabe TEMP nur einmal zulässig."}));
+}
+
+TEST(LdsOrdinance, SealingWithoutFamilyNamesTheTagTheWalkHandledLast) {
+  const std::string text = "Unter SLGC/<VAR1> in der LDS_INDIVIDUAL_ORDINANCE unter SLGC ist die Angabe FAMC erforderlich.";
+  const auto finding = [&](int line, const char* tag) {
+    std::string message = text;
+    message.replace(message.find("<VAR1>"), 6, tag);
+    return "E " + std::to_string(line) + " " + message;
+  };
+  // Continuation and deeper lines end the structure but are not what the walk handled.
+  EXPECT_EQ(CheckRecord({"0 @I1@ INDI", "1 SLGC", "2 NOTE x", "3 CONT y", "1 NAME A /B/"}, true, 0),
+            (Texts{finding(4, "NOTE")}));
+  EXPECT_EQ(CheckRecord({"0 @I1@ INDI", "1 SLGC", "2 PLAC x", "3 FORM y", "1 NAME A /B/"}, true, 0),
+            (Texts{finding(4, "PLAC")}));
+  EXPECT_EQ(CheckRecord({"0 @I1@ INDI", "1 SLGC", "1 NAME A /B/"}, true, 0), (Texts{finding(2, "SLGC")}));
 }
 
 TEST(FamilyLinks, ChildAndSpouse) {

@@ -88,13 +88,14 @@ TEST(PlaceStructure, Gedcom55WithoutAddendum) {
 
 TEST(PlaceStructure, Coordinates) {
   struct Case { const char* line; std::vector<std::string> findings; };
-  const std::array<Case, 10> cases{{
+  const std::array<Case, 11> cases{{
       {"4 LATI N90.9", {}},
       {"4 LATI S91", {"E 3 Angaben zum Breitengrad dürfen nicht größer als 90 sein."}},
       {"4 LONG W180.5", {}},
       {"4 LONG E181", {"E 4 Angaben zum Längengrad dürfen nicht größer als 180 sein."}},
       {"4 LATI N52.1234567", {"N 3 Zum Kennzeichen LATI sind maximal 6 Nachkommastellen sinnvoll."}},
       {"4 LATI N52.123456", {}},
+      {"4 LATI N52.12345ä", {}},  // decimals are counted in characters
       {"4 LATI N 52.5", {}},
       {"4 LATI", {"E 3 Zum Kennzeichen LATI fehlt die Angabe der Himmelsrichtung."}},
       {"4 LONG 52.5", {"E 4 Zum Kennzeichen LONG fehlt die Angabe der Himmelsrichtung."}},

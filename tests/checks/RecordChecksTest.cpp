@@ -155,6 +155,9 @@ TEST(RepositoryRecord, Findings) {
   EXPECT_EQ(Check(CheckRepositoryRecord, repo, true, 2).back(), "E 15 Das Kennzeichen 'OBJE' ist an dieser Stelle unzulässig.");
   // Without a name, by GEDCOM 5.5.1 only; contact lines at the end of the table name its last line.
   EXPECT_EQ(Check(CheckRepositoryRecord, {"0 @R1@ REPO", "1 NAME A", "1 PHON 1", "1 ADDR Town"}), Texts{});
+  // An address whose value holds the tag's letters is an address all the same.
+  for (const char* address : {"1 ADDR Address in Free Form Line 1", "1 ADDR Addr", "1 ADDR x ADDR"})
+    EXPECT_EQ(Check(CheckRepositoryRecord, {"0 @R1@ REPO", "1 NAME A", "1 PHON 1", address}), Texts{}) << address;
   EXPECT_EQ(Check(CheckRepositoryRecord, {"0 @R1@ REPO", "1 PHON 1"}), (Texts{
       "E 2 " + phon, "E 1 Im <REPOSITORY_RECORD> fehlt  <NAME_OF_REPOSITORY> (NAME)."}));
   EXPECT_EQ(Check(CheckRepositoryRecord, {"0 @R1@ REPO", "1 PHON 1"}, false), (Texts{"E 2 " + phon}));
@@ -303,6 +306,7 @@ TEST(FamilyRecord, Findings) {
       "E 12 Das Kennzeichen 'MAR' ist in GEDCOM 5.5.1 unzulässig.",
       "E 13 Hinter dem Kennzeichen 'MARR' ist nur ein Y zulässig.",
       "E 15 Der hinter AGE angegebene Text ist unzulässig.    (abc)",
+      "E 17 Hinter dem Kennzeichen 'DIV' ist kein weiterer Text zulässig.",  // only MARR takes Y
       "E 18 Hinter dem Kennzeichen RESI ist kein Text zulässig.",
       "E 21 Im <FAM_RECORD> ist die Angabe TYPE unter REFN nur einmal zulässig."});
   EXPECT_EQ(Check(CheckFamRecord, fam), by551);
@@ -414,6 +418,17 @@ TEST(LocationRecord, RequiredNameAndCoordinates) {
       "E 13 Unter _DMGD darf es das Kennzeichen TYPE nur einmal geben.",
       "E 11 Unter _DMGD ist das Kennzeichen TYPE zwingend erforderlich.",
       "E 15 Die Angabe zu HIERARCHICAL_RELATIONSHIP ist unzulässig."}));
+  // The same coordinate rule as the place structure's: degree limits, decimals counted in characters,
+  // the value after the tag and one blank (a tag's letters inside it do not cut it).
+  EXPECT_EQ(Check(Check_LOCRecord, {"0 @L1@ _LOC", "1 NAME X", "1 MAP", "2 LATI S90.5", "2 LONG W180.5"}, true, 1),
+            Texts{});
+  EXPECT_EQ(Check(Check_LOCRecord, {
+      "0 @L1@ _LOC", "1 NAME X", "1 MAP", "2 LATI N91", "2 LONG E181.1234567", "1 _LOC @L2@", "2 TYPE POLI"}, true, 1),
+      (Texts{"E 4 Angaben zum Breitengrad dürfen nicht größer als 90 sein.",
+             "E 5 Angaben zum Längengrad dürfen nicht größer als 180 sein.",
+             "N 5 Zum Kennzeichen LONG sind maximal 6 Nachkommastellen sinnvoll."}));
+  EXPECT_EQ(Check(Check_LOCRecord, {
+      "0 @L1@ _LOC", "1 NAME X", "1 MAP", "2 LATI N50.12345ä", "2 LONG ELONG"}, true, 1), Texts{});
 }
 
 // A line deeper than a walk expects is passed over with its own sub-lines, and the walk goes on: the
