@@ -12,7 +12,6 @@
 #include "core/ErrorHandler.h"
 #include "core/Notices.h"
 #include "core/TextTable.h"
-#include "platform/Platform.h"
 
 namespace vnt {
 
@@ -342,7 +341,8 @@ std::uint32_t AnselCombiningMark(unsigned char diacritic) {
   return diacritic >= 0xE0 ? kMarks[diacritic - 0xE0] : 0;
 }
 
-std::string AnselToUtf8(std::string_view ansel, const ConversionProgress& progress) {
+std::string AnselToUtf8(std::string_view ansel, const ConversionProgress& progress, bool* stopped) {
+  if (stopped) *stopped = false;
   const std::size_t n = ansel.size();
   if (n == 0) return std::string(ansel);
   bool started = false;
@@ -356,22 +356,16 @@ std::string AnselToUtf8(std::string_view ansel, const ConversionProgress& progre
     std::size_t high = 0;
     for (const unsigned char c : ansel) high += c >> 7;
     Output out(n + 2 * high + 8);
-    Benutzerabbruch = false;
     if (progress.start) progress.start(n);
     started = true;
     const auto* s = reinterpret_cast<const unsigned char*>(ansel.data());
-    std::int64_t deadline = platform::Ticks() + 60;
     std::size_t i = 0;
     while (i < n) {
       i = ConvertBlock(s, n, i, std::min(n, i + kBlock), t, out);
       out.flush();
       if (progress.progress) progress.progress(std::min(i, n));
-      if (platform::Ticks() > deadline) {
-        if (progress.letEventsRun) progress.letEventsRun();
-        deadline = platform::Ticks() + 60;
-      }
-      if (i < n && (Benutzerabbruch || (progress.cancelRequested && progress.cancelRequested()))) {
-        Benutzerabbruch = true;
+      if (i < n && progress.stop.stop_requested()) {
+        if (stopped) *stopped = true;
         break;
       }
     }

@@ -1,7 +1,6 @@
 #pragma once
 // ANSEL (ANSI/NISO Z39.47 as GEDCOM uses it): the code tables and the conversion to UTF-8.
 // The tables are built once and never change afterwards, so any thread may read them.
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,10 +9,6 @@
 #include "core/Codepages.h"
 
 namespace vnt {
-
-// The user stopped a conversion with Escape. Set by AnselToUtf8, read by the encoding
-// detection and the load routine; only the load routine clears it, after telling the user.
-inline std::atomic<bool> Benutzerabbruch{false};
 
 // Builds the two code tables; called once at start by the settings defaults. Cheap to call
 // again (the tables are built on first use anyway). Failures go to Fehlerbehandlung.
@@ -34,9 +29,9 @@ std::uint32_t AnselCombiningMark(unsigned char diacritic);
 
 // Converts ANSEL text to UTF-8. Diacritics stand before their base letter; the result holds
 // the base letter with its marks, composed (NFC). Bytes that map to nothing become the
-// character of the same number. When `progress` asks to cancel, Benutzerabbruch is set and
-// the text converted so far is returned. On failure (out of memory) the input comes back
-// unchanged after a notice.
-std::string AnselToUtf8(std::string_view ansel, const ConversionProgress& progress = {});
+// character of the same number. When `progress.stop` is requested, the text converted so far
+// is returned and `*stopped` (when given) set; it is cleared otherwise. On failure (out of
+// memory) the input comes back unchanged after a notice.
+std::string AnselToUtf8(std::string_view ansel, const ConversionProgress& progress = {}, bool* stopped = nullptr);
 
 }  // namespace vnt

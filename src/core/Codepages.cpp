@@ -8,7 +8,6 @@
 
 #include "core/Ansel.h"
 #include "core/HugePages.h"
-#include "platform/Platform.h"
 
 namespace vnt {
 
@@ -395,15 +394,6 @@ bool HasUtf8Bom(std::string_view bytes) {
 bool IsWellFormedUtf8(std::string_view bytes) {
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
   return FirstIllFormed(s, bytes.size(), 0) == bytes.size();
-}
-
-ConversionProgress PlatformProgress() {
-  ConversionProgress progress;
-  // Only an Escape pressed during the conversion stops it.
-  progress.start = [](std::uint64_t) { platform::SetEscapePressed(false); };
-  progress.letEventsRun = [] { platform::LetEventsRun(20); };
-  progress.cancelRequested = [] { return platform::EscapePressed(); };
-  return progress;
 }
 
 std::string ConvertToUtf8(std::string_view bytes, TextEncoding encoding, BadByteOffsets* bad) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,23 +58,18 @@ bool EncodingAvailable(TextEncoding encoding);
 // True for the encodings that map one byte to one character (all but ANSEL, UTF-8, UTF-16).
 bool IsSingleByte(TextEncoding encoding);
 
-// Progress of a long conversion on the GUI thread. Every member may be left empty.
-// `start(maximum)`: the conversion begins (show the progress page, set the bar's maximum);
+// Progress and stop of a long conversion (ANSEL). Every member may be left empty.
+// `start(maximum)`: the conversion begins (show the progress, set the bar's maximum);
 // `progress(value)`: value of the same unit as maximum (bytes read so far), never above it;
-// `letEventsRun()`: called about once a second so that the windows stay alive;
-// `cancelRequested()`: polled with letEventsRun and between blocks; true stops the conversion;
-// `finish()`: the conversion has ended, completed or not (back to the record table).
+// `stop`: the token of whoever started the conversion, looked at between blocks; a stop ends
+// the conversion with the part converted so far;
+// `finish()`: the conversion has ended, completed or not.
 struct ConversionProgress {
   std::function<void(std::uint64_t maximum)> start;
   std::function<void(std::uint64_t value)> progress;
-  std::function<void()> letEventsRun;
-  std::function<bool()> cancelRequested;
+  std::stop_token stop;
   std::function<void()> finish;
 };
-
-// Hooks for a conversion on the GUI thread without a progress page: lets events run for
-// 20 ms through the platform layer and stops on Escape (pressed after the conversion began).
-ConversionProgress PlatformProgress();
 
 // Output offsets, in the converted text, of the first U+FFFD that stands for undecodable
 // bytes in each line that had any (sorted, at most one per line; lines end at CR or LF).

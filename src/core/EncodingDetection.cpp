@@ -59,11 +59,11 @@ constexpr CharName kCharNames[] = {
 };
 
 // Converts `text` from `encoding` in place and fills the result's encoding and bad bytes.
-void Convert(std::string& text, TextEncoding encoding, EncodingResult& result, const ConversionProgress& progress) {
+void Convert(std::string& text, TextEncoding encoding, DecodedText& result, const ConversionProgress& progress) {
   result.encoding = encoding;
   result.badBytes.clear();
   if (encoding == TextEncoding::Ansel) {
-    std::string converted = AnselToUtf8(text, progress);
+    std::string converted = AnselToUtf8(text, progress, &result.stopped);
     text.swap(converted);
     return;
   }
@@ -121,14 +121,19 @@ HeaderEncoding ReadHeaderEncoding(std::string_view text) {
     const std::string_view tag = TakeField(rest);
     if (level != "1" || !IEquals(tag, "CHAR")) continue;
     const std::string_view value = TrimBlanks(rest);
-    if (result.declared.empty()) result.declared = std::string(value);
+    if (result.declared.empty()) {
+      result.declared = std::string(value);
+      result.charLine = std::string(line);
+    }
     if (const auto encoding = EncodingOfCharValue(value)) {
       result.kind = HeaderEncoding::Kind::Declared;
       result.encoding = *encoding;
       result.declared = std::string(value);
+      result.charLine = std::string(line);
       break;
     }
   }
+  result.headerEnded = levelZeroLines >= 2;
   if (bom) {
     result.kind = HeaderEncoding::Kind::Bom;
     result.encoding = *bom;
@@ -139,57 +144,72 @@ HeaderEncoding ReadHeaderEncoding(std::string_view text) {
   return result;
 }
 
-EncodingResult EncodingSuchen(std::string& text, EncodingAsker& asker, const ConversionProgress& progress) {
-  EncodingResult result;
+DetectedText DetectText(std::string bytes) {
+  DetectedText detected;
+  detected.utf8Bom = HasUtf8Bom(bytes);
+  detected.byteOrderMark = detected.utf8Bom || IsUtf16Bom(bytes);
+  // UTF-16 first: before it is decoded its line ends mean nothing.
+  if (LooksLikeUtf16(bytes)) {
+    bytes = ConvertToUtf8(bytes, TextEncoding::Utf16, &detected.badBytes);
+    detected.utf16 = true;
+  }
+  detected.blank = std::all_of(bytes.begin(), bytes.end(), IsWhite);
+  for (std::string_view end : {"\r\n", "\n\r", "\r", "\n"}) {
+    if (bytes.find(end) != std::string::npos) {
+      detected.lineEnd = std::string(end);
+      break;
+    }
+  }
+  UnifyLineEndsToCr(bytes, &detected.badBytes);
+  detected.header = ReadHeaderEncoding(bytes);
+  detected.text = std::move(bytes);
+  return detected;
+}
+
+DecodedText DecodeText(DetectedText detected, std::optional<TextEncoding> choice, const ConversionProgress& progress) {
+  DecodedText result;
+  std::string& text = detected.text;
   try {
-    if (text.empty()) return result;
-    const HeaderEncoding header = ReadHeaderEncoding(text);
-    result.declared = header.declared;
-    switch (header.kind) {
-      case HeaderEncoding::Kind::Empty:
-        return result;
-      case HeaderEncoding::Kind::Declared:
-        if (header.encoding == TextEncoding::Utf16 && !LooksLikeUtf16(text)) {
-          // "UNICODE" or "UTF-16" over 8-bit bytes: most such files are really UTF-8; any
-          // other is read like a value the table does not know.
-          if (IsWellFormedUtf8(text)) {
-            Convert(text, TextEncoding::Utf8, result, progress);
-            result.recognised = true;
-          } else {
-            Convert(text, TextEncoding::Iso8859_1, result, progress);
+    const HeaderEncoding& header = detected.header;
+    if (detected.utf16) {
+      result.encoding = TextEncoding::Utf16;
+      result.recognised = true;
+      result.badBytes = std::move(detected.badBytes);
+    } else {
+      result.declared = header.declared;
+      switch (header.kind) {
+        case HeaderEncoding::Kind::Empty:
+          break;
+        case HeaderEncoding::Kind::Declared:
+          if (header.encoding == TextEncoding::Utf16) {
+            // "UNICODE" or "UTF-16" over 8-bit bytes: most such files are really UTF-8; any
+            // other is read like a value the table does not know.
+            if (IsWellFormedUtf8(text)) {
+              Convert(text, TextEncoding::Utf8, result, progress);
+              result.recognised = true;
+            } else {
+              Convert(text, TextEncoding::Iso8859_1, result, progress);
+            }
+            break;
           }
-          return result;
-        }
-        [[fallthrough]];
-      case HeaderEncoding::Kind::Bom:
-        Convert(text, header.encoding, result, progress);
-        result.recognised = true;
-        break;
-      case HeaderEncoding::Kind::NotDeclared:
-        Convert(text, TextEncoding::Iso8859_1, result, progress);
-        return result;
-      case HeaderEncoding::Kind::Undecided: {
-        if (Benutzerabbruch) {
-          Convert(text, TextEncoding::Utf8, result, progress);
-          result.abbruchEncoding = true;
-          return result;
-        }
-        const std::optional<TextEncoding> choice = asker.AskEncoding();
-        if (!choice) {
-          // Kept as read; only what is not UTF-8 is replaced, so the lines stay readable.
-          Convert(text, TextEncoding::Utf8, result, progress);
-          result.questionCancelled = true;
-          return result;
-        }
-        Convert(text, *choice, result, progress);
-        result.recognised = true;
-        break;
+          [[fallthrough]];
+        case HeaderEncoding::Kind::Bom:
+          Convert(text, header.encoding, result, progress);
+          result.recognised = true;
+          break;
+        case HeaderEncoding::Kind::NotDeclared:
+          Convert(text, TextEncoding::Iso8859_1, result, progress);
+          break;
+        case HeaderEncoding::Kind::Undecided:
+          Convert(text, choice.value_or(TextEncoding::Iso8859_1), result, progress);
+          result.recognised = choice.has_value();
+          break;
       }
     }
-    if (result.encoding == TextEncoding::Ansel && Benutzerabbruch) {
-      result.recognised = false;
-      result.abbruchEncoding = true;
-    }
+    if (result.stopped) result.recognised = false;
+    result.invalidUnicode = (result.encoding == TextEncoding::Utf8 || result.encoding == TextEncoding::Utf16) &&
+                            !result.badBytes.empty();
+    result.text = std::move(text);
     return result;
   } catch (const std::exception& e) {
     Fehlerbehandlung(e.what(), "VariablenUndMethoden/EncodingSuchen", &e, false);
@@ -206,6 +226,7 @@ EncodingResult EncodingSuchen(std::string& text, EncodingAsker& asker, const Con
     }
   } catch (...) {
   }
+  result.text = std::move(text);
   return result;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Deciding the character encoding of a freshly loaded GEDCOM text from its header, and
-// converting the text to UTF-8. Runs on the GUI thread (the question is a modal window);
-// without a question (see Latin1Asker) it may run on any thread.
+// converting the text to UTF-8. The question (EncodingAsker) is asked on the GUI thread; the
+// rest runs on any thread.
 #include <optional>
 #include <string>
 
@@ -24,27 +24,6 @@ class Latin1Asker : public EncodingAsker {
   std::optional<TextEncoding> AskEncoding() override { return TextEncoding::Iso8859_1; }
 };
 
-struct EncodingResult {
-  // The function's answer: true when the header named a known encoding (or a UTF-8 byte-order
-  // mark said it) or the user chose one; false otherwise (the load shows text 13 unless
-  // abbruchEncoding).
-  bool recognised = false;
-  // The user stopped the ANSEL conversion with Escape (Benutzerabbruch is set), or
-  // Benutzerabbruch was already set when the header left the encoding open: the caller empties
-  // the line table and the record list and sets AbbruchEncoding. The text holds what was
-  // converted before the stop.
-  bool abbruchEncoding = false;
-  // The user cancelled the question; the text was kept as read (only made well-formed UTF-8).
-  bool questionCancelled = false;
-  // The encoding the text was read in (ISO 8859-1 when the header named none).
-  TextEncoding encoding = TextEncoding::Iso8859_1;
-  // The trimmed CHAR value of the header as written ("" when there is none).
-  std::string declared;
-  // Where undecodable bytes were replaced by U+FFFD (see Codepages.h). The declared-encoding
-  // analysis needs them: a file that declares UTF-8 but is not, shows up here.
-  BadByteOffsets badBytes;
-};
-
 // The decision from the header alone, without converting anything: reads the lines up to the
 // first record after the header (line ends CR, LF or both), never the whole file.
 struct HeaderEncoding {
@@ -53,6 +32,8 @@ struct HeaderEncoding {
   // (a record follows the header without a known CHAR value); Undecided: the text ended first.
   TextEncoding encoding = TextEncoding::Iso8859_1;
   std::string declared;  // the first CHAR value found, trimmed
+  std::string charLine;  // the whole line `declared` stands in, untrimmed
+  bool headerEnded = false;  // a record follows the header (looked for until a value is known)
 };
 HeaderEncoding ReadHeaderEncoding(std::string_view text);
 
@@ -63,12 +44,42 @@ HeaderEncoding ReadHeaderEncoding(std::string_view text);
 // "ISO-8859-1" and its spellings; "ISO-8859-2" and its spellings; "MACINTOSH".
 std::optional<TextEncoding> EncodingOfCharValue(std::string_view value);
 
-// EncodingSuchen: `text` is the whole file as read, line ends already turned into CR (a text
-// that was UTF-16 may come already decoded to UTF-8). On return it holds the UTF-8 text
-// (a UTF-8 byte-order mark removed); it is always well-formed UTF-8. ANSEL is converted with
-// `progress`; the question goes to `asker` when the text ends before the header is decided.
-// Never throws: a failure goes to Fehlerbehandlung and gives recognised == false.
-EncodingResult EncodingSuchen(std::string& text, EncodingAsker& asker,
-                              const ConversionProgress& progress = {});
+// --- The byte pipeline: the load and the batch conversion read a file's bytes through it ---
+
+// First step: what the bytes are, before the header's encoding is applied. UTF-16 (a byte-order
+// mark or the pattern of its zero bytes) is decoded here already, and the line ends are unified.
+struct DetectedText {
+  std::string text;            // line ends CR; UTF-8 when `utf16`, else the bytes as read
+  BadByteOffsets badBytes;     // undecodable UTF-16 units (into `text`)
+  bool utf8Bom = false;        // the file began with EF BB BF
+  bool byteOrderMark = false;  // the file began with a UTF-8 or UTF-16 byte-order mark
+  bool utf16 = false;          // decoded as UTF-16 before the header was read
+  bool blank = false;          // nothing but white space
+  std::optional<std::string> lineEnd;  // the first of CR LF, LF CR, CR and LF in the file
+  HeaderEncoding header;       // what the header declares (read also for UTF-16)
+  // The header ends before it names an encoding: the user is asked (the conversion skips it).
+  bool needsChoice() const { return !utf16 && header.kind == HeaderEncoding::Kind::Undecided; }
+};
+DetectedText DetectText(std::string bytes);
+
+// Second step: the text as UTF-8 with CR line ends and without byte-order mark; always
+// well-formed UTF-8, undecodable bytes replaced by U+FFFD and listed in `badBytes`.
+struct DecodedText {
+  std::string text;
+  TextEncoding encoding = TextEncoding::Iso8859_1;  // the encoding the text was read in
+  // The header named a known encoding (or a byte-order mark or the user's choice said it).
+  bool recognised = false;
+  // The ANSEL decoding was stopped on its token: `text` holds only its first part.
+  bool stopped = false;
+  // Read as Unicode (UTF-8 or UTF-16), but some bytes are not valid in it (`badBytes` say where).
+  bool invalidUnicode = false;
+  std::string declared;     // the header's CHAR value as written ("" for UTF-16 read by its pattern)
+  BadByteOffsets badBytes;
+};
+// `choice` is the user's answer when `detected.needsChoice()` (nothing: ISO 8859-1, not
+// recognised); ANSEL is decoded with `progress` and stops on its token. Failures go to
+// Fehlerbehandlung and give recognised == false.
+DecodedText DecodeText(DetectedText detected, std::optional<TextEncoding> choice = std::nullopt,
+                       const ConversionProgress& progress = {});
 
 }  // namespace vnt

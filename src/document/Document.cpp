@@ -14,7 +14,6 @@
 #include "core/ErrorHandler.h"
 #include "core/TextOps.h"
 #include "core/TextTable.h"
-#include "core/WindowFlags.h"
 #include "core/HugePages.h"
 
 namespace vnt {
@@ -25,10 +24,6 @@ using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-void tell(const LoadHooks& hooks, const std::string& text) {
-  if (hooks.notice) hooks.notice(text);
 }
 
 // The eleventh line of a language file holds one of its texts.
@@ -147,194 +142,234 @@ LoadOutcome Document::CheckFile(const std::string& path) {
   return LoadOutcome::Loaded;
 }
 
-LoadResult Document::load(const std::string& path, const LoadHooks& hooks) {
-  LoadResult result;
-  result.displayName = displayNameOf(path);
-  if (buildRunning_) {
-    result.outcome = LoadOutcome::Busy;
-    return result;
-  }
-  result.outcome = CheckFile(path);
-  switch (result.outcome) {
+LoadJob::LoadJob(std::string path, LoadHooks hooks) : hooks_(std::move(hooks)) {
+  file_.path = std::move(path);
+  result_.displayName = displayNameOf(file_.path);
+  hooks_.conversion.stop = hooks_.stop;
+}
+
+void LoadJob::tell(const std::string& text) const {
+  if (hooks_.notice) hooks_.notice(text);
+}
+
+bool LoadJob::fail(const std::exception& e) {
+  result_.outcome = LoadOutcome::Failed;
+  result_.error = e.what();
+  Fehlerbehandlung(e.what(), "Window1/Oeffnen", &e);
+  return false;
+}
+
+bool LoadJob::readAndDetect() {
+  result_.outcome = Document::CheckFile(file_.path);
+  switch (result_.outcome) {
     case LoadOutcome::Folder:
-      tell(hooks, TextOr(553, "Varnolt cannot process folders."));
-      return result;
+      tell(TextOr(553, "Varnolt cannot process folders."));
+      return false;
     case LoadOutcome::WrongExtension:
-      tell(hooks, TextOr(554, "The file extension is not '.ged'."));
-      return result;
+      tell(TextOr(554, "The file extension is not '.ged'."));
+      return false;
     case LoadOutcome::Missing:
-      tell(hooks, TextOr(598, "File does not exist or access is not possible."));
-      return result;
+      tell(TextOr(598, "File does not exist or access is not possible."));
+      return false;
     default:
       break;
   }
-
   std::string bytes;
   try {
-    auto start = Clock::now();
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-      result.outcome = LoadOutcome::Missing;
-      tell(hooks, TextOr(598, "File does not exist or access is not possible."));
-      return result;
+    const auto start = Clock::now();
+    if (hooks_.progress) hooks_.progress(LoadPhase::Read, 0, 0);
+    QFile file(QString::fromStdString(file_.path));
+    bool whole = file.open(QIODevice::ReadOnly);
+    if (whole) {
+      const qint64 size = file.size();
+      bytes.reserve(static_cast<std::size_t>(size));
+      AdviseHugePages(bytes.data(), static_cast<std::size_t>(size));
+      bytes.resize(static_cast<std::size_t>(size));
+      qint64 got = 0;
+      while (got < size) {
+        const qint64 n = file.read(bytes.data() + got, size - got);
+        if (n <= 0) break;
+        got += n;
+      }
+      whole = got == size;
     }
-    const qint64 size = file.size();
-    bytes.reserve(static_cast<std::size_t>(size));
-    AdviseHugePages(bytes.data(), static_cast<std::size_t>(size));
-    bytes.resize(static_cast<std::size_t>(size));
-    qint64 got = 0;
-    while (got < size) {
-      qint64 n = file.read(bytes.data() + got, size - got);
-      if (n <= 0) break;
-      got += n;
+    if (!whole) {
+      result_.outcome = LoadOutcome::Missing;
+      tell(TextOr(598, "File does not exist or access is not possible."));
+      return false;
     }
-    if (got != size) {
-      result.outcome = LoadOutcome::Missing;
-      tell(hooks, TextOr(598, "File does not exist or access is not possible."));
-      return result;
-    }
-    result.timings.read = secondsSince(start);
+    result_.timings.read = secondsSince(start);
   } catch (const std::exception& e) {
-    result.outcome = LoadOutcome::Failed;
-    result.error = e.what();
-    Fehlerbehandlung(e.what(), "Window1/Oeffnen", &e);
-    return result;
+    return fail(e);
   }
-  LoadTimings readTimings = result.timings;
-  result = loadBytes(std::move(bytes), path, hooks);
-  result.timings.read = readTimings.read;
-  return result;
+  return detectBytes(std::move(bytes));
 }
 
-LoadResult Document::loadBytes(std::string bytes, const std::string& path, const LoadHooks& hooks) {
-  LoadResult result;
-  result.displayName = displayNameOf(path);
-  if (buildRunning_) {
-    result.outcome = LoadOutcome::Busy;
-    return result;
-  }
+bool LoadJob::detectBytes(std::string bytes) {
   try {
-    // Decoding: UTF-16 first (before line ends mean anything), then the header's encoding.
+    const auto start = Clock::now();
+    if (hooks_.progress) hooks_.progress(LoadPhase::Decode, 0, bytes.size());
+    detected_ = DetectText(std::move(bytes));
+    result_.timings.decode = secondsSince(start);
+    if (detected_.blank) {
+      result_.outcome = LoadOutcome::EmptyFile;
+      tell(TextOr(1, "No GEDCOM file available."));
+      return false;
+    }
+    if (looksLikeLanguageFile(detected_.text)) {
+      result_.outcome = LoadOutcome::LanguageFile;
+      return false;
+    }
+    result_.outcome = LoadOutcome::Loaded;
+    return true;
+  } catch (const std::exception& e) {
+    return fail(e);
+  }
+}
+
+void LoadJob::cancelChoice() {
+  result_.outcome = LoadOutcome::EncodingCancelled;
+  tell(TextOr(14, "Cancellation by user."));
+}
+
+void LoadJob::finish(std::optional<TextEncoding> choice) {
+  try {
     auto start = Clock::now();
-    if (hooks.progress) hooks.progress(LoadPhase::Decode, 0, bytes.size());
-    bool decided = false;
-    const bool utf8Bom = HasUtf8Bom(bytes);
-    BadByteOffsets badBytes;
-    std::string declared;
-    if (LooksLikeUtf16(bytes)) {
-      bytes = ConvertToUtf8(bytes, TextEncoding::Utf16, &badBytes);
-      decided = true;
-      result.encodingRecognised = true;
-      result.encodingName = std::string(EncodingName(TextEncoding::Utf16));
+    file_.utf8Bom = detected_.utf8Bom;
+    DecodedText decoded = DecodeText(std::move(detected_), choice, hooks_.conversion);
+    detected_ = {};
+    result_.encodingRecognised = decoded.recognised;
+    result_.encodingName = std::string(EncodingName(decoded.encoding));
+    if (decoded.stopped) {
+      // A stopped decoding would leave a truncated document: the previous one stays.
+      result_.outcome = LoadOutcome::EncodingCancelled;
+      tell(TextOr(14, "Cancellation by user."));
+      return;
     }
-    if (std::all_of(bytes.begin(), bytes.end(), IsWhite)) {
-      result.outcome = LoadOutcome::EmptyFile;
-      tell(hooks, TextOr(1, "No GEDCOM file available."));
-      return result;
-    }
-    UnifyLineEndsToCr(bytes, &badBytes);
-    // Between the long steps of a large load the window gets a chance to breathe.
-    if (hooks.progress) hooks.progress(LoadPhase::Decode, bytes.size() / 2, bytes.size());
-    if (looksLikeLanguageFile(bytes)) {
-      result.outcome = LoadOutcome::LanguageFile;
-      return result;
-    }
-    if (!decided) {
-      Latin1Asker latin1;
-      EncodingAsker& asker = hooks.asker ? *hooks.asker : static_cast<EncodingAsker&>(latin1);
-      Benutzerabbruch.store(false);
-      EncodingResult encoding = EncodingSuchen(bytes, asker, hooks.conversion);
-      badBytes = std::move(encoding.badBytes);
-      declared = encoding.declared;
-      result.encodingRecognised = encoding.recognised;
-      result.encodingName = std::string(EncodingName(encoding.encoding));
-      if (encoding.abbruchEncoding || encoding.questionCancelled || Benutzerabbruch.load()) {
-        // A stopped conversion would leave a truncated document, and a cancelled question
-        // means the user did not want the file read in a guessed encoding: keep the previous one.
-        Benutzerabbruch.store(false);
-        result.outcome = LoadOutcome::EncodingCancelled;
-        tell(hooks, TextOr(14, "Cancellation by user."));
-        return result;
-      }
-      if (!encoding.recognised) tell(hooks, TextOr(13, "Encoding not recognized."));
-    }
-    result.timings.decode = secondsSince(start);
+    if (!decoded.recognised) tell(TextOr(13, "Encoding not recognized."));
+    result_.timings.decode += secondsSince(start);
 
     // Lines: split at the line ends, every line left-trimmed, blank lines dropped.
     start = Clock::now();
-    if (hooks.progress) hooks.progress(LoadPhase::Lines, 0, bytes.size());
-    auto text = std::make_shared<const std::string>(std::move(bytes));
-    LineTable lines = LineTable::FromTextTrimmed(text, &result.blankLinesRemoved);
-    std::vector<std::size_t> badLines = linesHolding(lines, badBytes);
-    result.timings.lines = secondsSince(start);
+    if (hooks_.progress) hooks_.progress(LoadPhase::Lines, 0, decoded.text.size());
+    auto text = std::make_shared<const std::string>(std::move(decoded.text));
+    LineTable lines = LineTable::FromTextTrimmed(text, &result_.blankLinesRemoved);
+    file_.badLines = linesHolding(lines, decoded.badBytes);
+    result_.timings.lines = secondsSince(start);
     if (lines.empty()) {
-      result.outcome = LoadOutcome::EmptyFile;
-      tell(hooks, TextOr(1, "No GEDCOM file available."));
-      return result;
+      result_.outcome = LoadOutcome::EmptyFile;
+      tell(TextOr(1, "No GEDCOM file available."));
+      return;
     }
-    if (result.blankLinesRemoved > 0) {
-      tell(hooks, WithVars(TextOr(12, "<VAR1> blank lines have been deleted."),
-                           std::to_string(result.blankLinesRemoved)));
+    if (result_.blankLinesRemoved > 0) {
+      tell(WithVars(TextOr(12, "<VAR1> blank lines have been deleted."), std::to_string(result_.blankLinesRemoved)));
     }
 
     // Bytes the declared encoding could not read show as U+FFFD and would be written so: say so
     // once, with where to look.
-    BadByteMarks marks{text, std::move(badBytes)};
-    const std::string badByteNotice = BadByteNotice(FindMarkedLines(lines, marks));
-    if (!badByteNotice.empty()) tell(hooks, badByteNotice);
-
-    commitLoadedLines(std::move(lines), text, path, result.encodingName);
-    declaredEncoding_ = std::move(declared);
-    hadUtf8Bom_ = utf8Bom;
-    linesWithBadBytes_ = std::move(badLines);
-    badByteMarks_ = std::move(marks);
+    file_.marks = BadByteMarks{text, std::move(decoded.badBytes)};
+    const std::string badByteNotice = BadByteNotice(FindMarkedLines(lines, file_.marks));
+    if (!badByteNotice.empty()) tell(badByteNotice);
+    file_.declared = std::move(decoded.declared);
+    file_.encodingName = result_.encodingName;
 
     start = Clock::now();
     BuildHooks buildHooks;
-    if (hooks.progress) {
-      buildHooks.progress = [&hooks](std::size_t done, std::size_t total) {
-        hooks.progress(LoadPhase::Build, done, total);
+    if (hooks_.progress) {
+      buildHooks.progress = [this](std::size_t done, std::size_t total) {
+        hooks_.progress(LoadPhase::Build, done, total);
       };
     }
-    buildHooks.stopRequested = hooks.stopRequested;
-    buildHooks.intervalMs = hooks.buildIntervalMs;
+    buildHooks.stop = hooks_.stop;
+    buildHooks.intervalMs = hooks_.buildIntervalMs;
     BuildTimings buildTimings;
-    RecordTableBuild build = buildTable(buildHooks, &buildTimings);
-    result.timings.build = secondsSince(start) - buildTimings.dictionariesSeconds - buildTimings.personsSeconds;
-    result.timings.dictionaries = buildTimings.dictionariesSeconds;
-    result.timings.persons = buildTimings.personsSeconds;
-    WillQuit.store(false);
-    if (!build.index) {
-      result.outcome = LoadOutcome::Failed;
-      return result;
-    }
-    if (build.stopped) {
-      clear();
-      index_ = build.index;  // empty, marked as stopped: the table shows the stop row
-      result.outcome = LoadOutcome::Stopped;
-      return result;
-    }
-    result.outcome = LoadOutcome::Loaded;
-    return result;
+    file_.build = BuildRecordTable(lines, buildHooks, &buildTimings);
+    result_.timings.build = secondsSince(start) - buildTimings.dictionariesSeconds - buildTimings.personsSeconds;
+    result_.timings.dictionaries = buildTimings.dictionariesSeconds;
+    result_.timings.persons = buildTimings.personsSeconds;
+    file_.lines = std::move(lines);
+    file_.text = std::move(text);
+    result_.outcome = file_.build.stopped ? LoadOutcome::Stopped : LoadOutcome::Loaded;
   } catch (const std::exception& e) {
-    result.outcome = LoadOutcome::Failed;
-    result.error = e.what();
-    Fehlerbehandlung(e.what(), "Window1/Oeffnen", &e);
-    return result;
+    fail(e);
+  } catch (...) {
+    result_.outcome = LoadOutcome::Failed;
+    ReportCurrentException("Window1/Oeffnen");
   }
 }
 
-void Document::commitLoadedLines(LineTable lines, std::shared_ptr<const std::string> text,
-                                 const std::string& path, const std::string& encodingName) {
-  lines_ = std::move(lines);
-  text_ = std::move(text);
-  index_ = std::make_shared<RecordIndex>();
-  persons_ = std::make_shared<PersonTable>();
-  file_ = path;
-  fileName_ = displayNameOf(path);
-  encodingName_ = encodingName;
-  hasLoadedFile_ = true;
-  changed_ = false;
+LoadOutcome Document::adopt(LoadJob& job) {
+  if (buildRunning_) return LoadOutcome::Busy;
+  LoadedFile& loaded = job.file();
+  switch (job.result().outcome) {
+    case LoadOutcome::Loaded:
+      lines_ = std::move(loaded.lines);
+      text_ = std::move(loaded.text);
+      index_ = std::move(loaded.build.index);
+      persons_ = std::move(loaded.build.persons);
+      file_ = loaded.path;
+      fileName_ = displayNameOf(loaded.path);
+      encodingName_ = loaded.encodingName;
+      declaredEncoding_ = std::move(loaded.declared);
+      hadUtf8Bom_ = loaded.utf8Bom;
+      linesWithBadBytes_ = std::move(loaded.badLines);
+      badByteMarks_ = std::move(loaded.marks);
+      hasLoadedFile_ = true;
+      changed_ = false;
+      break;
+    case LoadOutcome::Stopped:
+      clear();
+      index_ = std::move(loaded.build.index);  // empty, marked as stopped: the table shows the stop row
+      break;
+    default:
+      break;
+  }
+  return job.result().outcome;
+}
+
+LoadResult Document::runJob(LoadJob& job, bool detected, const LoadHooks& hooks) {
+  if (!detected) return job.result();
+  std::optional<TextEncoding> choice;
+  if (job.needsEncodingChoice()) {
+    try {
+      Latin1Asker latin1;
+      choice = (hooks.asker ? *hooks.asker : static_cast<EncodingAsker&>(latin1)).AskEncoding();
+    } catch (const std::exception& e) {
+      LoadResult result = job.result();
+      result.outcome = LoadOutcome::Failed;
+      result.error = e.what();
+      Fehlerbehandlung(e.what(), "Window1/Oeffnen", &e);
+      return result;
+    }
+    if (!choice) {
+      job.cancelChoice();
+      return job.result();
+    }
+  }
+  job.finish(choice);
+  LoadResult result = job.result();
+  result.outcome = adopt(job);
+  return result;
+}
+
+LoadResult Document::load(const std::string& path, const LoadHooks& hooks) {
+  LoadJob job(path, hooks);
+  if (buildRunning_) {
+    LoadResult result = job.result();
+    result.outcome = LoadOutcome::Busy;
+    return result;
+  }
+  return runJob(job, job.readAndDetect(), hooks);
+}
+
+LoadResult Document::loadBytes(std::string bytes, const std::string& path, const LoadHooks& hooks) {
+  LoadJob job(path, hooks);
+  if (buildRunning_) {
+    LoadResult result = job.result();
+    result.outcome = LoadOutcome::Busy;
+    return result;
+  }
+  return runJob(job, job.detectBytes(std::move(bytes)), hooks);
 }
 
 RecordTableBuild Document::buildTable(const BuildHooks& hooks, BuildTimings* timings) {

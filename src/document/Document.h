@@ -10,10 +10,13 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
 #include "core/Codepages.h"
+#include "core/EncodingDetection.h"
 #include "document/BadByteMarks.h"
 #include "document/LineTable.h"
 #include "document/PersonTable.h"
@@ -22,18 +25,16 @@
 
 namespace vnt {
 
-class EncodingAsker;  // core/EncodingDetection.h
-
 enum class LoadOutcome {
   Loaded,             // the file is the document
-  Busy,               // a record table build is running: nothing was done
+  Busy,               // a record table build or another load is running: nothing was done
   Folder,             // a folder: notice 553
   WrongExtension,     // the name's extension is not "ged": notice 554
   Missing,            // missing or not readable: notice 598
   EmptyFile,          // nothing but blank lines: notice 1
   LanguageFile,       // a language file: the caller hands `path` to the language loader
-  EncodingCancelled,  // the encoding question was cancelled or the conversion stopped: notice 14
-  Stopped,            // the user stopped the record table build: the document is now empty
+  EncodingCancelled,  // the encoding question was cancelled or the load stopped while decoding: notice 14
+  Stopped,            // the load was stopped in the record table build: the document is now empty
   Failed              // reported through Fehlerbehandlung ("Window1/Oeffnen")
 };
 
@@ -41,14 +42,16 @@ enum class LoadPhase { Read, Decode, Lines, Build };
 
 struct LoadHooks {
   // Asks for the encoding when the header names none the program knows; null: ISO 8859-1.
+  // Only Document::load asks; a LoadJob leaves the question to its owner.
   EncodingAsker* asker = nullptr;
-  // Shows one notice and returns when the user has read it (vnt::hinweis); may be empty.
+  // Shows one notice (vnt::hinweis); may be empty. Called on the thread that runs the step.
   std::function<void(const std::string& text)> notice;
-  // Progress of the phase, about four times a second: the place to let events run.
+  // Progress of the phase, about four times a second. Called on the thread that runs the step.
   std::function<void(LoadPhase phase, std::size_t done, std::size_t total)> progress;
-  // An extra stop test for the record table build besides vnt::WillQuit; may be empty.
-  std::function<bool()> stopRequested;
-  // Progress page and Escape for a long conversion (ANSEL); every member may be empty.
+  // The stop of whoever started the load: it ends the ANSEL decoding (outcome EncodingCancelled)
+  // and the record table build (outcome Stopped).
+  std::stop_token stop;
+  // Start, progress and end of a long decoding (ANSEL); its stop is `stop` above.
   ConversionProgress conversion;
   // How often the record table build reports progress and looks for a stop.
   int buildIntervalMs = 250;
@@ -66,6 +69,52 @@ struct LoadResult {
   std::size_t blankLinesRemoved = 0;
   std::string error;                // the failure's message for Failed
   LoadTimings timings;
+};
+
+// What a load makes of a file before it becomes the document.
+struct LoadedFile {
+  std::string path;
+  LineTable lines;
+  std::shared_ptr<const std::string> text;
+  std::string encodingName;
+  std::string declared;
+  std::vector<std::size_t> badLines;
+  BadByteMarks marks;
+  bool utf8Bom = false;
+  RecordTableBuild build;
+};
+
+// One load of a file in the steps a worker thread runs: it touches no document, so the window
+// that owns it hands the finished file to Document::adopt on the GUI thread. Notices, progress
+// and the stop go through its hooks, from the thread that runs the step.
+class LoadJob {
+ public:
+  LoadJob(std::string path, LoadHooks hooks);
+
+  // Checks and reads the file and detects its encoding. False: the load has ended (result()
+  // says how); true: go on with finish(), after asking when needsEncodingChoice().
+  bool readAndDetect();
+  // The same with bytes as if read from the path (no file checks, nothing read).
+  bool detectBytes(std::string bytes);
+  // The header leaves the encoding open: the user is asked on the GUI thread.
+  bool needsEncodingChoice() const { return detected_.needsChoice(); }
+  // Decodes (`choice`: the user's answer when asked), splits into lines and builds the record
+  // table. The outcome is Loaded, EmptyFile, EncodingCancelled, Stopped or Failed.
+  void finish(std::optional<TextEncoding> choice = std::nullopt);
+  // The user cancelled the encoding question: outcome EncodingCancelled, notice 14.
+  void cancelChoice();
+
+  const LoadResult& result() const { return result_; }
+  LoadedFile& file() { return file_; }
+
+ private:
+  void tell(const std::string& text) const;
+  bool fail(const std::exception& e);
+
+  LoadHooks hooks_;
+  LoadResult result_;
+  DetectedText detected_;
+  LoadedFile file_;
 };
 
 enum class SaveOutcome {
@@ -130,12 +179,15 @@ class Document {
   static LoadOutcome CheckFile(const std::string& path);
   // True for a name whose last "."-separated field is "ged" in any letter case.
   static bool HasGedExtension(const std::string& fileName);
-  // Loads `path` as the document (notices through hooks.notice, encoding question through
-  // hooks.asker, then the record table build). A fresh load clears the changed mark and
-  // leaves vnt::WillQuit cleared; tell a stopped build by the outcome Stopped.
+  // Loads `path` as the document on this thread (a LoadJob, the encoding question through
+  // hooks.asker, then adopt). A fresh load clears the changed mark; tell a stopped build by the
+  // outcome Stopped.
   LoadResult load(const std::string& path, const LoadHooks& hooks = {});
   // Loads GEDCOM bytes as if read from `path` (no file checks, nothing read); for tests.
   LoadResult loadBytes(std::string bytes, const std::string& path, const LoadHooks& hooks = {});
+  // Takes the outcome of a finished job: a loaded file becomes the document, a stopped build
+  // leaves it empty, any other outcome leaves it as it was. Refused (Busy) while a build runs.
+  LoadOutcome adopt(LoadJob& job);
 
   // --- the record table build ------------------------------------------------------------
   // Rebuilds the record index and the person table from the lines (after repairs, the
@@ -157,8 +209,7 @@ class Document {
   void clear();
 
  private:
-  void commitLoadedLines(LineTable lines, std::shared_ptr<const std::string> text,
-                         const std::string& path, const std::string& encodingName);
+  LoadResult runJob(LoadJob& job, bool detected, const LoadHooks& hooks);
 
   LineTable lines_;
   std::shared_ptr<const std::string> text_;

@@ -11,7 +11,6 @@
 #include <vector>
 #include <thread>
 
-#include "core/WindowFlags.h"
 #include "core/HugePages.h"
 #include "document/Parallel.h"
 
@@ -136,7 +135,6 @@ struct PendingRecord {
 }  // namespace
 
 RecordTableBuild BuildRecordTable(LineTable& lines, const BuildHooks& hooks, BuildTimings* timings) {
-  WillQuit.store(false);
   RecordTableBuild result;
   result.index = std::make_shared<RecordIndex>();
   result.persons = std::make_shared<PersonTable>();
@@ -144,7 +142,6 @@ RecordTableBuild BuildRecordTable(LineTable& lines, const BuildHooks& hooks, Bui
   PersonTable& persons = *result.persons;
 
   const long long n = lines.lastIndex();
-  auto stopWanted = [&] { return WillQuit.load() || (hooks.stopRequested && hooks.stopRequested()); };
   // Rows are far fewer than lines; reserving generously costs only address space.
   index.rows.reserve(static_cast<std::size_t>(n + 1) / 8 + 16);
 
@@ -161,7 +158,7 @@ RecordTableBuild BuildRecordTable(LineTable& lines, const BuildHooks& hooks, Bui
     if ((i & 1023) == 0 && Clock::now() >= nextCheck) {
       if (hooks.progress) hooks.progress(static_cast<std::size_t>(i), static_cast<std::size_t>(n));
       nextCheck = Clock::now() + interval;
-      if (stopWanted()) { stopped = true; break; }
+      if (hooks.stop.stop_requested()) { stopped = true; break; }
     }
     std::string_view stored = lines[static_cast<std::size_t>(i)];
     if (!stored.empty() && IsWhite(stored[0])) {

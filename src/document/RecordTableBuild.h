@@ -1,11 +1,11 @@
 #pragma once
 // The record table build: one pass over the line table that makes the record rows, the record
-// dictionaries and the person table. Runs on the GUI thread; it calls `progress` about four
-// times a second (the caller lets events run there) and stops when vnt::WillQuit is set
-// (the user confirmed the stop question) — WillQuit is cleared when a build starts.
+// dictionaries and the person table. Runs on any thread; it calls `progress` about four times a
+// second and stops when its token is stopped.
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <stop_token>
 
 #include "document/LineTable.h"
 #include "document/PersonTable.h"
@@ -16,8 +16,8 @@ namespace vnt {
 struct BuildHooks {
   // Called with (line index reached, last index) about every 250 ms; the place to let events run.
   std::function<void(std::size_t done, std::size_t total)> progress;
-  // An extra stop test besides vnt::WillQuit (tests, the benchmark); may be empty.
-  std::function<bool()> stopRequested;
+  // The stop of whoever started the build.
+  std::stop_token stop;
   // How often progress and the stop test come; they are looked at every 1024 lines at most.
   int intervalMs = 250;
 };

@@ -23,7 +23,7 @@ bool IndexBuilder::start(std::shared_ptr<const PersonTable> persons) {
   worker_ = std::jthread([this, persons = std::move(persons)](std::stop_token stop) {
     std::shared_ptr<PersonIndex> index;
     try {
-      index = std::make_shared<PersonIndex>(buildPersonIndex(*persons, [&stop] { return stop.stop_requested(); }));
+      index = std::make_shared<PersonIndex>(buildPersonIndex(*persons, stop));
     } catch (const std::exception& e) {
       // A cancelled build reports nothing; a failed one keeps nothing half filed.
       if (!stop.stop_requested()) Fehlerbehandlung(e.what(), "PersonenlisteOeffnen/Run", &e);

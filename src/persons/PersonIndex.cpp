@@ -43,7 +43,7 @@ IndexEntry EntryOf(const Datensatz& person, std::int64_t number) {
 // Files the chosen persons: one hash map finds a surname's group, one sort orders the groups.
 // Each entry is complete before it is filed, so a group never lacks its persons.
 PersonIndex FileInto(const PersonTable& persons, const std::function<bool(const Datensatz&)>& take,
-                     const std::function<bool()>& stop) {
+                     const std::stop_token& stop) {
   PersonIndex index;
   index.personBound = persons.lastIndex();
   std::vector<SurnameGroup> groups;
@@ -51,7 +51,7 @@ PersonIndex FileInto(const PersonTable& persons, const std::function<bool(const 
   std::unordered_map<std::string_view, std::size_t> exact;    // spelling -> group
   QHash<QString, std::size_t> byFold;                         // folded surname -> group
   for (std::int64_t n = 1; n <= index.personBound; ++n) {
-    if (stop && stop()) {
+    if (stop.stop_requested()) {
       index.complete = false;
       break;
     }
@@ -110,7 +110,7 @@ int ButtonOfCapital(QChar c) {
 
 int compareSurnames(const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive); }
 
-PersonIndex buildPersonIndex(const PersonTable& persons, const std::function<bool()>& stop) {
+PersonIndex buildPersonIndex(const PersonTable& persons, std::stop_token stop) {
   PersonIndex index = FileInto(persons, {}, stop);
   for (SurnameGroup& group : index.groups) index.letters[static_cast<std::size_t>(GetButton(group.surname))] = true;
   // Persons without a surname are filed first and listed under "?".

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,8 +45,8 @@ struct PersonIndex {
 int compareSurnames(const QString& a, const QString& b);
 
 // The full index of every person (`AufbauUmlaut` with its thread): letters by GetButton.
-// `stop` is asked between persons; a stopped build returns what it filed with `complete` false.
-PersonIndex buildPersonIndex(const PersonTable& persons, const std::function<bool()>& stop = {});
+// `stop` is looked at between persons; a stopped build returns what it filed with `complete` false.
+PersonIndex buildPersonIndex(const PersonTable& persons, std::stop_token stop = {});
 
 // The given-name filter (`suchen`): the persons whose given names contain `text`, letter case
 // ignored (the empty text is in every name); letters by EnableButton.

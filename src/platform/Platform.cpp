@@ -18,7 +18,6 @@ QElapsedTimer& startClock() {
   return timer;
 }
 const bool clockStarted = (startClock(), true);
-std::atomic<bool> escapePressed{false};
 
 std::string folder(QStandardPaths::StandardLocation where) {
   QString path = QStandardPaths::writableLocation(where);
@@ -41,8 +40,6 @@ static Qt::KeyboardModifiers modifiers() {
 }
 bool ControlHeld() { return modifiers().testFlag(Qt::ControlModifier); }
 bool OptionHeld() { return modifiers().testFlag(Qt::AltModifier); }
-bool EscapePressed() { return escapePressed.load(); }
-void SetEscapePressed(bool pressed) { escapePressed.store(pressed); }
 
 std::string SettingsFolder() {
   QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);

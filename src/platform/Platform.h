@@ -19,9 +19,6 @@ void LetEventsRun(int ms = 0);
 // Key state outside events. Control stands for the platform's Control/Command, Option for Alt.
 bool ControlHeld();
 bool OptionHeld();
-// True once Escape was pressed since the last ClearEscape(); set by an event filter of the windows.
-bool EscapePressed();
-void SetEscapePressed(bool pressed);
 
 // Special folders, each ending without a separator.
 std::string SettingsFolder();   // "VNT" under the user's config location (not created here)

@@ -37,13 +37,6 @@ std::string readWholeFile(const std::string& path) {
   return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-// The line end of the copy: the first of CR LF, LF CR, CR and LF that occurs anywhere in the text.
-std::optional<std::string> lineEndOf(std::string_view text) {
-  for (std::string_view end : {"\r\n", "\n\r", "\r", "\n"})
-    if (text.find(end) != std::string_view::npos) return std::string(end);
-  return std::nullopt;
-}
-
 // The header of a text whose line ends are all CR: its lines up to the first line after the
 // first that ends the header (a level-0 line), and where the rest of the text begins (the
 // level-0 line that ended the header; the text's size when none did). Only the header is split:
@@ -88,28 +81,6 @@ std::optional<std::string_view> charValueOf(std::string_view line) {
   const std::size_t tagEnd = std::min(rest.find_first_of(" \t"), rest.size());
   if (!IEquals(rest.substr(0, tagEnd), "CHAR")) return std::nullopt;
   return TrimText(rest.substr(tagEnd));
-}
-
-// What the header says about the encoding of a file.
-struct CharDecision {
-  enum class Kind { Undecided, NoCharLine, CharLine } kind = Kind::Undecided;
-  std::string line;   // the whole CHAR line, untrimmed
-  std::string value;  // its value, trimmed
-};
-
-CharDecision readCharDecision(const Header& header, std::size_t textSize) {
-  CharDecision decision;
-  const std::vector<std::string_view>& lines = header.lines;
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    if (const auto value = charValueOf(lines[i])) {
-      decision.kind = CharDecision::Kind::CharLine;
-      decision.line = std::string(lines[i]);
-      decision.value = std::string(*value);
-      return decision;
-    }
-  }
-  if (header.restStart < textSize) decision.kind = CharDecision::Kind::NoCharLine;
-  return decision;
 }
 
 std::string normalisedKey(std::string_view value) {
@@ -188,11 +159,12 @@ void ConversionRun::logText(int textNo, const std::string& var1) {
   if (log_) log_(WithVars(std::move(text), var1));
 }
 
-int ConversionRun::run(const std::vector<CollectedFile>& files, const std::function<void(std::size_t)>& progress) {
+int ConversionRun::run(const std::vector<CollectedFile>& files, const std::function<void(std::size_t)>& progress,
+                       const std::function<std::stop_token()>& fileStop) {
   saved_ = 0;
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (progress) progress(i);
-    convertFile(files[i]);
+    convertFile(files[i], fileStop ? fileStop() : std::stop_token());
   }
   if (progress) progress(files.size());
   if (log_) log_(std::string(kSeparatorLine));
@@ -201,124 +173,104 @@ int ConversionRun::run(const std::vector<CollectedFile>& files, const std::funct
   return saved_;
 }
 
-void ConversionRun::convertFile(const CollectedFile& file) {
+void ConversionRun::convertFile(const CollectedFile& file, std::stop_token stop) {
   try {
     if (options_.gedOnly && !HasGedExtension(file.name)) return;
-    std::string text = readWholeFile(file.path);
+    std::string bytes = readWholeFile(file.path);
     if (log_) log_(std::string(kSeparatorLine));
     logText(113, file.name);
 
-    // A byte-order mark or UTF-16 decides before the header: such a file keeps that decoding.
-    bool marked = false;
-    bool keepsBom = false;
-    if (HasUtf8Bom(text)) {
-      marked = keepsBom = true;
-      text = ConvertToUtf8(std::string_view(text).substr(kUtf8Bom.size()), TextEncoding::Utf8);
-    } else if (LooksLikeUtf16(text)) {
-      marked = true;
-      keepsBom = IsUtf16Bom(text);
-      text = ConvertToUtf8(text, TextEncoding::Utf16);
-    }
-
-    // Lines as loading splits them; the copy keeps the file's own line end.
-    const std::optional<std::string> lineEnd = lineEndOf(text);
-    if (!lineEnd) {
+    // The same reading as a load: byte-order mark, UTF-16, line ends, the header's CHAR value.
+    DetectedText detected = DetectText(std::move(bytes));
+    if (!detected.lineEnd) {
       logText(128);
       return;
     }
-    UnifyLineEndsToCr(text);
+    const std::string_view text = detected.text;
     const std::size_t firstEnd = std::min(text.find('\r'), text.size());
-    if (!IContains(TrimText(std::string_view(text).substr(0, firstEnd)), "0 HEAD")) {
+    if (!IContains(TrimText(text.substr(0, firstEnd)), "0 HEAD")) {
       logText(128);
       return;
     }
     logText(114);
 
-    const CharDecision decision = readCharDecision(splitHeader(text), text.size());
-    std::optional<TextEncoding> decodeAs;  // nothing: the file is not written
-    bool declaredUtf8 = false;
-    switch (decision.kind) {
-      case CharDecision::Kind::Undecided:
+    const bool byteOrderMark = detected.byteOrderMark;
+    const std::string lineEnd = *detected.lineEnd;
+    const HeaderEncoding& header = detected.header;
+    if (header.declared.empty()) {
+      if (!header.headerEnded) return;  // the text ends inside the header: nothing to decide on
+      if (options_.skipUnknown) {
+        logText(116);
         return;
-      case CharDecision::Kind::NoCharLine:
-        if (options_.skipUnknown) {
-          logText(116);
-          return;
-        }
-        logText(115);
-        decodeAs = TextEncoding::Iso8859_1;
-        break;
-      case CharDecision::Kind::CharLine: {
-        std::optional<TextEncoding> named = EncodingOfCharValue(decision.value);
-        // "UNICODE" over 8-bit bytes: valid UTF-8 is read as UTF-8, anything else as an unknown value.
-        if (named == TextEncoding::Utf16 && !marked && !IsWellFormedUtf8(text)) named.reset();
-        if (!named) {
-          if (options_.skipUnknown) {
-            logText(127, decision.line);
-            return;
-          }
-          logText(126, decision.line);
-          decodeAs = TextEncoding::Iso8859_1;
-          break;
-        }
-        switch (*named) {
-          case TextEncoding::Ansel:
-            if (options_.skipAnsel) {
-              logText(119);
-              return;
-            }
-            logText(117);
-            decodeAs = TextEncoding::Ansel;
-            break;
-          case TextEncoding::Utf16:
-            logText(120);
-            decodeAs = TextEncoding::Utf8;
-            break;
-          case TextEncoding::Utf8:
-            logText(121);
-            decodeAs = TextEncoding::Utf8;
-            declaredUtf8 = true;
-            break;
-          case TextEncoding::Ascii:
-            logText(122);
-            decodeAs = TextEncoding::Ascii;
-            break;
-          case TextEncoding::Windows1252:
-            logText(normalisedKey(decision.value).find("ANSI") != std::string::npos ? 123 : 124);
-            decodeAs = TextEncoding::Windows1252;
-            break;
-          case TextEncoding::Dos850:
-            logText(125);
-            decodeAs = TextEncoding::Dos850;
-            break;
-          case TextEncoding::Iso8859_1:
-            logText(123);
-            decodeAs = TextEncoding::Iso8859_1;
-            break;
-          default:
-            // Known to loading, but without a log line of its own: decoded as loading decodes it.
-            logText(126, decision.line);
-            decodeAs = *named;
-            break;
-        }
-        break;
       }
+      logText(115);
+      writeCopy(file, DecodeText(std::move(detected)).text, byteOrderMark, lineEnd, false);
+      return;
     }
+    const std::optional<TextEncoding> named = header.kind == HeaderEncoding::Kind::Declared
+                                                  ? std::optional<TextEncoding>(header.encoding)
+                                                  : EncodingOfCharValue(header.declared);
 
-    if (!marked) {
-      std::string decoded;
-      if (*decodeAs == TextEncoding::Ansel) {
-        decoded = AnselToUtf8(text);
-        logText(118);
-      } else {
-        decoded = ConvertToUtf8(text, *decodeAs);
+    if (named == TextEncoding::Ansel) {
+      if (options_.skipAnsel) {
+        logText(119);
+        return;
       }
-      text.swap(decoded);
-    } else if (*decodeAs == TextEncoding::Ansel) {
+      logText(117);
+      ConversionProgress progress;
+      progress.stop = std::move(stop);
+      DecodedText decoded = DecodeText(std::move(detected), std::nullopt, progress);
       logText(118);
+      // A stopped decoding holds only the first part of the file: it never replaces anything.
+      if (decoded.stopped) return;
+      writeCopy(file, decoded.text, byteOrderMark, lineEnd, false);
+      return;
     }
 
-    writeCopy(file, text, keepsBom, *lineEnd, declaredUtf8);
+    const std::string charLine = header.charLine;
+    const std::string key = normalisedKey(header.declared);
+    // Kept for reading the file as ISO 8859-1 when its declared encoding turns out wrong.
+    std::string undecoded = detected.text;
+    DecodedText decoded = DecodeText(std::move(detected));
+    // A value the load does not know, and Unicode the bytes are not valid in, are both read as
+    // an unknown value: never written with U+FFFD in place of the file's bytes.
+    if (!named || !decoded.recognised || decoded.invalidUnicode) {
+      if (options_.skipUnknown) {
+        logText(127);
+        return;
+      }
+      logText(126, charLine);
+      if (HasUtf8Bom(undecoded)) undecoded.erase(0, kUtf8Bom.size());
+      writeCopy(file, ConvertToUtf8(undecoded, TextEncoding::Iso8859_1), byteOrderMark, lineEnd, false);
+      return;
+    }
+    bool declaredUtf8 = false;
+    switch (*named) {
+      case TextEncoding::Utf16:
+        logText(120);
+        break;
+      case TextEncoding::Utf8:
+        logText(121);
+        declaredUtf8 = true;
+        break;
+      case TextEncoding::Ascii:
+        logText(122);
+        break;
+      case TextEncoding::Windows1252:
+        logText(key.find("ANSI") != std::string::npos ? 123 : 124);
+        break;
+      case TextEncoding::Dos850:
+        logText(125);
+        break;
+      case TextEncoding::Iso8859_1:
+        logText(123);
+        break;
+      default:
+        // Known to loading, but without a log line of its own: decoded as loading decodes it.
+        logText(126, charLine);
+        break;
+    }
+    writeCopy(file, decoded.text, byteOrderMark, lineEnd, declaredUtf8);
   } catch (...) {
     ReportCurrentException("ConvertDialog/GEDCOMdateiLaden");
   }

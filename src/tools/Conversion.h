@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,10 +58,13 @@ class ConversionRun {
                 std::function<void(const std::string&)> log);
 
   // Converts every file in order and logs the closing lines; returns the number of copies written.
-  int run(const std::vector<CollectedFile>& files, const std::function<void(std::size_t done)>& progress = {});
+  // The run as a whole cannot be stopped; `fileStop` (may be empty) gives the stop of each file.
+  int run(const std::vector<CollectedFile>& files, const std::function<void(std::size_t done)>& progress = {},
+          const std::function<std::stop_token()>& fileStop = {});
 
-  // Reads, decodes and (when it is to be converted) writes one file; logs what happened.
-  void convertFile(const CollectedFile& file);
+  // Reads, decodes and (when it is to be converted) writes one file; logs what happened. A stop
+  // ends the decoding of an ANSEL file, which is then not written.
+  void convertFile(const CollectedFile& file, std::stop_token stop = {});
 
   int saved() const { return saved_; }
 

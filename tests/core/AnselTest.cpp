@@ -105,7 +105,6 @@ TEST(AnselToUtf8, Conversions) {
       {"graphics", "\xA1\xC3\xA9\xBE", "\xC5\x81\xC2\xA9\xE2\x99\xAD\xE2\x96\xA1"},
   };
   for (const Case& c : cases) {
-    Benutzerabbruch = false;
     EXPECT_EQ(AnselToUtf8(c.ansel), c.utf8) << c.what;
   }
   std::string ascii;
@@ -135,26 +134,28 @@ TEST(AnselToUtf8, ProgressAndCancel) {
   progress.start = [&](std::uint64_t m) { maximum = m; };
   progress.progress = [&](std::uint64_t v) { values.push_back(v); };
   progress.finish = [&] { ++finished; };
-  Benutzerabbruch = false;
-  EXPECT_EQ(AnselToUtf8(text, progress), full);
-  EXPECT_FALSE(Benutzerabbruch);
+  bool stopped = true;
+  EXPECT_EQ(AnselToUtf8(text, progress, &stopped), full);
+  EXPECT_FALSE(stopped);
   EXPECT_EQ(maximum, text.size());
   ASSERT_FALSE(values.empty());
   EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
   EXPECT_EQ(values.back(), text.size());
   EXPECT_EQ(finished, 1);
 
-  progress.cancelRequested = [] { return true; };
-  const std::string part = AnselToUtf8(text, progress);
-  EXPECT_TRUE(Benutzerabbruch);
+  std::stop_source stop;
+  stop.request_stop();
+  progress.stop = stop.get_token();
+  const std::string part = AnselToUtf8(text, progress, &stopped);
+  EXPECT_TRUE(stopped);
   EXPECT_EQ(finished, 2);
   EXPECT_LT(part.size(), full.size());
   EXPECT_FALSE(part.empty());
   EXPECT_EQ(full.compare(0, part.size(), part), 0);
 
-  // A stale cancel from an earlier conversion does not stop the next one.
-  EXPECT_EQ(AnselToUtf8(text), full);
-  EXPECT_FALSE(Benutzerabbruch);
+  // A stop belongs to its conversion: the next one runs in full.
+  EXPECT_EQ(AnselToUtf8(text, {}, &stopped), full);
+  EXPECT_FALSE(stopped);
 }
 
 TEST(AnselToUtf8, SampleFileComesOutComposedAndComplete) {

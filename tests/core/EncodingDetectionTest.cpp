@@ -5,35 +5,22 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
-#include "ErrorTestSupport.h"
 #include "core/EncodingDetection.h"
 
 namespace vnt {
 namespace {
 
-class ScriptedAsker : public EncodingAsker {
- public:
-  explicit ScriptedAsker(std::optional<TextEncoding> answer) : answer_(answer) {}
-  std::optional<TextEncoding> AskEncoding() override {
-    ++asked;
-    return answer_;
-  }
-  int asked = 0;
+// The byte pipeline's two steps, with the user's answer when the header leaves the encoding open.
+DecodedText Decode(std::string bytes, std::optional<TextEncoding> choice = std::nullopt,
+                   const ConversionProgress& progress = {}) {
+  return DecodeText(DetectText(std::move(bytes)), choice, progress);
+}
 
- private:
-  std::optional<TextEncoding> answer_;
-};
-
-class EncodingSuchenTest : public ::testing::Test {
- protected:
-  void SetUp() override { Benutzerabbruch = false; }
-  void TearDown() override { Benutzerabbruch = false; }
-};
-
-TEST_F(EncodingSuchenTest, HeaderDecides) {
+TEST(BytePipeline, HeaderDecides) {
   struct Case {
     const char* what;
     std::string text;
@@ -91,13 +78,13 @@ TEST_F(EncodingSuchenTest, HeaderDecides) {
       {"LF line ends", "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n", true, TextEncoding::Utf8, ""},
   };
   for (const Case& c : cases) {
-    ScriptedAsker asker(TextEncoding::Utf8);
-    std::string text = c.text;
-    const EncodingResult r = EncodingSuchen(text, asker);
+    const DetectedText detected = DetectText(c.text);
+    EXPECT_FALSE(detected.needsChoice()) << c.what;
+    const DecodedText r = DecodeText(detected, TextEncoding::Ansel);
+    const std::string& text = r.text;
     EXPECT_EQ(r.recognised, c.recognised) << c.what;
     EXPECT_EQ(r.encoding, c.encoding) << c.what;
-    EXPECT_FALSE(r.abbruchEncoding) << c.what;
-    EXPECT_EQ(asker.asked, 0) << c.what;
+    EXPECT_FALSE(r.stopped) << c.what;
     EXPECT_TRUE(IsWellFormedUtf8(text)) << c.what;
     if (!c.after.empty()) {
       EXPECT_EQ(text, c.after) << c.what;
@@ -105,88 +92,69 @@ TEST_F(EncodingSuchenTest, HeaderDecides) {
   }
 }
 
-TEST_F(EncodingSuchenTest, DeclaredValueAndBadBytesAreReported) {
-  ScriptedAsker asker(std::nullopt);
-  std::string text = "0 HEAD\r1 CHAR  utf-8 \r0 @I1@ INDI\r1 NAME J\xE4ger\r1 NAME ok\r1 NAME \xE4";
-  const EncodingResult r = EncodingSuchen(text, asker);
+TEST(BytePipeline, DeclaredValueAndBadBytesAreReported) {
+  const DecodedText r = Decode("0 HEAD\r1 CHAR  utf-8 \r0 @I1@ INDI\r1 NAME J\xE4ger\r1 NAME ok\r1 NAME \xE4");
+  const std::string& text = r.text;
   EXPECT_EQ(r.declared, "utf-8");
+  EXPECT_TRUE(r.invalidUnicode);
   EXPECT_EQ(text, "0 HEAD\r1 CHAR  utf-8 \r0 @I1@ INDI\r1 NAME J\xEF\xBF\xBDger\r1 NAME ok\r1 NAME \xEF\xBF\xBD");
   const BadByteOffsets expected = {text.find("\xEF\xBF\xBDger"), text.rfind("\xEF\xBF\xBD")};
   EXPECT_EQ(r.badBytes, expected);
 
-  std::string unknown = "0 HEAD\r1 CHAR Klingon\r0 TRLR";
-  EXPECT_EQ(EncodingSuchen(unknown, asker).declared, "Klingon");
+  EXPECT_EQ(Decode("0 HEAD\r1 CHAR Klingon\r0 TRLR").declared, "Klingon");
+  EXPECT_FALSE(Decode("0 HEAD\r1 CHAR UTF-8\r1 NOTE \xEF\xBF\xBD\r0 TRLR").invalidUnicode);  // a U+FFFD of the file's own
 }
 
-TEST_F(EncodingSuchenTest, EmptyTextAsksNothing) {
-  ScriptedAsker asker(TextEncoding::Utf8);
-  std::string text;
-  const EncodingResult r = EncodingSuchen(text, asker);
+TEST(BytePipeline, EmptyTextAsksNothing) {
+  const DetectedText detected = DetectText("");
+  EXPECT_TRUE(detected.blank);
+  EXPECT_FALSE(detected.needsChoice());
+  const DecodedText r = DecodeText(detected);
   EXPECT_FALSE(r.recognised);
-  EXPECT_FALSE(r.abbruchEncoding);
-  EXPECT_EQ(asker.asked, 0);
-  EXPECT_TRUE(text.empty());
+  EXPECT_TRUE(r.text.empty());
 }
 
-TEST_F(EncodingSuchenTest, QuestionWhenTheTextEndsUndecided) {
+TEST(BytePipeline, ChoiceWhenTheTextEndsUndecided) {
   const std::string headerOnly = "0 HEAD\r1 SOUR X\r2 NAME M\xFCller";
+  EXPECT_TRUE(DetectText(headerOnly).needsChoice());
   {
-    ScriptedAsker asker(TextEncoding::Windows1252);
-    std::string text = headerOnly;
-    const EncodingResult r = EncodingSuchen(text, asker);
-    EXPECT_EQ(asker.asked, 1);
+    const DecodedText r = Decode(headerOnly, TextEncoding::Windows1252);
     EXPECT_TRUE(r.recognised);
     EXPECT_EQ(r.encoding, TextEncoding::Windows1252);
-    EXPECT_EQ(text, "0 HEAD\r1 SOUR X\r2 NAME M\xC3\xBCller");
+    EXPECT_EQ(r.text, "0 HEAD\r1 SOUR X\r2 NAME M\xC3\xBCller");
   }
   {
-    ScriptedAsker asker(TextEncoding::Ansel);
-    std::string text = "0 HEAD\r1 SOUR X\r2 NAME M\xE8u";
-    const EncodingResult r = EncodingSuchen(text, asker);
+    const DecodedText r = Decode("0 HEAD\r1 SOUR X\r2 NAME M\xE8u", TextEncoding::Ansel);
     EXPECT_TRUE(r.recognised);
-    EXPECT_EQ(text, "0 HEAD\r1 SOUR X\r2 NAME M\xC3\xBC");
+    EXPECT_EQ(r.text, "0 HEAD\r1 SOUR X\r2 NAME M\xC3\xBC");
   }
   {
-    // Cancel (or the close box): nothing is converted as ANSEL; what is UTF-8 stays as it is.
-    ScriptedAsker asker(std::nullopt);
-    std::string text = "0 HEAD\r1 SOUR X\r2 NAME J\xC3\xA4ger \xE8u";
-    const EncodingResult r = EncodingSuchen(text, asker);
-    EXPECT_EQ(asker.asked, 1);
+    // No answer: ISO 8859-1, not recognised.
+    const DecodedText r = Decode(headerOnly);
     EXPECT_FALSE(r.recognised);
-    EXPECT_TRUE(r.questionCancelled);
-    EXPECT_FALSE(r.abbruchEncoding);
-    EXPECT_EQ(text, "0 HEAD\r1 SOUR X\r2 NAME J\xC3\xA4ger \xEF\xBF\xBDu");
-    EXPECT_EQ(r.badBytes.size(), 1u);
-  }
-  {
-    // A cancel still pending from an earlier conversion: no question.
-    Benutzerabbruch = true;
-    ScriptedAsker asker(TextEncoding::Utf8);
-    std::string text = headerOnly;
-    const EncodingResult r = EncodingSuchen(text, asker);
-    EXPECT_EQ(asker.asked, 0);
-    EXPECT_FALSE(r.recognised);
-    EXPECT_TRUE(r.abbruchEncoding);
-    EXPECT_TRUE(Benutzerabbruch);
+    EXPECT_EQ(r.encoding, TextEncoding::Iso8859_1);
+    EXPECT_EQ(r.text, "0 HEAD\r1 SOUR X\r2 NAME M\xC3\xBCller");
   }
 }
 
-TEST_F(EncodingSuchenTest, EscapeDuringTheAnselConversion) {
+TEST(BytePipeline, StopDuringTheAnselDecoding) {
   std::string text = "0 HEAD\r1 CHAR ANSEL\r0 @I1@ INDI\r";
   while (text.size() < 500000) text += "1 NAME J\xE8" "ager\r";
-  ScriptedAsker asker(TextEncoding::Utf8);
+  std::stop_source stop;
+  stop.request_stop();
   ConversionProgress progress;
-  progress.cancelRequested = [] { return true; };
+  progress.stop = stop.get_token();
   const std::size_t before = text.size();
-  const EncodingResult r = EncodingSuchen(text, asker, progress);
+  const DecodedText r = Decode(text, std::nullopt, progress);
   EXPECT_FALSE(r.recognised);
-  EXPECT_TRUE(r.abbruchEncoding);
-  EXPECT_TRUE(Benutzerabbruch);
-  EXPECT_LT(text.size(), before);  // what was converted before the stop
-  EXPECT_EQ(text.substr(0, 42), "0 HEAD\r1 CHAR ANSEL\r0 @I1@ INDI\r1 NAME J\xC3\xA4");
+  EXPECT_TRUE(r.stopped);
+  EXPECT_LT(r.text.size(), before);  // what was converted before the stop
+  EXPECT_EQ(r.text.substr(0, 42), "0 HEAD\r1 CHAR ANSEL\r0 @I1@ INDI\r1 NAME J\xC3\xA4");
+  // The next decoding runs in full.
+  EXPECT_FALSE(Decode(text).stopped);
 }
 
-TEST_F(EncodingSuchenTest, SampleFiles) {
+TEST(BytePipeline, SampleFiles) {
   struct Case {
     const char* file;
     TextEncoding encoding;
@@ -201,11 +169,10 @@ TEST_F(EncodingSuchenTest, SampleFiles) {
       {"555SAMPLE16BE.GED", TextEncoding::Utf16, "1 CHAR UNICODE\r"},
   };
   for (const Case& c : cases) {
-    std::string text = test::ReadSample(c.file);
-    ASSERT_FALSE(text.empty()) << c.file;
-    if (text.find('\0') == std::string::npos) UnifyLineEndsToCr(text);
-    ScriptedAsker asker(std::nullopt);
-    const EncodingResult r = EncodingSuchen(text, asker);
+    const std::string bytes = test::ReadSample(c.file);
+    ASSERT_FALSE(bytes.empty()) << c.file;
+    const DecodedText r = Decode(bytes);
+    const std::string& text = r.text;
     EXPECT_TRUE(r.recognised) << c.file;
     EXPECT_EQ(r.encoding, c.encoding) << c.file;
     EXPECT_TRUE(IsWellFormedUtf8(text)) << c.file;
@@ -214,23 +181,6 @@ TEST_F(EncodingSuchenTest, SampleFiles) {
     EXPECT_EQ(text.find('\0'), std::string::npos) << c.file;
     EXPECT_EQ(text.rfind("0 HEAD", 0), 0u) << c.file;
   }
-}
-
-class ThrowingAsker : public EncodingAsker {
- public:
-  std::optional<TextEncoding> AskEncoding() override { throw std::runtime_error("window failed"); }
-};
-
-using EncodingSuchenFailure = testing::ErrorFixture;
-
-TEST_F(EncodingSuchenFailure, IsReportedAndLeavesWellFormedText) {
-  ThrowingAsker asker;
-  std::string text = "0 HEAD\r1 SOUR X\r2 NAME M\xFCller";
-  const EncodingResult r = EncodingSuchen(text, asker);
-  EXPECT_FALSE(r.recognised);
-  EXPECT_TRUE(IsWellFormedUtf8(text));
-  ASSERT_FALSE(clipboard.empty());
-  EXPECT_NE(clipboard.back().find("VariablenUndMethoden/EncodingSuchen"), std::string::npos);
 }
 
 }  // namespace

@@ -11,10 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Ansel.h"
 #include "core/EncodingDetection.h"
 #include "core/TextTable.h"
-#include "core/WindowFlags.h"
 #include "document/Document.h"
 
 namespace vnt {
@@ -294,13 +292,14 @@ TEST_F(DocumentLoad, UnknownEncodingAsksAndAStoppedConversionKeepsThePreviousDoc
   // Escape during the ANSEL conversion: the load is given up, nothing of it stays.
   Notices notices;
   LoadHooks stop = notices.hooks();
-  stop.conversion.cancelRequested = [] { return true; };
+  std::stop_source stopped;
+  stopped.request_stop();
+  stop.stop = stopped.get_token();
   const auto before = test::LinesOf(doc.lines());
   result = doc.load(test::SamplePath("royal92.ged"), stop);
   EXPECT_EQ(result.outcome, LoadOutcome::EncodingCancelled);
   EXPECT_EQ(test::LinesOf(doc.lines()), before);
   EXPECT_EQ(doc.fileName(), "ask.ged");
-  EXPECT_FALSE(Benutzerabbruch.load());
   EXPECT_EQ(notices.texts.size(), 1u);
 }
 
@@ -336,7 +335,9 @@ TEST_F(DocumentLoad, StoppedBuildDuringALoadEmptiesTheDocument) {
   text += "0 TRLR\n";
   Document doc;
   LoadHooks hooks;
-  hooks.stopRequested = [] { return true; };
+  std::stop_source stopped;
+  stopped.request_stop();
+  hooks.stop = stopped.get_token();
   hooks.buildIntervalMs = 0;
   ASSERT_EQ(doc.load(test::SamplePath("allged.ged")).outcome, LoadOutcome::Loaded);
   LoadResult result = doc.loadBytes(text, "stop.ged", hooks);
@@ -346,7 +347,6 @@ TEST_F(DocumentLoad, StoppedBuildDuringALoadEmptiesTheDocument) {
   EXPECT_EQ(doc.persons()->size(), 1u);
   EXPECT_FALSE(doc.hasLoadedFile());
   EXPECT_EQ(doc.save().outcome, SaveOutcome::NothingToSave);
-  EXPECT_FALSE(WillQuit.load());
 }
 
 TEST_F(DocumentLoad, CommandsAreRefusedWhileABuildRuns) {

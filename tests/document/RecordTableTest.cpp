@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "core/WindowFlags.h"
 #include "document/RecordTableBuild.h"
 
 namespace vnt {
@@ -256,13 +255,14 @@ TEST(RecordTable, StopEmptiesIndexAndPersonsButNotTheLines) {
   std::vector<std::string> text = {"0 HEAD"};
   for (int i = 0; i < 200000; ++i) text.push_back("0 @I" + std::to_string(i) + "@ INDI");
   LineTable lines = table(text);
-  WillQuit.store(true);  // left over from an earlier stop: a new build starts afresh
+  std::stop_source stop;
   BuildHooks hooks;
   hooks.intervalMs = 0;
+  hooks.stop = stop.get_token();
   std::size_t reached = 0;
   hooks.progress = [&](std::size_t done, std::size_t) {
     reached = done;
-    if (done >= 100000) WillQuit.store(true);  // the user confirms the stop question
+    if (done >= 100000) stop.request_stop();  // the user confirms the stop question
   };
   RecordTableBuild build = BuildRecordTable(lines, hooks);
   EXPECT_GE(reached, 100000u);
@@ -272,8 +272,6 @@ TEST(RecordTable, StopEmptiesIndexAndPersonsButNotTheLines) {
   EXPECT_EQ(build.index->count(RecordType::INDI), 0u);
   EXPECT_EQ(build.persons->size(), 1u);
   EXPECT_EQ(lines.size(), 200001u);
-  EXPECT_TRUE(WillQuit.load());  // the build only reads it
-  WillQuit.store(false);
 }
 
 TEST(RecordTable, ProgressScaleAndLeadingNumber) {

@@ -72,10 +72,11 @@ TEST(PersonIndex, KeepsGivenNamesAsFieldsWhateverTheyHold) {
 
 TEST(PersonIndex, StoppedBuildKeepsWhatItFiledAndSaysSo) {
   const auto table = Table({{"A", "a", "", ""}, {"B", "b", "", ""}, {"C", "c", "", ""}});
-  int asked = 0;
-  const PersonIndex index = buildPersonIndex(*table, [&asked] { return ++asked > 2; });
+  std::stop_source stop;
+  stop.request_stop();
+  const PersonIndex index = buildPersonIndex(*table, stop.get_token());
   EXPECT_FALSE(index.complete);
-  EXPECT_EQ(Surnames(index), (std::vector<std::string>{"A", "B"}));
+  EXPECT_TRUE(index.groups.empty());
 }
 
 TEST(PersonIndex, GivenNameFilterMatchesPartsIgnoringCaseOverTheWholeTable) {

@@ -6,10 +6,12 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <stop_token>
 #include <string>
 #include <vector>
 
 #include "core/TextTable.h"
+#include "document/Document.h"
 #include "tools/Conversion.h"
 
 namespace vnt::tools {
@@ -182,6 +184,90 @@ TEST_F(Conversion, ReplacingTheSourceInPlaceIsAtomic) {
   EXPECT_EQ(run.saved(), 1);
   EXPECT_EQ(read(source() + "/a.ged"), "0 HEAD\r\n1 CHAR UTF-8\r\n0 @I1@ INDI\r\n1 NAME \xC3\xA4\r\n");
   EXPECT_EQ(QDir(QString::fromStdString(source())).entryList(QDir::Files).size(), 1);  // no temporary left
+}
+
+// The load and the conversion read bytes through one pipeline: the same lines, and where the load
+// marks bytes its declared Unicode cannot hold, the conversion reads the file as an unknown value
+// (ISO 8859-1) and never writes U+FFFD.
+TEST_F(Conversion, LoadAndConversionReadTheSameLines) {
+  struct Case {
+    std::string name, bytes;
+    std::vector<std::string> lines;      // as loaded
+    std::vector<std::size_t> marked;     // lines the load marks
+    std::vector<std::string> copyLines;  // as the copy holds them (line ends CR LF)
+    int logText;                         // the decision logged
+  };
+  const std::string head = "0 HEAD\r\n1 CHAR ";
+  const std::string name = "\r\n0 @I1@ INDI\r\n1 NAME ";
+  const std::vector<Case> cases = {
+      {"utf8.ged", head + "UTF-8" + name + "J\xC3\xA4ger\r\n0 TRLR\r\n",
+       {"0 HEAD", "1 CHAR UTF-8", "0 @I1@ INDI", "1 NAME J\xC3\xA4ger", "0 TRLR"}, {},
+       {"0 HEAD", "1 CHAR UTF-8", "0 @I1@ INDI", "1 NAME J\xC3\xA4ger", "0 TRLR"}, 121},
+      {"latin1-as-utf8.ged", head + "UTF-8" + name + "J\xE4ger\r\n0 TRLR\r\n",
+       {"0 HEAD", "1 CHAR UTF-8", "0 @I1@ INDI", "1 NAME J\xEF\xBF\xBDger", "0 TRLR"}, {3},
+       {"0 HEAD", "1 CHAR UTF-8", "0 @I1@ INDI", "1 NAME J\xC3\xA4ger", "0 TRLR"}, 126},
+      {"latin1-after-bom.ged", "\xEF\xBB\xBF" + head + "ANSI" + name + "J\xE4ger\r\n0 TRLR\r\n",
+       {"0 HEAD", "1 CHAR ANSI", "0 @I1@ INDI", "1 NAME J\xEF\xBF\xBDger", "0 TRLR"}, {3},
+       {"\xEF\xBB\xBF" "0 HEAD", "1 CHAR UTF-8", "0 @I1@ INDI", "1 NAME J\xC3\xA4ger", "0 TRLR"}, 126},
+      {"ansel.ged", head + "ANSEL" + name + "J\xE8" "ager\r\n0 TRLR\r\n",
+       {"0 HEAD", "1 CHAR ANSEL", "0 @I1@ INDI", "1 NAME J\xC3\xA4ger", "0 TRLR"}, {},
+       {"0 HEAD", "1 CHAR UTF-8", "0 @I1@ INDI", "1 NAME J\xC3\xA4ger", "0 TRLR"}, 118},
+      {"windows.ged", head + "WINDOWS" + name + "\x80\r\n0 TRLR\r\n",
+       {"0 HEAD", "1 CHAR WINDOWS", "0 @I1@ INDI", "1 NAME \xE2\x82\xAC", "0 TRLR"}, {},
+       {"0 HEAD", "1 CHAR UTF-8", "0 @I1@ INDI", "1 NAME \xE2\x82\xAC", "0 TRLR"}, 124},
+  };
+  for (const Case& c : cases) write(c.name, c.bytes);
+  const std::vector<std::string> log = convert(plain());
+  for (const Case& c : cases) {
+    Document doc;
+    ASSERT_EQ(doc.loadBytes(c.bytes, c.name).outcome, LoadOutcome::Loaded) << c.name;
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < doc.lines().size(); ++i) lines.emplace_back(doc.lines()[i]);
+    EXPECT_EQ(lines, c.lines) << c.name;
+    EXPECT_EQ(doc.linesWithBadBytes(), c.marked) << c.name;
+
+    const std::string copy = read(target() + "/" + c.name);
+    std::vector<std::string> copyLines;
+    for (std::size_t start = 0; start < copy.size();) {
+      const std::size_t end = copy.find("\r\n", start);
+      copyLines.push_back(copy.substr(start, end - start));
+      start = end == std::string::npos ? copy.size() : end + 2;
+    }
+    EXPECT_EQ(copyLines, c.copyLines) << c.name;
+    EXPECT_EQ(copy.find("\xEF\xBF\xBD"), std::string::npos) << c.name;
+    const std::string decision = c.logText == 126 ? t(126, c.lines[1]) : t(c.logText);
+    EXPECT_NE(std::find(log.begin(), log.end(), decision), log.end()) << c.name;
+  }
+
+  // The skip choice for unknown values skips the mislabelled file.
+  ConversionOptions skip = plain();
+  skip.skipUnknown = true;
+  QDir(QString::fromStdString(target())).removeRecursively();
+  const std::vector<std::string> skipped = convert(skip);
+  EXPECT_EQ(read(target() + "/latin1-as-utf8.ged"), "<missing>");
+  EXPECT_EQ(read(target() + "/utf8.ged").substr(0, 6), "0 HEAD");
+  EXPECT_NE(std::find(skipped.begin(), skipped.end(), t(127)), skipped.end());
+}
+
+// Escape during an ANSEL file ends that file only: it is not written, not even over its source.
+TEST_F(Conversion, AStoppedAnselFileIsNotWritten) {
+  std::string ansel = "0 HEAD\r\n1 CHAR ANSEL\r\n";
+  while (ansel.size() < 3'000'000) ansel += "0 @I1@ INDI\r\n1 NAME J\xE8" "ager\r\n";
+  write("a.ged", ansel);
+  write("b.ged", "0 HEAD\r\n1 CHAR ANSEL\r\n0 @I1@ INDI\r\n1 NAME J\xE8" "ager\r\n");
+  std::vector<std::string> log;
+  ConversionRun run(source(), source(), plain(), LanguageStrings(), [&log](const std::string& l) { log.push_back(l); });
+  std::vector<std::stop_source> stops(2);
+  stops[0].request_stop();  // the user pressed Escape during the first file
+  std::size_t next = 0;
+  run.run(CollectFiles(source(), plain()), {}, [&] { return stops[next++].get_token(); });
+  EXPECT_EQ(read(source() + "/a.ged"), ansel);
+  EXPECT_EQ(read(source() + "/b.ged"), "0 HEAD\r\n1 CHAR UTF-8\r\n0 @I1@ INDI\r\n1 NAME J\xC3\xA4ger\r\n");
+  EXPECT_EQ(run.saved(), 1);
+  // Both files log the conversion's end; only the second is saved.
+  EXPECT_EQ(std::count(log.begin(), log.end(), t(118)), 2);
+  EXPECT_EQ(std::find(log.begin(), log.end(), t(130, "a.ged")), log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(), t(130, "b.ged")), log.end());
 }
 
 TEST(ConversionCount, CountLines) {

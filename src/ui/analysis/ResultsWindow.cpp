@@ -417,13 +417,13 @@ void ResultsWindow::MenuAction(ResultListKind kind, std::optional<std::size_t> r
     // A long walk keeps the windows alive and stops on Escape.
     QElapsedTimer clock;
     clock.start();
-    platform::SetEscapePressed(false);
-    auto goOn = [&clock] {
+    const EscapeStop escape;
+    auto goOn = [&clock, stop = escape.token()] {
       if (clock.elapsed() >= 1000) {
         platform::LetEventsRun(50);
         clock.restart();
       }
-      return !platform::EscapePressed();
+      return !stop.stop_requested();
     };
     // The main table is rebuilt after a bulk action also when it ends half-way.
     struct Rebuild {

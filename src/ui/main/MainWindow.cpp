@@ -329,7 +329,11 @@ bool MainWindow::TabelleBelegen() {
     table_->Model()->Clear();
     BuildHooks hooks;
     hooks.progress = [this](std::size_t done, std::size_t total) { SetLoadProgress(done, total); };
+    jobStop_ = std::stop_source();
+    hooks.stop = jobStop_.get_token();
+    jobRunning_ = true;
     doc_.buildTable(hooks);
+    jobRunning_ = false;
     dictionariesStale_ = false;
     ShowRecordTable();
   });
@@ -380,14 +384,19 @@ void MainWindow::Oeffnen(const QString& file) {
       LoadHooks hooks;
       hooks.asker = &asker;
       hooks.notice = [](const std::string& text) { hinweis(text); };
+      jobStop_ = std::stop_source();
+      hooks.stop = jobStop_.get_token();
       // An ANSEL conversion reports per block; the timer moves the bar, Escape stops it.
-      hooks.conversion = PlatformProgress();
       hooks.conversion.start = [this](std::uint64_t maximum) {
-        platform::SetEscapePressed(false);
         labels_[5]->show();
         SetLoadProgress(0, static_cast<std::size_t>(maximum));
       };
-      hooks.conversion.progress = [this](std::uint64_t value) { ProgressBar1Value = static_cast<std::int64_t>(value); };
+      hooks.conversion.progress = [this, last = std::make_shared<std::int64_t>(platform::Ticks())](std::uint64_t value) {
+        ProgressBar1Value = static_cast<std::int64_t>(value);
+        if (platform::Ticks() - *last < 60) return;
+        platform::LetEventsRun(20);
+        *last = platform::Ticks();
+      };
       // The cancel hint shows only while an ANSEL conversion runs (Escape stops it).
       hooks.conversion.finish = [this] { labels_[5]->hide(); };
       hooks.progress = [this](LoadPhase, std::size_t done, std::size_t total) { SetLoadProgress(done, total); };
@@ -409,7 +418,9 @@ void MainWindow::Oeffnen(const QString& file) {
         progress_->setValue(0);
         table_->Model()->SetMessageRows({QString(), QString(), T(11)});
         AbbruchEncoding = false;
+        jobRunning_ = true;
         const LoadResult result = doc_.load(target, hooks);
+        jobRunning_ = false;
         outcome = result.outcome;
         switch (outcome) {
           case LoadOutcome::Loaded:
@@ -564,13 +575,17 @@ bool MainWindow::AskStopBuild() {
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Escape) platform::SetEscapePressed(true);
     const bool stopKey = key->key() == Qt::Key_Escape ||
                          (key->key() == Qt::Key_W && (key->modifiers() & Qt::ControlModifier));
-    if (stopKey && doc_.buildRunning() && !askingStop_) {
+    // A question shown during the load (the encoding) takes its keys itself.
+    if (stopKey && jobRunning_ && !askingStop_ && !QApplication::activeModalWidget()) {
       askingStop_ = true;
       try {
-        if (AskStopBuild()) WillQuit = true;
+        if (AskStopBuild()) {
+          // From here until the load ends the error handler drops failures.
+          WillQuit = true;
+          jobStop_.request_stop();
+        }
       } catch (...) {
         if (!WillQuit.load()) ReportHandlerFailure("Window1.KeyDown; ASC(Key):27");
       }
@@ -682,17 +697,16 @@ void SearchCaption(int textNumber) {
   if (Links().setSearchButtonCaption) Links().setSearchButtonCaption(textNumber);
 }
 
-// Lets events run about once a second during a long scan; Escape stops it.
-std::function<bool()> ScanKeepGoing() {
+// Lets events run about once a second during a long scan; the scan ends when `stop` is requested.
+std::function<bool()> ScanKeepGoing(std::stop_token stop) {
   auto last = std::make_shared<std::int64_t>(platform::Ticks());
-  platform::SetEscapePressed(false);
-  return [last] {
+  return [last, stop] {
     const std::int64_t now = platform::Ticks();
     if (now - *last >= 60) {
       *last = now;
       platform::LetEventsRun(20);
     }
-    return !platform::EscapePressed();
+    return !stop.stop_requested();
   };
 }
 }  // namespace
@@ -727,7 +741,8 @@ void MainWindow::Weitersuchen() {
     }
     if (LetzterSuchbegriff.empty()) return;  // an empty term finds nothing
     mainwin::LineMatcher matcher(LetzterSuchbegriff, mainwin::LineMatcher::Mode::Plain, true);
-    const std::int64_t hit = mainwin::FindLine(lines, matcher, LetzteFundstelle, ScanKeepGoing());
+    const EscapeStop escape;
+    const std::int64_t hit = mainwin::FindLine(lines, matcher, LetzteFundstelle, ScanKeepGoing(escape.token()));
     if (hit < 0) {
       NoHit();
       return;
@@ -751,7 +766,8 @@ void MainWindow::SucheMitRegEx(const std::string& pattern, bool ignoreCase) {
     std::size_t offset = 0, length = 0;
     try {
       mainwin::LineMatcher matcher(pattern, mainwin::LineMatcher::Mode::Regex, ignoreCase);
-      hit = mainwin::FindLine(lines, matcher, LetzteFundstelle, ScanKeepGoing());
+      const EscapeStop escape;
+      hit = mainwin::FindLine(lines, matcher, LetzteFundstelle, ScanKeepGoing(escape.token()));
       if (hit >= 0) matcher.Match(lines[static_cast<std::size_t>(hit)], &offset, &length);
     } catch (const mainwin::BadPattern&) {
       QMessageBox box(this);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 #include "ui/main/RecordTableView.h"
@@ -131,6 +132,8 @@ class MainWindow : public QMainWindow {
   bool busy_ = false;
   bool dictionariesStale_ = false;
   bool askingStop_ = false;
+  bool jobRunning_ = false;   // a load or record table build that Escape may stop
+  std::stop_source jobStop_;  // its stop
 };
 
 // The main window, made and opened on the first call.

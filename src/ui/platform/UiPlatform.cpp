@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -83,6 +84,16 @@ void OpenUrlInSystem(const QString& encodedUrl) {
 void QuitWithExitCode(int exitCode) {
   if (auto* app = QCoreApplication::instance())
     QMetaObject::invokeMethod(app, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+}
+
+EscapeStop::EscapeStop() {
+  if (qApp) qApp->installEventFilter(this);
+}
+
+bool EscapeStop::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+    source_.request_stop();
+  return QObject::eventFilter(watched, event);
 }
 
 void InstallUiPlatform() {

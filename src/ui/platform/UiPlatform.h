@@ -2,8 +2,10 @@
 // The window-facing part of the platform layer: message boxes, the clipboard, URLs and quitting,
 // each usable from any thread by queuing to the GUI thread. InstallUiPlatform() hands them to the
 // core (which never links the widgets) and is called once after the QApplication exists.
+#include <QObject>
 #include <QString>
 
+#include <stop_token>
 #include <string_view>
 
 class QWidget;
@@ -22,6 +24,21 @@ bool ApplyToolkitLanguage(std::string_view languageName);
 // bringing the application to the front; returns when the box is closed. Off the GUI thread it
 // waits for the GUI thread to show the box (the core's hinweis queues such texts instead).
 void ShowNoticeBox(const QString& text, const QString& button);
+
+// The stop of a job on the GUI thread that lets events run (find next, a walk over the
+// findings): while it lives, Escape pressed in any window of the program requests it. The key
+// goes on to its window as usual.
+class EscapeStop : public QObject {
+ public:
+  EscapeStop();
+  std::stop_token token() const { return source_.get_token(); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  std::stop_source source_;
+};
 
 // Raises and activates the application's active (or first visible) window.
 void BringApplicationToFront();

@@ -295,12 +295,20 @@ void ConvertDialog::startRun() {
     const std::vector<tools::CollectedFile> files = files_;
     if (worker_.joinable()) worker_.join();
     const QString of = " " + textOf(99) + " ";  // texts are read here, never on the worker
-    worker_ = std::thread([self, run, files, total, of] {
-      run->run(files, [self, total, of](std::size_t done) {
-        const QString caption = QString::number(done) + of + QString::number(total);
-        QMetaObject::invokeMethod(self, [self, caption] { if (self) self->start_->setText(caption); },
-                                  Qt::QueuedConnection);
-      });
+    worker_ = std::thread([self, run, files, total, of, fileStop = fileStop_] {
+      const auto nextFileStop = [fileStop] {
+        const std::lock_guard lock(fileStop->mutex);
+        fileStop->source = std::stop_source();
+        return fileStop->source.get_token();
+      };
+      run->run(
+          files,
+          [self, total, of](std::size_t done) {
+            const QString caption = QString::number(done) + of + QString::number(total);
+            QMetaObject::invokeMethod(self, [self, caption] { if (self) self->start_->setText(caption); },
+                                      Qt::QueuedConnection);
+          },
+          nextFileStop);
       QMetaObject::invokeMethod(self, [self] { if (self) self->finishRun(); }, Qt::QueuedConnection);
     });
   } catch (...) {
@@ -319,7 +327,13 @@ void ConvertDialog::waitForRun() {
   while (running_) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
+void ConvertDialog::stopCurrentFile() {
+  const std::lock_guard lock(fileStop_->mutex);
+  fileStop_->source.request_stop();
+}
+
 void ConvertDialog::keyPressEvent(QKeyEvent* event) {
+  if (running_ && event->key() == Qt::Key_Escape) stopCurrentFile();
   if (IsClosingKey(event)) close();
   QWidget::keyPressEvent(event);
 }

@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,6 +50,9 @@ class ConvertDialog : public QWidget {
   void startRun();
   // Waits for a running conversion (tests).
   void waitForRun();
+  // Escape during a run: stops the decoding of the file being converted (only an ANSEL decoding
+  // looks at it); the run goes on with the next file.
+  void stopCurrentFile();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -74,6 +79,12 @@ class ConvertDialog : public QWidget {
   std::vector<tools::CollectedFile> files_;
   bool running_ = false;
   std::thread worker_;
+  // The stop of the file being converted, made afresh for each file by the worker.
+  struct FileStop {
+    std::mutex mutex;
+    std::stop_source source;
+  };
+  std::shared_ptr<FileStop> fileStop_ = std::make_shared<FileStop>();
 };
 
 // The window, made when missing (ConvertDialog), or nullptr when none is open.
