@@ -41,6 +41,20 @@ std::string_view FieldAfterKeyword(std::string_view text, std::string_view tag) 
 
 bool Holds(Condition when, const RunConfig& config) { return !when || when(config); }
 
+// Structures nest through sub-checks (under GEDCOM 5.5 a note holds citations and a citation notes),
+// so a file decides how deep the checks recurse. Far below any thread's stack, far above real files:
+// a structure nested deeper is passed over with its lines, like other lines too deep to check.
+constexpr int kMaxStructureDepth = 1000;
+thread_local int structureDepth = 0;
+
+class DepthGuard {
+ public:
+  DepthGuard() { ++structureDepth; }
+  ~DepthGuard() { --structureDepth; }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+};
+
 }  // namespace
 
 std::string_view ValueIn(const GedcomLine& line, ValueForm form) {
@@ -279,6 +293,8 @@ int Walk::rowCount() const { return run_ && row_ >= 0 ? run_->count(*this, row_)
 LineIndex RunStructure(const CheckContext& ctx, const Structure& structure, int level, LineIndex index,
                        std::string_view label, const RunOptions& options) {
   if (!ctx.hasLine(index)) return index;
+  if (structureDepth >= kMaxStructureDepth) return ctx.lastDeeperLine(level, index);
+  const DepthGuard depth;
   return Guarded(structure.name, index, [&] {
     StructureRun run(ctx, label, index, options);
     Walk walk(ctx, level, index, label, structure.deeper);

@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 #include <algorithm>
+#include <filesystem>
 #include <atomic>
 #include <fstream>
 #include <sstream>
@@ -14,7 +15,9 @@
 #include "AnalysisTestSupport.h"
 #include "analysis/AnalysisRun.h"
 #include "analysis/StartAnalysis.h"
+#include "core/ErrorHandler.h"
 #include "core/Notices.h"
+#include "document/Document.h"
 #include "core/RunLog.h"
 #include "document/RecordTableBuild.h"
 
@@ -456,6 +459,65 @@ TEST(AnalysisRun, SampleFilesRunToTheirClosingFindingThreadedAndSynchronous) {
     EXPECT_EQ(threaded->Meldung.all().back().category, FindingCategory::None) << name;
     EXPECT_EQ(TextsOf(*threaded), TextsOf(*synchronous)) << name;
   }
+}
+
+// Every record check and analysis, under each version and addendum, on every sample: no check may
+// fail on real data (a failure goes to the error handler and leaves its record half checked).
+TEST(AnalysisRun, SampleFilesPassEveryCheckUnderEachVersionWithoutAFailure) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(VNT_SAMPLES_DIR))
+    if (Document::HasGedExtension(entry.path().filename().string())) names.push_back(entry.path().string());
+  ASSERT_FALSE(names.empty());
+  for (const std::string& name : names) {
+    Document document;  // read as the program reads it, decoded
+    ASSERT_EQ(document.load(name).outcome, LoadOutcome::Loaded) << name;
+    const LineTable& lines = document.lines();
+    for (const RunConfig config : {RunConfig{false, 0}, RunConfig{true, 0}, RunConfig{true, 1}, RunConfig{true, 2}}) {
+      ResetErrorHandlerState();
+      auto run = Make(Input(lines), config);
+      run->Start();
+      run->Wait();
+      ASSERT_TRUE(run->Finished()) << name;
+      EXPECT_EQ(run->Meldung.all().back().category, FindingCategory::None) << name;
+      EXPECT_EQ(CurrentErrorHandlerState().lastErrors, std::vector<std::string>{})
+          << name << " 5.5.1=" << config.CheckBy_5_5_1 << " addendum=" << config.CheckAddendum;
+    }
+  }
+}
+
+// Under GEDCOM 5.5 a note holds citations and a citation notes: a file can nest them without end.
+// The nesting is checked down to a depth far beyond real files and passed over below it; the run
+// goes on with the record's next line and ends with its closing finding.
+TEST(AnalysisRun, DeeplyNestedNotesAndCitationsEndWithoutACrash) {
+  std::vector<std::string> body = {"0 @I1@ INDI", "1 NAME A /B/"};
+  constexpr int kPairs = 10000;
+  for (int k = 0; k < kPairs; ++k) {
+    body.push_back(std::to_string(1 + 2 * k) + " NOTE x");
+    body.push_back(std::to_string(2 + 2 * k) + " SOUR y");
+    if (k == 0 || k == kPairs - 1) body.push_back(std::to_string(3 + 2 * k) + " QUAY 1");
+  }
+  body.push_back("1 SEX Q");
+  LineTable lines;
+  for (const char* l : {"0 HEAD", "1 GEDC", "2 VERS 5.5", "1 CHAR UTF-8"}) lines.append(l);
+  for (const std::string& l : body) lines.append(l);
+  lines.append("0 TRLR");
+  ResetErrorHandlerState();
+  auto run = Make(Input(std::move(lines)), {false, 0});
+  run->Start();
+  run->Wait();
+  ASSERT_TRUE(run->Finished());
+  const std::vector<Finding> findings = run->Meldung.all();
+  EXPECT_EQ(findings.back().category, FindingCategory::None);
+  EXPECT_TRUE(CurrentErrorHandlerState().lastErrors.empty());
+  const auto indi = [&](int line, const std::string& message) {
+    return std::count_if(findings.begin(), findings.end(), [&](const Finding& f) {
+      return f.area == T(373) + "@I1@" && f.line == line && f.message == message;
+    });
+  };
+  EXPECT_EQ(indi(9, T(181, "QUAY")), 1);                   // checked near the top
+  // 4 header lines, INDI, NAME, the pairs and two QUAY lines: the last QUAY, then SEX.
+  EXPECT_EQ(indi(2 * kPairs + 8, T(181, "QUAY")), 0);  // passed over far below
+  EXPECT_EQ(indi(2 * kPairs + 9, T(208)), 1);          // the record goes on after the nesting
 }
 
 // ---------------------------------------------------------------------------------------------
