@@ -46,6 +46,21 @@ std::string_view NumberBefore(std::string_view text, char letter) {
   return blank == std::string_view::npos ? before : before.substr(blank + 1);
 }
 
+// Every number is followed by its unit letter, and none is a fraction: otherwise the repair would
+// drop a part of the age ("4y 6", "3 1/2y").
+bool EveryNumberHasItsUnit(std::string_view text) {
+  if (text.find('/') != std::string_view::npos) return false;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] < '0' || text[i] > '9') {
+      ++i;
+      continue;
+    }
+    while (i < text.size() && ((text[i] >= '0' && text[i] <= '9') || text[i] == '.')) ++i;
+    if (i == text.size() || std::string_view("ymdw").find(text[i]) == std::string_view::npos) return false;
+  }
+  return true;
+}
+
 bool HasUnitLetter(std::string_view text) {
   for (char c : text)
     if (AsciiUpper(c) == 'Y' || AsciiUpper(c) == 'M' || AsciiUpper(c) == 'D') return true;
@@ -75,6 +90,7 @@ std::string NormaliseAgeValue(std::string_view ageText) {
     ThreeParts(text, " ");
     ThreeParts(text, "-");
   }
+  if (!EveryNumberHasItsUnit(text)) return {};
 
   const std::string spaced = " " + text;
   double days = Val(NumberBefore(spaced, 'd'));
@@ -116,8 +132,9 @@ std::optional<std::string> RepairAgeLine(std::string_view line, int checkAddendu
     rest = TrimText(rest.substr(1));
   }
   std::string repaired;
+  // A keyword keeps its sign: "< CHILD" is no valid age and then stays as written, never "CHILD".
   for (std::string_view keyword : {"CHILD", "INFANT", "STILLBORN"})
-    if (IEquals(rest, keyword)) repaired = keyword;
+    if (IEquals(rest, keyword)) repaired = sign + std::string(keyword);
   if (repaired.empty()) {
     const std::string age = NormaliseAgeValue(rest);
     if (age.empty()) return std::nullopt;

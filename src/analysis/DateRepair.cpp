@@ -115,8 +115,25 @@ std::optional<long long> FieldNumber(std::string_view field) {
 
 std::string TwoDigits(long long n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
+// A sign or separator in front, or two separators with nothing but blanks between: a field the
+// user left empty or marked, which the reading would drop ("-1900" is no 1900).
+bool HasEmptyOrSignedField(std::string_view text) {
+  constexpr std::string_view kMarks = "+-./";
+  text = TrimText(text);
+  if (!text.empty() && kMarks.find(text.front()) != std::string_view::npos) return true;
+  bool afterSeparator = false;
+  for (char c : text) {
+    if (c == ' ') continue;
+    const bool separator = kMarks.find(c) != std::string_view::npos;
+    if (separator && afterSeparator) return true;
+    afterSeparator = separator;
+  }
+  return false;
+}
+
 // One date of the working text in GEDCOM form, or nothing.
 std::optional<std::string> ReadDate(std::string text, bool firstDate) {
+  if (HasEmptyOrSignedField(text)) return std::nullopt;
   // A month code becomes the month's numeric field.
   for (std::size_t m = 1; m <= 12; ++m) {
     const std::string_view code = kMonthCodes[m];

@@ -89,6 +89,14 @@ TEST(DateRepairTest, FreeTextDates) {
       {"   ", "(   )"},
       {"12.5.1900.3", "(12.5.1900.3)"},
       {"1.1.99999999999", "(1.1.99999999999)"},
+      // A field left empty or signed is no date that drops it.
+      {"-1900", "(-1900)"},
+      {"/1900", "(/1900)"},
+      {".1900", "(.1900)"},
+      {"1.-1900", "(1.-1900)"},
+      {"5. /1900", "(5. /1900)"},
+      {"von -1900", "(von -1900)"},
+      {"zwischen 1900 und -1910", "(zwischen 1900 und -1910)"},
   };
   for (const Case& c : cases) EXPECT_EQ(CreateGEDCOMDate(c.in), c.out) << c.in;
 }
@@ -184,6 +192,11 @@ TEST(AgeRepairTest, FreeTextAges) {
       {"2 3", ""},
       {"", ""},
       {"-99999999999999999999d", ""},
+      // A fraction or a number left without its unit: no age that drops a part of it.
+      {"3 1/2 Jahre", ""},
+      {"1/2 Jahr", ""},
+      {"4 y 6", ""},
+      {"3y 2", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(NormaliseAgeValue(c.in), c.out) << c.in;
 }
@@ -197,6 +210,12 @@ TEST(AgeRepairTest, OnlyAgeLinesWithAValidResultAreRewritten) {
       {"2 AGE child", "2 AGE CHILD"},
       {"2 AGE Infant", "2 AGE INFANT"},
       {"2 AGE stillborn", "2 AGE STILLBORN"},
+      {"2 AGE 3 1/2 Jahre", "-"},
+      {"2 AGE 4 y 6", "-"},
+      // A keyword keeps its sign, and the line stays when that form is no valid age.
+      {"2 AGE < child", "-"},
+      {"2 AGE > INFANT", "-"},
+      {"2 AGE <STILLBORN", "-"},
       {"2 AGE 0", "-"},
       {"2 AGE abt. 3", "-"},
       {"2 AGE 1000 years", "-"},
