@@ -39,7 +39,7 @@ void ReportAnalysisFailure(const CheckContext& ctx, std::string_view location) {
   }
   try {
     // The finding's area is the location's first line (the rest holds working values).
-    ctx.report(location.substr(0, location.find('\n')), FindingCategory::Error, 0, message);
+    ctx.quote(location.substr(0, location.find('\n')), FindingCategory::Error, -1, message);
   } catch (...) {
   }
 }

@@ -158,7 +158,7 @@ void AnalysisRun::ReportTaskFailure(std::string_view location) {
   }
   // The failure shows among the findings too, so the run's result does not look complete.
   try {
-    Record(Finding{std::string(location), FindingCategory::Error, 0, message});
+    Meldung.add(Finding{std::string(location), FindingCategory::Error, 0, message});  // the failure's own words
   } catch (...) {
   }
 }
@@ -181,7 +181,7 @@ void AnalysisRun::DriverMain() {
                           static_cast<unsigned char>(first[1]) == 0xBB &&
                           static_cast<unsigned char>(first[2]) == 0xBF;
     if (!IEquals(TrimText(lines[lines.size() - 1]), "0 TRLR"))
-      Record(Finding{std::string(T(299)), FindingCategory::Error, 0, std::string(T(302))});
+      Record(T(299), FindingCategory::Error, 0, 302);
 
     // Record start lines and the marks of referenced records.
     records_ = RunRecordIndex::Build(lines, input_.records);
@@ -225,12 +225,12 @@ void AnalysisRun::DriverMain() {
     }
 
     if (StopRequested()) {
-      Record(Finding{"", FindingCategory::Stopped, 0, std::string(T(305))});
+      Record("", FindingCategory::Stopped, 0, 305);
     } else {
       // The header and its character-set lines.
       const int header = FindHeaderLine(lines);
       if (header < 0) {
-        Record(Finding{std::string(T(297)), FindingCategory::Error, 0, std::string(T(64))});
+        Record(T(297), FindingCategory::Error, 0, 64);
       } else {
         for (std::size_t i = static_cast<std::size_t>(header) + 1; i < lines.size(); ++i) {
           if (StopRequested()) break;
@@ -240,17 +240,16 @@ void AnalysisRun::DriverMain() {
           // byte-order mark that UTF-8 needs under the addendum.
           if (LevelOf(line) == 1 && IEquals(TagOf(line), "CHAR")) {
             if (ClassifyCharSet(ValueOf(line)) == CharSet::Utf8 && config_.CheckAddendum > 0 && !utf8Mark)
-              Record(Finding{std::string(T(297)), FindingCategory::Error, 1, std::string(T(538))});
+              Record(T(297), FindingCategory::Error, 1, 538);
             continue;
           }
           // UTF-16 text that reached the lines byte by byte: the header check cannot read it.
           if (line.find(kZeroByteChar) == std::string_view::npos) continue;
           const CharSet set = ClassifyCharSet(line);
           if (set == CharSet::Ansi)
-            Record(Finding{std::string(T(308)), FindingCategory::Error, static_cast<int>(i) + 1, std::string(T(314))});
+            Record(T(308), FindingCategory::Error, static_cast<int>(i) + 1, 314);
           else if (set == CharSet::NotAccepted)
-            Record(Finding{std::string(T(308)), FindingCategory::Error, static_cast<int>(i) + 1,
-                           WithVars(std::string(T(315)), NthField(line, "CHAR ", 2))});
+            Record(T(308), FindingCategory::Error, static_cast<int>(i) + 1, 315, NthField(line, "CHAR ", 2));
         }
         ShowTaskRows();
         RunTasks(ctx);
@@ -266,7 +265,7 @@ void AnalysisRun::DriverMain() {
     errors = static_cast<int>(Meldung.count(FindingCategory::Error));
     AnalyseIsRunning.store(false);
     AnalyseReady.store(errors);
-    Meldung.addClosing(WithVars(std::string(T(62)), std::to_string(errors)));
+    Meldung.addClosing(62, std::to_string(errors), *texts_);
   } catch (...) {
     AnalyseIsRunning.store(false);
     ReportTaskFailure("AnalyseThread/Run");
@@ -374,7 +373,7 @@ void AnalysisRun::SliceEnded(Task task, Slices& slices, std::size_t slice) {
     // Hand on the findings of every ended slice that now stands first in line.
     while (slices.next < slices.count && slices.ended[slices.next]) {
       if (const auto& held = slices.held[slices.next]) {
-        for (Finding& finding : held->all()) Meldung.add(std::move(finding));
+        Meldung.append(*held);  // as stored: coded findings stay coded
         held->clear();
       }
       ++slices.next;
@@ -424,7 +423,7 @@ void AnalysisRun::RecordTaskSlice(Task task, const CheckContext& ctx, std::size_
     }
 
     if (type == RecordType::LOC && config_.CheckAddendum <= 0) {
-      ctx.report(T(530), FindingCategory::Note, index + 1, std::string(T(531)));
+      ctx.note(T(530), index, 531);
       continue;
     }
     if (check) {
@@ -436,7 +435,7 @@ void AnalysisRun::RecordTaskSlice(Task task, const CheckContext& ctx, std::size_
       }
     }
     if (type == RecordType::NOTE && TrimText(RecordValue(line)).empty())
-      ctx.report(std::string(T(366)) + "NOTE", FindingCategory::Error, index + 1, std::string(T(575)));
+      ctx.error(std::string(T(366)) + "NOTE", index, 575);
     if (type == RecordType::SUBN) break;  // only the first submission record is checked
   }
 }

@@ -150,8 +150,11 @@ class AnalysisRun {
   // them from another thread only once Finished()).
   const RunRecordIndex& Records() const { return records_; }
 
-  // Records a finding of the run itself (driver or task), bypassing the stop test.
-  void Record(Finding finding) { Meldung.add(std::move(finding)); }
+  // Records a finding of the run itself (driver or task), bypassing the stop test: text `textNo`
+  // of the run's texts with "<VAR1>" replaced by `var1`, made when it is shown.
+  void Record(std::string_view area, FindingCategory category, int line, int textNo, std::string_view var1 = {}) {
+    Meldung.add(area, category, line, textNo, var1, {}, *texts_);
+  }
 
  private:
   struct Slices;

@@ -231,7 +231,7 @@ void AnalyseIndividualTags(const CheckContext& ctx, ProgressSlot& slot) {
     if (tag.empty() || tag.front() != '_') continue;
     const bool addendumTag = ctx.addendum() > 0 && IsOneOf(tag, kAddendumTags);
     if (!addendumTag) {
-      ctx.report(area, FindingCategory::Note, index + 1, std::string(line));
+      ctx.quote(area, FindingCategory::Note, index, line);
     } else if (IEquals(tag, "_UID")) {
       const std::string_view trimmed = TrimText(line);
       if (trimmed.substr(0, trimmed.find(' ')) != "1") ctx.error("_UID", index, 584);
@@ -273,8 +273,7 @@ void AnalyseNoData(const CheckContext& ctx, ProgressSlot& slot) {
     } else if (IsOneOf(tag, kTagsWithoutValue)) {
       const int nextLevel = i < last ? ctx.levelAt(index + 1) : 0;
       if (nextLevel <= LevelOf(line) && !IEquals(tag, "CONT") && !IEquals(tag, "TRLR"))
-        ctx.report(area, FindingCategory::Error, index + 1,
-                   WithVars(std::string(ctx.text(511)), tag) + " (Grammar Rules; Page 10)");
+        ctx.findingWithSuffix(area, FindingCategory::Error, index, 511, tag, " (Grammar Rules; Page 10)");
     } else if (tag.empty() || tag.front() != '_') {
       ctx.error(area, index, 517, tag);
     }

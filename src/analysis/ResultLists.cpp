@@ -79,7 +79,7 @@ ResultLists::Batch ResultLists::take() {
   const std::vector<FindingRecord> records = store_->records(taken_);
   for (const FindingRecord& record : records) {
     const auto index = static_cast<std::uint32_t>(taken_++);
-    if (record.closing) {
+    if (record.closing()) {
       // The run's display ends here; an error list without rows says so in a row of its own.
       if (errors_.empty()) {
         errors_.push_back(Row{kNoErrorsRow, -1});

@@ -18,19 +18,28 @@ LineIndex CheckContext::lastDeeperLine(int level, LineIndex index) const {
   return last;
 }
 
-void CheckContext::report(std::string_view area, FindingCategory category, int lineNumber,
-                          std::string message) const {
-  if (stopRequested()) return;
-  sink_->add(Finding{std::string(area), category, lineNumber, std::move(message)});
+int CheckContext::lineNumberOf(LineIndex index) const {
+  // A structure that runs to the end of the table names its last line, never one past it.
+  if (index >= lineCount()) index = lineCount() - 1;
+  return index >= 0 ? index + 1 : 0;
 }
 
 void CheckContext::finding(std::string_view area, FindingCategory category, LineIndex index, int textNo,
                            std::string_view var1, std::string_view var2) const {
-  // A structure that runs to the end of the table names its last line, never one past it.
-  if (index >= lineCount()) index = lineCount() - 1;
   if (stopRequested()) return;
-  // Stored by number with its variable parts: the message is made only when it is shown.
-  sink_->add(area, category, index >= 0 ? index + 1 : 0, textNo, var1, var2, *texts_);
+  sink_->add(area, category, lineNumberOf(index), textNo, var1, var2, *texts_);
+}
+
+void CheckContext::findingWithSuffix(std::string_view area, FindingCategory category, LineIndex index, int textNo,
+                                     std::string_view var1, std::string_view suffix) const {
+  if (stopRequested()) return;
+  sink_->add(area, category, lineNumberOf(index), textNo, var1, suffix, *texts_, MessageForm::Appended);
+}
+
+void CheckContext::quote(std::string_view area, FindingCategory category, LineIndex index,
+                         std::string_view data) const {
+  if (stopRequested()) return;
+  sink_->add(Finding{std::string(area), category, lineNumberOf(index), std::string(data)});
 }
 
 void ReportCheckFailure(std::string_view checkName) {

@@ -52,13 +52,18 @@ class CheckContext {
   // Text n of the run's texts; the empty text for a number outside the table.
   std::string_view text(int n) const;
 
-  // Records a finding, unless the run has been stopped (a stopped run's findings are dropped).
-  // `lineNumber` is an index + 1; 0 for none.
-  void report(std::string_view area, FindingCategory category, int lineNumber, std::string message) const;
-  // Text `textNo` with "<VAR1>" and "<VAR2>" replaced, at the line with index `index`: an index
-  // beyond the table names its last line, a negative index names no line (line number 0).
+  // Findings are recorded unless the run has been stopped (a stopped run's findings are dropped),
+  // at the line with index `index`: an index beyond the table names its last line, a negative index
+  // names no line (line number 0). Each is stored by its text number and variable parts and made
+  // from the run's texts only when it is shown.
+  // Text `textNo` with "<VAR1>" and "<VAR2>" replaced.
   void finding(std::string_view area, FindingCategory category, LineIndex index, int textNo,
                std::string_view var1 = {}, std::string_view var2 = {}) const;
+  // Text `textNo` with "<VAR1>" replaced, then `suffix` as it stands.
+  void findingWithSuffix(std::string_view area, FindingCategory category, LineIndex index, int textNo,
+                         std::string_view var1, std::string_view suffix) const;
+  // A finding whose message is the data it quotes (a line of the file, a failure's own message).
+  void quote(std::string_view area, FindingCategory category, LineIndex index, std::string_view data) const;
   void error(std::string_view area, LineIndex index, int textNo, std::string_view var1 = {},
              std::string_view var2 = {}) const {
     finding(area, FindingCategory::Error, index, textNo, var1, var2);
@@ -72,6 +77,8 @@ class CheckContext {
   bool stopRequested() const { return stop_.stop_requested(); }
 
  private:
+  int lineNumberOf(LineIndex index) const;
+
   const LineTable* lines_;
   RunConfig config_;
   const TextList* texts_;

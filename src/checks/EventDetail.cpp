@@ -138,9 +138,9 @@ constexpr Structure kAdoption{.name = "CheckEventDetail", .rows = kAdoptionRows}
 void AgeLine(Walk& walk) {
   const std::string_view age = ValueIn(walk.line(), ValueForm::AfterKeyword);
   if (CheckAgeAtEvent(age, walk.addendum())) return;
-  std::string message(walk.ctx().text(168));
-  message.append("    (").append(age).append(")");
-  walk.ctx().report(walk.label(), FindingCategory::Error, walk.index() + 1, std::move(message));
+  // The finding quotes the value after the text.
+  const std::string suffix = std::string("    (").append(age).append(")");
+  walk.ctx().findingWithSuffix(walk.label(), FindingCategory::Error, walk.index(), 168, {}, suffix);
 }
 
 void EventFamilyLink(Walk& walk, std::string_view eventTag) {

@@ -114,7 +114,7 @@ void FindingStore::add(const Finding& finding) {
 }
 
 void FindingStore::add(std::string_view area, FindingCategory category, int line, int textNo,
-                       std::string_view var1, std::string_view var2, const TextList& texts) {
+                       std::string_view var1, std::string_view var2, const TextList& texts, MessageForm form) {
   std::lock_guard lock(mutex_);
   if (!texts_) texts_ = &texts;
   FindingRecord record;
@@ -124,6 +124,7 @@ void FindingStore::add(std::string_view area, FindingCategory category, int line
   record.line = line > 0 ? line : 0;
   record.textNo = static_cast<std::int16_t>(textNo >= 0 && textNo <= INT16_MAX ? textNo : INT16_MAX);
   record.category = category;
+  record.form = form == MessageForm::Appended ? MessageForm::Appended : MessageForm::Text;
   records_.push_back(record);
   ++counts_[CategorySlot(category)];
 }
@@ -142,11 +143,13 @@ void FindingStore::append(const FindingStore& other) {
   }
 }
 
-void FindingStore::addClosing(std::string_view message) {
+void FindingStore::addClosing(int textNo, std::string_view var1, const TextList& texts) {
   std::lock_guard lock(mutex_);
+  if (!texts_) texts_ = &texts;
   FindingRecord record;
-  record.var1 = internLocked(message);
-  record.closing = true;
+  record.var1 = internLocked(var1);
+  record.textNo = static_cast<std::int16_t>(textNo >= 0 && textNo <= INT16_MAX ? textNo : INT16_MAX);
+  record.form = MessageForm::Closing;
   records_.push_back(record);
   ++counts_[CategorySlot(record.category)];
 }
@@ -162,9 +165,12 @@ std::size_t FindingStore::count(FindingCategory category) const {
 }
 
 std::string FindingStore::messageLocked(const FindingRecord& record) const {
-  if (record.textNo == FindingRecord::kFreeMessage) return std::string(pool_.view(record.var1));
+  if (record.form == MessageForm::Data) return std::string(pool_.view(record.var1));
   std::string text(texts_ ? TextFrom(*texts_, record.textNo) : std::string_view{});
-  return WithVars(std::move(text), pool_.view(record.var1), pool_.view(record.var2));
+  if (record.form == MessageForm::Text) return WithVars(std::move(text), pool_.view(record.var1), pool_.view(record.var2));
+  text = WithVars(std::move(text), pool_.view(record.var1));
+  if (record.form == MessageForm::Appended) text.append(pool_.view(record.var2));
+  return text;
 }
 
 Finding FindingStore::expandLocked(const FindingRecord& record) const {
@@ -186,7 +192,7 @@ void FindingStore::clear() {
   records_.shrink_to_fit();
   pool_.clear();
   lastId_ = 0;
-  counts_[0] = counts_[1] = counts_[2] = 0;
+  counts_[0] = counts_[1] = counts_[2] = counts_[3] = 0;
 }
 
 FindingRecord FindingStore::record(std::size_t index) const {

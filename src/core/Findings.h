@@ -59,17 +59,24 @@ class StringPool {
   std::vector<std::uint32_t> slots_;  // open addressing: id + 1, 0 = free
 };
 
-// One stored finding. The message is text `textNo` of the run's texts with "<VAR1>" and "<VAR2>"
-// replaced by var1 and var2; textNo kFreeMessage means var1 is the whole message.
+// How a stored finding's message is made from its text number and variable parts.
+enum class MessageForm : std::uint8_t {
+  Text,      // text `textNo` with "<VAR1>" and "<VAR2>" replaced by var1 and var2
+  Appended,  // text `textNo` with "<VAR1>" replaced by var1, then var2 as it stands
+  Data,      // var1 as it stands: data the finding quotes (a line, a failure's own message), no text
+  Closing,   // the closing finding of a run: text `textNo` with "<VAR1>" replaced (its count of errors)
+};
+
+// One stored finding.
 struct FindingRecord {
-  static constexpr std::int16_t kFreeMessage = -1;
   std::uint32_t area = 0;
   std::uint32_t var1 = 0;
   std::uint32_t var2 = 0;
   std::int32_t line = 0;
-  std::int16_t textNo = kFreeMessage;
+  std::int16_t textNo = 0;
   FindingCategory category = FindingCategory::None;
-  bool closing = false;  // the closing finding of a run (its count of errors)
+  MessageForm form = MessageForm::Data;
+  bool closing() const { return form == MessageForm::Closing; }
 };
 
 class FindingStore {
@@ -80,16 +87,18 @@ class FindingStore {
   FindingStore(const FindingStore&) = delete;
   FindingStore& operator=(const FindingStore&) = delete;
 
-  // A finding with a message of its own.
+  // A finding whose message is given whole (MessageForm::Data).
   void add(const Finding& finding);
-  // A finding whose message is text `textNo` of `texts` with its placeholders filled. The first
-  // coded finding binds the store to `texts` when it was made without a table.
+  // A finding whose message is text `textNo` of `texts` with its variable parts, made in `form`
+  // (Text or Appended) when it is shown. The first coded finding binds the store to `texts` when
+  // it was made without a table.
   void add(std::string_view area, FindingCategory category, int line, int textNo, std::string_view var1,
-           std::string_view var2, const TextList& texts);
+           std::string_view var2, const TextList& texts, MessageForm form = MessageForm::Text);
   // Every finding of `other`, in its order, as it is stored (no message is made on the way).
   void append(const FindingStore& other);
-  // The closing finding of a run: no area, no category, no line; recognised by this mark alone.
-  void addClosing(std::string_view message);
+  // The closing finding of a run: no area, no category, no line; recognised by its form alone.
+  // Its message is text `textNo` of `texts` with "<VAR1>" replaced by `var1`.
+  void addClosing(int textNo, std::string_view var1, const TextList& texts);
 
   std::size_t size() const;
   std::size_t count(FindingCategory category) const;

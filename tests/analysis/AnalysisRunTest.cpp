@@ -421,7 +421,7 @@ TEST(AnalysisRun, ThreadedRunsKeepTheFileOrderOfEachRecordType) {
     return [](const CheckContext& ctx, int, int index, std::string_view area) {
       // Uneven work, so that later slices often end before earlier ones.
       if (index % 5 == 0) std::this_thread::yield();
-      ctx.report(area, FindingCategory::Error, index + 1, "x");
+      ctx.quote(area, FindingCategory::Error, index, "x");
     };
   };
   options.recordSlices = 4;

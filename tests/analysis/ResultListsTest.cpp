@@ -49,7 +49,7 @@ TEST(ResultListsTest, BatchesFillBothListsUpToTheClosingFinding) {
   l.store.add(Finding{T(297), FindingCategory::Error, 0, T(64)});
   // A finding of no category whose text looks like the closing one is a row like any other.
   l.store.add(Finding{"", FindingCategory::None, 0, T(62, "0")});
-  l.store.addClosing(T(62, "2"));
+  l.store.addClosing(62, "2", German());
   l.store.add(Finding{"late", FindingCategory::Error, 1, "after the end"});
   const ResultLists::Batch batch = l.lists.take();
   EXPECT_TRUE(batch.closed);
@@ -69,7 +69,7 @@ TEST(ResultListsTest, BatchesFillBothListsUpToTheClosingFinding) {
 
   // A run without errors ends with the "OK" row.
   Lists empty({"0 HEAD"});
-  empty.store.addClosing(T(62, "0"));
+  empty.store.addClosing(62, "0", German());
   empty.lists.take();
   ASSERT_EQ(empty.lists.rowCount(ResultListKind::Errors), 1u);
   EXPECT_EQ(empty.cell(0, kResultColumn), T(22));

@@ -38,7 +38,7 @@ TEST(RunTexts, ALanguageLoadedDuringARunChangesNoTextOfTheRun) {
     return [&started](const CheckContext& ctx, int, int index, std::string_view area) {
       started = true;
       if (index % 400 == 0) throw std::runtime_error("kaputt");  // the error handler reads its texts
-      ctx.report(area, FindingCategory::Error, index + 1, std::string(ctx.text(575)));
+      ctx.error(area, index, 575);
     };
   };
   request.showNotice = [](const std::string&) {};

@@ -28,23 +28,29 @@ TEST_F(FindingTest, FindingTextForm) {
 TEST_F(FindingTest, CodedFindingsAreMadeFromTheRunsTextsWhenRead) {
   TextList texts(100);
   texts[10] = "Tag '<VAR1>' in <VAR2>";
+  texts[11] = "<VAR1> errors";
+  texts[12] = "Bad age";
   FindingStore store;
   store.add("Area", FindingCategory::Error, 5, 10, "_X", "HEAD", texts);
   store.add(Finding{"Other", FindingCategory::Note, -1, "free text"});
-  store.addClosing("3 errors");
+  store.addClosing(11, "3", texts);
+  store.add("Age", FindingCategory::Error, 7, 12, {}, "    (old)", texts, MessageForm::Appended);
   // The store keeps the number: a later change of the run's texts shows in the message.
   texts[10] = "Kennzeichen '<VAR1>' (<VAR2>)";
+  texts[11] = "<VAR1> Fehler";
+  texts[12] = "Unzulässiges Alter";
 
   EXPECT_EQ(store.all(), (std::vector<Finding>{{"Area", FindingCategory::Error, 5, "Kennzeichen '_X' (HEAD)"},
                                                {"Other", FindingCategory::Note, 0, "free text"},
-                                               {"", FindingCategory::None, 0, "3 errors"}}));
-  EXPECT_EQ(store.count(FindingCategory::Error), 1u);
+                                               {"", FindingCategory::None, 0, "3 Fehler"},
+                                               {"Age", FindingCategory::Error, 7, "Unzulässiges Alter    (old)"}}));
+  EXPECT_EQ(store.count(FindingCategory::Error), 2u);
   EXPECT_EQ(store.count(FindingCategory::Note), 1u);
   // The closing finding is told by its mark, not by its text or its empty fields.
-  EXPECT_FALSE(store.record(1).closing);
-  EXPECT_TRUE(store.record(2).closing);
-  EXPECT_EQ(store.takeFrom(1).size(), 2u);
-  EXPECT_TRUE(store.takeFrom(3).empty());
+  EXPECT_FALSE(store.record(1).closing());
+  EXPECT_TRUE(store.record(2).closing());
+  EXPECT_EQ(store.takeFrom(1).size(), 3u);
+  EXPECT_TRUE(store.takeFrom(4).empty());
 }
 
 TEST_F(FindingTest, RepeatedVariableTextsAreKeptOnce) {
