@@ -97,6 +97,10 @@ bool Walk::next() {
       case Deeper::Dispatch:
         current_ = line;
         return true;
+      case Deeper::End:
+        next_ = candidate;
+        ended_ = true;
+        return false;
       case Deeper::PassOver:
         last_ = candidate;
         break;

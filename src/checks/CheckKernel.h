@@ -142,6 +142,8 @@ enum class Deeper : std::uint8_t {
   Check,     // a user-defined tag gets the fallback; the line and its sub-lines are passed over
   PassOver,  // passed over without a finding (record walks)
   Dispatch,  // handed to the rows like a line of the walk's level
+  End,       // ends the walk: the caller's walk takes the line next (below a record walk that
+             // dispatches, so a misplaced tag there is named, never passed over in silence)
 };
 
 struct Structure {

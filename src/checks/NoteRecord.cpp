@@ -8,12 +8,15 @@ namespace {
 
 using namespace grammar;
 
-constexpr Structure kUnknownLines{};  // every line below goes to the unknown-tag check
+// The walks below REFN and RIN take the lines one level below only: a deeper line ends them and the
+// record walk dispatches it by its own tag.
+constexpr Structure kReference{.rows = kReferenceTypeRows<192>, .deeper = Deeper::End, .fresh = true};
+constexpr Structure kUnknownLines{.deeper = Deeper::End};  // every line below goes to the unknown-tag check
 
 constexpr Row kNoteRecordRows[] = {
     row("CONC", noSubLines()),
     row("CONT", noSubLines()),
-    row("REFN", children(kReferenceLines<192>)),
+    row("REFN", children(kReference)),
     row("RIN", once(245, Fill::Nothing), children(kUnknownLines)),
     rowIf(WithAddendum, "_UID", custom(UidLine)),
     row("SOUR", sub(CheckSourceCitation)),

@@ -47,4 +47,10 @@ struct CheckRun {
 
 using Texts = std::vector<std::string>;
 
+// "E <line> <message>": the error of text `text` as the German texts make it, in the form of
+// CheckRun::findings.
+inline std::string ErrorAt(int line, int text, std::string_view var1 = {}, std::string_view var2 = {}) {
+  return "E " + std::to_string(line) + " " + WithVars(GermanTexts().at(static_cast<std::size_t>(text)), var1, var2);
+}
+
 }  // namespace vnt::test

@@ -10,6 +10,7 @@ namespace {
 using test::CheckRecord;
 using test::CheckRun;
 using test::Texts;
+using test::ErrorAt;
 
 TEST(IndividualRecord, SingleValueLines) {
   EXPECT_EQ(CheckRecord({
@@ -58,6 +59,26 @@ TEST(IndividualRecord, SingleValueLines) {
           "N 23 Die _UID ist nicht 36 Zeichen lang. [area _UID]",
           "E 24 Das Kennzeichen 'BIR' ist in GEDCOM 5.5.1 unzulässig.",
           "E 26 Das Kennzeichen 'FOO' ist in GEDCOM 5.5.1 unzulässig."}));
+}
+
+TEST(IndividualRecord, PointersNumbersAndLinks) {
+  EXPECT_EQ(CheckRecord({
+      "0 @I1@ INDI",
+      "1 DESI @I2",
+      "1 AFN 1",
+      "1 AFN 2",
+      "1 RIN 1",
+      "1 RIN 2",
+      "1 OBJE @M1",
+      "1 ASSO @I3@",
+      "2 RELA Pate",
+      "2 RELA Zeuge",
+      "1 NAME A /B/",
+      "2 ROMN a",
+      "3 TYPE x",
+      "3 TYPE y"}, true, 0),
+      (Texts{ErrorAt(2, 210, "DESI"), ErrorAt(4, 211, "AFN"), ErrorAt(6, 211, "RIN"), ErrorAt(7, 241),
+             ErrorAt(10, 157), ErrorAt(14, 249)}));
 }
 
 TEST(IndividualRecord, SexAndUidByAddendum) {

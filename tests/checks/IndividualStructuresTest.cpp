@@ -10,6 +10,7 @@ namespace {
 using test::CheckRecord;
 using test::CheckRun;
 using test::Texts;
+using test::ErrorAt;
 
 const std::initializer_list<const char*> kEvents = {
     "0 @I1@ INDI",
@@ -156,6 +157,13 @@ TEST(LdsOrdinance, DeeperLinesDoNotEndTheOrdinance) {
   EXPECT_EQ(CheckLDSIndividualOrdinance(run.ctx(), 0, 0, "A", scratch), 4);
   EXPECT_TRUE(scratch.FoundIndividualOrdinance);
   EXPECT_EQ(run.findings(), (Texts{"E 5 Unter 'BAPL' in der LDS_INDIVIDUAL_ORDINANCE ist die Angabe TEMP nur einmal zulässig."}));
+}
+
+TEST(LdsOrdinance, DatesOfOrdinancesAndTheirStatus) {
+  EXPECT_EQ(CheckRecord({"0 @I1@ INDI", "1 BAPL", "2 DATE nonsense", "1 ENDL", "2 STAT COMPLETED", "1 SLGC",
+                         "2 FAMC @F1@", "2 STAT X", "3 DATE 1 JAN 2000", "3 DATE 2 JAN 2000", "1 SLGC", "2 FAMC @F2@",
+                         "2 STAT Y"}, true, 0),
+            (Texts{ErrorAt(3, 513), ErrorAt(5, 226, "STAT"), ErrorAt(10, 234, "DATE"), ErrorAt(13, 235, "STAT")}));
 }
 
 TEST(LdsOrdinance, SealingWithoutFamilyNamesTheTagTheWalkHandledLast) {

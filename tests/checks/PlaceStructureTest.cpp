@@ -86,6 +86,13 @@ TEST(PlaceStructure, Gedcom55WithoutAddendum) {
   EXPECT_EQ(run.findings(), (Texts{"E 3 Das Kennzeichen 'FONE' ist an dieser Stelle unzulässig."}));
 }
 
+TEST(PlaceStructure, RomanisedVariationsHaveOneType) {
+  CheckRun run({"2 PLAC x", "3 ROMN a", "4 TYPE t", "4 TYPE u", "3 ROMN b", "2 DATE 1900"}, true, 0);
+  EXPECT_EQ(CheckPlaceStructure(run.ctx(), 2, 0, "A"), 4);
+  EXPECT_EQ(run.findings(), (Texts{"E 4 In der <PLACE_STRUCTURE> ist die Angabe TYPE unter ROMN nur einmal zulässig.",
+                                   "E 1 In der <PLACE_STRUCTURE> fehlt zum Kennzeichen ROMN die Angabe TYPE."}));
+}
+
 TEST(PlaceStructure, Coordinates) {
   struct Case { const char* line; std::vector<std::string> findings; };
   const std::array<Case, 11> cases{{

@@ -7,6 +7,7 @@
 
 #include "CheckTestSupport.h"
 #include "analysis/AnalysisRun.h"
+#include "checks/IndividualChecks.h"
 #include "checks/RecordChecks.h"
 
 namespace vnt {
@@ -25,13 +26,20 @@ Texts Check(RecordCheck check, Lines lines, bool by551 = true, int addendum = 0)
   return run.findings();
 }
 
-TEST(RecordCheckFor, EveryRecordTypeButIndividualsHasItsCheck) {
+using test::ErrorAt;
+
+TEST(RecordCheckFor, EveryRecordTypeHasItsOwnCheck) {
   const RunConfig by551{true, 0}, by55{false, 0};
   EXPECT_EQ(RecordCheckFor(RecordType::OBJE, by551), &CheckObjeRecord);
   EXPECT_EQ(RecordCheckFor(RecordType::OBJE, by55), &CheckObjeRecord_5_5);
-  for (RecordType type : {RecordType::FAM, RecordType::NOTE, RecordType::REPO, RecordType::SOUR,
-                          RecordType::SUBM, RecordType::SUBN, RecordType::LOC})
-    EXPECT_NE(RecordCheckFor(type, by551), nullptr) << RecordTag(type);
+  const std::pair<RecordType, RecordCheck> checks[] = {
+      {RecordType::FAM, &CheckFamRecord},          {RecordType::INDI, &CheckIndividualRecord},
+      {RecordType::NOTE, &CheckNoteRecord},        {RecordType::REPO, &CheckRepositoryRecord},
+      {RecordType::SOUR, &CheckSourceRecord},      {RecordType::SUBM, &CheckSubmitterRecord},
+      {RecordType::SUBN, &CheckSubmissionRecord},  {RecordType::LOC, &Check_LOCRecord}};
+  for (const auto& [type, check] : checks)
+    for (const RunConfig config : {by551, by55, RunConfig{true, 2}})
+      EXPECT_EQ(RecordCheckFor(type, config), check) << RecordTag(type);
   // The multimedia record without content, by each version's own grammar.
   const Lines empty = {"0 @M1@ OBJE", "1 RIN 1", "0 TRLR"};
   EXPECT_EQ(Check(RecordCheckFor(RecordType::OBJE, by551), empty),
@@ -74,6 +82,17 @@ TEST(NoteRecord, Findings) {
   EXPECT_EQ(Check(CheckNoteRecord, note, true, 1), with);
 }
 
+// The walks below REFN and RIN end at a deeper line, which the record walk then dispatches by its
+// own tag: a misplaced standard tag is named wherever it stands.
+TEST(NoteRecord, DeeperLinesAreDispatchedByTheirTag) {
+  EXPECT_EQ(Check(CheckNoteRecord, {"0 @N1@ NOTE t", "1 RIN 1", "2 ABBR x", "3 NOTE y", "1 REFN 1", "2 TYPE a",
+                                    "3 DATE 1900", "0 TRLR"}),
+            (Texts{ErrorAt(3, 181, "ABBR"), ErrorAt(4, 181, "NOTE"), ErrorAt(7, 181, "DATE")}));
+  // A CONC below a TYPE ends the REFN walk; as the record's CONC it takes the next TYPE as its sub-line.
+  EXPECT_EQ(Check(CheckNoteRecord, {"0 @N1@ NOTE t", "1 REFN 7", "2 TYPE a", "3 CONC b", "2 TYPE c", "0 TRLR"}),
+            (Texts{ErrorAt(4, 561, "CONC")}));
+}
+
 TEST(MultimediaRecord, By551) {
   EXPECT_EQ(Check(CheckObjeRecord, {
       "0 @M1@ OBJE",
@@ -97,6 +116,9 @@ TEST(MultimediaRecord, By551) {
       "E 9 Im <INDIVIDUAL_RECORD> ist die Angabe TYPE unter REFN nur einmal zulässig.",
       "E 10 Das Kennzeichen 'BLOB' ist in GEDCOM 5.5.1 unzulässig.",
       "E 13 In der <NOTE_RECORD> ist die Angabe CHAN nur einmal zulässig."}));
+  // The _UID value with the addendum on.
+  EXPECT_EQ(Check(CheckObjeRecord, {"0 @M1@ OBJE", "1 FILE a.jpg", "2 FORM jpeg", "1 _UID x", "0 TRLR"}, true, 1),
+            (Texts{"N 4 Die _UID ist nicht 36 Zeichen lang. [area _UID]"}));
 }
 
 TEST(MultimediaRecord, By55) {
@@ -118,6 +140,12 @@ TEST(MultimediaRecord, By55) {
       "E 6 Das Kennzeichen 'FILE' ist an dieser Stelle unzulässig.",
       "E 9 Im <FAM_RECORD> ist die Angabe TYPE unter REFN nur einmal zulässig.",
       "E 9 Angabe BINARY_OBJECT (BLOB) fehlt."}));
+  // The written form of the continuing record's pointer; the change date once.
+  EXPECT_EQ(Check(CheckObjeRecord_5_5, {"0 @M1@ OBJE", "1 FORM bmp", "1 BLOB", "2 CONT x", "1 OBJE M2", "1 CHAN",
+                                        "2 DATE 1 JAN 2000", "1 CHAN", "2 DATE 1 JAN 2000", "0 TRLR"}, false),
+            (Texts{ErrorAt(5, 337) + kWrongLink, ErrorAt(8, 194)}));
+  EXPECT_EQ(Check(CheckObjeRecord_5_5, {"0 @M1@ OBJE", "1 FORM bmp", "1 BLOB", "1 OBJE @M2", "0 TRLR"}, false),
+            (Texts{ErrorAt(4, 339) + kWrongLink}));
   // A record that runs to the end of the table names its last line, never one beyond it.
   EXPECT_EQ(Check(CheckObjeRecord_5_5, {"0 @M1@ OBJE", "1 BLOB", "2 CONT abcd", "3 CONC x"}, false), (Texts{
       "E 3 Das Kennzeichen CONT erlaubt keine Unterstruktur.",
@@ -399,6 +427,17 @@ TEST(LocationRecord, Findings) {
   Texts r2 = head;
   r2.insert(r2.end(), tail.begin(), tail.end());
   EXPECT_EQ(Check(Check_LOCRecord, loc, true, 2), r2);
+}
+
+// Each DATE and TYPE at most once below the structures of a location record.
+TEST(LocationRecord, RepeatedDatesAndTypes) {
+  EXPECT_EQ(Check(Check_LOCRecord, {
+      "0 @L1@ _LOC", "1 NAME X",
+      "1 TYPE t", "2 DATE 1900", "2 DATE 1901",
+      "1 _POST 1", "2 DATE 1900", "2 DATE 1901",
+      "1 _LOC @L2@", "2 TYPE POLI", "2 TYPE GEOG", "2 DATE 1900", "2 DATE 1901",
+      "1 _AIDN x", "2 TYPE a", "2 DATE 1900", "2 DATE 1901", "2 TYPE b", "0 TRLR"}, true, 1),
+      (Texts{ErrorAt(5, 172), ErrorAt(8, 174), ErrorAt(11, 269), ErrorAt(13, 270), ErrorAt(13, 271), ErrorAt(17, 152), ErrorAt(18, 153), ErrorAt(18, 151)}));
 }
 
 TEST(LocationRecord, RequiredNameAndCoordinates) {
