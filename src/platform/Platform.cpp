@@ -10,6 +10,7 @@
 #include <QSysInfo>
 #include <QThread>
 #include <atomic>
+#include <ctime>
 
 namespace vnt::platform {
 namespace {
@@ -27,6 +28,15 @@ std::string folder(QStandardPaths::StandardLocation where) {
 }  // namespace
 
 std::int64_t Ticks() { return startClock().elapsed() * 60 / 1000; }
+
+std::chrono::nanoseconds ThreadCpuTime() {
+#if defined(CLOCK_THREAD_CPUTIME_ID)
+  timespec now{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) == 0)
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+#endif
+  return std::chrono::nanoseconds(startClock().nsecsElapsed());
+}
 
 void LetEventsRun(int ms) {
   auto* app = QCoreApplication::instance();

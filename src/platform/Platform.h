@@ -2,6 +2,7 @@
 // The headless part of the layer that stands in for the desktop platform: the tick counter,
 // letting pending events run, key state, special folders. Safe to call from any thread
 // except where noted.
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +12,10 @@ namespace vnt::platform {
 
 // Ticks since program start, in sixtieths of a second.
 std::int64_t Ticks();
+
+// The processor time the calling thread has used: work done, whatever else the machine runs.
+// Where the system cannot tell, the time since program start.
+std::chrono::nanoseconds ThreadCpuTime();
 
 // Lets pending events of the GUI thread run for at most `ms` milliseconds.
 // Does nothing when called off the GUI thread or without an application object.

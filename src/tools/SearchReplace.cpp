@@ -3,9 +3,12 @@
 
 #include <pcre2.h>
 
+#include <algorithm>
+#include <new>
 #include <utility>
 
 #include "core/TextTable.h"
+#include "platform/Platform.h"
 
 namespace vnt::tools {
 
@@ -15,6 +18,10 @@ namespace {
 constexpr uint32_t kMatchLimit = 1'000'000;
 constexpr uint32_t kDepthLimit = 10'000;
 constexpr uint32_t kHeapLimitKb = 20'000;
+// The JIT's default stack (32 KB) ends a group under a repeat on lines of a few KB; this one grows
+// as needed. A line that needs still more is matched by the interpreter under the limits above.
+constexpr PCRE2_SIZE kJitStackStart = 32 * 1024;
+constexpr PCRE2_SIZE kJitStackMax = 8 * 1024 * 1024;
 
 std::string EngineMessage(int code) {
   PCRE2_UCHAR buffer[256];
@@ -23,10 +30,17 @@ std::string EngineMessage(int code) {
 }
 
 bool IsLimit(int code) {
-  return code == PCRE2_ERROR_MATCHLIMIT || code == PCRE2_ERROR_DEPTHLIMIT || code == PCRE2_ERROR_HEAPLIMIT;
+  return code == PCRE2_ERROR_MATCHLIMIT || code == PCRE2_ERROR_DEPTHLIMIT || code == PCRE2_ERROR_HEAPLIMIT ||
+         code == PCRE2_ERROR_JIT_STACKLIMIT || code == PCRE2_ERROR_NOMEMORY;
 }
 
-[[noreturn]] void ThrowEngineError(int code) { throw PatternError(EngineMessage(code), IsLimit(code)); }
+// Every limit, the engine's and the run's, is one outcome with one message.
+[[noreturn]] void ThrowLimit() { throw PatternError(EngineMessage(PCRE2_ERROR_MATCHLIMIT), true); }
+
+[[noreturn]] void ThrowEngineError(int code) {
+  if (IsLimit(code)) ThrowLimit();
+  throw PatternError(EngineMessage(code), false);
+}
 
 // PCRE2 wants a pointer even for an empty text.
 PCRE2_SPTR Bytes(std::string_view text) {
@@ -39,9 +53,11 @@ struct Matcher::Impl {
   pcre2_code* code = nullptr;
   pcre2_match_data* data = nullptr;
   pcre2_match_context* context = nullptr;
+  pcre2_jit_stack* jitStack = nullptr;
   std::string scratch;  // pcre2_substitute's output buffer, reused from line to line
   ~Impl() {
     if (context) pcre2_match_context_free(context);
+    if (jitStack) pcre2_jit_stack_free(jitStack);
     if (data) pcre2_match_data_free(data);
     if (code) pcre2_code_free(code);
   }
@@ -59,24 +75,41 @@ Matcher::Matcher(const SearchOptions& options) : impl_(std::make_unique<Impl>())
                               compileContext);
   pcre2_compile_context_free(compileContext);
   if (!impl_->code) throw PatternError(EngineMessage(error), false);
-  pcre2_jit_compile(impl_->code, PCRE2_JIT_COMPLETE);  // the interpreter runs where JIT is missing
   impl_->data = pcre2_match_data_create_from_pattern(impl_->code, nullptr);
   impl_->context = pcre2_match_context_create(nullptr);
+  if (!impl_->data || !impl_->context) throw std::bad_alloc();
   pcre2_set_match_limit(impl_->context, kMatchLimit);
   pcre2_set_depth_limit(impl_->context, kDepthLimit);
   pcre2_set_heap_limit(impl_->context, kHeapLimitKb);
+  // The interpreter runs where the JIT is missing.
+  if (pcre2_jit_compile(impl_->code, PCRE2_JIT_COMPLETE) == 0) {
+    impl_->jitStack = pcre2_jit_stack_create(kJitStackStart, kJitStackMax, nullptr);
+    if (impl_->jitStack) pcre2_jit_stack_assign(impl_->context, nullptr, impl_->jitStack);
+  }
 }
 
 Matcher::~Matcher() = default;
 
-bool Matcher::contains(std::string_view line) const {
-  const int rc = pcre2_match(impl_->code, Bytes(line), line.size(), 0, 0, impl_->data, impl_->context);
-  if (rc == PCRE2_ERROR_NOMATCH) return false;
-  if (rc < 0) ThrowEngineError(rc);
+int Matcher::match(std::string_view line) const {
+  int rc = pcre2_match(impl_->code, Bytes(line), line.size(), 0, 0, impl_->data, impl_->context);
+  if (rc == PCRE2_ERROR_JIT_STACKLIMIT)
+    rc = pcre2_match(impl_->code, Bytes(line), line.size(), 0, PCRE2_NO_JIT, impl_->data, impl_->context);
+  if (rc < 0 && rc != PCRE2_ERROR_NOMATCH) ThrowEngineError(rc);
+  return rc;
+}
+
+bool Matcher::contains(std::string_view line) const { return match(line) != PCRE2_ERROR_NOMATCH; }
+
+bool Matcher::find(std::string_view line, std::size_t& offset, std::size_t& length) const {
+  if (match(line) == PCRE2_ERROR_NOMATCH) return false;
+  const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(impl_->data);
+  offset = vector[0];
+  // A \K in a lookbehind can end a match before its start.
+  length = vector[1] >= vector[0] ? vector[1] - vector[0] : 0;
   return true;
 }
 
-bool Matcher::replace(std::string_view line, std::string_view replacement, std::string& out) const {
+bool Matcher::replace(std::string_view line, std::string_view replacement, std::string_view& out) const {
   // Most lines do not match: test first, so only matching lines are copied.
   if (!contains(line)) return false;
   uint32_t flags = PCRE2_SUBSTITUTE_GLOBAL | PCRE2_SUBSTITUTE_OVERFLOW_LENGTH | PCRE2_SUBSTITUTE_MATCHED;
@@ -95,14 +128,47 @@ bool Matcher::replace(std::string_view line, std::string_view replacement, std::
       flags &= ~PCRE2_SUBSTITUTE_MATCHED;
       continue;
     }
+    if (rc == PCRE2_ERROR_JIT_STACKLIMIT && !(flags & PCRE2_NO_JIT)) {
+      // As in match(): the interpreter takes over this line, from its first match.
+      flags = (flags & ~PCRE2_SUBSTITUTE_MATCHED) | PCRE2_NO_JIT;
+      continue;
+    }
     if (rc < 0) ThrowEngineError(rc);
-    // A string of its own length: a large replace-all keeps hundreds of thousands of them.
-    out.assign(buffer.data(), length);
+    out = std::string_view(buffer.data(), length);
     return true;
   }
 }
 
-HitList ListHits(const LineTable& lines, const SearchOptions& options) {
+void WorkLimit::begin() { start_ = platform::ThreadCpuTime(); }
+
+void WorkLimit::end() {
+  left_ -= platform::ThreadCpuTime() - start_;
+  if (left_ <= std::chrono::nanoseconds::zero()) ThrowLimit();
+}
+
+LineHit FindNextHit(const LineTable& lines, const Matcher& matcher, std::int64_t from,
+                    const std::function<bool()>& keepGoing, std::chrono::nanoseconds workLimit) {
+  WorkLimit work(workLimit);
+  const std::size_t last = lines.size();
+  std::size_t stretches = 0;
+  for (auto first = static_cast<std::size_t>(std::max<std::int64_t>(from, 0)); first < last;
+       first += WorkLimit::kStretch) {
+    // About every 16,000 lines the caller may let events run or stop the scan.
+    if (keepGoing && stretches++ % 256 == 255 && !keepGoing()) return {};
+    LineHit hit;
+    work.begin();
+    for (std::size_t i = first; i < std::min(last, first + WorkLimit::kStretch); ++i) {
+      if (matcher.find(lines[i], hit.offset, hit.length)) {
+        hit.line = static_cast<std::int64_t>(i);
+        return hit;  // found within the limit
+      }
+    }
+    work.end();
+  }
+  return {};
+}
+
+HitList ListHits(const LineTable& lines, const SearchOptions& options, std::chrono::nanoseconds workLimit) {
   HitList result;
   if (options.search.empty()) {
     result.status = HitList::Status::EmptySearch;
@@ -110,8 +176,13 @@ HitList ListHits(const LineTable& lines, const SearchOptions& options) {
   }
   try {
     const Matcher matcher(options);
-    for (std::size_t i = 0; i < lines.size(); ++i)
-      if (matcher.contains(lines[i])) result.lines.push_back(static_cast<LineIndex>(i));
+    WorkLimit work(workLimit);
+    for (std::size_t first = 0; first < lines.size(); first += WorkLimit::kStretch) {
+      work.begin();
+      for (std::size_t i = first; i < std::min(lines.size(), first + WorkLimit::kStretch); ++i)
+        if (matcher.contains(lines[i])) result.lines.push_back(static_cast<LineIndex>(i));
+      work.end();
+    }
   } catch (const PatternError& error) {
     result.status = HitList::Status::BadPattern;
     result.lines.clear();
@@ -126,7 +197,8 @@ std::string HitCountLabel(std::size_t hits) {
   return std::to_string(hits) + " " + Text(57);
 }
 
-ReplaceResult PlanReplaceAll(const LineTable& lines, const SearchOptions& options, std::string_view replacement) {
+ReplaceResult PlanReplaceAll(const LineTable& lines, const SearchOptions& options, std::string_view replacement,
+                             std::chrono::nanoseconds workLimit) {
   ReplaceResult result;
   if (options.search.empty()) {
     // Replacing the empty text would put the replacement between every two characters.
@@ -135,10 +207,27 @@ ReplaceResult PlanReplaceAll(const LineTable& lines, const SearchOptions& option
   }
   try {
     const Matcher matcher(options);
-    std::string text;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-      if (!matcher.replace(lines[i], replacement, text) || text == lines[i]) continue;
-      result.pending.emplace_back(i, std::move(text));
+    WorkLimit work(workLimit);
+    // A stretch's new texts are gathered in one buffer while matching and copied into lines of
+    // their own after it: the limit counts the matching, not the copies of a large replacement.
+    std::string stretchText;
+    std::vector<std::pair<std::size_t, std::size_t>> stretchEnds;  // line index, end in stretchText
+    for (std::size_t first = 1; first < lines.size(); first += WorkLimit::kStretch) {
+      stretchText.clear();
+      stretchEnds.clear();
+      work.begin();
+      for (std::size_t i = first; i < std::min(lines.size(), first + WorkLimit::kStretch); ++i) {
+        std::string_view text;
+        if (!matcher.replace(lines[i], replacement, text) || text == lines[i]) continue;
+        stretchText.append(text);
+        stretchEnds.emplace_back(i, stretchText.size());
+      }
+      work.end();
+      std::size_t begin = 0;
+      for (const auto& [index, end] : stretchEnds) {
+        result.pending.emplace_back(index, stretchText.substr(begin, end - begin));
+        begin = end;
+      }
     }
   } catch (const PatternError& error) {
     // Nothing is planned: the table stays as it was.
@@ -161,8 +250,9 @@ void WriteReplacements(LineTable& lines, ReplaceResult& plan) {
   plan.pending.clear();
 }
 
-ReplaceResult ReplaceAll(LineTable& lines, const SearchOptions& options, std::string_view replacement) {
-  ReplaceResult result = PlanReplaceAll(lines, options, replacement);
+ReplaceResult ReplaceAll(LineTable& lines, const SearchOptions& options, std::string_view replacement,
+                         std::chrono::nanoseconds workLimit) {
+  ReplaceResult result = PlanReplaceAll(lines, options, replacement, workLimit);
   WriteReplacements(lines, result);
   return result;
 }

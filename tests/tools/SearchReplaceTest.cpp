@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,108 @@ TEST_F(SearchReplace, CatastrophicPatternEndsWithANotice) {
   EXPECT_EQ(result.notices[0].rfind("Fehlerhafte Regular Expression.", 0), 0u);
   EXPECT_EQ(result.notices[1], "Es wurden 0 Zeilen verändert.");
   EXPECT_EQ(lines[1], std::string(40, 'a') + "!");
+}
+
+// Find next and the list of all hits are one engine: stepping through a document finds exactly
+// the listed lines, in every mode.
+TEST_F(SearchReplace, FindNextStepsThroughTheListedLines) {
+  const LineTable lines = Lines({"0 HEAD", "1 NAME Hans /MEIER/", "1 NAME Anna /Meier/", "2 PLAC Überlingen",
+                                 "1 NOTE meier (x)", "1 NOTE \xff\xfe Meier", "0 TRLR"});
+  const std::vector<SearchOptions> searches = {
+      {"meier", false, false}, {"üBER", false, false}, {"(x)", false, false}, {"Meier", true, false},
+      {"meier", true, true},   {"^1 NOTE", true, false}, {"/$", true, false}, {"x*", true, false},
+      {"nobody", false, false}};
+  for (const SearchOptions& search : searches) {
+    const Matcher matcher(search);
+    std::vector<LineIndex> stepped;
+    for (LineHit hit = FindNextHit(lines, matcher, 0); hit.line >= 0; hit = FindNextHit(lines, matcher, hit.line + 1))
+      stepped.push_back(static_cast<LineIndex>(hit.line));
+    EXPECT_EQ(stepped, ListHits(lines, search).lines) << search.search;
+  }
+  // The hit's byte range, for selecting the found text.
+  const LineHit umlaut = FindNextHit(lines, Matcher({"üBER", false, false}), 0);
+  EXPECT_EQ(umlaut.line, 3);
+  EXPECT_EQ(lines[3].substr(umlaut.offset, umlaut.length), "Über");
+  const LineHit group = FindNextHit(lines, Matcher({"/(M\\w+)/", true, false}), 2);
+  EXPECT_EQ(lines[2].substr(group.offset, group.length), "/Meier/");
+}
+
+// A pattern the engine rejects is a bad pattern; every limit, of one line or of the whole run, is
+// the one limit outcome: no hit listed, no line replaced, the same message each time.
+TEST_F(SearchReplace, LimitsEndEveryRunTheSameWay) {
+  EXPECT_THROW(
+      {
+        try {
+          Matcher bad({"(Meier", true, false});
+        } catch (const PatternError& error) {
+          EXPECT_FALSE(error.tooComplex());
+          throw;
+        }
+      },
+      PatternError);
+
+  // The only "b" lies beyond the first stretch of lines that the work limit lets through.
+  LineTable lines = Lines({"0 HEAD", "1 NOTE " + std::string(40, 'a') + "!"});
+  for (int i = 0; i < 100; ++i) lines.append("1 NOTE c");
+  lines.append("1 NOTE b");
+  const std::size_t b = lines.size() - 1;
+  const std::string limitMessage = ListHits(lines, {"(a+)+$", true, false}).error;
+  EXPECT_FALSE(limitMessage.empty());
+  struct Case {
+    const char* name;
+    SearchOptions search;
+    std::chrono::nanoseconds work;
+  };
+  for (const Case& c : {Case{"one line over the match limit", {"(a+)+$", true, false}, kSearchWorkLimit},
+                        Case{"the run over its work limit", {"b", true, false}, std::chrono::nanoseconds(0)},
+                        Case{"plain text over the work limit", {"b", false, false}, std::chrono::nanoseconds(0)}}) {
+    const HitList hits = ListHits(lines, c.search, c.work);
+    EXPECT_EQ(hits.status, HitList::Status::BadPattern) << c.name;
+    EXPECT_TRUE(hits.tooComplex) << c.name;
+    EXPECT_TRUE(hits.lines.empty()) << c.name;
+    EXPECT_EQ(hits.error, limitMessage) << c.name;
+
+    const ReplaceResult replaced = ReplaceAll(lines, c.search, "x", c.work);
+    EXPECT_EQ(replaced.changedLines, 0u) << c.name;
+    EXPECT_EQ(replaced.notices,
+              (std::vector<std::string>{Text(60) + " (" + limitMessage + ")", "Es wurden 0 Zeilen verändert."}))
+        << c.name;
+    EXPECT_EQ(lines[b], "1 NOTE b") << c.name;
+
+    try {
+      FindNextHit(lines, Matcher(c.search), 0, {}, c.work);
+      ADD_FAILURE() << c.name;
+    } catch (const PatternError& error) {
+      EXPECT_TRUE(error.tooComplex()) << c.name;
+      EXPECT_EQ(error.what(), limitMessage) << c.name;
+    }
+  }
+}
+
+// A group under a repeat on long lines: the JIT's stack grows, and a line too long even for that
+// is matched by the interpreter or ends as a limit, never as a bad pattern.
+TEST_F(SearchReplace, GroupUnderRepeatOnLongLines) {
+  const std::string words = [] {
+    std::string text;
+    while (text.size() < 3000) text += "anna berg carl dorn ";
+    return text;
+  }();
+  LineTable lines = Lines({"0 HEAD", "1 NOTE " + words, "1 NOTE X" + words});
+  const SearchOptions search{"( |[a-z])+$", true, false};
+  const HitList hits = ListHits(lines, search);
+  EXPECT_EQ(hits.status, HitList::Status::Listed) << hits.error;
+  EXPECT_EQ(hits.lines, (std::vector<LineIndex>{1, 2}));
+  const ReplaceResult replaced = ReplaceAll(lines, search, "");
+  EXPECT_EQ(replaced.changedLines, 2u);
+  EXPECT_EQ(lines[1], "1 NOTE");
+  EXPECT_EQ(lines[2], "1 NOTE X");
+
+  for (std::size_t size : {100'000u, 3'000'000u}) {
+    const LineTable huge = Lines({"0 HEAD", "1 NOTE " + std::string(size, 'a')});
+    const HitList result = ListHits(huge, search);
+    if (result.status == HitList::Status::Listed) EXPECT_EQ(result.lines, std::vector<LineIndex>{1}) << size;
+    else EXPECT_TRUE(result.tooComplex) << size;
+  }
 }
 
 TEST_F(SearchReplace, ReplaceAllTable) {

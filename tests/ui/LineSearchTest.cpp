@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/TextOps.h"
 #include "TestLines.h"
 #include "ui/main/LineSearch.h"
@@ -22,36 +24,20 @@ TEST(LineText, LeadingNumberAndFields) {
   EXPECT_EQ(NthField("1  NAME", " ", 3), "NAME");
 }
 
-TEST(LineSearch, PlainIgnoresCaseAndFindsUnicode) {
-  LineTable t = vnt::test::Lines({"0 HEAD", "1 BIRT", "2 PLAC Überlingen", "1 NOTE x"});
-  LineMatcher plain("birt", LineMatcher::Mode::Plain, false);
-  EXPECT_EQ(FindLine(t, plain, 0), 1);
-  EXPECT_EQ(FindLine(t, plain, 2), -1);
-  LineMatcher umlaut("üBER", LineMatcher::Mode::Plain, false);
-  std::size_t off = 0, len = 0;
-  ASSERT_EQ(FindLine(t, umlaut, 0), 2);
-  ASSERT_TRUE(umlaut.Match(t[2], &off, &len));
-  int start = 0, count = 0;
-  ByteRangeToUtf16(t[2], off, len, &start, &count);
-  EXPECT_EQ(start, 7);
-  EXPECT_EQ(count, 4);
-  // Special characters are literal in plain mode.
-  LineMatcher paren("(", LineMatcher::Mode::Plain, false);
-  EXPECT_EQ(FindLine(t, paren, 0), -1);
-}
-
-TEST(LineSearch, RegexCaseOptionAndBadPattern) {
-  LineTable t = vnt::test::Lines({"0 HEAD", "1 birt", "1 DEAT"});
-  LineMatcher sensitive("BI.T", LineMatcher::Mode::Regex, false);
-  EXPECT_EQ(FindLine(t, sensitive, 0), -1);
-  LineMatcher insensitive("BI.T", LineMatcher::Mode::Regex, true);
-  EXPECT_EQ(FindLine(t, insensitive, 0), 1);
-  EXPECT_THROW(LineMatcher("(", LineMatcher::Mode::Regex, false), BadPattern);
-  // Invalid UTF-8 in a line is searched, not an error.
-  LineTable bad;
-  bad.append(std::string("1 NOTE \xff\xfe DEAT"));
-  LineMatcher deat("DEAT", LineMatcher::Mode::Regex, false);
-  EXPECT_EQ(FindLine(bad, deat, 0), 0);
+// The found text is selected in a text field counting UTF-16 units: umlauts are one unit, a
+// character beyond the BMP two.
+TEST(LineSearch, ByteRangeToUtf16Units) {
+  const std::string line = "2 PLAC \xc3\x9c\xf0\x9f\x98\x80" "berlingen";  // "Ü", an emoji, "berlingen"
+  struct Case {
+    std::size_t offset, length;
+    int start, count;
+  };
+  for (const Case& c : {Case{7, 2, 7, 1}, Case{9, 4, 8, 2}, Case{13, 3, 10, 3}, Case{7, 100, 7, 12}}) {
+    int start = -1, count = -1;
+    ByteRangeToUtf16(line, c.offset, c.length, &start, &count);
+    EXPECT_EQ(start, c.start) << c.offset;
+    EXPECT_EQ(count, c.count) << c.offset;
+  }
 }
 
 TEST(LineText, ReferencedIdForTheRecordJump) {

@@ -6,10 +6,13 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +28,7 @@
 #include "ui/main/MainWindow.h"
 #include "ui/main/WindowLinks.h"
 #include "ui/persons/PersonListWindow.h"
+#include "ui/tools/SearchWindows.h"
 #include "ui/tools/ToolWindows.h"
 
 using namespace vnt;
@@ -99,6 +103,29 @@ class SearchWindowsTest : public ::testing::Test {
     Child<QLineEdit>(search, "TextField2")->setText(replacement);
   }
   static void Press(QWidget* search, const char* button) { Child<QPushButton>(search, button)->click(); }
+  // Types `text` over the whole search field and clicks `button`, as a user does.
+  static void TypeAndClick(QWidget* search, const QString& text, const char* button) {
+    auto* field = Child<QLineEdit>(search, "TextField1");
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    auto* pushButton = Child<QPushButton>(search, button);
+    QTest::mouseClick(pushButton, Qt::LeftButton, {}, pushButton->rect().center());
+  }
+  // Runs `answer` on the first modal message box that shows while `act` runs.
+  static void AnswerMessageBox(const std::function<void()>& act, const std::function<void(QMessageBox*)>& answer) {
+    bool answered = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || answered) return;
+      answered = true;
+      answer(box);
+      box->accept();
+    });
+    poll.start(20);
+    act();
+    EXPECT_TRUE(answered);
+  }
   static std::string Line(std::size_t index) { return std::string(CurrentDocument().lines()[index]); }
 
   MainWindow* window_ = nullptr;
@@ -232,4 +259,93 @@ TEST_F(SearchWindowsTest, ReplaceAllIsRefusedWhileALoadIsBusy) {
   EXPECT_EQ(Line(3), "1 NAME Anna /Berg/");
   EXPECT_TRUE(notices_.empty());  // not even the count notice of a regular expression
   EXPECT_EQ(CurrentDocument().fileName(), "family.ged");
+}
+
+// The field comes back with the term of the last search step, listing or replacement, not with
+// the first one used.
+TEST_F(SearchWindowsTest, SearchFieldComesBackWithTheLastTermUsed) {
+  Load(kFamily);
+  QWidget* search = OpenSearch();
+  TypeAndClick(search, "anna", "PushButton1");
+  EXPECT_EQ(window_->Listbox1()->SelectedLine(), 3);
+  TypeAndClick(search, "carl", "PushButton2");  // a finished listing closes the window
+  ASSERT_FALSE(search->isVisible());
+  QApplication::processEvents();
+
+  search = OpenSearch();
+  auto* field = Child<QLineEdit>(search, "TextField1");
+  EXPECT_EQ(field->text(), "carl");
+  EXPECT_EQ(field->selectedText(), "carl");
+  TypeAndClick(search, "dorn", "PushButton4");  // replace-all: no hit, the window stays
+  QTest::keyClick(field, Qt::Key_Escape);
+  ASSERT_FALSE(search->isVisible());
+  QApplication::processEvents();
+  EXPECT_EQ(Child<QLineEdit>(OpenSearch(), "TextField1")->text(), "dorn");
+}
+
+// Find next and the list of all hits use one engine: a pattern over the engine's limits is
+// reported as a limit by both, not as a bad pattern, and find next stays where it was.
+TEST_F(SearchWindowsTest, FindNextAndShowAllReportALimitAlike) {
+  Load(("0 HEAD\n1 CHAR UTF-8\n0 @N1@ NOTE " + std::string(40, 'a') + "!\n0 TRLR\n").c_str());
+  QWidget* search = OpenSearch();
+  Child<QCheckBox>(search, "CheckBox1")->setChecked(true);
+  window_->LetzteFundstelle = 0;
+  QString findNext, showAll;
+  AnswerMessageBox([&] { TypeAndClick(search, "(a+)+$", "PushButton1"); },
+                   [&](QMessageBox* box) { findNext = box->text() + "|" + box->informativeText(); });
+  EXPECT_EQ(window_->LetzteFundstelle, 0);
+  AnswerMessageBox([&] { TypeAndClick(search, "(a+)+$", "PushButton2"); },
+                   [&](QMessageBox* box) { showAll = box->text() + "|" + box->informativeText(); });
+  EXPECT_TRUE(findNext.startsWith(T(25) + "|")) << findNext.toStdString();
+  EXPECT_FALSE(findNext.endsWith(T(26))) << findNext.toStdString();
+  EXPECT_EQ(findNext, showAll);
+  EXPECT_TRUE(search->isVisible());
+}
+
+// Extra height of the hit-list window goes to the list; the text area keeps its height.
+TEST_F(SearchWindowsTest, HitListGivesExtraHeightToTheList) {
+  Load(kFamily);
+  TypeAndClick(OpenSearch(), "berg", "PushButton2");
+  QWidget* list = TopLevel("ZeigeAlle");
+  ASSERT_NE(list, nullptr);
+  auto* hits = Child<QListView>(list, "FundstellenListBox");
+  auto* area = Child<QListView>(list, "TextArea1");
+  QApplication::processEvents();
+  const int hitsHeight = hits->height(), areaHeight = area->height();
+  list->resize(list->width(), list->height() + 200);
+  QApplication::processEvents();
+  EXPECT_EQ(area->height(), areaHeight);
+  EXPECT_EQ(hits->height(), hitsHeight + 200);
+  list->resize(list->width(), list->height() - 150);
+  QApplication::processEvents();
+  EXPECT_EQ(area->height(), areaHeight);
+  EXPECT_EQ(hits->height(), hitsHeight + 50);
+}
+
+// An example of the help window can be tried: a typed change stays, coloured, until the next
+// key, which acts on the example put back.
+TEST_F(SearchWindowsTest, RegexHelpExampleKeepsATypedChangeUntilTheNextKey) {
+  ShowRegexHelp();
+  QWidget* help = TopLevel("RegExHinweise");
+  ASSERT_NE(help, nullptr);
+  auto* tabs = help->findChild<QTabWidget*>();
+  ASSERT_NE(tabs, nullptr);
+  tabs->setCurrentIndex(2);
+  auto* field = Child<QLineEdit>(help, "Beispieltext0");
+  const auto background = [field] { return field->palette().color(QPalette::Base); };
+  ASSERT_EQ(field->text(), "Meier");
+  EXPECT_EQ(background(), QColor(255, 255, 255));
+
+  QTest::keyClick(field, '(');
+  EXPECT_EQ(field->text(), "Meier(");
+  QApplication::processEvents();
+  EXPECT_EQ(field->text(), "Meier(");                 // it stays
+  EXPECT_EQ(background(), QColor(255, 255, 180));     // coloured as a pattern
+  QTest::keyClick(field, 'x');
+  EXPECT_EQ(field->text(), "Meierx");                 // the key acted on the example
+  EXPECT_EQ(background(), QColor(255, 255, 255));
+  QTest::keyClick(field, Qt::Key_Home);
+  EXPECT_EQ(field->text(), "Meier");
+  EXPECT_EQ(field->cursorPosition(), 0);
+  help->close();
 }

@@ -38,6 +38,7 @@
 #include "document/Document.h"
 #include "document/FileTypes.h"
 #include "platform/Platform.h"
+#include "tools/SearchReplace.h"
 #include "ui/main/EncodingQuestionWindow.h"
 #include "ui/main/LineSearch.h"
 #include "ui/main/LineText.h"
@@ -730,28 +731,36 @@ void MainWindow::RevealAndEdit(std::int64_t line, std::size_t offset, std::size_
   SearchCaption(20);
 }
 
+void MainWindow::SearchStep(const tools::SearchOptions& search) {
+  tools::LineHit hit;
+  try {
+    const tools::Matcher matcher(search);
+    const EscapeStop escape;
+    hit = tools::FindNextHit(doc_.lines(), matcher, LetzteFundstelle, ScanKeepGoing(escape.token()));
+  } catch (const tools::PatternError& error) {
+    // The position stays: the same step would end the same way.
+    mainwin::ShowPatternError(this, error);
+    return;
+  }
+  if (hit.line < 0) {
+    NoHit();
+    return;
+  }
+  // The next search starts after the hit, also after a hit on the last line.
+  LetzteFundstelle = hit.line + 1;
+  RevealAndEdit(hit.line, hit.offset, hit.length);
+}
+
 void MainWindow::Weitersuchen() {
   guarded("Window1/Weitersuchen", [&] {
-    const LineTable& lines = doc_.lines();
-    if (lines.empty()) return;
+    if (doc_.lines().empty()) return;
     const SearchWindowState state = CurrentSearchState(*this);
     if (state.regex) {
       SucheMitRegEx(LetzterSuchbegriff, state.ignoreCase);
       return;
     }
     if (LetzterSuchbegriff.empty()) return;  // an empty term finds nothing
-    mainwin::LineMatcher matcher(LetzterSuchbegriff, mainwin::LineMatcher::Mode::Plain, true);
-    const EscapeStop escape;
-    const std::int64_t hit = mainwin::FindLine(lines, matcher, LetzteFundstelle, ScanKeepGoing(escape.token()));
-    if (hit < 0) {
-      NoHit();
-      return;
-    }
-    // The next search starts after the hit, also after a hit on the last line.
-    LetzteFundstelle = hit + 1;
-    std::size_t offset = 0, length = 0;
-    matcher.Match(lines[static_cast<std::size_t>(hit)], &offset, &length);
-    RevealAndEdit(hit, offset, length);
+    SearchStep({LetzterSuchbegriff, false, true});
   });
 }
 
@@ -761,29 +770,7 @@ void MainWindow::SucheMitRegEx(const std::string& pattern, bool ignoreCase) {
       hinweis(Text(21));
       return;
     }
-    const LineTable& lines = doc_.lines();
-    std::int64_t hit = -1;
-    std::size_t offset = 0, length = 0;
-    try {
-      mainwin::LineMatcher matcher(pattern, mainwin::LineMatcher::Mode::Regex, ignoreCase);
-      const EscapeStop escape;
-      hit = mainwin::FindLine(lines, matcher, LetzteFundstelle, ScanKeepGoing(escape.token()));
-      if (hit >= 0) matcher.Match(lines[static_cast<std::size_t>(hit)], &offset, &length);
-    } catch (const mainwin::BadPattern&) {
-      QMessageBox box(this);
-      box.setIcon(QMessageBox::Warning);
-      box.setText(T(25));
-      box.setInformativeText(T(26));
-      box.addButton(T(22), QMessageBox::AcceptRole);
-      box.exec();
-      return;
-    }
-    if (hit < 0) {
-      NoHit();
-      return;
-    }
-    LetzteFundstelle = hit + 1;
-    RevealAndEdit(hit, offset, length);
+    SearchStep({pattern, true, ignoreCase});
   });
 }
 

@@ -23,6 +23,9 @@ namespace vnt {
 class AnalysisRun;
 class Document;
 }
+namespace vnt::tools {
+struct SearchOptions;
+}
 
 namespace vnt::ui {
 
@@ -114,6 +117,8 @@ class MainWindow : public QMainWindow {
   bool AskWriteBadBytes();         // text 665 when lines hold undecodable bytes; true: write
   void CloseOtherWindows();
   void SetLoadProgress(std::size_t done, std::size_t total);
+  // One find-next step from LetzteFundstelle, plain or a regular expression as `search` says.
+  void SearchStep(const tools::SearchOptions& search);
   void RevealAndEdit(std::int64_t line, std::size_t offset, std::size_t length);
   void NoHit();
   void ContextMenuAt(const QPoint& position);

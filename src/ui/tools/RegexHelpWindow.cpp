@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
@@ -37,6 +38,30 @@ class Logo : public QWidget {
     QPainter painter(this);
     painter.drawImage(rect(), picture);
   }
+};
+
+// An example search term, coloured as the search field colours a pattern. The user may try keys
+// on it: each key acts on the example put back, so a typed change stays, coloured, until the
+// next key.
+class ExampleField : public PatternField {
+ public:
+  ExampleField(const QString& example, QWidget* parent) : PatternField(parent), example_(example) {
+    connect(this, &QLineEdit::textChanged, this, [this] { colourText(); });
+    setText(example_);
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (text() != example_) {
+      const int cursor = std::min(cursorPosition(), static_cast<int>(example_.size()));
+      setText(example_);
+      setCursorPosition(cursor);
+    }
+    PatternField::keyPressEvent(event);
+  }
+
+ private:
+  const QString example_;
 };
 
 class RegexHelpWindow : public QWidget {
@@ -82,16 +107,9 @@ class RegexHelpWindow : public QWidget {
     static const char* const kExamples[] = {"Meier", "Meier\\b", "\\bMeier", "\\bMeier\\b", "M[a|e][i|y]e?r",
                                             "Meier|Schulz", "\\bMeier\\b|\\bSchulz\\b"};
     for (int k = 0; k < 7; ++k) {
-      auto* field = new PatternField(examplesPage);
+      auto* field = new ExampleField(QString::fromLatin1(kExamples[k]), examplesPage);
+      field->setObjectName(QStringLiteral("Beispieltext%1").arg(k));
       field->setGeometry(20, 20 + 57 * k, 180, 22);
-      field->setText(QString::fromLatin1(kExamples[k]));
-      field->colourText();
-      // The user may try keys in a field; the example comes back at once.
-      const QString example = field->text();
-      connect(field, &QLineEdit::textEdited, field, [field, example] {
-        field->setText(example);
-        field->colourText();
-      });
       auto* explanation = new QLabel(T(656 + k), examplesPage);
       explanation->setTextFormat(Qt::PlainText);
       // Two lines' room up to the next example, for the explanations that need them.

@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
@@ -27,6 +26,7 @@
 #include "document/Document.h"
 #include "tools/PatternColours.h"
 #include "tools/SearchReplace.h"
+#include "ui/main/LineSearch.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/WindowLinks.h"
 #include "ui/platform/WindowPlacement.h"
@@ -136,6 +136,9 @@ class HitListWindow : public QWidget {
     hits_->setMinimumHeight(151);
     text_->setMinimumHeight(101);
     splitter->setSizes({200, 269});
+    // A taller window gives its height to the list; the text area keeps its own.
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 11, 18, 20);
     layout->addWidget(count_);
@@ -319,6 +322,12 @@ class SearchWindow : public QWidget {
     return {field->text().toStdString(), regex->isChecked(), ignoreCase->isChecked()};
   }
 
+  // The term of a search step, a listing or a replacement is the one the window opens with next
+  // time and the one find next goes on with.
+  void rememberTerm() {
+    if (MainWindow* main = OpenWindow1()) main->LetzterSuchbegriff = field->text().toStdString();
+  }
+
   // Every change sends find-next back to the first line; with the RegEx box on the term is coloured.
   void textChanged() {
     if (MainWindow* main = OpenWindow1()) main->LetzteFundstelle = 0;
@@ -337,7 +346,7 @@ class SearchWindow : public QWidget {
     }
     MainWindow* main = OpenWindow1();
     if (!main) return;
-    main->LetzterSuchbegriff = field->text().toStdString();
+    rememberTerm();
     button->setText(T(20));
     main->Weitersuchen();
   }
@@ -352,18 +361,14 @@ class SearchWindow : public QWidget {
         hinweis(Text(55));
         return;
       }
+      rememberTerm();
       const LineTable lines = CurrentDocument().lines();  // a snapshot: later edits leave the list alone
       WaitCursor wait;
       tools::HitList hits = tools::ListHits(lines, search);
       wait.end();
       if (hits.status == tools::HitList::Status::BadPattern) {
         list->clearHits();
-        QMessageBox box(this);
-        box.setIcon(QMessageBox::Warning);
-        box.setText(T(25));
-        box.setInformativeText(hits.tooComplex ? QString::fromStdString(hits.error) : T(26));
-        box.addButton(T(22), QMessageBox::AcceptRole);
-        box.exec();
+        mainwin::ShowPatternError(this, tools::PatternError(hits.error, hits.tooComplex));
         return;
       }
       list->fill(lines, std::move(hits.lines));
@@ -384,6 +389,7 @@ class SearchWindow : public QWidget {
         QApplication::beep();
         return;
       }
+      if (!field->text().isEmpty()) rememberTerm();
       WaitCursor wait;
       tools::ReplaceResult result =
           tools::PlanReplaceAll(document.lines(), options(), replacement->text().toStdString());
