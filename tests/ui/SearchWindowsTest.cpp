@@ -111,7 +111,8 @@ class SearchWindowsTest : public ::testing::Test {
     auto* pushButton = Child<QPushButton>(search, button);
     QTest::mouseClick(pushButton, Qt::LeftButton, {}, pushButton->rect().center());
   }
-  // Runs `answer` on the first modal message box that shows while `act` runs.
+  // Runs `answer` on the first modal message box that shows while `act` runs, however slow the
+  // machine; a box that `answer` leaves open is then accepted.
   static void AnswerMessageBox(const std::function<void()>& act, const std::function<void(QMessageBox*)>& answer) {
     bool answered = false;
     QTimer poll;
@@ -120,7 +121,7 @@ class SearchWindowsTest : public ::testing::Test {
       if (!box || answered) return;
       answered = true;
       answer(box);
-      box->accept();
+      if (box->isVisible()) box->accept();
     });
     poll.start(20);
     act();
@@ -241,21 +242,13 @@ TEST_F(SearchWindowsTest, ReplaceAllIsRefusedWhileALoadIsBusy) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("0 HEAD\n0 @F1@ FAM\n0 TRLR\n");
   }
-  // Looks for the question until it shows, however slow the machine.
-  bool asked = false;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box || asked) return;
-    asked = true;
-    EXPECT_TRUE(window_->Busy());
-    Press(search, "PushButton4");
-    for (QAbstractButton* button : box->buttons())
-      if (button->text() == T(24)) button->click();  // "Cancel": keep the document
-  });
-  poll.start(20);
-  window_->Oeffnen(other);
-  ASSERT_TRUE(asked);
+  AnswerMessageBox([&] { window_->Oeffnen(other); },
+                   [&](QMessageBox* box) {
+                     EXPECT_TRUE(window_->Busy());
+                     Press(search, "PushButton4");
+                     for (QAbstractButton* button : box->buttons())
+                       if (button->text() == T(24)) button->click();  // "Cancel": keep the document
+                   });
   EXPECT_EQ(Line(3), "1 NAME Anna /Berg/");
   EXPECT_TRUE(notices_.empty());  // not even the count notice of a regular expression
   EXPECT_EQ(CurrentDocument().fileName(), "family.ged");
