@@ -240,7 +240,7 @@ void LoadJob::finish(std::optional<TextEncoding> choice) {
     detected_ = {};
     result_.encodingRecognised = decoded.recognised;
     result_.encodingName = std::string(EncodingName(decoded.encoding));
-    if (decoded.stopped) {
+    if (decoded.stopped || hooks_.stop.stop_requested()) {
       // A stopped decoding would leave a truncated document: the previous one stays.
       result_.outcome = LoadOutcome::EncodingCancelled;
       tell(TextOr(14, "Cancellation by user."));

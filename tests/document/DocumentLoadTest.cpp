@@ -335,11 +335,15 @@ TEST_F(DocumentLoad, StoppedBuildDuringALoadEmptiesTheDocument) {
   text += "0 TRLR\n";
   Document doc;
   LoadHooks hooks;
-  std::stop_source stopped;
-  stopped.request_stop();
-  hooks.stop = stopped.get_token();
+  std::stop_source stop;
+  hooks.stop = stop.get_token();
   hooks.buildIntervalMs = 0;
-  ASSERT_EQ(doc.load(test::SamplePath("allged.ged")).outcome, LoadOutcome::Loaded);
+  // The user confirms the stop question while the record table is built.
+  hooks.progress = [&stop](LoadPhase phase, std::size_t, std::size_t) {
+    if (phase == LoadPhase::Build) stop.request_stop();
+  };
+  // A copy: should the stop fail, the save below must not reach a shared sample.
+  ASSERT_EQ(doc.load(write("first.ged", test::ReadSample("allged.ged"))).outcome, LoadOutcome::Loaded);
   LoadResult result = doc.loadBytes(text, "stop.ged", hooks);
   EXPECT_EQ(result.outcome, LoadOutcome::Stopped);
   EXPECT_TRUE(doc.lines().empty());

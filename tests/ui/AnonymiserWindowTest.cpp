@@ -91,6 +91,7 @@ TEST_F(AnonymiserWindowTest, ReturnRewritesTheDocumentRebuildsTheTableAndCloses)
   file.close();
   MainWindow* main = Window1();
   main->Oeffnen(path);
+  main->WaitForLoad();
   Document& doc = CurrentDocument();
   ASSERT_EQ(doc.file(), path.toStdString());
 

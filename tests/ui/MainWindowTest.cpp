@@ -66,6 +66,7 @@ class MainWindowTest : public ::testing::Test {
     file.write(text);
     file.close();
     window_->Oeffnen(path_);
+    window_->WaitForLoad();
   }
   std::int64_t Selected() const { return window_->Listbox1()->SelectedLine(); }
 
@@ -257,6 +258,7 @@ TEST_F(MainWindowTest, DropLoadsOnlyTheFirstFile) {
   }
   window_->DropFiles({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
   for (int k = 0; k < 3; ++k) QCoreApplication::processEvents();
+  window_->WaitForLoad();
   EXPECT_EQ(CurrentDocument().fileName(), "first.ged");
   EXPECT_EQ(window_->RecordButton(1)->text(), "INDI (1)");
 }
@@ -293,6 +295,7 @@ TEST_F(MainWindowTest, OpeningOverUnsavedChangesAsksFirst) {
   QString asked;
   AnswerNextBox(QString::fromStdString(Text(24)), &asked);  // "Cancel": keep the changed document
   window_->Oeffnen(other);
+  window_->WaitForLoad();
   EXPECT_EQ(asked.toStdString(), Text(28));
   EXPECT_EQ(CurrentDocument().fileName(), "fixture.ged");
   EXPECT_TRUE(CurrentDocument().changed());
@@ -300,6 +303,7 @@ TEST_F(MainWindowTest, OpeningOverUnsavedChangesAsksFirst) {
   // The button names what it does: "Don't save", not the quit text "End".
   AnswerNextBox(QString::fromStdString(Text(16)), nullptr);
   window_->Oeffnen(other);
+  window_->WaitForLoad();
   EXPECT_EQ(CurrentDocument().fileName(), "other.ged");
   EXPECT_FALSE(CurrentDocument().changed());
 }
@@ -449,6 +453,7 @@ TEST_F(MainWindowTest, LoadShowsTheFirstRowAndFocusesTheTable) {
   table->scrollTo(table->Model()->index(150, 0));
   window_->BevelButton(2)->setFocus();
   window_->Oeffnen(path_);  // reload
+  window_->WaitForLoad();
   EXPECT_EQ(Selected(), 0);
   EXPECT_EQ(table->indexAt(QPoint(1, 1)), table->Model()->index(0, 0));
   EXPECT_EQ(window_->focusWidget(), table);
@@ -529,4 +534,51 @@ TEST(FileDialogs, GedcomFilterFirstAllFilesSecondAndTheLastFolder) {
   EXPECT_TRUE(filters[1].endsWith("(*)"));
   RememberFileDialogFolder("/tmp/some/where/file.ged");
   EXPECT_EQ(FileDialogFolder(), "/tmp/some/where");
+}
+
+// The load runs on a worker: the call returns at once, the document is untouched until the load
+// ends, Open and Analyse are refused meanwhile, and Escape asks text 603 and then stops the load,
+// which leaves the previous document in place.
+TEST_F(MainWindowTest, ALoadRunsOnAWorkerRefusesCommandsAndEscapeStopsIt) {
+  Load(kFixture);
+  std::string many = "0 HEAD\n1 CHAR UTF-8\n";
+  for (int k = 1; k <= 20000; ++k) many += "0 @I" + std::to_string(k) + "@ INDI\n1 NAME A /B/\n";
+  many += "0 TRLR\n";
+  const QString big = dir_->filePath("big.ged");
+  {
+    QFile file(big);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(many.c_str());
+  }
+  std::vector<std::string> notices;
+  UiHooks hooks;
+  hooks.showNotice = [&notices](const std::string& text, const std::string&) { notices.push_back(text); };
+  const UiHooks saved = SetUiHooks(hooks);
+
+  const auto* runBefore = window_->athread.get();
+  window_->Oeffnen(big);
+  EXPECT_TRUE(window_->Busy());
+  EXPECT_EQ(CurrentDocument().fileName(), "fixture.ged");
+  window_->Oeffnen(path_);  // refused: the first load goes on
+  window_->StartAnalyse();
+  EXPECT_EQ(window_->athread.get(), runBefore);
+
+  QString asked;
+  AnswerNextBox(QString::fromStdString(Text(22)), &asked);  // "OK": stop
+  QTest::keyClick(window_->Listbox1(), Qt::Key_Escape);
+  window_->WaitForLoad();
+  EXPECT_EQ(asked.toStdString(), Text(603));
+  EXPECT_FALSE(window_->Busy());
+  EXPECT_EQ(CurrentDocument().fileName(), "fixture.ged");
+  EXPECT_EQ(window_->RecordButton(1)->text(), "INDI (3)");
+  EXPECT_FALSE(WillQuit.load());  // only until the stopped load has ended
+  QCoreApplication::processEvents();
+  EXPECT_EQ(notices, std::vector<std::string>{Text(14)});
+
+  // Unstopped, the same file loads whole.
+  window_->Oeffnen(big);
+  window_->WaitForLoad();
+  SetUiHooks(saved);
+  EXPECT_EQ(CurrentDocument().fileName(), "big.ged");
+  EXPECT_EQ(window_->RecordButton(1)->text(), "INDI (20000)");
 }

@@ -88,6 +88,7 @@ class SearchWindowsTest : public ::testing::Test {
     file.write(text.data(), static_cast<qint64>(text.size()));
     file.close();
     window_->Oeffnen(path);
+    window_->WaitForLoad();
     ASSERT_EQ(CurrentDocument().fileName(), name);
   }
   // The search window as the search tool button shows it.
@@ -242,7 +243,10 @@ TEST_F(SearchWindowsTest, ReplaceAllIsRefusedWhileALoadIsBusy) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("0 HEAD\n0 @F1@ FAM\n0 TRLR\n");
   }
-  AnswerMessageBox([&] { window_->Oeffnen(other); },
+  AnswerMessageBox([&] {
+                     window_->Oeffnen(other);
+                     window_->WaitForLoad();
+                   },
                    [&](QMessageBox* box) {
                      EXPECT_TRUE(window_->Busy());
                      Press(search, "PushButton4");

@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <QUrl>
 #include <algorithm>
+#include <chrono>
+#include <optional>
 
 #include "analysis/AnalysisRun.h"
 #include "analysis/HeaderVersion.h"
@@ -127,6 +129,8 @@ MainWindow::MainWindow() : doc_(CurrentDocument()) {
 
 MainWindow::~MainWindow() {
   qApp->removeEventFilter(this);
+  jobStop_.request_stop();
+  if (worker_.joinable()) worker_.join();
   if (athread) athread->Stop();
 }
 
@@ -329,7 +333,11 @@ bool MainWindow::TabelleBelegen() {
     ResetRecordButtons();
     table_->Model()->Clear();
     BuildHooks hooks;
-    hooks.progress = [this](std::size_t done, std::size_t total) { SetLoadProgress(done, total); };
+    // The rebuild runs here on the GUI thread: it lets events run so that Escape can stop it.
+    hooks.progress = [this](std::size_t done, std::size_t total) {
+      SetLoadProgress(done, total);
+      platform::LetEventsRun(50);
+    };
     jobStop_ = std::stop_source();
     hooks.stop = jobStop_.get_token();
     jobRunning_ = true;
@@ -348,7 +356,6 @@ void MainWindow::SetLoadProgress(std::size_t done, std::size_t total) {
   ProgressBar1Value = static_cast<std::int64_t>(done);
   if (progress_->maximum() != scale.maximum) progress_->setRange(0, static_cast<int>(std::max<long long>(1, scale.maximum)));
   progress_->setValue(static_cast<int>(std::min<long long>(static_cast<long long>(done) / faktor, progress_->maximum())));
-  platform::LetEventsRun(50);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -375,88 +382,168 @@ void MainWindow::Oeffnen(const QString& file) {
     return;
   }
   busy_ = true;
-  LoadOutcome outcome = LoadOutcome::Failed;
   try {
     QString path = file;
     if (path.isEmpty())
       path = QFileDialog::getOpenFileName(this, QString(), FileDialogFolder(), GedcomFileFilters());
     if (!path.isEmpty()) {
-      EncodingQuestionAsker asker(this);
-      LoadHooks hooks;
-      hooks.asker = &asker;
-      hooks.notice = [](const std::string& text) { hinweis(text); };
-      jobStop_ = std::stop_source();
-      hooks.stop = jobStop_.get_token();
-      // An ANSEL conversion reports per block; the timer moves the bar, Escape stops it.
-      hooks.conversion.start = [this](std::uint64_t maximum) {
-        labels_[5]->show();
-        SetLoadProgress(0, static_cast<std::size_t>(maximum));
-      };
-      hooks.conversion.progress = [this, last = std::make_shared<std::int64_t>(platform::Ticks())](std::uint64_t value) {
-        ProgressBar1Value = static_cast<std::int64_t>(value);
-        if (platform::Ticks() - *last < 60) return;
-        platform::LetEventsRun(20);
-        *last = platform::Ticks();
-      };
-      // The cancel hint shows only while an ANSEL conversion runs (Escape stops it).
-      hooks.conversion.finish = [this] { labels_[5]->hide(); };
-      hooks.progress = [this](LoadPhase, std::size_t done, std::size_t total) { SetLoadProgress(done, total); };
       const std::string target = path.toStdString();
       if (Document::CheckFile(target) != LoadOutcome::Loaded) {
         // Refused before anything of the open document changes: the loader tells why.
-        outcome = doc_.load(target, hooks).outcome;
-      } else if (!AskDiscardChanges()) {
-        outcome = LoadOutcome::Busy;  // the user keeps the changed document
-      } else {
+        LoadHooks hooks;
+        hooks.notice = [](const std::string& text) { hinweis(text); };
+        doc_.load(target, hooks);
+      } else if (AskDiscardChanges()) {
         CloseOtherWindows();
         RememberFileDialogFolder(path);
         // The title names the file from the start of its load; a load that leaves the previous
         // document in place gives the previous title back.
-        const QString previousTitle = windowTitle();
+        titleBeforeLoad_ = windowTitle();
         setWindowTitle(TitleFor(QFileInfo(path).fileName()));
         pages_->setCurrentIndex(1);
         progress_->setRange(0, 0);
         progress_->setValue(0);
         table_->Model()->SetMessageRows({QString(), QString(), T(11)});
         AbbruchEncoding = false;
-        jobRunning_ = true;
-        const LoadResult result = doc_.load(target, hooks);
-        jobRunning_ = false;
-        outcome = result.outcome;
-        switch (outcome) {
-          case LoadOutcome::Loaded:
-            setWindowTitle(TitleFor(QString::fromStdString(doc_.fileName())));
-            dictionariesStale_ = false;
-            LetzteFundstelle = 0;
-            ShowRecordTable();
-            if (Links().showPersonList) Links().showPersonList(this);
-            break;
-          case LoadOutcome::LanguageFile:
-            setWindowTitle(previousTitle);
-            busy_ = false;  // the language load rebuilds the table from the welcome text
-            if (LanguageFileLoader) LanguageFileLoader(target);
-            else LoadLanguageProperties(target, "");
-            break;
-          case LoadOutcome::Stopped:
-            setWindowTitle(T(196));
-            ShowRecordTable();
-            break;
-          case LoadOutcome::EncodingCancelled:
-            setWindowTitle(previousTitle);
-            AbbruchEncoding = true;
-            ShowRecordTable();
-            break;
-          default:
-            setWindowTitle(previousTitle);
-            ShowRecordTable();  // the previous document is still in place
-            break;
-        }
+        StartLoad(target);
+        return;  // the load goes on on its worker and ends in FinishLoad
       }
     }
   } catch (...) {
     ReportHandlerFailure("Window1/Oeffnen");
     ShowRecordTable();
   }
+  EndLoad(LoadOutcome::Failed);
+}
+
+void MainWindow::WaitForLoad() {
+  while (job_) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+}
+
+void MainWindow::StartLoad(const std::string& path) {
+  jobStop_ = std::stop_source();
+  LoadHooks hooks;
+  hooks.stop = jobStop_.get_token();
+  // Everything the worker reports comes to this thread queued; progress at most every 50 ms.
+  const auto post = [this](std::function<void()> step) {
+    QMetaObject::invokeMethod(this, std::move(step), Qt::QueuedConnection);
+  };
+  const auto due = [last = std::make_shared<std::chrono::steady_clock::time_point>()] {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - *last < std::chrono::milliseconds(50)) return false;
+    *last = now;
+    return true;
+  };
+  hooks.notice = [post](const std::string& text) { post([text] { hinweis(text); }); };
+  hooks.progress = [this, post, due](LoadPhase, std::size_t done, std::size_t total) {
+    if (due()) post([this, done, total] { SetLoadProgress(done, total); });
+  };
+  // The cancel hint shows only while an ANSEL decoding runs.
+  hooks.conversion.start = [this, post](std::uint64_t maximum) {
+    post([this, maximum] {
+      labels_[5]->show();
+      SetLoadProgress(0, static_cast<std::size_t>(maximum));
+    });
+  };
+  hooks.conversion.progress = [this, post, due](std::uint64_t value) {
+    if (due()) post([this, value] { ProgressBar1Value = static_cast<std::int64_t>(value); });
+  };
+  hooks.conversion.finish = [this, post] { post([this] { labels_[5]->hide(); }); };
+  job_ = std::make_shared<LoadJob>(path, std::move(hooks));
+  RunOnWorker([job = job_] { return job->readAndDetect(); }, [this](bool goOn) { AfterDetect(goOn); });
+}
+
+void MainWindow::RunOnWorker(std::function<bool()> work, std::function<void(bool)> then) {
+  if (worker_.joinable()) worker_.join();
+  worker_ = std::thread([this, work = std::move(work), then = std::move(then)] {
+    bool result = false;
+    try {
+      result = work();
+    } catch (...) {
+      ReportCurrentException("Window1/Oeffnen");
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, then, result] {
+          // The stop question holds the keys: the next step waits for its answer.
+          if (askingStop_) deferred_ = [then, result] { then(result); };
+          else then(result);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void MainWindow::AfterDetect(bool goOn) {
+  if (!goOn) {
+    FinishLoad();
+    return;
+  }
+  std::optional<TextEncoding> choice;
+  if (job_->needsEncodingChoice()) {
+    if (!jobStop_.stop_requested()) {
+      try {
+        EncodingQuestionAsker asker(this);
+        choice = asker.AskEncoding();
+      } catch (...) {
+        ReportHandlerFailure("Window1/Oeffnen");
+        job_.reset();
+        ShowRecordTable();
+        EndLoad(LoadOutcome::Failed);
+        return;
+      }
+    }
+    if (!choice) {
+      job_->cancelChoice();
+      FinishLoad();
+      return;
+    }
+  }
+  RunOnWorker([job = job_, choice] { job->finish(choice); return true; }, [this](bool) { FinishLoad(); });
+}
+
+void MainWindow::FinishLoad() {
+  if (worker_.joinable()) worker_.join();
+  const std::shared_ptr<LoadJob> job = std::move(job_);
+  LoadOutcome outcome = LoadOutcome::Failed;
+  try {
+    const std::string target = job->file().path;
+    outcome = doc_.adopt(*job);
+    switch (outcome) {
+      case LoadOutcome::Loaded:
+        setWindowTitle(TitleFor(QString::fromStdString(doc_.fileName())));
+        dictionariesStale_ = false;
+        LetzteFundstelle = 0;
+        ShowRecordTable();
+        if (Links().showPersonList) Links().showPersonList(this);
+        break;
+      case LoadOutcome::LanguageFile:
+        setWindowTitle(titleBeforeLoad_);
+        busy_ = false;  // the language load rebuilds the table from the welcome text
+        if (LanguageFileLoader) LanguageFileLoader(target);
+        else LoadLanguageProperties(target, "");
+        break;
+      case LoadOutcome::Stopped:
+        setWindowTitle(T(196));
+        ShowRecordTable();
+        break;
+      case LoadOutcome::EncodingCancelled:
+        setWindowTitle(titleBeforeLoad_);
+        AbbruchEncoding = true;
+        ShowRecordTable();
+        break;
+      default:
+        setWindowTitle(titleBeforeLoad_);
+        ShowRecordTable();  // the previous document is still in place
+        break;
+    }
+  } catch (...) {
+    ReportHandlerFailure("Window1/Oeffnen");
+    ShowRecordTable();
+  }
+  EndLoad(outcome);
+}
+
+void MainWindow::EndLoad(LoadOutcome outcome) {
   // Closing steps: back to the record table, whatever happened.
   labels_[5]->hide();
   pages_->setCurrentIndex(0);
@@ -579,10 +666,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     const bool stopKey = key->key() == Qt::Key_Escape ||
                          (key->key() == Qt::Key_W && (key->modifiers() & Qt::ControlModifier));
     // A question shown during the load (the encoding) takes its keys itself.
-    if (stopKey && jobRunning_ && !askingStop_ && !QApplication::activeModalWidget()) {
+    const bool stoppable = job_ || jobRunning_;
+    if (stopKey && stoppable && !askingStop_ && !QApplication::activeModalWidget()) {
       askingStop_ = true;
       try {
-        if (AskStopBuild()) {
+        // The load may have ended while the question was open: then there is nothing to stop.
+        if (AskStopBuild() && (job_ || jobRunning_)) {
           // From here until the load ends the error handler drops failures.
           WillQuit = true;
           jobStop_.request_stop();
@@ -591,6 +680,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         if (!WillQuit.load()) ReportHandlerFailure("Window1.KeyDown; ASC(Key):27");
       }
       askingStop_ = false;
+      if (deferred_) {
+        const std::function<void()> next = std::move(deferred_);
+        deferred_ = nullptr;
+        next();
+      }
       return true;
     }
   }
@@ -753,6 +847,7 @@ void MainWindow::SearchStep(const tools::SearchOptions& search) {
 
 void MainWindow::Weitersuchen() {
   guarded("Window1/Weitersuchen", [&] {
+    if (busy_) return;  // the table shows the load, not the document
     if (doc_.lines().empty()) return;
     const SearchWindowState state = CurrentSearchState(*this);
     if (state.regex) {
@@ -809,6 +904,10 @@ void MainWindow::Timer1_Action() {
 
 void MainWindow::StartAnalyse() {
   guarded("Window1/StartAnalyse", [&] {
+    if (busy_) {
+      QApplication::beep();  // a load or build holds the document
+      return;
+    }
     WindowLinks& links = Links();
     const bool open = links.analysisOpen ? links.analysisOpen() : AnalysefensterOffen.load();
     if (open && links.analysisRunning && links.analysisRunning()) {

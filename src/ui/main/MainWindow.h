@@ -5,9 +5,11 @@
 #include <QMainWindow>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stop_token>
 #include <string>
+#include <thread>
 
 #include "ui/main/RecordTableView.h"
 
@@ -22,6 +24,8 @@ class QToolButton;
 namespace vnt {
 class AnalysisRun;
 class Document;
+class LoadJob;
+enum class LoadOutcome;
 }
 namespace vnt::tools {
 struct SearchOptions;
@@ -50,8 +54,11 @@ class MainWindow : public QMainWindow {
 
   // ---- the document routines ----
   // Loads a file (asks for one when `file` is empty). Asks first when the document has unsaved
-  // changes; refused while a load or build runs.
+  // changes; refused while a load or build runs. The file is read, decoded and built on a worker
+  // thread: the call returns at once and the document changes when the load has ended.
   void Oeffnen(const QString& file = {});
+  // Runs events until the running load has ended (tests).
+  void WaitForLoad();
   // Writes the document as UTF-8: `name` empty over the loaded file, else to a file chosen in a
   // save dialog that proposes `name`. True when the file was written.
   bool Sichern(const QString& name);
@@ -119,6 +126,13 @@ class MainWindow : public QMainWindow {
   void SetLoadProgress(std::size_t done, std::size_t total);
   // One find-next step from LetzteFundstelle, plain or a regular expression as `search` says.
   void SearchStep(const tools::SearchOptions& search);
+  // The steps of a load: the worker reads and detects, the encoding question comes here, the
+  // worker decodes and builds, and the finished file becomes the document here.
+  void StartLoad(const std::string& path);
+  void RunOnWorker(std::function<bool()> work, std::function<void(bool)> then);
+  void AfterDetect(bool goOn);
+  void FinishLoad();
+  void EndLoad(LoadOutcome outcome);  // the closing steps of every load, refused ones too
   void RevealAndEdit(std::int64_t line, std::size_t offset, std::size_t length);
   void NoHit();
   void ContextMenuAt(const QPoint& position);
@@ -137,8 +151,12 @@ class MainWindow : public QMainWindow {
   bool busy_ = false;
   bool dictionariesStale_ = false;
   bool askingStop_ = false;
-  bool jobRunning_ = false;   // a load or record table build that Escape may stop
-  std::stop_source jobStop_;  // its stop
+  bool jobRunning_ = false;   // a record table build that Escape may stop
+  std::stop_source jobStop_;  // the stop of the load or the build
+  std::shared_ptr<LoadJob> job_;  // the running load
+  std::thread worker_;            // its worker for the current step
+  QString titleBeforeLoad_;
+  std::function<void()> deferred_;  // a load step that came while the stop question was open
 };
 
 // The main window, made and opened on the first call.
