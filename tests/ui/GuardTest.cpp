@@ -2,7 +2,9 @@
 // location and goes no further.
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <stdexcept>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
 #include "ui/platform/Guard.h"
+#include "TestApplication.h"
 
 namespace vnt::ui {
 namespace {
@@ -41,6 +44,65 @@ TEST(Guard, ReportsEveryExceptionWithItsLocation) {
   EXPECT_EQ(guardedOr("Window1/TasteWeiter", 5, []() -> int { throw std::runtime_error("x"); }), 5);
   EXPECT_EQ(guardedOr("Window1/TasteWeiter", 5, [] { return 9; }), 9);
   EXPECT_TRUE(guarded("Window1/Open", [] {}));
+  Window1Open = false;
+  ResetErrorHandlerState();
+  FehlerHinweis().clear();
+}
+
+// A click on a button whose handler throws: the failure reaches the error handler under the
+// handler's location, the click returns normally, and the button keeps working.
+TEST(Guard, ConnectedHandlerThatThrowsIsReportedAndStaysInside) {
+  test::TestApplication();
+  SetLanguages();
+  QTemporaryDir folder;
+  SetRunLogFolder(folder.path().toStdString());
+  ResetErrorHandlerState();
+  Window1Open = true;
+  QPushButton button("Go");
+  button.resize(80, 30);
+  button.show();
+  int clicks = 0;
+  connectGuarded(&button, &QPushButton::clicked, &button, "Window1/PushButton1/Action", [&](bool) {
+    if (++clicks == 1) throw std::out_of_range("first click fails");
+  });
+  QTest::mouseClick(&button, Qt::LeftButton);
+  EXPECT_EQ(clicks, 1);
+  auto errors = CurrentErrorHandlerState().lastErrors;
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors.back(), ErrorMessage("Window1/PushButton1/Action", "OutOfBoundsException"));
+  QTest::mouseClick(&button, Qt::LeftButton);
+  EXPECT_EQ(clicks, 2);
+  EXPECT_EQ(CurrentErrorHandlerState().lastErrors.size(), 1u);
+  Window1Open = false;
+  ResetErrorHandlerState();
+  FehlerHinweis().clear();
+}
+
+// A location that names the state it failed in is written after the failure; a failure while
+// writing it keeps what was written so far.
+TEST(Guard, LocationWrittenAfterTheFailure) {
+  SetLanguages();
+  QTemporaryDir folder;
+  SetRunLogFolder(folder.path().toStdString());
+  ResetErrorHandlerState();
+  Window1Open = true;
+  int step = 0;
+  const auto where = [&](std::string& location) {
+    location = "Window1/Walk; step " + std::to_string(step);
+    if (step == 2) throw std::logic_error("state unreadable");
+  };
+  EXPECT_FALSE(guarded(where, [&] {
+    step = 1;
+    throw std::out_of_range("x");
+  }));
+  EXPECT_FALSE(guarded(where, [&] {
+    step = 2;
+    throw std::out_of_range("x");
+  }));
+  const auto errors = CurrentErrorHandlerState().lastErrors;
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0], ErrorMessage("Window1/Walk; step 1", "OutOfBoundsException"));
+  EXPECT_EQ(errors[1], ErrorMessage("Window1/Walk; step 2", "OutOfBoundsException"));
   Window1Open = false;
   ResetErrorHandlerState();
   FehlerHinweis().clear();

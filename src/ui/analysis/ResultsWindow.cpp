@@ -27,6 +27,7 @@
 #include "platform/Platform.h"
 #include "ui/analysis/ProgressWindow.h"
 #include "ui/analysis/ResultListModel.h"
+#include "ui/platform/Guard.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/WindowLinks.h"
 #include "ui/persons/Canvas.h"
@@ -98,7 +99,7 @@ ResultsWindow::ResultsWindow() {
   BuildControls();
   // Open: the flag first, then title and place.
   AnalysefensterOffen = true;
-  Guarded("Analyse/Open", [&] {
+  guarded("Analyse/Open", [&] {
     setWindowTitle(T(196) + " - " + T(59));
     FensterpositionSetzen(this, kSlot);
   });
@@ -111,11 +112,7 @@ ResultsWindow::~ResultsWindow() {
 
 QString ResultsWindow::T(int n) const {
   // The window's own texts follow the language as it stands; the lists read their run's texts.
-  try {
-    return Q(Text(n));
-  } catch (...) {
-    return {};
-  }
+  return Q(TextOr(n, ""));
 }
 
 void ResultsWindow::BuildControls() {
@@ -145,12 +142,12 @@ void ResultsWindow::BuildControls() {
     const char* where = kind == ResultListKind::Errors ? "Analyse/AnalyseListbox/Cange" : "Analyse/HinweiseListbox/Cange";
     connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this, kind, where](const QModelIndex& current) {
-              if (current.isValid()) Guarded(where, [&] { RowSelected(kind, static_cast<std::size_t>(current.row())); });
+              if (current.isValid()) guarded(where, [&] { RowSelected(kind, static_cast<std::size_t>(current.row())); });
             });
     connect(view, &QWidget::customContextMenuRequested, this, [this, kind](const QPoint& at) { ShowMenu(kind, at); });
     ResultListModel* model = kind == ResultListKind::Errors ? errors_ : notes_;
     connect(view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this, view, model](int column) {
-      Guarded(model->kind() == ResultListKind::Errors ? "Analyse/AnalyseListbox/CompareRows"
+      guarded(model->kind() == ResultListKind::Errors ? "Analyse/AnalyseListbox/CompareRows"
                                                       : "Analyse/HinweisListbox/CompareRows",
               [&] {
                 QHeaderView* header = view->horizontalHeader();
@@ -186,9 +183,9 @@ void ResultsWindow::BuildControls() {
     b->setDefault(false);
   }
   connect(hintTags_, &QPushButton::clicked, this,
-          [this] { Guarded("Analyse/PushButton1/Action", [&] { ShowNoticeBox(T(376), T(22)); }); });
+          [this] { guarded("Analyse/PushButton1/Action", [&] { ShowNoticeBox(T(376), T(22)); }); });
   connect(hintGedcomL_, &QPushButton::clicked, this, [] {
-    Guarded("Analyse/PushButton2/Action", [] {
+    guarded("Analyse/PushButton2/Action", [] {
       if (Links().showGedcomLNote) Links().showGedcomLNote();
     });
   });
@@ -275,7 +272,7 @@ bool ResultsWindow::running() const { return wheel_ && wheel_->isVisible(); }
 // A run
 
 void ResultsWindow::StartNewAnalyse() {
-  Guarded("Analyse/StartNewAnalyse", [&] {
+  guarded("Analyse/StartNewAnalyse", [&] {
     // The previous run stops; its late findings go nowhere, since the lists now read the new run.
     if (run_) run_->Stop();
     lists_.clear();
@@ -302,7 +299,7 @@ void ResultsWindow::StartNewAnalyse() {
 }
 
 void ResultsWindow::Timer1_Action() {
-  Guarded("Analyse/Timer1/Action", [&] {
+  guarded("Analyse/Timer1/Action", [&] {
     if (!run_) return;
     const ResultLists::Batch batch = lists_.take();
     errors_->appended(batch.errorsAdded);
@@ -334,7 +331,7 @@ void ResultsWindow::ClosingFinding() {
 int ResultsWindow::releaseFromMenu() const { return releaseMenu_->currentIndex() == 2 ? 2 : 1; }
 
 void ResultsWindow::RadioButton1_Action() {
-  Guarded("Analyse/RadioButton1/Action", [&] {
+  guarded("Analyse/RadioButton1/Action", [&] {
     radio55_->setChecked(true);
     ShowNoticeBox(T(429), T(22));
     by551_ = false;
@@ -343,7 +340,7 @@ void ResultsWindow::RadioButton1_Action() {
 }
 
 void ResultsWindow::RadioButton2_Action() {
-  Guarded("Analyse/RadioButton2/Action", [&] {
+  guarded("Analyse/RadioButton2/Action", [&] {
     radio551_->setChecked(true);
     by551_ = true;
     StartNewAnalyse();
@@ -351,7 +348,7 @@ void ResultsWindow::RadioButton2_Action() {
 }
 
 void ResultsWindow::CheckBox1_Action() {
-  Guarded("Analyse/CheckBox1/Action", [&] {
+  guarded("Analyse/CheckBox1/Action", [&] {
     addendum_ = addendumBox_->isChecked() ? releaseFromMenu() : 0;
     releaseMenu_->setVisible(addendumBox_->isChecked());
     RadioButton2_Action();
@@ -385,7 +382,7 @@ void ResultsWindow::ShowMenu(ResultListKind kind, const QPoint& at) {
   if (current.isValid() && view->selectionModel()->isRowSelected(current.row(), {}))
     row = static_cast<std::size_t>(current.row());
   std::vector<ResultMenuItem> items;
-  Guarded(kind == ResultListKind::Errors ? "Analyse/AnalyseListbox/ConstructContextualMenu"
+  guarded(kind == ResultListKind::Errors ? "Analyse/AnalyseListbox/ConstructContextualMenu"
                                          : "Analyse/HinweiseListbox/ConstructContextualMenu",
           [&] { items = lists_.menu(kind, row); });
   if (items.empty()) return;
@@ -412,7 +409,7 @@ void ResultsWindow::MenuAction(ResultListKind kind, std::optional<std::size_t> r
   const std::string location = std::string(kind == ResultListKind::Errors ? "Analyse/AnalyseListbox"
                                                                           : "Analyse/HinweiseListbox") +
                                "/ContextualMenuAction";
-  Guarded(location.c_str(), [&] {
+  guarded(location.c_str(), [&] {
     ResultListModel* model = kind == ResultListKind::Errors ? errors_ : notes_;
     // A long walk keeps the windows alive and stops on Escape.
     QElapsedTimer clock;
@@ -544,7 +541,7 @@ void ResultsWindow::closeByCode() {
 
 void ResultsWindow::closeEvent(QCloseEvent* event) {
   bool keep = false;
-  Guarded("Analyse/CancelClose", [&] {
+  guarded("Analyse/CancelClose", [&] {
     // Only the user's own close (close box, Escape, Ctrl+W) asks; a close by code stops the run.
     const bool byUser = event->spontaneous() || closingByKey_;
     closingByKey_ = false;
@@ -558,7 +555,7 @@ void ResultsWindow::closeEvent(QCloseEvent* event) {
   AnalysefensterOffen = false;
   if (run_) run_->Stop();
   timer_->stop();
-  Guarded("Analyse/Close", [&] { FensterpositionSpeichern(this, kSlot); });
+  guarded("Analyse/Close", [&] { FensterpositionSpeichern(this, kSlot); });
   event->accept();
 }
 

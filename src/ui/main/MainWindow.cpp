@@ -62,13 +62,7 @@ QPointer<MainWindow>& Instance() {
   return window;
 }
 
-QString T(int n) {
-  try {
-    return QString::fromStdString(Text(n));
-  } catch (...) {
-    return {};
-  }
-}
+QString T(int n) { return QString::fromStdString(TextOr(n, "")); }
 
 // A page of the page panel that lays out its controls itself when it is resized.
 class Page : public QWidget {
@@ -669,16 +663,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     const bool stoppable = job_ || jobRunning_;
     if (stopKey && stoppable && !askingStop_ && !QApplication::activeModalWidget()) {
       askingStop_ = true;
-      try {
+      guarded("Window1.KeyDown; ASC(Key):27", [&] {
         // The load may have ended while the question was open: then there is nothing to stop.
         if (AskStopBuild() && (job_ || jobRunning_)) {
           // From here until the load ends the error handler drops failures.
           WillQuit = true;
           jobStop_.request_stop();
         }
-      } catch (...) {
-        if (!WillQuit.load()) ReportHandlerFailure("Window1.KeyDown; ASC(Key):27");
-      }
+      });
       askingStop_ = false;
       if (deferred_) {
         const std::function<void()> next = std::move(deferred_);
@@ -755,26 +747,16 @@ void MainWindow::RecordButton_Action(int index) {
 
 void MainWindow::WeitersuchenZeile(const QString& line) {
   mainwin::RecordTableView::LineWalk walk;
-  const auto where = [&] {
+  const auto where = [&](std::string& text) {
     // The walk's state: step, last row value, current row, last line index, rows shown.
     const std::string end = platform::LineEnd();
-    std::string text = "Window1/WeitersuchenZeile; Fehrlerstelle: " + std::to_string(walk.step) + end;
+    text = "Window1/WeitersuchenZeile; Fehrlerstelle: " + std::to_string(walk.step) + end;
     text += "i=" + std::to_string(walk.value) + end;
-    try {
-      text += "j=" + std::to_string(table_->ShownRowNumber(walk.row)) + end;
-      text += "UBound(GEDCOMzeilen)" + std::to_string(doc_.lines().lastIndex()) + end;
-      text += "Listbox1.RowCount=" + std::to_string(table_->ShownRowCount());
-    } catch (...) {
-    }
-    return text;
+    text += "j=" + std::to_string(table_->ShownRowNumber(walk.row)) + end;
+    text += "UBound(GEDCOMzeilen)" + std::to_string(doc_.lines().lastIndex()) + end;
+    text += "Listbox1.RowCount=" + std::to_string(table_->ShownRowCount());
   };
-  try {
-    table_->SelectLineText(line, &walk);
-  } catch (const std::exception& e) {
-    Fehlerbehandlung(e.what(), where(), &e);
-  } catch (...) {
-    ReportCurrentException(where());
-  }
+  guarded(where, [&] { table_->SelectLineText(line, &walk); });
 }
 
 // ---------------------------------------------------------------------------------------------

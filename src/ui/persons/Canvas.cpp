@@ -1,12 +1,10 @@
 #include "ui/persons/Canvas.h"
 
-#include <exception>
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
-#include "core/ErrorHandler.h"
 
 namespace vnt::ui {
 
@@ -45,16 +43,6 @@ QColor SexColour(std::string_view sex) {
   if (sex == "M" || sex == "m") return QColor(0, 0, 255);
   if (sex == "F" || sex == "f") return QColor(255, 0, 0);
   return QColor(50, 150, 0);
-}
-
-void Guarded(const char* location, const std::function<void()>& work) {
-  try {
-    work();
-  } catch (const std::exception& e) {
-    Fehlerbehandlung(e.what(), location, &e);
-  } catch (...) {
-    ReportCurrentException(location);
-  }
 }
 
 }  // namespace vnt::ui

@@ -35,7 +35,4 @@ class Canvas : public QWidget {
 // The colour of a person's name by sex: blue for "M", red for "F", green for any other value.
 QColor SexColour(std::string_view sex);
 
-// Runs `work` and hands any exception to the exception handler with `location`.
-void Guarded(const char* location, const std::function<void()>& work);
-
 }  // namespace vnt::ui

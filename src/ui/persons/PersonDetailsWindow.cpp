@@ -18,6 +18,7 @@
 #include "core/WindowFlags.h"
 #include "document/Document.h"
 #include "ui/persons/Canvas.h"
+#include "ui/platform/Guard.h"
 #include "ui/platform/WindowPlacement.h"
 
 namespace vnt::ui {
@@ -128,7 +129,7 @@ void PersonDetailsWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void PersonDetailsWindow::Aufbauen(long long person) {
-  Guarded("InfoPerson/Aufbauen", [&] {
+  guarded("InfoPerson/Aufbauen", [&] {
     const Document& doc = CurrentDocument();
     const std::shared_ptr<const PersonTable> persons = doc.persons();
     const std::shared_ptr<const RecordIndex> index = doc.recordIndex();
@@ -136,7 +137,7 @@ void PersonDetailsWindow::Aufbauen(long long person) {
       throw std::out_of_range("InfoPerson: no person " + std::to_string(person));
     const Datensatz& record = (*persons)[static_cast<std::size_t>(person)];
     persons::PersonDetails details;
-    Guarded("InfoPerson/DatenSuchen", [&] { details = persons::ReadPerson(doc.lines(), *index, *persons, person); });
+    guarded("InfoPerson/DatenSuchen", [&] { details = persons::ReadPerson(doc.lines(), *index, *persons, person); });
     details_ = std::move(details);
     person_ = person;
     StaticText13->setText(details_.father.empty() ? T(147) : Q(details_.father));
@@ -173,7 +174,7 @@ void PersonDetailsWindow::Aufbauen(long long person) {
 }
 
 void PersonDetailsWindow::BemerkungAusgeben() {
-  Guarded("InfoPerson/BemerkungAusgeben", [&] {
+  guarded("InfoPerson/BemerkungAusgeben", [&] {
     const QString text = persons::RemarksText({{T(141), details_.Bemerkung},
                                                {T(143), details_.GeburtsBemerkung},
                                                {T(144), details_.TaufBemerkung},
@@ -197,7 +198,7 @@ void PersonDetailsWindow::BemerkungAusgeben() {
 }
 
 void PersonDetailsWindow::PersonWechseln(const QString& text) {
-  Guarded("InfoPerson/PersonWechseln", [&] {
+  guarded("InfoPerson/PersonWechseln", [&] {
     const std::string id = persons::LinkIdentifier(text.toStdString());
     if (id.empty()) return;
     const std::shared_ptr<const RecordIndex> index = CurrentDocument().recordIndex();

@@ -24,6 +24,7 @@
 #include "document/Document.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/WindowLinks.h"
+#include "ui/platform/Guard.h"
 #include "ui/persons/Canvas.h"
 #include "ui/persons/PersonDetailsWindow.h"
 #include "ui/platform/WindowPlacement.h"
@@ -135,9 +136,9 @@ PersonListWindow::PersonListWindow() : QWidget(nullptr, Qt::Window) {
   ProgressWheel1->setGeometry(58, 20, 20, 20);
   ProgressWheel1->hide();
 
-  Canvas1->paint = [this](QPainter& g) { Guarded("Personenliste/Canvas1/Paint", [&] { paintSurnames(g); }); };
+  Canvas1->paint = [this](QPainter& g) { guarded("Personenliste/Canvas1/Paint", [&] { paintSurnames(g); }); };
   Canvas1->mouseUp = [this](QMouseEvent* e) {
-    Guarded("Personenliste/Canvas1/MouseUp", [&] { VornamenAufbauen(static_cast<int>(e->position().y())); });
+    guarded("Personenliste/Canvas1/MouseUp", [&] { VornamenAufbauen(static_cast<int>(e->position().y())); });
   };
   Canvas1->enter = [this] { Canvas1->setFocus(); };
   Canvas1->wheel = [this](QWheelEvent* e) {
@@ -149,17 +150,17 @@ PersonListWindow::PersonListWindow() : QWidget(nullptr, Qt::Window) {
   };
   connect(ScrollBar1, &QScrollBar::valueChanged, Canvas1, qOverload<>(&QWidget::update));
 
-  Canvas2->paint = [this](QPainter& g) { Guarded("Personenliste/Canvas2/Paint", [&] { paintPersons(g); }); };
+  Canvas2->paint = [this](QPainter& g) { guarded("Personenliste/Canvas2/Paint", [&] { paintPersons(g); }); };
   Canvas2->mouseDown = [this](QMouseEvent* e) {
     pressX_ = static_cast<int>(e->position().x());
     pressY_ = static_cast<int>(e->position().y());
   };
   Canvas2->mouseUp = [this](QMouseEvent* e) {
-    Guarded("Personenliste/Canvas2/MouseUp",
+    guarded("Personenliste/Canvas2/MouseUp",
             [&] { clickPerson(static_cast<int>(e->position().x()), static_cast<int>(e->position().y())); });
   };
   Canvas2->mouseMove = [this](QMouseEvent* e) {
-    Guarded("Personenliste/Canvas2/MouseMove", [&] { hover(static_cast<int>(e->position().y())); });
+    guarded("Personenliste/Canvas2/MouseMove", [&] { hover(static_cast<int>(e->position().y())); });
   };
   Canvas2->enter = [this] {
     Canvas2->setFocus();
@@ -177,16 +178,16 @@ PersonListWindow::PersonListWindow() : QWidget(nullptr, Qt::Window) {
   Canvas3->mouseMove = [this](QMouseEvent* e) {
     if (!(e->buttons() & Qt::LeftButton)) return;
     const int x = static_cast<int>(e->position().x());
-    if (x != splitterGrab_) Guarded("Personenliste/breiteanpassen", [&] { breiteanpassen(x - splitterGrab_); });
+    if (x != splitterGrab_) guarded("Personenliste/breiteanpassen", [&] { breiteanpassen(x - splitterGrab_); });
   };
   Canvas3->mouseUp = [this](QMouseEvent*) {
     update();
     PListCenter = splitter_;
   };
 
-  connect(alle, &QToolButton::clicked, this, [this] { Guarded("Personenliste/alle/Action", [this] { AufbauUmlaut(); }); });
+  connect(alle, &QToolButton::clicked, this, [this] { guarded("Personenliste/alle/Action", [this] { AufbauUmlaut(); }); });
   connect(&builder_, &persons::IndexBuilder::finished, this, [this](std::shared_ptr<const persons::PersonIndex> index) {
-    Guarded("Personenliste/Timer1/Action", [&] { takeIndex(std::move(index)); });
+    guarded("Personenliste/Timer1/Action", [&] { takeIndex(std::move(index)); });
   });
 
   Event_Open();
@@ -204,7 +205,7 @@ QFont PersonListWindow::rowFont(bool bold) const {
 }
 
 void PersonListWindow::Event_Open() {
-  Guarded("Personenliste/Open", [this] {
+  guarded("Personenliste/Open", [this] {
     persons_ = CurrentDocument().persons();
     if (!persons_ || persons_->personCount() < 1) {
       // Nothing to list: the window stays closed and leaves the stored place alone.
@@ -253,7 +254,7 @@ void PersonListWindow::layoutControls() {
 
 void PersonListWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  Guarded("Personenliste/Resized", [this] { layoutControls(); });
+  guarded("Personenliste/Resized", [this] { layoutControls(); });
 }
 
 void PersonListWindow::setBuilding(bool building) {
@@ -324,7 +325,7 @@ void PersonListWindow::updatePersonRange() {
 void PersonListWindow::suchen() {
   if (builder_.running()) return;  // the result of the build would replace the filter's
   FehlerprotokollAktuelleMethode().appendTimed(" Personenliste/Aufbau");
-  Guarded("Personenliste/Aufbau", [this] {
+  guarded("Personenliste/Aufbau", [this] {
     if (!persons_ || persons_->personCount() < 1) return;
     measureNumbers();
     auto filtered = std::make_shared<persons::PersonIndex>(persons::filterByGivenNames(*persons_, TextField1->text().toStdString()));
@@ -454,7 +455,7 @@ void PersonListWindow::clickPerson(int x, int y) {
 }
 
 void PersonListWindow::Buchstaben_Action(int button) {
-  Guarded("Personenliste/Buchstaben/Action", [&] {
+  guarded("Personenliste/Buchstaben/Action", [&] {
     const std::size_t target = index_ ? persons::LetterTarget(*index_, button) : 0;
     ScrollBar1->setValue(static_cast<int>(std::min<std::size_t>(target, static_cast<std::size_t>(ScrollBar1->maximum()))));
   });

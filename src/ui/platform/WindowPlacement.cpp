@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/ErrorHandler.h"
+#include "ui/platform/Guard.h"
 #include "core/Settings.h"
 
 namespace vnt::ui {
@@ -78,7 +78,7 @@ void KeepOnScreen(QWidget* window) {
 }
 
 void FensterpositionSetzen(QWidget* window, int slot) {
-  try {
+  guarded("FensterpositionSetzen", [&] {
     if (!window) throw std::invalid_argument("no window to place");
     long long left = 0, top = 0, width = 0, height = 0;
     if (slot == -1) {
@@ -116,9 +116,7 @@ void FensterpositionSetzen(QWidget* window, int slot) {
     // A window stored maximised comes back maximised over the normal rectangle just set.
     if (slot >= 0 && maximisedSlots()[static_cast<std::size_t>(slot)])
       window->setWindowState(window->windowState() | Qt::WindowMaximized);
-  } catch (...) {
-    ReportCurrentException("FensterpositionSetzen");
-  }
+  });
 }
 
 void FensterpositionSpeichern(const QWidget* window, int slot) {

@@ -21,7 +21,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "core/ErrorHandler.h"
+#include "ui/platform/Guard.h"
 #include "core/Notices.h"
 #include "core/TextTable.h"
 #include "ui/main/WindowLinks.h"
@@ -204,7 +204,7 @@ tools::ConversionOptions ConvertDialog::options() const {
 }
 
 void ConvertDialog::chooseSource(const QString& path) {
-  try {
+  guarded("ConvertDialog/TextField1.DropObject", [&] {
     if (!QFileInfo::exists(path)) hinweis(Text(91));
     sourceFolder_ = path;
     source_->showPath(path);
@@ -214,26 +214,22 @@ void ConvertDialog::chooseSource(const QString& path) {
       targetFolder_ = path;
       target_->showPath(path);
     }
-  } catch (...) {
-    ReportCurrentException("ConvertDialog/TextField1.DropObject");
-  }
+  });
   refreshCaption();
   refreshEnabled();
 }
 
 void ConvertDialog::chooseTarget(const QString& path) {
-  try {
+  guarded("ConvertDialog/TextField2.DropObject", [&] {
     if (!QFileInfo::exists(path)) hinweis(Text(91));
     targetFolder_ = path;
     target_->showPath(path);
-  } catch (...) {
-    ReportCurrentException("ConvertDialog/TextField2.DropObject");
-  }
+  });
   refreshEnabled();
 }
 
 void ConvertDialog::recount() {
-  try {
+  guarded("ConvertDialog/CheckBox1.Action", [&] {
     files_.clear();
     if (sourceFolder_.isEmpty()) {
       refreshCaption();
@@ -245,9 +241,7 @@ void ConvertDialog::recount() {
     files_ = tools::CollectFiles(sourceFolder_.toStdString(), options());
     refreshCaption();
     refreshEnabled();
-  } catch (...) {
-    ReportCurrentException("ConvertDialog/CheckBox1.Action");
-  }
+  });
 }
 
 void ConvertDialog::refreshCaption() { start_->setText(QString::number(files_.size()) + " " + textOf(88)); }
@@ -271,7 +265,7 @@ void ConvertDialog::appendLog(const QString& line) { log_->appendPlainText(line)
 
 void ConvertDialog::startRun() {
   if (running_) return;
-  try {
+  if (!guarded("ConvertDialog/Pushbutton1.Action", [&] {
     start_->setEnabled(false);
     bool goOn = true;
     if (!options_[3]->isChecked()) goOn = AskCaution(nullptr, textOf(95), textOf(96), textOf(94), textOf(24));
@@ -311,10 +305,8 @@ void ConvertDialog::startRun() {
           nextFileStop);
       QMetaObject::invokeMethod(self, [self] { if (self) self->finishRun(); }, Qt::QueuedConnection);
     });
-  } catch (...) {
-    ReportCurrentException("ConvertDialog/Pushbutton1.Action");
+  }))
     setRunning(false);
-  }
 }
 
 void ConvertDialog::finishRun() {

@@ -15,7 +15,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 
-#include "core/ErrorHandler.h"
+#include "ui/platform/Guard.h"
 #include "core/Settings.h"
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
@@ -246,14 +246,12 @@ class HeaderInfoWindow : public QWidget {
 
  private:
   void showAddress() {
-    try {
+    guarded("Info/mehr/Action", [&] {
       AddressWindow* window = AdressStructure();
       ShowInFront(window);
       window->fill(tools::ReadCorporationAddress(CurrentDocument().lines(), facts_.addressLine),
                    Q(facts_.sourceName) + " " + Q(facts_.sourceVersion) + " " + Q(facts_.corporation));
-    } catch (const std::exception& e) {
-      Fehlerbehandlung(e.what(), "Info/mehr/Action", &e);
-    }
+    });
   }
 
   // The width value i can use: the sending system's ends where the address button begins.
@@ -290,13 +288,11 @@ HeaderInfoWindow* info() {
 void InstallToolWindows() {
   InstallSearchWindows();
   Links().showHeaderInfo = [] {
-    try {
+    guarded("BevelButton2/Action", [&] {
       HeaderInfoWindow* window = info();
       ShowInFront(window);
       window->read();
-    } catch (const std::exception& e) {
-      Fehlerbehandlung(e.what(), "BevelButton2/Action", &e);
-    }
+    });
   };
   Links().closeHeaderInfo = [] {
     if (infoOffen) info()->close();

@@ -18,7 +18,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include "core/ErrorHandler.h"
+#include "ui/platform/Guard.h"
 #include "core/Notices.h"
 #include "core/Settings.h"
 #include "core/TextTable.h"
@@ -352,7 +352,7 @@ class SearchWindow : public QWidget {
   }
 
   void showAllHits() {
-    try {
+    guarded("Suchfenster/Pushbutton2/Action", [&] {
       HitListWindow* list = ZeigeAlle();
       list->show();
       list->raise();
@@ -373,15 +373,13 @@ class SearchWindow : public QWidget {
       }
       list->fill(lines, std::move(hits.lines));
       close();
-    } catch (const std::exception& e) {
-      Fehlerbehandlung(e.what(), "Suchfenster/Pushbutton2/Action", &e);
-    }
+    });
   }
 
   // Replace-all over the line table. After a run that changed lines the record table,
   // dictionaries and person table are rebuilt, since identifiers and names may have changed.
   void Ersetze() {
-    try {
+    guarded("Suchfenster/Ersetze", [&] {
       MainWindow* main = OpenWindow1();
       Document& document = CurrentDocument();
       // A load or a table build owns the line table until it ends: refused before anything changes.
@@ -406,9 +404,7 @@ class SearchWindow : public QWidget {
       wait.end();
       for (const std::string& notice : result.notices) hinweis(notice);
       if (result.changedLines > 0 && main) main->TabelleBelegen();
-    } catch (const std::exception& e) {
-      Fehlerbehandlung(e.what(), "Suchfenster/Ersetze", &e);
-    }
+    });
   }
 
   Badge* badge_;
