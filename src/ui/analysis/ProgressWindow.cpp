@@ -10,6 +10,7 @@
 #include "analysis/AnalysisRun.h"
 #include "core/WindowFlags.h"
 #include "ui/analysis/AnalysisInfoWindow.h"
+#include "ui/platform/Guard.h"
 
 namespace vnt::ui {
 namespace {
@@ -98,13 +99,15 @@ void ProgressWindow::BuildControls() {
     auto* stop = new QPushButton("Stop", parent);
     stop->setGeometry(place.left + 220, top + 8, 50, 18);
     stop->setAutoDefault(false);
-    connect(stop, &QPushButton::clicked, this, [this, row] { PushButtonAnalyse_Action(row); });
+    connectGuarded(stop, &QPushButton::clicked, this, "AnalyseStatus/PushButtonAnalyse/Action",
+                   [this, row] { PushButtonAnalyse_Action(row); });
     auto* info = new QPushButton("?", parent);
     info->setGeometry(place.left + 280, top + 5, 20, 20);
     info->setFocusPolicy(Qt::NoFocus);
     info->setAutoDefault(false);
     info->setStyleSheet("QPushButton { background-color: #FEFB00; color: black; border-radius: 10px; }");
-    connect(info, &QPushButton::clicked, this, [this, row] { InfoButton_Action(row); });
+    connectGuarded(info, &QPushButton::clicked, this, "AnalyseStatus/InfoButton/Action",
+                   [this, row] { InfoButton_Action(row); });
     // The later control lies on top where a bar overlaps its label.
     if (row == 6 || row >= 13) bar->raise(); else label->raise();
     labels_[static_cast<std::size_t>(row)] = label;
@@ -119,7 +122,8 @@ void ProgressWindow::BuildControls() {
   QFont bold = stopAll_->font();
   bold.setBold(true);
   stopAll_->setFont(bold);
-  connect(stopAll_, &QPushButton::clicked, this, [this] { PushButtonStopAll_Action(); });
+  connectGuarded(stopAll_, &QPushButton::clicked, this, "AnalyseStatus/PushButtonStopAll/Action",
+                 [this] { PushButtonStopAll_Action(); });
   timer_->start();
 }
 

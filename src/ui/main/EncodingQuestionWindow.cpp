@@ -11,6 +11,7 @@
 #include "core/Settings.h"
 #include "core/TextOps.h"
 #include "core/TextTable.h"
+#include "ui/platform/Guard.h"
 #include "ui/platform/WindowPlacement.h"
 
 namespace vnt::ui {
@@ -137,8 +138,8 @@ EncodingAbfragen::EncodingAbfragen(QWidget* over)
   setTabOrder(cancel_, list_);
   ok_->setFocus();
 
-  connect(ok_, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
-  connect(cancel_, &QPushButton::clicked, this, [this] { PushButton2_Action(); });
+  connectGuarded(ok_, &QPushButton::clicked, this, "EncodingAbfragen/PushButton1/Action", [this] { PushButton1_Action(); });
+  connectGuarded(cancel_, &QPushButton::clicked, this, "EncodingAbfragen/PushButton2/Action", [this] { PushButton2_Action(); });
   current = this;
 }
 

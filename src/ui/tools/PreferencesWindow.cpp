@@ -17,6 +17,7 @@
 #include "core/TextTable.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/WindowLinks.h"
+#include "ui/platform/Guard.h"
 #include "ui/platform/WindowPlacement.h"
 #include "ui/tools/ToolWindows.h"
 #include "ui/platform/UiPlatform.h"
@@ -117,15 +118,16 @@ PreferencesWindow::PreferencesWindow() : QWidget(nullptr, Qt::Window) {
 
   connect(autostart_, &QCheckBox::toggled, this, [](bool on) { AnalyseAutostart = on; });
   connect(levelZero_, &QCheckBox::toggled, this, [](bool on) { NurEbeneNull = on; });
-  connect(colourful_, &QPushButton::clicked, this, [this] {
+  connectGuarded(colourful_, &QPushButton::clicked, this, "Einstellungen/PushButton1/Action", [this] {
     ApplyColourSet(ColourSet::Colourful);
     repaintColours();
   });
-  connect(grey_, &QPushButton::clicked, this, [this] {
+  connectGuarded(grey_, &QPushButton::clicked, this, "Einstellungen/PushButton2/Action", [this] {
     ApplyColourSet(ColourSet::Grey);
     repaintColours();
   });
-  connect(list_, &QTableWidget::cellClicked, this, [this](int row, int) { editRow(row); });
+  connectGuarded(list_, &QTableWidget::cellClicked, this, "Einstellungen/Listbox1/CellClick",
+                 [this](int row, int) { editRow(row); });
 
   pick = [this](QColor& colour) {
     const QColor chosen = QColorDialog::getColor(colour, this, QStringLiteral("Select a Color"));

@@ -143,7 +143,8 @@ class HitListWindow : public QWidget {
     layout->setContentsMargins(18, 11, 18, 20);
     layout->addWidget(count_);
     layout->addWidget(splitter, 1);
-    connect(hits_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { scrollToHit(); });
+    connectGuarded(hits_->selectionModel(), &QItemSelectionModel::selectionChanged, this, "ZeigeAlle/Listbox1/Change",
+                   [this] { scrollToHit(); });
     resize(800, 560);
     FensterpositionSetzen(this, kSlotSearchHits);
   }
@@ -269,13 +270,13 @@ class SearchWindow : public QWidget {
     setTabOrder(help, replaceAll);
     for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
 
-    connect(field, &QLineEdit::textChanged, this, [this] { textChanged(); });
+    connectGuarded(field, &QLineEdit::textChanged, this, "Suchfenster/TextField1/TextChange", [this] { textChanged(); });
     connect(field, &QLineEdit::returnPressed, button, &QPushButton::click);
     connect(replacement, &QLineEdit::returnPressed, button, &QPushButton::click);
-    connect(button, &QPushButton::clicked, this, [this] { searchStep(); });
+    connectGuarded(button, &QPushButton::clicked, this, "Suchfenster/Pushbutton1/Action", [this] { searchStep(); });
     connect(showAll, &QPushButton::clicked, this, [this] { showAllHits(); });
     connect(replaceAll, &QPushButton::clicked, this, [this] { Ersetze(); });
-    connect(help, &QPushButton::clicked, this, [] { ShowRegexHelp(); });
+    connectGuarded(help, &QPushButton::clicked, this, "Suchfenster/Hilfe/Action", [] { ShowRegexHelp(); });
 
     if (MainWindow* main = OpenWindow1()) {
       regex->setChecked(main->RegExSuche);
