@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const vnt::RecordType type : kRecordTypes)
       if (const vnt::RecordCheck check = vnt::RecordCheckFor(type, config)) check(ctx, 0, index, "fuzz ");
   }
-  (void)vnt::CheckHeader(ctx);
+  (void)vnt::CheckHeader(ctx, vnt::ScanHeader(lines));
   store.clear();
   return 0;
 }

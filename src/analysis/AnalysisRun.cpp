@@ -80,10 +80,13 @@ AnalysisRun::AnalysisRun(AnalysisInput input, RunConfig config, TextSnapshot tex
       config_(config),
       texts_(texts ? std::move(texts) : std::make_shared<const TextList>()),
       options_(std::move(options)) {
+  if (!input_.header) input_.header = std::make_shared<const HeaderModel>(ScanHeader(input_.lines));
   for (auto& flag : PB) flag.store(true);
   for (auto& v : Position) v.store(1);
   for (auto& v : Maximum) v.store(1);
 }
+
+const HeaderModel& AnalysisRun::Header() const { return *input_.header; }
 
 AnalysisRun::~AnalysisRun() {
   Stop();
@@ -172,7 +175,8 @@ void AnalysisRun::DriverMain() {
     CheckContext ctx(lines, config_, *texts_, Meldung, stop_.get_token());
     if (lines.empty()) throw std::runtime_error("Keine Zeilen zu analysieren.");
 
-    CheckHeader(ctx);
+    const HeaderModel& header = Header();
+    CheckHeader(ctx, header);
     AnalyseIsRunning.store(true);
 
     // The first line's byte-order mark and the trailer.
@@ -228,24 +232,18 @@ void AnalysisRun::DriverMain() {
       Record("", FindingCategory::Stopped, 0, 305);
     } else {
       // The header and its character-set lines.
-      const int header = FindHeaderLine(lines);
-      if (header < 0) {
+      if (header.headLine < 0) {
         Record(T(297), FindingCategory::Error, 0, 64);
       } else {
-        for (std::size_t i = static_cast<std::size_t>(header) + 1; i < lines.size(); ++i) {
-          if (StopRequested()) break;
-          const std::string_view line = lines[i];
-          if (line.size() >= 2 && line[0] == '0' && line[1] == ' ') break;
-          // A level-1 CHAR line: its value was judged by the header check; here only the
-          // byte-order mark that UTF-8 needs under the addendum.
-          if (LevelOf(line) == 1 && IEquals(TagOf(line), "CHAR")) {
-            if (ClassifyCharSet(ValueOf(line)) == CharSet::Utf8 && config_.CheckAddendum > 0 && !utf8Mark)
-              Record(T(297), FindingCategory::Error, 1, 538);
-            continue;
-          }
-          // UTF-16 text that reached the lines byte by byte: the header check cannot read it.
-          if (line.find(kZeroByteChar) == std::string_view::npos) continue;
-          const CharSet set = ClassifyCharSet(line);
+        // A level-1 CHAR line: its value was judged by the header check; here only the byte-order
+        // mark that UTF-8 needs under the addendum.
+        for (const HeaderFact& charLine : header.charLines)
+          if (ClassifyCharValue(charLine.value).gedcomSet == CharSet::Utf8 && config_.CheckAddendum > 0 && !utf8Mark)
+            Record(T(297), FindingCategory::Error, 1, 538);
+        // UTF-16 text that reached the lines byte by byte: the header check cannot read it.
+        for (const LineIndex i : header.zeroByteCharLines) {
+          const std::string_view line = lines[static_cast<std::size_t>(i)];
+          const CharSet set = ClassifyCharValue(line).gedcomSet;
           if (set == CharSet::Ansi)
             Record(T(308), FindingCategory::Error, static_cast<int>(i) + 1, 314);
           else if (set == CharSet::NotAccepted)

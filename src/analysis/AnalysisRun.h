@@ -25,6 +25,7 @@
 #include "core/Findings.h"
 #include "core/TextTable.h"
 #include "document/BadByteMarks.h"
+#include "document/HeaderModel.h"
 #include "document/LineTable.h"
 #include "analysis/AnalysisFrame.h"
 #include "analysis/Tasks.h"
@@ -56,6 +57,8 @@ struct AnalysisInput {
   std::optional<bool> utf8ByteOrderMark;
   // Where the load met bytes that are not valid in the file's declared encoding.
   BadByteMarks badBytes;
+  // The header of these lines, scanned once; unset: the run's start scans it.
+  std::shared_ptr<const HeaderModel> header;
 };
 
 class AnalysisRun;
@@ -109,6 +112,7 @@ class AnalysisRun {
   const RunConfig& Config() const { return config_; }
   const LineTable& Lines() const { return input_.lines; }
   const BadByteMarks& BadBytes() const { return input_.badBytes; }
+  const HeaderModel& Header() const;
   // The texts of the run: the language as it was when the run was made; a language loaded while
   // the run works changes nothing here.
   const TextList& Texts() const { return *texts_; }

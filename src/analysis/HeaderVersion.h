@@ -1,7 +1,7 @@
 #pragma once
 // What the header of the open document declares about its GEDCOM version and the GEDCOM-L
 // addendum, read as the analysis start reads it (the main window and the benchmark alike).
-#include "document/LineTable.h"
+#include "document/HeaderModel.h"
 
 namespace vnt {
 
@@ -12,6 +12,9 @@ struct HeaderVersion {
   int checkAddendum = 0;   // the addendum switch the run uses: 0 off, 1 R1, 2 R2
 };
 
-HeaderVersion ScanHeaderVersion(const LineTable& lines);
+// The version line is the line directly after the header's first GEDC line; it counts when it
+// holds VERS. A version line that contains 5.5.1 turns the addendum on when an _ADDENDUM line
+// follows it one level deeper.
+HeaderVersion HeaderVersionOf(const HeaderModel& header);
 
 }  // namespace vnt

@@ -27,9 +27,11 @@ RunConfig ConfigFor(const HeaderVersion& header, const RunChoice& choice) {
 
 std::shared_ptr<AnalysisRun> MakeAnalysisRun(StartRequest request) {
   try {
-    const RunConfig config = ConfigFor(ScanHeaderVersion(request.input.lines), request.choice);
+    if (!request.input.header)
+      request.input.header = std::make_shared<const HeaderModel>(ScanHeader(request.input.lines));
+    const RunConfig config = ConfigFor(HeaderVersionOf(*request.input.header), request.choice);
     auto run = std::make_shared<AnalysisRun>(std::move(request.input), config, CurrentTexts(), std::move(request.options));
-    const QuickScanResult scan = CheckHeaderKurz(run->Lines(), config.CheckBy_5_5_1);
+    const QuickScanResult scan = CheckHeaderKurz(run->Header(), config.CheckBy_5_5_1);
     run->Label8Visible.store(scan.label8Visible.value_or(request.label8VisibleBefore));
     if (!config.CheckBy_5_5_1) run->Notices.push_back(std::string(run->T(429)));
     if (!scan.notice.empty()) run->Notices.push_back(scan.notice);

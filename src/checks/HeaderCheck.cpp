@@ -6,46 +6,6 @@
 
 namespace vnt {
 
-namespace {
-
-template <class LineAt>
-LineIndex FindHeaderLineBy(std::size_t count, LineAt lineAt) {
-  for (std::size_t i = 0; i < count; ++i) {
-    std::string_view line = TrimText(lineAt(i));
-    if (i == 0) {
-      if (IContains(line, "0 HEAD")) return 0;
-    } else if (!line.empty() && line.front() == '0' && IEquals(TagOf(line), "HEAD")) {
-      return static_cast<LineIndex>(i);
-    }
-  }
-  return -1;
-}
-
-}  // namespace
-
-LineIndex FindHeaderLine(const LineTable& lines) {
-  return FindHeaderLineBy(lines.size(), [&](std::size_t i) { return lines[i]; });
-}
-
-LineIndex FindHeaderLine(const CheckContext& ctx) {
-  return FindHeaderLineBy(static_cast<std::size_t>(ctx.lineCount()),
-                          [&](std::size_t i) { return ctx.line(static_cast<LineIndex>(i)); });
-}
-
-CharSet ClassifyCharSet(std::string_view text) {
-  if (IContains(text, "ANSEL")) return CharSet::Ansel;
-  if (text.find(kZeroByteUnicode) != std::string_view::npos) return CharSet::Unicode;
-  if (IContains(text, "UNICODE")) return CharSet::Unicode;
-  if (IContains(text, "UTF-8")) return CharSet::Utf8;
-  if (IContains(text, "ASCII")) return CharSet::Ascii;
-  if (IContains(text, "ANSI")) return CharSet::Ansi;
-  return CharSet::NotAccepted;
-}
-
-std::string_view DeclaredVersionOf(std::string_view versLine) { return NthField(versLine, "VERS ", 2); }
-
-bool IsVersion(std::string_view declared, std::string_view version) { return IEquals(declared, version); }
-
 // Hand-written: the block ends one past the table when it runs to its end, which no row can say.
 LineIndex CheckSchemaStructure(const CheckContext& ctx, int level, LineIndex index) {
   if (!ctx.hasLine(index)) return index;
@@ -81,7 +41,7 @@ void CharValue(Walk& walk) {
   HeaderState& state = walk.state<HeaderState>();
   if (walk.rowCount() == 1) state.firstChar = walk.index();
   const std::string_view area = walk.ctx().text(kCharSetArea);
-  switch (ClassifyCharSet(walk.value())) {
+  switch (ClassifyCharValue(walk.value()).gedcomSet) {
     case CharSet::Utf8: state.utf8 = true; break;
     case CharSet::Ansi: walk.ctx().error(area, walk.index(), 314); break;
     case CharSet::NotAccepted: walk.ctx().error(area, walk.index(), 315, NthField(walk.line().text, "CHAR ", 2)); break;
@@ -179,16 +139,15 @@ constexpr Structure kHeader{
 
 }  // namespace
 
-bool CheckHeader(const CheckContext& ctx) {
+bool CheckHeader(const CheckContext& ctx, const HeaderModel& header) {
   HeaderState state;
   bool stopped = false;
   const RunOptions options{.state = &state, .stopped = &stopped};
   const std::string_view label = ctx.text(473);
-  const LineIndex header = FindHeaderLine(ctx);
-  if (header < 0)
+  if (header.headLine < 0)
     RunEndRules(ctx, kHeader, label, options);
   else
-    RunStructure(ctx, kHeader, 0, header, label, options);
+    RunStructure(ctx, kHeader, 0, header.headLine, label, options);
   return stopped;
 }
 

@@ -1,7 +1,6 @@
 #include "checks/HeaderQuickScan.h"
 
 #include "checks/CheckContext.h"
-#include "checks/HeaderCheck.h"
 #include "core/TextTable.h"
 
 namespace vnt {
@@ -20,26 +19,12 @@ std::string NoticeFor(int textNumber, bool by551) {
 
 }  // namespace
 
-QuickScanResult CheckHeaderKurz(const LineTable& lines, bool by551) {
+QuickScanResult CheckHeaderKurz(const HeaderModel& header, bool by551) {
   QuickScanResult result;
   Guarded("CheckHeaderKurz", 0, [&] {
-    int versCount = 0;
-    const std::size_t count = lines.size();
-    // Line 0 is taken to be the header line; the walk ends at the next level-0 line.
-    for (std::size_t i = 1; i < count; ++i) {
-      std::string_view line = lines[i];
-      int level = LevelOf(line);
-      if (level <= 0) break;
-      if (level != 1 || !IEquals(TagOf(line), "GEDC")) continue;
-      std::size_t k = i + 1;
-      for (; k < count; ++k) {
-        std::string_view sub = lines[k];
-        if (LevelOf(sub) != 2) break;
-        if (IEquals(TagOf(sub), "VERS") && ++versCount == 1) result.declaredVersion = std::string(DeclaredVersionOf(sub));
-      }
-      i = k - 1;
-      result.label8Visible = by551 && !IsVersion(result.declaredVersion, "5.5.1");
-    }
+    result.declaredVersion = header.version.value;
+    // The label is decided at the end of every GEDC block, by then with the first version found.
+    if (header.hasGedcBlock) result.label8Visible = by551 && !IsVersion(result.declaredVersion, "5.5.1");
     const std::string& v = result.declaredVersion;
     if (IsVersion(v, "5.5") || IsVersion(v, "5.5.1")) {
       // fits; the label was decided at the GEDC block

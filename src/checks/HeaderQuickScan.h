@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "document/LineTable.h"
+#include "document/HeaderModel.h"
 
 namespace vnt {
 
@@ -15,8 +15,9 @@ struct QuickScanResult {
   std::string notice;                 // the notice to show, naming the version the run checks by
 };
 
-// `by551`: the run checks by GEDCOM 5.5.1. Failures go to Fehlerbehandlung; the result then holds
+// The version is the first level-2 VERS line under a level-1 GEDC line of `header`. `by551`: the
+// run checks by GEDCOM 5.5.1. Failures go to Fehlerbehandlung; the result then holds
 // what was decided so far.
-QuickScanResult CheckHeaderKurz(const LineTable& lines, bool by551);
+QuickScanResult CheckHeaderKurz(const HeaderModel& header, bool by551);
 
 }  // namespace vnt

@@ -11,53 +11,6 @@ namespace vnt {
 
 namespace {
 
-constexpr std::size_t kMaxParsedLine = 4096;  // a CHAR or level-0 line is far shorter
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-// The next blank-separated field of `s`, removed from it.
-std::string_view TakeField(std::string_view& s) {
-  s = TrimBlanks(s);
-  std::size_t end = 0;
-  while (end < s.size() && !IsBlank(s[end])) ++end;
-  const std::string_view field = s.substr(0, end);
-  s.remove_prefix(end);
-  return field;
-}
-
-// The rows of the CHAR value table in the order they are tried: the first key that the value
-// contains decides. Keys are upper case, without blanks, hyphens and underscores, like the value
-// they are compared with; a longer key stands before a shorter one it contains.
-struct CharName {
-  const char* key;
-  TextEncoding encoding;
-};
-constexpr CharName kCharNames[] = {
-    {"ANSEL", TextEncoding::Ansel},
-    // UTF-8 first: "UTF-8 (Unicode)" names UTF-8, and the 8-bit letters of UNICODE are only a guess.
-    {"UTF8", TextEncoding::Utf8},
-    {"UNICODE", TextEncoding::Utf16},
-    {"UTF16", TextEncoding::Utf16},
-    {"ASCII", TextEncoding::Ascii},
-    {"ANSI", TextEncoding::Windows1252},
-    {"IBMWINDOWS", TextEncoding::Windows1252},
-    {"WINDOWS", TextEncoding::Windows1252},
-    {"IBMPC", TextEncoding::Dos850},
-    {"IBMDOS", TextEncoding::Dos850},
-    {"IBM", TextEncoding::Dos850},
-    {"MSDOS", TextEncoding::Dos850},
-    {"ISO88591", TextEncoding::Iso8859_1},
-    {"ISO88592", TextEncoding::Iso8859_2},
-    {"88592", TextEncoding::Iso8859_2},
-    {"MACINTOSH", TextEncoding::MacRoman},
-};
-
 // Converts `text` from `encoding` in place and fills the result's encoding and bad bytes.
 void Convert(std::string& text, TextEncoding encoding, DecodedText& result, const ConversionProgress& progress) {
   result.encoding = encoding;
@@ -74,75 +27,6 @@ void Convert(std::string& text, TextEncoding encoding, DecodedText& result, cons
 }
 
 }  // namespace
-
-std::optional<TextEncoding> EncodingOfCharValue(std::string_view value) {
-  std::string key;
-  for (const char c : TrimBlanks(value)) {
-    if (IsBlank(c) || c == '-' || c == '_') continue;
-    key.push_back(AsciiUpper(c));
-  }
-  for (const CharName& name : kCharNames)
-    if (key.find(name.key) != std::string::npos) return name.encoding;
-  return std::nullopt;
-}
-
-HeaderEncoding ReadHeaderEncoding(std::string_view text) {
-  HeaderEncoding result;
-  if (text.empty()) return result;
-  std::optional<TextEncoding> bom;
-  if (HasUtf8Bom(text)) {
-    bom = TextEncoding::Utf8;
-    text.remove_prefix(3);
-  } else if (IsUtf16Bom(text)) {
-    bom = TextEncoding::Utf16;
-    text.remove_prefix(2);
-  }
-  int levelZeroLines = 0;
-  std::string stripped;  // a line of a text that is still UTF-16, without its zero bytes
-  std::size_t pos = 0;
-  while (pos <= text.size()) {
-    std::size_t end = text.find_first_of("\r\n", pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(pos, std::min(end - pos, kMaxParsedLine));
-    pos = end + 1;
-    if (line.find('\0') != std::string_view::npos) {
-      stripped.assign(line);
-      stripped.erase(std::remove(stripped.begin(), stripped.end(), '\0'), stripped.end());
-      line = stripped;
-    }
-    std::string_view rest = TrimBlanks(line);
-    if (rest.empty()) continue;
-    if (rest.front() == '0') {
-      // The second level-0 line begins the first record: the header is over.
-      if (++levelZeroLines == 2) break;
-      continue;
-    }
-    const std::string_view level = TakeField(rest);
-    const std::string_view tag = TakeField(rest);
-    if (level != "1" || !IEquals(tag, "CHAR")) continue;
-    const std::string_view value = TrimBlanks(rest);
-    if (result.declared.empty()) {
-      result.declared = std::string(value);
-      result.charLine = std::string(line);
-    }
-    if (const auto encoding = EncodingOfCharValue(value)) {
-      result.kind = HeaderEncoding::Kind::Declared;
-      result.encoding = *encoding;
-      result.declared = std::string(value);
-      result.charLine = std::string(line);
-      break;
-    }
-  }
-  result.headerEnded = levelZeroLines >= 2;
-  if (bom) {
-    result.kind = HeaderEncoding::Kind::Bom;
-    result.encoding = *bom;
-  } else if (result.kind != HeaderEncoding::Kind::Declared) {
-    result.kind = levelZeroLines >= 2 ? HeaderEncoding::Kind::NotDeclared : HeaderEncoding::Kind::Undecided;
-    result.encoding = TextEncoding::Iso8859_1;
-  }
-  return result;
-}
 
 DetectedText DetectText(std::string bytes) {
   DetectedText detected;
@@ -161,7 +45,7 @@ DetectedText DetectText(std::string bytes) {
     }
   }
   UnifyLineEndsToCr(bytes, &detected.badBytes);
-  detected.header = ReadHeaderEncoding(bytes);
+  detected.header = DeclaredEncodingOfHeaderBytes(bytes);
   detected.text = std::move(bytes);
   return detected;
 }

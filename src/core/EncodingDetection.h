@@ -7,6 +7,7 @@
 
 #include "core/Ansel.h"
 #include "core/Codepages.h"
+#include "document/HeaderModel.h"
 
 namespace vnt {
 
@@ -23,26 +24,6 @@ class Latin1Asker : public EncodingAsker {
  public:
   std::optional<TextEncoding> AskEncoding() override { return TextEncoding::Iso8859_1; }
 };
-
-// The decision from the header alone, without converting anything: reads the lines up to the
-// first record after the header (line ends CR, LF or both), never the whole file.
-struct HeaderEncoding {
-  enum class Kind { Empty, Declared, Bom, NotDeclared, Undecided } kind = Kind::Empty;
-  // Declared: the CHAR value's encoding; Bom: UTF-8; NotDeclared: ISO 8859-1
-  // (a record follows the header without a known CHAR value); Undecided: the text ended first.
-  TextEncoding encoding = TextEncoding::Iso8859_1;
-  std::string declared;  // the first CHAR value found, trimmed
-  std::string charLine;  // the whole line `declared` stands in, untrimmed
-  bool headerEnded = false;  // a record follows the header (looked for until a value is known)
-};
-HeaderEncoding ReadHeaderEncoding(std::string_view text);
-
-// The encoding a CHAR value names, or nothing: the first row whose key the value contains, with
-// letter case, blanks, hyphens and underscores ignored in both ("Windows-1252", "UTF-8 (Unicode)"
-// and "MACINTOSH ROMAN" are recognised). Rows: "ANSEL"; "UNICODE", "UTF-16"; "UTF-8"; "ASCII"; "ANSI", "WINDOWS",
-// "IBM WINDOWS" (windows-1252); "IBMPC", "IBM", "MS-DOS", "IBM DOS" (code page 850);
-// "ISO-8859-1" and its spellings; "ISO-8859-2" and its spellings; "MACINTOSH".
-std::optional<TextEncoding> EncodingOfCharValue(std::string_view value);
 
 // --- The byte pipeline: the load and the batch conversion read a file's bytes through it ---
 

@@ -15,6 +15,7 @@
 #include "core/TextOps.h"
 #include "core/TextTable.h"
 #include "core/HugePages.h"
+#include "document/HeaderModel.h"
 
 namespace vnt {
 
@@ -60,8 +61,11 @@ std::string displayNameOf(const std::string& path) {
 // Streams the document as it is written to disk into `sink` in blocks.
 template <typename Sink>
 void writeDocument(const LineTable& lines, const std::string& lineEnd, Sink&& sink) {
-  long long insertAt = 0;
-  const long long charLine = FindHeaderCharLine(lines, &insertAt);
+  // The header's first CHAR line says UTF-8; without one, a CHAR line follows the header's line.
+  const HeaderModel header = ScanHeader(lines);
+  const long long charLine = header.charLine() ? header.charLine()->line : -1;
+  const long long insertAt = std::min<long long>(std::max<long long>(header.headLine, 0) + 1,
+                                                 static_cast<long long>(lines.size()));
   static constexpr std::string_view kCharLine = "1 CHAR UTF-8";
   static constexpr std::string_view kBom = "\xEF\xBB\xBF";
   std::string block;
@@ -409,30 +413,9 @@ void Document::clear() {
   encodingName_.clear();
 }
 
-long long FindHeaderCharLine(const LineTable& lines, long long* insertAt) {
-  // The header: the first line starting "0 HEAD" before any other level-0 line; line 0 when
-  // there is none (then the CHAR line goes in as the second line).
-  long long header = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    std::string_view line = TrimLeft(lines[i]);
-    if (IStartsWith(line, "0 HEAD")) {
-      header = static_cast<long long>(i);
-      break;
-    }
-    if (IStartsWith(line, "0 ")) break;
-  }
-  if (insertAt) *insertAt = std::min<long long>(header + 1, static_cast<long long>(lines.size()));
-  for (std::size_t i = static_cast<std::size_t>(header) + 1; i < lines.size(); ++i) {
-    std::string_view line = TrimLeft(lines[i]);
-    if (IStartsWith(line, "0 ")) break;
-    if (IStartsWith(line, "1 CHAR")) return static_cast<long long>(i);
-  }
-  return -1;
-}
-
 bool Document::saveNeedsUtf8Question() const {
-  long long charLine = FindHeaderCharLine(lines_);
-  return charLine < 0 || !IContains(lines_[static_cast<std::size_t>(charLine)], "UTF-8");
+  const HeaderModel header = ScanHeader(lines_);
+  return !header.charLine() || !ClassifyCharValue(header.charLine()->value).saysUtf8;
 }
 
 std::string DocumentFileBytes(const LineTable& lines, const std::string& lineEnd) {

@@ -237,8 +237,4 @@ Document& CurrentDocument();
 // when there is none). Exposed for tests and the batch tools.
 std::string DocumentFileBytes(const LineTable& lines, const std::string& lineEnd);
 
-// Index of the header's CHAR line (first line starting "1 CHAR" after "0 HEAD", before the next
-// line starting "0 "), or -1; `insertAt` gets the index where one would be inserted.
-long long FindHeaderCharLine(const LineTable& lines, long long* insertAt = nullptr);
-
 }  // namespace vnt

@@ -16,6 +16,7 @@
 #include "core/EncodingDetection.h"
 #include "core/ErrorHandler.h"
 #include "core/TextOps.h"
+#include "document/HeaderModel.h"
 
 namespace vnt::tools {
 
@@ -35,59 +36,6 @@ std::string readWholeFile(const std::string& path) {
   const QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError) throw std::runtime_error("cannot read " + path);
   return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-
-// The header of a text whose line ends are all CR: its lines up to the first line after the
-// first that ends the header (a level-0 line), and where the rest of the text begins (the
-// level-0 line that ended the header; the text's size when none did). Only the header is split:
-// the records are copied as one piece.
-struct Header {
-  std::vector<std::string_view> lines;
-  std::size_t restStart = 0;
-};
-
-bool endsHeader(std::string_view line);
-
-Header splitHeader(std::string_view text) {
-  Header header;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = text.find('\r', start);
-    const std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    if (!header.lines.empty() && endsHeader(line)) {
-      header.restStart = start;
-      return header;
-    }
-    header.lines.push_back(line);
-    if (end == std::string_view::npos) {
-      header.restStart = text.size();
-      return header;
-    }
-    start = end + 1;
-  }
-}
-
-bool endsHeader(std::string_view line) {
-  const std::string_view trimmed = TrimText(line);
-  return trimmed == "0" || trimmed.substr(0, 2) == "0 ";
-}
-
-// The value of a header's level-1 CHAR line, or nothing for any other line.
-std::optional<std::string_view> charValueOf(std::string_view line) {
-  std::string_view rest = TrimText(line);
-  const std::size_t levelEnd = rest.find_first_of(" \t");
-  if (levelEnd == std::string_view::npos || rest.substr(0, levelEnd) != "1") return std::nullopt;
-  rest = TrimLeft(rest.substr(levelEnd));
-  const std::size_t tagEnd = std::min(rest.find_first_of(" \t"), rest.size());
-  if (!IEquals(rest.substr(0, tagEnd), "CHAR")) return std::nullopt;
-  return TrimText(rest.substr(tagEnd));
-}
-
-std::string normalisedKey(std::string_view value) {
-  std::string key;
-  for (const char c : value)
-    if (c != ' ' && c != '\t' && c != '-' && c != '_') key.push_back(AsciiUpper(c));
-  return key;
 }
 
 }  // namespace
@@ -207,9 +155,10 @@ void ConversionRun::convertFile(const CollectedFile& file, std::stop_token stop)
       writeCopy(file, DecodeText(std::move(detected)).text, byteOrderMark, lineEnd, false);
       return;
     }
+    const CharValueClass charValue = ClassifyCharValue(header.declared);
     const std::optional<TextEncoding> named = header.kind == HeaderEncoding::Kind::Declared
                                                   ? std::optional<TextEncoding>(header.encoding)
-                                                  : EncodingOfCharValue(header.declared);
+                                                  : charValue.encoding;
 
     if (named == TextEncoding::Ansel) {
       if (options_.skipAnsel) {
@@ -228,7 +177,6 @@ void ConversionRun::convertFile(const CollectedFile& file, std::stop_token stop)
     }
 
     const std::string charLine = header.charLine;
-    const std::string key = normalisedKey(header.declared);
     // Kept for reading the file as ISO 8859-1 when its declared encoding turns out wrong.
     std::string undecoded = detected.text;
     DecodedText decoded = DecodeText(std::move(detected));
@@ -257,7 +205,7 @@ void ConversionRun::convertFile(const CollectedFile& file, std::stop_token stop)
         logText(122);
         break;
       case TextEncoding::Windows1252:
-        logText(key.find("ANSI") != std::string::npos ? 123 : 124);
+        logText(charValue.encodingKey == "ANSI" ? 123 : 124);
         break;
       case TextEncoding::Dos850:
         logText(125);
@@ -292,15 +240,22 @@ void ConversionRun::writeCopy(const CollectedFile& file, std::string_view text, 
     }
 
     // The header's CHAR line says UTF-8 now; the note, on request, ends the header.
-    const Header header = splitHeader(text);
-    const bool hasRecords = header.restStart < text.size();
-    std::vector<std::string> lines(header.lines.begin(), header.lines.end());
+    const HeaderModel header = ScanHeaderBytes(text);
+    const bool hasRecords = header.closed();
+    // The header's lines: up to the line that ends it, without the line end in front of that line.
+    std::string_view headerText = text.substr(0, header.endOffset);
+    if (hasRecords && !headerText.empty() && headerText.back() == '\r') headerText.remove_suffix(1);
+    std::vector<std::string> lines;
+    for (std::size_t start = 0;;) {
+      const std::size_t end = headerText.find('\r', start);
+      lines.emplace_back(headerText.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+      if (end == std::string_view::npos) break;
+      start = end + 1;
+    }
     bool charDone = false;
-    for (std::size_t i = 1; i < lines.size() && !charDone; ++i) {
-      if (charValueOf(lines[i])) {
-        lines[i] = std::string(kCharUtf8Line);
-        charDone = true;
-      }
+    if (const HeaderFact* charLine = header.charLine(); charLine && static_cast<std::size_t>(charLine->line) < lines.size()) {
+      lines[static_cast<std::size_t>(charLine->line)] = std::string(kCharUtf8Line);
+      charDone = true;
     }
     if (!charDone && hasRecords) lines.insert(lines.begin() + 1, std::string(kCharUtf8Line));
     if (options_.headerNote && !declaredUtf8 && hasRecords) lines.emplace_back(kNoteLine);
@@ -315,7 +270,7 @@ void ConversionRun::writeCopy(const CollectedFile& file, std::string_view text, 
     }
     if (hasRecords) {
       bytes += lineEnd;
-      const std::string_view rest = text.substr(header.restStart);
+      const std::string_view rest = text.substr(header.endOffset);
       for (std::size_t start = 0;;) {
         const std::size_t end = rest.find('\r', start);
         if (end == std::string_view::npos) {

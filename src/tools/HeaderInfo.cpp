@@ -4,6 +4,7 @@
 
 #include "core/TextOps.h"
 #include "document/GedcomLine.h"
+#include "document/HeaderModel.h"
 
 namespace vnt::tools {
 
@@ -25,10 +26,10 @@ bool Is(std::string_view line, std::string_view prefix) { return IStartsWith(lin
 
 class HeaderWalk {
  public:
-  explicit HeaderWalk(const LineTable& lines) : lines_(lines) {}
+  HeaderWalk(const LineTable& lines, std::size_t end) : lines_(lines), end_(end) {}
 
   HeaderFacts read() {
-    for (i_ = 0; i_ < lines_.size(); ++i_) {
+    for (i_ = 0; i_ < end_; ++i_) {
       const std::string_view line = lines_[i_];
       if (line.substr(0, 3) == "0 @") break;
       readLevelOne(line);
@@ -37,13 +38,13 @@ class HeaderWalk {
   }
 
  private:
-  // Whether the line after the current one exists and has exactly `level`.
-  bool nextHasLevel(int level) const { return i_ + 1 < lines_.size() && LevelOf(lines_[i_ + 1]) == level; }
+  // Whether the line after the current one is in the header and has exactly `level`.
+  bool nextHasLevel(int level) const { return i_ + 1 < end_ && LevelOf(lines_[i_ + 1]) == level; }
 
   // Moves to the next line of a deeper structure (level 2 or more); false at its end, the index
   // then stays on the structure's last line.
   bool nextSubLine() {
-    if (i_ + 1 >= lines_.size() || LevelOf(lines_[i_ + 1]) < 2) return false;
+    if (i_ + 1 >= end_ || LevelOf(lines_[i_ + 1]) < 2) return false;
     ++i_;
     return true;
   }
@@ -63,9 +64,7 @@ class HeaderWalk {
     if (Is(line, "1 GEDC")) return readGedcom();
     if (Is(line, "1 CHAR")) {
       facts_.charset = CutValue(line, "1 CHAR");
-      const std::string_view set = facts_.charset;
-      facts_.charsetInvalid = !(IEquals(set, "ANSEL") || IEquals(set, "ASCII") || IEquals(set, "UNICODE") ||
-                                IEquals(set, "UTF-8"));
+      facts_.charsetInvalid = !ClassifyCharValue(facts_.charset).gedcomName;
       if (nextHasLevel(2) && Is(lines_[++i_], "2 VERS")) facts_.charset += " / " + CutValue(lines_[i_], "2 VERS");
       return;
     }
@@ -118,6 +117,7 @@ class HeaderWalk {
   }
 
   const LineTable& lines_;
+  const std::size_t end_;  // one past the header's last line
   std::size_t i_ = 0;
   HeaderFacts facts_;
 };
@@ -131,7 +131,11 @@ std::string* FirstEmpty(std::array<std::string, 3>& fields) {
 
 }  // namespace
 
-HeaderFacts ReadHeader(const LineTable& lines) { return HeaderWalk(lines).read(); }
+HeaderFacts ReadHeader(const LineTable& lines) {
+  const HeaderModel header = ScanHeader(lines);
+  const std::size_t end = header.closed() ? static_cast<std::size_t>(header.endLine) : lines.size();
+  return HeaderWalk(lines, end).read();
+}
 
 CorporationAddress ReadCorporationAddress(const LineTable& lines, LineIndex first) {
   CorporationAddress address;

@@ -37,7 +37,8 @@ struct HeaderFacts {
   LineIndex addressLine = -1;
 };
 
-// Reads the header from the first line up to the first line starting "0 @" or the table's end.
+// Reads the header from the first line up to the line that ends it (ScanHeader), or the first line
+// starting "0 @" before that.
 HeaderFacts ReadHeader(const LineTable& lines);
 
 struct CorporationAddress {

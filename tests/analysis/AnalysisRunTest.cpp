@@ -546,7 +546,7 @@ TEST(StartNewAnalyse, ConfigFollowsTheHeaderUnlessChosen) {
       {&none, {std::nullopt, 7}, true, 0},         // no such release
   };
   for (const Case& c : cases) {
-    const RunConfig config = ConfigFor(ScanHeaderVersion(*c.lines), c.choice);
+    const RunConfig config = ConfigFor(HeaderVersionOf(ScanHeader(*c.lines)), c.choice);
     EXPECT_EQ(config.CheckBy_5_5_1, c.by551) << (*c.lines)[2] << " " << c.choice.by551.value_or(9);
     EXPECT_EQ(config.CheckAddendum, c.addendum) << (*c.lines)[2] << " " << c.choice.addendum.value_or(9);
   }
@@ -580,6 +580,29 @@ TEST(StartNewAnalyse, MakesTheRunFromTheHeaderAndShowsTheNotices) {
     EXPECT_EQ(run->Notices, c.notices);
     EXPECT_EQ(run->Label8Visible.load(), c.label8) << *(c.lines.begin() + 2);
   }
+}
+
+TEST(StartNewAnalyse, TheRunKeepsTheHeaderItWasGiven) {
+  // The caller's scan (here of a 5.5 header) is the run's: the start and the driver do not read
+  // the lines' header again.
+  test::German();
+  StartRequest request;
+  request.input.lines = test::Lines({"0 HEAD", "1 GEDC", "2 VERS 5.5.1", "1 CHAR UTF-8", "0 TRLR"});
+  const auto given =
+      std::make_shared<const HeaderModel>(ScanHeader(test::Lines({"0 HEAD", "1 GEDC", "2 VERS 5.5", "0 TRLR"})));
+  request.input.header = given;
+  request.showNotice = [](const std::string&) {};
+  auto run = MakeAnalysisRun(std::move(request));
+  ASSERT_TRUE(run);
+  EXPECT_EQ(&run->Header(), given.get());
+  EXPECT_FALSE(run->Config().CheckBy_5_5_1);
+
+  StartRequest scanned;
+  scanned.input.lines = test::Lines({"0 HEAD", "1 GEDC", "2 VERS 5.5.1", "0 TRLR"});
+  scanned.showNotice = [](const std::string&) {};
+  auto own = MakeAnalysisRun(std::move(scanned));
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->Header().version.value, "5.5.1");
 }
 
 TEST(StartNewAnalyse, NoticesGoToTheNoticeQueueByDefault) {

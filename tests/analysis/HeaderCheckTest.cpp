@@ -37,33 +37,33 @@ Texts Check(std::vector<std::string> header, bool by551 = true, int addendum = 0
   lines.append("0 TRLR");
   HeaderRun run({}, by551, addendum);
   run.lines = lines;
-  CheckHeader(run.ctx());
+  CheckHeader(run.ctx(), ScanHeader(run.lines));
   return run.findings();
 }
 
 TEST(HeaderCheck, GoodHeaderBy551HasNoFindingAndBy55OnlyTheCopyrightContinuation) {
   HeaderRun good(kGoodHeader);
-  EXPECT_FALSE(CheckHeader(good.ctx()));
+  EXPECT_FALSE(CheckHeader(good.ctx(), ScanHeader(good.lines)));
   EXPECT_EQ(good.findings(), Texts{});
   HeaderRun old(kGoodHeader, false);
-  CheckHeader(old.ctx());
+  CheckHeader(old.ctx(), ScanHeader(old.lines));
   EXPECT_EQ(old.findings(), (Texts{"12 " + T(326)}));
 }
 
 TEST(HeaderCheck, MissingHeaderGivesTheThreeEndFindingsWithoutLines) {
   const Texts end = {"0 " + T(479), "0 " + T(480), "0 " + T(481)};
   HeaderRun none({"0 @I1@ INDI", "1 NAME x", "0 TRLR"});
-  CheckHeader(none.ctx());
+  CheckHeader(none.ctx(), ScanHeader(none.lines));
   EXPECT_EQ(none.findings(), end);
   HeaderRun last({"0 @I1@ INDI", "0 HEAD"});
-  CheckHeader(last.ctx());
+  CheckHeader(last.ctx(), ScanHeader(last.lines));
   EXPECT_EQ(last.findings(), end);
   // A byte-order mark before "0 HEAD" on the first line, and a header further down, are found.
   HeaderRun bom({"\xEF\xBB\xBF" "0 HEAD", "1 SUBM @U@", "1 GEDC", "2 VERS 5.5", "2 FORM L", "1 CHAR ASCII"});
-  CheckHeader(bom.ctx());
+  CheckHeader(bom.ctx(), ScanHeader(bom.lines));
   EXPECT_EQ(bom.findings(), Texts{});
-  EXPECT_EQ(FindHeaderLine(test::Lines({"0 @X@ NOTE", "0 head", "1 CHAR x"})), 1);
-  EXPECT_EQ(FindHeaderLine(test::Lines({"0 @X@ NOTE", " 1 x 0 HEAD"})), -1);
+  EXPECT_EQ(ScanHeader(test::Lines({"0 @X@ NOTE", "0 head", "1 CHAR x"})).headLine, 1);
+  EXPECT_EQ(ScanHeader(test::Lines({"0 @X@ NOTE", " 1 x 0 HEAD"})).headLine, -1);
 }
 
 TEST(HeaderCheck, LevelOneRules) {
@@ -122,7 +122,7 @@ TEST(HeaderCheck, Utf8NeedsVersion551) {
                         Case{"", true}}) {
     HeaderRun run({});
     for (const std::string& l : header(c.version)) run.lines.append(l);
-    CheckHeader(run.ctx());
+    CheckHeader(run.ctx(), ScanHeader(run.lines));
     Texts expected;
     if (c.version.empty()) expected.push_back("3 " + T(476));
     if (c.finding) expected.push_back(std::to_string(run.lines.size()) + " " + T(431) + " [" + T(308) + "]");
@@ -143,22 +143,22 @@ TEST(HeaderCheck, VersionWithTrailingBlankIsNot551) {
   for (const bool by551 : {true, false}) {
     HeaderRun blank({}, by551);
     blank.lines = header("5.5.1 ");
-    CheckHeader(blank.ctx());
+    CheckHeader(blank.ctx(), ScanHeader(blank.lines));
     EXPECT_EQ(blank.findings(), utf8Too) << by551;
     HeaderRun exact({}, by551);
     exact.lines = header("5.5.1");
-    CheckHeader(exact.ctx());
+    CheckHeader(exact.ctx(), ScanHeader(exact.lines));
     EXPECT_EQ(exact.findings(), Texts{}) << by551;
   }
 
-  const QuickScanResult by551 = CheckHeaderKurz(header("5.5.1 "), true);
+  const QuickScanResult by551 = CheckHeaderKurz(ScanHeader(header("5.5.1 ")), true);
   EXPECT_EQ(by551.declaredVersion, "5.5.1 ");
   EXPECT_EQ(by551.notice, "");
   EXPECT_EQ(by551.label8Visible, true);
-  const QuickScanResult by55 = CheckHeaderKurz(header("5.5.1 "), false);
+  const QuickScanResult by55 = CheckHeaderKurz(ScanHeader(header("5.5.1 ")), false);
   EXPECT_EQ(by55.notice, "Nicht unterstützte GEDCOM-Version. Prüfung wird nach GEDCOM 5.5 durchgeführt.");
   EXPECT_EQ(by55.label8Visible, true);
-  EXPECT_EQ(CheckHeaderKurz(header("5.5.1"), false).notice, "");
+  EXPECT_EQ(CheckHeaderKurz(ScanHeader(header("5.5.1")), false).notice, "");
 }
 
 TEST(HeaderCheck, SourceSystemRules) {
@@ -205,7 +205,7 @@ TEST(HeaderCheck, TransmissionDateRules) {
 TEST(HeaderCheck, StopEndsTheWalkWithoutTheEndRules) {
   HeaderRun run({"0 HEAD", "1 CHAR ANSI", "0 TRLR"});
   run.stop.request_stop();
-  EXPECT_TRUE(CheckHeader(run.ctx()));
+  EXPECT_TRUE(CheckHeader(run.ctx(), ScanHeader(run.lines)));
   EXPECT_EQ(run.store.size(), 0u);
 }
 

@@ -56,7 +56,7 @@ TEST(HeaderVersion, ReadsVersionAndAddendum) {
   for (const Case& c : cases) {
     LineTable t;
     for (const char* l : c.lines) t.append(l);
-    const HeaderVersion v = ScanHeaderVersion(t);
+    const HeaderVersion v = HeaderVersionOf(ScanHeader(t));
     EXPECT_EQ(v.version55, c.v55) << t[2 < t.size() ? 2 : 0];
     EXPECT_EQ(v.addendum, c.addendum);
     EXPECT_EQ(v.releaseRow, c.row);
@@ -91,7 +91,7 @@ TEST(QuickScan, NoticeAndLabelByVersion) {
     LineTable lines;
     lines.append("0 HEAD");
     for (const std::string& l : c.header) lines.append(l);
-    const QuickScanResult r = CheckHeaderKurz(lines, c.by551);
+    const QuickScanResult r = CheckHeaderKurz(ScanHeader(lines), c.by551);
     EXPECT_EQ(r.noticeText, c.notice) << c.header.back() << " " << c.by551;
     EXPECT_EQ(r.label8Visible, c.label) << c.header.back() << " " << c.by551;
   }
@@ -99,11 +99,12 @@ TEST(QuickScan, NoticeAndLabelByVersion) {
 
 TEST(QuickScan, NoticeNamesTheVersionTheRunChecksBy) {
   LineTable lines = test::Lines({"0 HEAD", "1 GEDC", "2 VERS 5.5.5"});
-  EXPECT_EQ(CheckHeaderKurz(lines, true).notice, T(482));
-  const std::string by55 = CheckHeaderKurz(lines, false).notice;
+  EXPECT_EQ(CheckHeaderKurz(ScanHeader(lines), true).notice, T(482));
+  const std::string by55 = CheckHeaderKurz(ScanHeader(lines), false).notice;
   EXPECT_NE(by55.find("GEDCOM 5.5 "), std::string::npos) << by55;
   EXPECT_EQ(by55.find("5.5.1"), std::string::npos) << by55;
-  const std::string unknown = CheckHeaderKurz(test::Lines({"0 HEAD", "1 GEDC", "2 VERS 7.0"}), false).notice;
+  const std::string unknown =
+      CheckHeaderKurz(ScanHeader(test::Lines({"0 HEAD", "1 GEDC", "2 VERS 7.0"})), false).notice;
   EXPECT_EQ(unknown.find("5.5.1"), std::string::npos) << unknown;
   EXPECT_NE(unknown.find("5.5"), std::string::npos) << unknown;
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "document/HeaderModel.h"
+
 #include "document/Document.h"
 #include "document/FileTypes.h"
 
@@ -110,7 +112,7 @@ TEST_F(DocumentSave, WrittenFileLoadsAgainAsTheSameLines) {
   Document again;
   ASSERT_EQ(again.load(path("copy.ged")).outcome, LoadOutcome::Loaded);
   auto expected = test::LinesOf(doc.lines());
-  expected[static_cast<std::size_t>(FindHeaderCharLine(doc.lines()))] = "1 CHAR UTF-8";
+  expected[static_cast<std::size_t>(ScanHeader(doc.lines()).charLine()->line)] = "1 CHAR UTF-8";
   EXPECT_EQ(test::LinesOf(again.lines()), expected);
   EXPECT_EQ(again.encodingName(), "UTF-8");
 }

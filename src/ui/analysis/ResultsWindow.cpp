@@ -18,6 +18,8 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <utility>
+
 #include "analysis/AnalysisRun.h"
 #include "analysis/StartAnalysis.h"
 #include "core/ErrorHandler.h"
@@ -285,6 +287,7 @@ void ResultsWindow::StartNewAnalyse() {
 
     StartRequest request;
     request.input = InputFrom(CurrentDocument());
+    request.input.header = std::exchange(startHeader_, nullptr);
     request.choice = {by551_, addendum_};
     request.label8VisibleBefore = label8_->isVisibleTo(this);
     request.showNotice = [this](const std::string& text) { ShowNoticeBox(Q(text), T(22)); };
@@ -355,7 +358,10 @@ void ResultsWindow::CheckBox1_Action() {
   });
 }
 
-void ResultsWindow::startFromHeader(const std::string& title, bool version55, bool addendum, int releaseRow) {
+void ResultsWindow::startFromHeader(const std::string& title, bool version55, bool addendum, int releaseRow,
+                                    std::shared_ptr<const HeaderModel> header) {
+  // The run that the option's action starts takes the header the caller read, not a scan of its own.
+  startHeader_ = std::move(header);
   setWindowTitle(Q(title));
   releaseMenu_->setCurrentIndex(releaseRow >= 0 && releaseRow <= 2 ? releaseRow : 0);
   addendumBox_->setChecked(addendum);
@@ -365,6 +371,7 @@ void ResultsWindow::startFromHeader(const std::string& title, bool version55, bo
     RadioButton1_Action();
   else
     RadioButton2_Action();
+  startHeader_.reset();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -607,7 +614,7 @@ void InstallAnalysisWindows() {
     window->run()->Wait();
   };
   links.startAnalysis = [](const AnalysisStart& start) {
-    Analyse()->startFromHeader(start.title, start.version55, start.addendum, start.releaseRow);
+    Analyse()->startFromHeader(start.title, start.version55, start.addendum, start.releaseRow, start.header);
   };
 }
 

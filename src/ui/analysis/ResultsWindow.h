@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "analysis/ResultLists.h"
+#include "document/HeaderModel.h"
 
 class QCheckBox;
 class QComboBox;
@@ -43,7 +44,8 @@ class ResultsWindow : public QWidget {
   // Closes the window without asking (loading a file, a change of language); stops the run.
   void closeByCode();
   // The main window's start: title, then the options as the header declares them, then one run.
-  void startFromHeader(const std::string& title, bool version55, bool addendum, int releaseRow);
+  void startFromHeader(const std::string& title, bool version55, bool addendum, int releaseRow,
+                       std::shared_ptr<const HeaderModel> header = nullptr);
 
   // The option handlers, as a click runs them.
   void RadioButton1_Action();
@@ -93,6 +95,7 @@ class ResultsWindow : public QWidget {
   QString T(int n) const;
 
   std::shared_ptr<AnalysisRun> run_;
+  std::shared_ptr<const HeaderModel> startHeader_;  // for the run startFromHeader starts
   ResultLists lists_;
   ResultListModel* errors_ = nullptr;
   ResultListModel* notes_ = nullptr;

@@ -904,8 +904,10 @@ void MainWindow::StartAnalyse() {
     }
     // A cell edit since the last build: the run must see current dictionaries.
     if (dictionariesStale_ && !TabelleBelegen()) return;
-    const HeaderVersion header = ScanHeaderVersion(doc_.lines());
+    auto scanned = std::make_shared<const HeaderModel>(ScanHeader(doc_.lines()));
+    const HeaderVersion header = HeaderVersionOf(*scanned);
     AnalysisStart start;
+    start.header = scanned;
     start.title = Text(2) + " " + doc_.fileName();
     start.version55 = header.version55;
     start.addendum = header.addendum;
@@ -919,6 +921,7 @@ void MainWindow::StartAnalyse() {
     athread.reset();
     StartRequest request;
     request.input = InputFrom(doc_);
+    request.input.header = std::move(scanned);
     athread = StartNewAnalyse(std::move(request));
   });
 }

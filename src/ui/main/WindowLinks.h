@@ -3,7 +3,10 @@
 // A window built later installs its own functions here at start-up; until then each accessor
 // is the least stub (it does nothing). GUI thread only.
 #include <functional>
+#include <memory>
 #include <string>
+
+#include "document/HeaderModel.h"
 
 class QWidget;
 
@@ -23,6 +26,7 @@ struct AnalysisStart {
   bool addendum = false;    // CheckBox1
   int releaseRow = 0;       // PopupMenu1: 0 none, 1 "R1", 2 "R2"
   int checkAddendum = 0;    // the CheckAddendum the run uses
+  std::shared_ptr<const HeaderModel> header;  // the header these were read from, for the run
 };
 
 struct WindowLinks {
