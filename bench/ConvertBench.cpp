@@ -3,9 +3,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/LanguageFile.h"
 #include "core/TextTable.h"
 #include "tools/Conversion.h"
 
@@ -22,9 +24,16 @@ int RunConvert(int argc, char** argv) {
   options.gedOnly = options.skipAnsel = options.headerNote = options.suffix = options.subfolders = false;
   options.skipUnknown = false;
   std::vector<std::string> folders;
+  std::optional<TextList> texts;
+  bool badLanguage = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--convert") continue;
+    if (arg == "--language") {
+      texts = i + 1 < argc ? BuiltInLanguageTexts(argv[++i]) : std::nullopt;
+      badLanguage = badLanguage || !texts;
+      continue;
+    }
     if (arg == "--ged-only") options.gedOnly = true;
     else if (arg == "--skip-ansel") options.skipAnsel = true;
     else if (arg == "--header-note") options.headerNote = true;
@@ -34,13 +43,14 @@ int RunConvert(int argc, char** argv) {
     else if (arg.rfind("--", 0) == 0) folders.clear(), folders.resize(3);  // unknown flag: usage
     else folders.push_back(arg);
   }
-  if (folders.size() != 2) {
+  if (folders.size() != 2 || badLanguage) {
     std::fprintf(stderr,
                  "usage: varnolt-bench --convert SOURCE_FOLDER TARGET_FOLDER [--ged-only] [--skip-ansel] "
-                 "[--header-note] [--suffix] [--subfolders] [--skip-unknown]\n");
+                 "[--header-note] [--suffix] [--subfolders] [--skip-unknown] [--language NAME]\n");
     return 2;
   }
   SetLanguages();
+  if (texts) LanguageStrings() = std::move(*texts);
   const auto start = std::chrono::steady_clock::now();
   const std::vector<tools::CollectedFile> files = tools::CollectFiles(folders[0], options);
   tools::ConversionRun run(folders[0], folders[1], options, LanguageStrings(), [](const std::string& line) {
@@ -51,6 +61,10 @@ int RunConvert(int argc, char** argv) {
   std::fflush(stdout);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::fprintf(stderr, "conversion: %zu files, %d copies in %.3f s\n", files.size(), saved, seconds);
+  if (run.writeFailures() > 0) {
+    std::fprintf(stderr, "conversion: %d copies could not be written\n", run.writeFailures());
+    return 1;
+  }
   return 0;
 }
 

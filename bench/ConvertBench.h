@@ -1,7 +1,7 @@
 #pragma once
 // The batch conversion part of the benchmark:
 // --convert SOURCE_FOLDER TARGET_FOLDER [--ged-only] [--skip-ansel] [--header-note] [--suffix]
-//           [--subfolders] [--skip-unknown]
+//           [--subfolders] [--skip-unknown] [--language NAME]
 
 namespace vnt::bench {
 
@@ -10,7 +10,8 @@ bool WantsConvert(int argc, char** argv);
 
 // Runs the conversion as the window's start button does, with the check boxes on when their flag
 // is given and the questions answered with their action button; prints the log, one line per log
-// line, to standard output and the time to standard error. Returns 0, or 2 for bad arguments.
+// line, to standard output and the time to standard error. --language makes the texts those of a
+// built-in language. Returns 0; 1 when any copy could not be written; 2 for bad arguments.
 int RunConvert(int argc, char** argv);
 
 }  // namespace vnt::bench

@@ -30,6 +30,7 @@
 #include "core/EncodingDetection.h"
 #include "core/TextTable.h"
 #include "document/Document.h"
+#include "platform/Platform.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ static void printLineTable(const vnt::LineTable& lines) {
 }
 
 int main(int argc, char** argv) {
+  vnt::platform::IgnoreFileSizeSignal();
   if (vnt::bench::WantsConvert(argc, argv)) return vnt::bench::RunConvert(argc, argv);
   const vnt::bench::AnalysisArgs analysis = vnt::bench::TakeAnalysisArgs(argc, argv);
   const vnt::bench::PersonsArgs persons = vnt::bench::TakePersonsArgs(argc, argv);

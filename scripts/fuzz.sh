@@ -25,7 +25,7 @@ cmake --build "$BUILD_DIR"
 
 TARGETS=("$@")
 [ ${#TARGETS[@]} -gt 0 ] || TARGETS=(fuzz_load_and_analyse fuzz_decoders fuzz_language_file fuzz_preferences
-                                     fuzz_structure_checks)
+                                     fuzz_structure_checks fuzz_save_round_trip)
 
 # Seeds: the samples cut into pieces of 4 KB (a version byte in front where the target takes one),
 # and for the language and preferences readers the files the program writes itself.
@@ -42,7 +42,7 @@ seeds() {
         split -b 4096 -a 3 "$f" "$dir/$(basename "$f")." 
         n=$((n + 1))
       done
-      if [ "$target" != fuzz_decoders ]; then
+      if [ "$target" != fuzz_decoders ] && [ "$target" != fuzz_save_round_trip ]; then
         for f in "$dir"/*; do { printf '\x01'; cat "$f"; } >"$f.v" && mv "$f.v" "$f"; done
       fi ;;
   esac

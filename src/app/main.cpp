@@ -1,7 +1,9 @@
 #include "app/App.h"
+#include "platform/Platform.h"
 #include "ui/platform/UiPlatform.h"
 
 int main(int argc, char** argv) {
+  vnt::platform::IgnoreFileSizeSignal();
   vnt::app::App app(argc, argv);
   vnt::ui::InstallUiPlatform();
   QStringList documents = app.arguments();

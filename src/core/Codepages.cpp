@@ -319,6 +319,7 @@ bool IsUtf16Bom(std::string_view bytes) {
 }
 
 bool LooksLikeUtf16(std::string_view bytes) {
+  if (HasUtf8Bom(bytes)) return false;  // the mark decides, whatever zero bytes follow
   if (IsUtf16Bom(bytes)) return true;
   const std::size_t n = std::min<std::size_t>(bytes.size(), 4096) & ~static_cast<std::size_t>(1);
   if (n < 4) return false;

@@ -98,7 +98,7 @@ bool IsUtf16Bom(std::string_view bytes);
 
 // The one test of "this text is still UTF-16": a byte-order mark, or zero bytes standing in every
 // second place of its first 4096 bytes (at least 30 % of the pairs, the other place almost never
-// zero). The loader decodes with the same decision, so a text called UTF-16 is always decoded.
+// zero). A text that begins with the UTF-8 mark is never UTF-16. The loader decodes with the same decision, so a text called UTF-16 is always decoded.
 bool LooksLikeUtf16(std::string_view bytes);
 
 // Makes every line end one CR, in place and in one pass: in a run of CR and LF bytes every CR

@@ -26,6 +26,12 @@ void Convert(std::string& text, TextEncoding encoding, DecodedText& result, cons
   if (rawUtf16) UnifyLineEndsToCr(text, &result.badBytes);
 }
 
+// Valid UTF-8 throughout with at least one byte above ASCII.
+bool holdsMultiByteUtf8(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; }) &&
+         IsWellFormedUtf8(text);
+}
+
 }  // namespace
 
 DetectedText DetectText(std::string bytes) {
@@ -74,6 +80,14 @@ DecodedText DecodeText(DetectedText detected, std::optional<TextEncoding> choice
             } else {
               Convert(text, TextEncoding::Iso8859_1, result, progress);
             }
+            break;
+          }
+          // Programs that write UTF-8 but keep an old ANSEL or ASCII line: real ANSEL practically
+          // never forms valid multi-byte UTF-8 throughout (its combining marks precede ASCII letters).
+          if ((header.encoding == TextEncoding::Ansel || header.encoding == TextEncoding::Ascii) &&
+              holdsMultiByteUtf8(text)) {
+            Convert(text, TextEncoding::Utf8, result, progress);
+            result.recognised = true;
             break;
           }
           [[fallthrough]];

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -247,17 +246,13 @@ bool Preferencessichern(const PreferencesPlaces& places) {
     if (!QDir().mkpath(folder))
       throw std::runtime_error("folder " + folder.toStdString() + " could not be created");
 
-    QSaveFile file(q(path));
-    if (!file.open(QIODevice::WriteOnly)) {
+    platform::AtomicFileWriter file(path);
+    if (!file.isOpen()) {
       hinweis(Text(54));
       return false;
     }
-    const std::string text = PreferencesText();
-    const bool written = file.write(text.data(), static_cast<qint64>(text.size())) ==
-                         static_cast<qint64>(text.size());
-    if (!written || !file.commit()) {
-      const std::string reason = file.errorString().toStdString();
-      if (written) file.cancelWriting();
+    file.write(PreferencesText());
+    if (const std::string reason = file.commit(); !reason.empty()) {
       hinweis(Text(54));
       const std::runtime_error failure("VNT.pref was not written: " + reason);
       Fehlerbehandlung(failure.what(), "Preferencessichern", &failure, false);
@@ -299,16 +294,13 @@ void PreferencesLaden(const PreferencesPlaces& places) {
       } else {
         step = 4;
         logLine(" Pfad der Datei VNT.pref: " + QDir::toNativeSeparators(q(place)).toStdString());
-        QFile file(q(place));
-        if (!file.open(QIODevice::ReadOnly)) {
+        const std::optional<std::string> content = platform::ReadWholeFile(place);
+        if (!content) {
           step = 5;
           hinweis(Text(53));
         } else {
-          step = 6;
-          const QByteArray bytes = file.readAll();
-          file.close();
           step = 7;
-          ApplyPreferencesText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+          ApplyPreferencesText(*content);
         }
       }
     }

@@ -1,8 +1,6 @@
 #include "document/Document.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QString>
 #include <algorithm>
 #include <chrono>
@@ -14,8 +12,8 @@
 #include "core/ErrorHandler.h"
 #include "core/TextOps.h"
 #include "core/TextTable.h"
-#include "core/HugePages.h"
 #include "document/HeaderModel.h"
+#include "platform/Platform.h"
 
 namespace vnt {
 
@@ -182,26 +180,13 @@ bool LoadJob::readAndDetect() {
   try {
     const auto start = Clock::now();
     if (hooks_.progress) hooks_.progress(LoadPhase::Read, 0, 0);
-    QFile file(QString::fromStdString(file_.path));
-    bool whole = file.open(QIODevice::ReadOnly);
-    if (whole) {
-      const qint64 size = file.size();
-      bytes.reserve(static_cast<std::size_t>(size));
-      AdviseHugePages(bytes.data(), static_cast<std::size_t>(size));
-      bytes.resize(static_cast<std::size_t>(size));
-      qint64 got = 0;
-      while (got < size) {
-        const qint64 n = file.read(bytes.data() + got, size - got);
-        if (n <= 0) break;
-        got += n;
-      }
-      whole = got == size;
-    }
-    if (!whole) {
+    std::optional<std::string> content = platform::ReadWholeFile(file_.path);
+    if (!content) {
       result_.outcome = LoadOutcome::Missing;
       tell(TextOr(598, "File does not exist or access is not possible."));
       return false;
     }
+    bytes = std::move(*content);
     result_.timings.read = secondsSince(start);
   } catch (const std::exception& e) {
     return fail(e);
@@ -441,19 +426,9 @@ SaveResult Document::save(const std::string& target, const std::function<bool()>
     return result;
   }
   try {
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error(file.errorString().toStdString());
-    bool ok = true;
-    writeDocument(lines_, lineEnd_, [&](const std::string& block) {
-      if (ok && file.write(block.data(), static_cast<qint64>(block.size())) != static_cast<qint64>(block.size()))
-        ok = false;
-    });
-    if (!ok) {
-      std::string error = file.errorString().toStdString();
-      file.cancelWriting();
-      throw std::runtime_error(error);
-    }
-    if (!file.commit()) throw std::runtime_error(file.errorString().toStdString());
+    platform::AtomicFileWriter file(path);
+    writeDocument(lines_, lineEnd_, [&file](const std::string& block) { file.write(block); });
+    if (const std::string reason = file.commit(); !reason.empty()) throw std::runtime_error(reason);
   } catch (const std::exception& e) {
     result.outcome = SaveOutcome::Failed;
     result.error = std::string(e.what()) + " (" + path + ")";

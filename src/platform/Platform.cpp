@@ -5,12 +5,24 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <random>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/HugePages.h"
 
 namespace vnt::platform {
 namespace {
@@ -74,26 +86,155 @@ std::string PlatformWord() {
 #endif
 }
 
+namespace {
+
+std::string systemReason(int error) { return std::generic_category().message(error); }
+
+// The file a write to `path` replaces: a link's target, so that the link stays a link.
+std::string resolvedTarget(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (!real) return path;  // a dangling link is replaced by the file
+  std::string resolved(real);
+  std::free(real);
+  return resolved;
+}
+
+}  // namespace
+
 std::optional<std::string> ReadWholeFile(const std::string& path, std::string* reason) {
-  QFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (reason) *reason = file.errorString().toStdString();
+  const auto fail = [reason](std::string why) -> std::optional<std::string> {
+    if (reason) *reason = std::move(why);
     return std::nullopt;
+  };
+  if (path.starts_with(':')) {  // compiled-in resources
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) return fail(file.errorString().toStdString());
+    const QByteArray bytes = file.readAll();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
   }
-  const QByteArray bytes = file.readAll();
-  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  // Non-blocking, so that a FIFO cannot hang the open; the check below refuses it.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return fail(systemReason(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return fail(systemReason(errno));
+  if (!S_ISREG(info.st_mode)) return fail(S_ISDIR(info.st_mode) ? systemReason(EISDIR) : "not a regular file");
+
+  std::string bytes;
+  const auto size = static_cast<std::size_t>(info.st_size);
+  bytes.reserve(size);
+  AdviseHugePages(bytes.data(), size);
+  bytes.resize(size);
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(fd, bytes.data() + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(systemReason(errno));
+    if (n == 0) break;  // the file shrank while read
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+  if (got == size) {  // the file may have grown while read
+    char more[16384];
+    for (;;) {
+      const ssize_t n = ::read(fd, more, sizeof more);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return fail(systemReason(errno));
+      if (n == 0) break;
+      bytes.append(more, static_cast<std::size_t>(n));
+    }
+  }
+  return bytes;
+}
+
+AtomicFileWriter::AtomicFileWriter(std::string path) : target_(resolvedTarget(path)) {
+  const std::size_t slash = target_.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+  if (name.empty()) {
+    error_ = systemReason(EISDIR);
+    return;
+  }
+  std::mt19937_64 random(std::random_device{}() ^ static_cast<std::uint64_t>(Ticks()));
+  for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".%012llx", static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+    temporary_ = folder + "." + name + suffix;
+    // The mode a new file gets (the umask applies); an existing file's mode is copied below.
+    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ < 0 && errno != EEXIST) break;
+  }
+  if (fd_ < 0) {
+    error_ = systemReason(errno);
+    temporary_.clear();
+    return;
+  }
+  struct stat old {};
+  if (::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) (void)::fchmod(fd_, old.st_mode & 07777);
+}
+
+AtomicFileWriter::~AtomicFileWriter() { discard(); }
+
+void AtomicFileWriter::discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+bool AtomicFileWriter::write(std::string_view bytes) {
+  if (fd_ < 0 || !error_.empty()) {
+    if (error_.empty()) error_ = systemReason(EBADF);
+    return false;
+  }
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error_ = systemReason(errno);
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+std::string AtomicFileWriter::commit() {
+  if (error_.empty() && fd_ < 0) error_ = systemReason(EBADF);
+  // Data a file system keeps back until the flush (a full disk on NFS, quotas) fails here.
+  if (error_.empty() && ::fsync(fd_) != 0) error_ = systemReason(errno);
+  if (error_.empty()) {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) error_ = systemReason(errno);
+  }
+  if (error_.empty() && ::rename(temporary_.c_str(), target_.c_str()) != 0) error_ = systemReason(errno);
+  if (!error_.empty()) {
+    discard();
+    return error_;
+  }
+  temporary_.clear();
+  // The new name itself is made durable with its folder; a failure here loses nothing written.
+  const std::size_t slash = target_.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : target_.substr(0, std::max<std::size_t>(slash, 1));
+  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    (void)::fsync(dir);
+    ::close(dir);
+  }
+  return {};
 }
 
 std::string WriteFileAtomically(const std::string& path, std::string_view text) {
-  QSaveFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::WriteOnly)) return file.errorString().toStdString();
-  if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-    const std::string reason = file.errorString().toStdString();
-    file.cancelWriting();
-    return reason;
-  }
-  if (!file.commit()) return file.errorString().toStdString();
-  return {};
+  AtomicFileWriter writer(path);
+  writer.write(text);
+  return writer.commit();
 }
+
+void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 }  // namespace vnt::platform

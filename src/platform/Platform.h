@@ -31,12 +31,43 @@ std::string DesktopFolder();
 std::string TemporaryFolder();
 std::string ProgramFolder();
 
-// The whole content of the file at `path` (a resource path ":/..." too); none when it cannot be
-// opened, with the reason in `reason` when given.
+// The whole content of the regular file at `path` (a resource path ":/..." too), read with one
+// allocation of the file's size; none when it cannot be opened or read or is no regular file, with
+// the reason in `reason` when given.
 std::optional<std::string> ReadWholeFile(const std::string& path, std::string* reason = nullptr);
-// Writes `text` to `path` as a whole: into a temporary file beside it that then replaces the old
-// file, so a failed write leaves the old file as it was. Empty on success, else the reason.
+
+// A file written as a whole: the bytes go into a temporary file in the target's folder, every write
+// is checked, and commit() flushes it to the disk and only then lets it replace the target (a link
+// is followed: its target is replaced). A writer that fails or is never committed removes its
+// temporary and leaves the old file as it was. Reasons are the system's ("No space left on device").
+class AtomicFileWriter {
+ public:
+  explicit AtomicFileWriter(std::string path);
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  // Whether the temporary could be made.
+  bool isOpen() const { return fd_ >= 0; }
+  // Appends `bytes`; false once any write has failed (later writes do nothing).
+  bool write(std::string_view bytes);
+  // Empty on success, else the reason of the first failure; the writer is finished either way.
+  std::string commit();
+
+ private:
+  void discard();
+
+  std::string target_;
+  std::string temporary_;
+  int fd_ = -1;
+  std::string error_;
+};
+
+// Writes `text` to `path` with an AtomicFileWriter. Empty on success, else the reason.
 std::string WriteFileAtomically(const std::string& path, std::string_view text);
+
+// Writing past the file-size limit must fail with "File too large" rather than end the program.
+void IgnoreFileSizeSignal();
 
 // "Linux", "Windows" or "Mac OS".
 std::string PlatformWord();

@@ -1,9 +1,7 @@
 #include "tools/Conversion.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <optional>
@@ -17,6 +15,7 @@
 #include "core/ErrorHandler.h"
 #include "core/TextOps.h"
 #include "document/HeaderModel.h"
+#include "platform/Platform.h"
 
 namespace vnt::tools {
 
@@ -30,12 +29,12 @@ constexpr std::string_view kNoteLine =
     "1 NOTE Die Zeichenkodierung dieser GEDCOM-Datei wurde mit dem Programm 'Varnolt' in UTF-8 ge\xC3\xA4ndert.";
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
-std::string readWholeFile(const std::string& path) {
-  QFile file(q(path));
-  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + path);
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) throw std::runtime_error("cannot read " + path);
-  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+// The file's bytes; a file that cannot be read is a failure of this file only.
+std::string readSource(const std::string& path) {
+  std::string reason;
+  std::optional<std::string> bytes = platform::ReadWholeFile(path, &reason);
+  if (!bytes) throw std::runtime_error("cannot read " + path + ": " + reason);
+  return std::move(*bytes);
 }
 
 }  // namespace
@@ -47,6 +46,13 @@ bool HasGedExtension(const std::string& name) {
 
 std::vector<CollectedFile> CollectFiles(const std::string& folder, const ConversionOptions& options) {
   std::vector<CollectedFile> files;
+  QString start = q(folder);
+  while (start.size() > 1 && start.endsWith(QLatin1Char('/'))) start.chop(1);
+  // A folder of the tree is converted at its own path: links into the tree are passed over.
+  const QString tree = QFileInfo(start).canonicalFilePath();
+  const auto insideTree = [&tree](const QString& canonical) {
+    return canonical == tree || canonical.startsWith(tree.endsWith(QLatin1Char('/')) ? tree : tree + QLatin1Char('/'));
+  };
   std::set<QString> entered;  // canonical paths of the folders entered so far
   const std::function<void(const QString&)> collect = [&](const QString& path) {
     try {
@@ -61,9 +67,10 @@ std::vector<CollectedFile> CollectFiles(const std::string& folder, const Convers
       for (const QFileInfo& entry : entries) {
         const QString entryPath = path + QLatin1Char('/') + entry.fileName();
         if (entry.isDir()) {
-          if (options.subfolders) collect(entryPath);
+          if (options.subfolders && !(entry.isSymLink() && insideTree(entry.canonicalFilePath()))) collect(entryPath);
           continue;
         }
+        if (!entry.isFile()) continue;  // FIFOs, devices, sockets and dangling links are no files to read
         const std::string name = entry.fileName().toStdString();
         if (options.gedOnly && !HasGedExtension(name)) continue;
         files.push_back({entryPath.toStdString(), name});
@@ -72,8 +79,6 @@ std::vector<CollectedFile> CollectFiles(const std::string& folder, const Convers
       ReportCurrentException("ConvertDialog/DateienZusammensuchen");
     }
   };
-  QString start = q(folder);
-  while (start.size() > 1 && start.endsWith(QLatin1Char('/'))) start.chop(1);
   collect(start);
   return files;
 }
@@ -110,6 +115,7 @@ void ConversionRun::logText(int textNo, const std::string& var1) {
 int ConversionRun::run(const std::vector<CollectedFile>& files, const std::function<void(std::size_t)>& progress,
                        const std::function<std::stop_token()>& fileStop) {
   saved_ = 0;
+  writeFailures_ = 0;
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (progress) progress(i);
     convertFile(files[i], fileStop ? fileStop() : std::stop_token());
@@ -124,7 +130,7 @@ int ConversionRun::run(const std::vector<CollectedFile>& files, const std::funct
 void ConversionRun::convertFile(const CollectedFile& file, std::stop_token stop) {
   try {
     if (options_.gedOnly && !HasGedExtension(file.name)) return;
-    std::string bytes = readWholeFile(file.path);
+    std::string bytes = readSource(file.path);
     if (log_) log_(std::string(kSeparatorLine));
     logText(113, file.name);
 
@@ -236,6 +242,7 @@ void ConversionRun::writeCopy(const CollectedFile& file, std::string_view text, 
     const QString folder = q(target_ + relativeFolder);
     if (!QDir().mkpath(folder)) {
       logText(129, target_ + relative);
+      ++writeFailures_;
       return;
     }
 
@@ -283,14 +290,13 @@ void ConversionRun::writeCopy(const CollectedFile& file, std::string_view text, 
     }
     // Written whole or not at all: a failed write leaves the file there as it was, even when
     // the copy replaces its own source.
-    QSaveFile out(QDir(folder).filePath(q(name)));
-    if (!out.open(QIODevice::WriteOnly) ||
-        out.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-        !out.commit())
-      throw std::runtime_error("cannot write " + QDir(folder).filePath(q(name)).toStdString());
+    const std::string path = QDir(folder).filePath(q(name)).toStdString();
+    if (const std::string reason = platform::WriteFileAtomically(path, bytes); !reason.empty())
+      throw std::runtime_error(reason + " (" + path + ")");
     logText(130, name);
     ++saved_;
   } catch (...) {
+    ++writeFailures_;
     ReportCurrentException("ConvertDialog/GEDCOMdateiSichern");
   }
 }

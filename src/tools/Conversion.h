@@ -35,10 +35,11 @@ struct CollectedFile {
 // (a name without "." is one field).
 bool HasGedExtension(const std::string& name);
 
-// The files of `folder`, depth first: the entries of each folder in byte order of their UTF-8
-// names, the files of a subfolder where it stands (only with `options.subfolders`). A link to a
-// folder is entered once: a folder already entered on this collection is passed over, so a link
-// back to an enclosing folder cannot make the walk endless.
+// The regular files of `folder` (links to files resolved), depth first: the entries of each folder
+// in byte order of their UTF-8 names, the files of a subfolder where it stands (only with
+// `options.subfolders`). A link to a folder outside the tree is followed; a link into the tree is
+// passed over, so that each folder of the tree is converted at its own path; no folder is entered
+// twice, so a link back to an enclosing folder cannot make the walk endless.
 std::vector<CollectedFile> CollectFiles(const std::string& folder, const ConversionOptions& options);
 
 // The name of the copy: with `suffix`, "_UTF-8" before the last "." field ("a.b.ged" ->
@@ -67,6 +68,8 @@ class ConversionRun {
   void convertFile(const CollectedFile& file, std::stop_token stop = {});
 
   int saved() const { return saved_; }
+  // The copies of the last run that were to be written but could not be.
+  int writeFailures() const { return writeFailures_; }
 
  private:
   void writeCopy(const CollectedFile& file, std::string_view text, bool byteOrderMark, const std::string& lineEnd,
@@ -79,6 +82,7 @@ class ConversionRun {
   TextList texts_;
   std::function<void(const std::string&)> log_;
   int saved_ = 0;
+  int writeFailures_ = 0;
 };
 
 }  // namespace vnt::tools

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "FileFaults.h"
 #include "TestFiles.h"
 #include "TestLines.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -88,6 +91,37 @@ TEST_F(DocumentSave, DeclinedOrFailedSaveWritesNothing) {
   EXPECT_EQ(test::ReadFileBytes(path("keep.ged")), original);
 }
 
+// A file-size limit stands for a full disk: both end the write midway or at its last flush.
+TEST_F(DocumentSave, AWriteThatFailsKeepsTheFileWholeAndIsReported) {
+  struct Case {
+    rlim_t limit;  // 0: the folder is read-only instead
+    const char* reason;
+  };
+  std::string text = "0 HEAD\n1 CHAR UTF-8\n";
+  for (int i = 0; i < 100; ++i) text += "0 @I" + std::to_string(i) + "@ INDI\n1 NAME Anna /Muster/\n";
+  text += "0 TRLR\n";
+  for (const Case& c : {Case{1000, "File too large"}, Case{0, "Permission denied"}}) {
+    QDir(dir.path()).mkdir("f");
+    Document doc;
+    loadText(doc, "f/doc.ged", text);
+    doc.mutableLines().set(2, "0 @I0@ INDI changed");
+    doc.setChanged(true);
+    SaveResult result;
+    {
+      std::optional<test::FileSizeLimit> limit;
+      std::optional<test::ReadOnlyFolder> readOnly;
+      if (c.limit) limit.emplace(c.limit);
+      else readOnly.emplace(dir.path().toStdString(), path("f"));
+      result = doc.save();
+    }
+    EXPECT_EQ(result.outcome, SaveOutcome::Failed) << c.reason;
+    EXPECT_NE(result.error.find(c.reason), std::string::npos) << result.error;
+    EXPECT_TRUE(doc.changed());
+    EXPECT_EQ(test::ReadFileBytes(path("f/doc.ged")), text);
+    EXPECT_EQ(QDir(dir.filePath("f")).entryList(QDir::Files | QDir::Hidden), QStringList{"doc.ged"});
+  }
+}
+
 TEST_F(DocumentSave, NothingToSaveWithoutALoadedFile) {
   Document doc;
   EXPECT_EQ(doc.save().outcome, SaveOutcome::NothingToSave);
@@ -106,15 +140,45 @@ TEST_F(DocumentSave, NothingToSaveWithoutALoadedFile) {
 }
 
 TEST_F(DocumentSave, WrittenFileLoadsAgainAsTheSameLines) {
-  Document doc;
-  ASSERT_EQ(doc.load(test::SamplePath("TGC55C.ged")).outcome, LoadOutcome::Loaded);
-  ASSERT_EQ(doc.save(path("copy.ged")).outcome, SaveOutcome::Saved);
-  Document again;
-  ASSERT_EQ(again.load(path("copy.ged")).outcome, LoadOutcome::Loaded);
-  auto expected = test::LinesOf(doc.lines());
-  expected[static_cast<std::size_t>(ScanHeader(doc.lines()).charLine()->line)] = "1 CHAR UTF-8";
-  EXPECT_EQ(test::LinesOf(again.lines()), expected);
-  EXPECT_EQ(again.encodingName(), "UTF-8");
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string line;  // a line the first load must read so, or "" to skip that check
+  };
+  std::string zeros;
+  for (int i = 0; i < 300; ++i) zeros += std::string("x\0", 2);
+  const std::vector<Case> cases = {
+      {"sample", test::ReadSample("TGC55C.ged"), ""},
+      {"UTF-8 mark with zero bytes and CR LF",
+       "\xEF\xBB\xBF" "0 HEAD\r\n1 CHAR UTF-8\r\n0 @I1@ INDI\r\n1 NAME \xE5\xB1\xB1\xE7\x94\xB0 /\xE5\xA4\xAA/\r\n1 NOTE " +
+           zeros + "\r\n0 TRLR\r\n",
+       "1 NAME \xE5\xB1\xB1\xE7\x94\xB0 /\xE5\xA4\xAA/"},
+      {"UTF-8 under an ANSEL line", "0 HEAD\n1 CHAR ANSEL\n0 @I1@ INDI\n1 NAME J\xC3\xA4ger\n0 TRLR\n",
+       "1 NAME J\xC3\xA4ger"},
+      {"ANSEL", "0 HEAD\n1 CHAR ANSEL\n0 @I1@ INDI\n1 NAME J\xE8" "ager\n0 TRLR\n", "1 NAME J\xC3\xA4ger"},
+      {"Latin-1 without a CHAR line", "0 HEAD\n1 SOUR X\n0 @I1@ INDI\n1 NAME J\xE4ger\n0 TRLR\n",
+       "1 NAME J\xC3\xA4ger"},
+  };
+  for (const Case& c : cases) {
+    Document doc;
+    loadText(doc, "in.ged", c.bytes);
+    const std::vector<std::string> first = test::LinesOf(doc.lines());
+    if (!c.line.empty()) {
+      EXPECT_NE(std::find(first.begin(), first.end(), c.line), first.end()) << c.what;
+    }
+    ASSERT_EQ(doc.save(path("copy.ged")).outcome, SaveOutcome::Saved) << c.what;
+    Document again;
+    ASSERT_EQ(again.load(path("copy.ged")).outcome, LoadOutcome::Loaded) << c.what;
+    // The lines as written (the CHAR line now says UTF-8), after the byte-order mark.
+    std::vector<std::string> expected;
+    const std::string written = DocumentFileBytes(doc.lines(), "\n").substr(3);
+    for (std::size_t start = 0, end; start < written.size(); start = end + 1) {
+      end = written.find('\n', start);
+      expected.push_back(written.substr(start, end - start));
+    }
+    EXPECT_EQ(test::LinesOf(again.lines()), expected) << c.what;
+    EXPECT_EQ(again.encodingName(), "UTF-8") << c.what;
+  }
 }
 
 TEST(FileTypes, SetsMembersAndFilters) {

@@ -5,11 +5,16 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <fstream>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
 
+#include "FileFaults.h"
 #include "core/TextTable.h"
 #include "document/Document.h"
 #include "tools/Conversion.h"
@@ -268,6 +273,48 @@ TEST_F(Conversion, AStoppedAnselFileIsNotWritten) {
   EXPECT_EQ(std::count(log.begin(), log.end(), t(118)), 2);
   EXPECT_EQ(std::find(log.begin(), log.end(), t(130, "a.ged")), log.end());
   EXPECT_NE(std::find(log.begin(), log.end(), t(130, "b.ged")), log.end());
+}
+
+TEST_F(Conversion, AFailedInPlaceWriteLeavesTheSourceWholeAndIsNotCounted) {
+  std::string ansel = "0 HEAD\r\n1 CHAR ANSEL\r\n";
+  for (int i = 0; i < 60; ++i) ansel += "0 @I" + std::to_string(i) + "@ INDI\r\n1 NAME M\xE8uller\r\n";
+  for (const rlim_t limit : {rlim_t{1000}, rlim_t{0}}) {  // 0: the folder is read-only
+    write("a.ged", ansel);
+    std::vector<std::string> log;
+    ConversionRun run(source(), source(), plain(), LanguageStrings(), [&log](const std::string& l) { log.push_back(l); });
+    {
+      std::optional<test::FileSizeLimit> sizeLimit;
+      std::optional<test::ReadOnlyFolder> readOnly;
+      if (limit) sizeLimit.emplace(limit);
+      else readOnly.emplace(dir.path().toStdString(), source());
+      run.run(CollectFiles(source(), plain()));
+    }
+    EXPECT_EQ(run.saved(), 0) << limit;
+    EXPECT_EQ(run.writeFailures(), 1) << limit;
+    EXPECT_EQ(std::count(log.begin(), log.end(), t(130, "a.ged")), 0) << limit;
+    EXPECT_EQ(log.back(), t(101)) << limit;
+    EXPECT_EQ(read(source() + "/a.ged"), ansel) << limit;
+    EXPECT_EQ(QDir(QString::fromStdString(source())).entryList(QDir::Files | QDir::Hidden), QStringList{"a.ged"});
+  }
+}
+
+// sub1/linkzz -> ../zz must not move zz's copies under sub1/linkzz; a link to a folder outside the
+// tree is followed; a FIFO is no file to convert.
+TEST_F(Conversion, CollectsRegularFilesAndEachFolderOfTheTreeAtItsOwnPath) {
+  write("sub1/a.ged", "0 HEAD\r\n0 TRLR");
+  write("zz/b.ged", "0 HEAD\r\n0 TRLR");
+  const std::string outside = dir.filePath("outside").toStdString();
+  QDir().mkpath(QString::fromStdString(outside));
+  std::ofstream(outside + "/c.ged", std::ios::binary) << "0 HEAD\r\n0 TRLR";
+  ASSERT_TRUE(QFile::link("../zz", QString::fromStdString(source() + "/sub1/linkzz")));
+  ASSERT_TRUE(QFile::link(QString::fromStdString(outside), QString::fromStdString(source() + "/sub1/far")));
+  ASSERT_TRUE(QFile::link(QString::fromStdString(outside), QString::fromStdString(source() + "/zz/far2")));
+  ASSERT_EQ(::mkfifo((source() + "/zz/pipe.ged").c_str(), 0644), 0);
+  ConversionOptions o = plain();
+  o.subfolders = true;
+  std::vector<std::string> paths;
+  for (const CollectedFile& f : CollectFiles(source(), o)) paths.push_back(f.path.substr(source().size()));
+  EXPECT_EQ(paths, (std::vector<std::string>{"/sub1/a.ged", "/sub1/far/c.ged", "/zz/b.ged"}));
 }
 
 TEST(ConversionCount, CountLines) {

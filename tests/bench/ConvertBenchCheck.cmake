@@ -1,0 +1,36 @@
+# The benchmark's --convert mode replacing an ANSEL file in place past a file-size limit: the write
+# fails, so the run exits non-zero (and is not ended by the limit's signal), logs no copy as saved
+# and leaves the source whole.
+# cmake -DBENCH=<varnolt-bench> -DPRLIMIT=<prlimit> -DWORK=<scratch folder> -P ConvertBenchCheck.cmake
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+set(text "0 HEAD\n1 CHAR ANSEL\n")
+foreach(i RANGE 80)
+  string(APPEND text "0 @I${i}@ INDI\n1 NAME Anna /Muster/\n")
+endforeach()
+string(APPEND text "0 TRLR\n")
+file(WRITE ${WORK}/a.ged "${text}")
+
+execute_process(COMMAND ${PRLIMIT} --fsize=1000 ${BENCH} --convert ${WORK} ${WORK} --language English
+  OUTPUT_VARIABLE log ERROR_VARIABLE errors RESULT_VARIABLE status)
+if(NOT status EQUAL 1)
+  message(FATAL_ERROR "--convert past the file-size limit ended with '${status}', not 1:\n${log}${errors}")
+endif()
+if(NOT log MATCHES "No file saved")
+  message(FATAL_ERROR "the log does not end with the English count line for no copy:\n${log}")
+endif()
+file(READ ${WORK}/a.ged after)
+if(NOT after STREQUAL text)
+  message(FATAL_ERROR "the source was changed by a failed conversion")
+endif()
+file(GLOB left LIST_DIRECTORIES true ${WORK}/*  ${WORK}/.*)
+list(LENGTH left count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "a temporary was left behind: ${left}")
+endif()
+
+execute_process(COMMAND ${BENCH} --convert ${WORK} ${WORK} --language NoSuchLanguage
+  OUTPUT_QUIET ERROR_QUIET RESULT_VARIABLE status)
+if(NOT status EQUAL 2)
+  message(FATAL_ERROR "an unknown language was not refused (exit ${status})")
+endif()
