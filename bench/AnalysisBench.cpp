@@ -69,7 +69,7 @@ int RunAnalysis(const Document& document, const AnalysisArgs& args) {
   std::size_t printed = 0;
   std::string block;
   auto take = [&] {
-    const std::vector<Finding> batch = run->Meldung.takeFrom(printed);
+    const std::vector<Finding> batch = run->findings.takeFrom(printed);
     printed += batch.size();
     for (const Finding& finding : batch) {
       block += FindingText(finding, run->Texts());
@@ -95,7 +95,7 @@ int RunAnalysis(const Document& document, const AnalysisArgs& args) {
   getrusage(RUSAGE_SELF, &usage);
   std::fprintf(stderr, "analysis (GEDCOM %s, addendum %d, %s): %.3f s, %zu findings, %d errors\n",
                config.CheckBy_5_5_1 ? "5.5.1" : "5.5", config.CheckAddendum,
-               args.synchronous ? "one thread" : "threads", seconds, printed, run->AnalyseReady.load());
+               args.synchronous ? "one thread" : "threads", seconds, printed, run->errorCount.load());
   std::fprintf(stderr, "peak resident memory after analysis: %.1f MB\n", usage.ru_maxrss / 1024.0);
   return run->Finished() ? 0 : 1;
 }

@@ -22,7 +22,7 @@ int RunRepair(Document& document, const AnalysisArgs& args) {
   if (!run) return 1;
 
   ResultLists lists;
-  lists.reset(&run->Meldung, &run->Texts(), run);
+  lists.reset(&run->findings, &run->Texts(), run);
   lists.take();
   LineEdits edits{document.mutableLines(), [&document] { document.setChanged(true); }, {}};
   const std::size_t rows = lists.rowCount(ResultListKind::Errors);

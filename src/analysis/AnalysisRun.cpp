@@ -81,9 +81,9 @@ AnalysisRun::AnalysisRun(AnalysisInput input, RunConfig config, TextSnapshot tex
       texts_(texts ? std::move(texts) : std::make_shared<const TextList>()),
       options_(std::move(options)) {
   if (!input_.header) input_.header = std::make_shared<const HeaderModel>(ScanHeader(input_.lines));
-  for (auto& flag : PB) flag.store(true);
-  for (auto& v : Position) v.store(1);
-  for (auto& v : Maximum) v.store(1);
+  for (auto& flag : goOn) flag.store(true);
+  for (auto& v : taskPosition) v.store(1);
+  for (auto& v : taskMaximum) v.store(1);
 }
 
 const HeaderModel& AnalysisRun::Header() const { return *input_.header; }
@@ -127,24 +127,42 @@ void AnalysisRun::Wait() {
 }
 
 bool AnalysisRun::AllReady() const {
-  for (const auto& flag : Ready)
+  for (const auto& flag : taskEnded)
     if (!flag.load()) return false;
   return true;
 }
 
 bool AnalysisRun::RefreshData(Task task, int value, int maximum) {
-  Maximum[task].store(std::max(1, maximum));
-  Position[task].store(std::max(1, value));
-  return PB[task].load();
+  taskMaximum[task].store(std::max(1, maximum));
+  taskPosition[task].store(std::max(1, value));
+  changed(kProgressMoved);
+  return goOn[task].load();
 }
 
 void AnalysisRun::RefreshOverall(int value, int maximum) {
-  OverallMaximum.store(std::max(1, maximum));
-  OverallPosition.store(std::max(1, value));
+  overallMaximum.store(std::max(1, maximum));
+  overallPosition.store(std::max(1, value));
+  changed(kProgressMoved);
+}
+
+void AnalysisRun::setObserver(std::function<void()> wake) {
+  std::lock_guard lock(observerMutex_);
+  wake_ = std::move(wake);
+  if (wake_ && changes_.load() != 0) wake_();
+}
+
+void AnalysisRun::changed(unsigned what) {
+  // Progress is reported per record by many threads: while it already waits to be taken, a plain
+  // read is all it costs. Findings and the end always go through the exchange below.
+  if (what == kProgressMoved && (changes_.load(std::memory_order_relaxed) & what) != 0) return;
+  if (changes_.fetch_or(what, std::memory_order_acq_rel) != 0) return;  // the observer is woken already
+  std::lock_guard lock(observerMutex_);
+  if (wake_) wake_();
 }
 
 void AnalysisRun::TaskEnded(Task task) {
-  Ready[task].store(true);
+  taskEnded[task].store(true);
+  changed(kProgressMoved);
   std::lock_guard lock(waitMutex_);
   waitCondition_.notify_all();
 }
@@ -161,7 +179,8 @@ void AnalysisRun::ReportTaskFailure(std::string_view location) {
   }
   // The failure shows among the findings too, so the run's result does not look complete.
   try {
-    Meldung.add(Finding{std::string(location), FindingCategory::Error, 0, message});  // the failure's own words
+    findings.add(Finding{std::string(location), FindingCategory::Error, 0, message});  // the failure's own words
+    changed(kFindingsAdded);
   } catch (...) {
   }
 }
@@ -172,12 +191,12 @@ void AnalysisRun::ReportTaskFailure(std::string_view location) {
 void AnalysisRun::DriverMain() {
   try {
     const LineTable& lines = input_.lines;
-    CheckContext ctx(lines, config_, *texts_, Meldung, stop_.get_token());
+    CheckContext ctx(lines, config_, *texts_, findings, stop_.get_token());
     if (lines.empty()) throw std::runtime_error("Keine Zeilen zu analysieren.");
 
     const HeaderModel& header = Header();
     CheckHeader(ctx, header);
-    AnalyseIsRunning.store(true);
+    analysing.store(true);
 
     // The first line's byte-order mark and the trailer.
     const std::string_view first = TrimText(lines[0]);
@@ -208,7 +227,7 @@ void AnalysisRun::DriverMain() {
       for (std::int64_t k = 1; k <= n; ++k) {
         if ((k & 0xFFF) == 0) {
           if (StopRequested()) break;
-          if (AnalyseIsRunning.load()) RefreshOverall(static_cast<int>(k / d), maximum);
+          if (analysing.load()) RefreshOverall(static_cast<int>(k / d), maximum);
         }
         const std::string_view line = lines[static_cast<std::size_t>(k)];
         if (line.find('@') == std::string_view::npos) continue;
@@ -260,15 +279,16 @@ void AnalysisRun::DriverMain() {
   // The end of every run, whatever happened before: the count and the closing finding.
   int errors = 0;
   try {
-    errors = static_cast<int>(Meldung.count(FindingCategory::Error));
-    AnalyseIsRunning.store(false);
-    AnalyseReady.store(errors);
-    Meldung.addClosing(62, std::to_string(errors), *texts_);
+    errors = static_cast<int>(findings.count(FindingCategory::Error));
+    analysing.store(false);
+    errorCount.store(errors);
+    findings.addClosing(62, std::to_string(errors), *texts_);
   } catch (...) {
-    AnalyseIsRunning.store(false);
+    analysing.store(false);
     ReportTaskFailure("AnalyseThread/Run");
   }
   finished_.store(true, std::memory_order_release);
+  changed(kFindingsAdded | kRunEnded);
   std::lock_guard lock(waitMutex_);
   waitCondition_.notify_all();
 }
@@ -340,7 +360,7 @@ void AnalysisRun::RunTasks(const CheckContext& base) {
         const std::size_t from = starts.size() * k / slices.count;
         const std::size_t to = starts.size() * (k + 1) / slices.count;
         launch([this, task, &slices, k, from, to, guarded] {
-          FindingStore& sink = slices.held[k] ? *slices.held[k] : Meldung;
+          FindingStore& sink = slices.held[k] ? *slices.held[k] : findings;
           CheckContext ctx(input_.lines, config_, *texts_, sink, stop_.get_token());
           guarded(task, [&] { RecordTaskSlice(task, ctx, from, to); });
           SliceEnded(task, slices, k);
@@ -371,8 +391,9 @@ void AnalysisRun::SliceEnded(Task task, Slices& slices, std::size_t slice) {
     // Hand on the findings of every ended slice that now stands first in line.
     while (slices.next < slices.count && slices.ended[slices.next]) {
       if (const auto& held = slices.held[slices.next]) {
-        Meldung.append(*held);  // as stored: coded findings stay coded
+        findings.append(*held);  // as stored: coded findings stay coded
         held->clear();
+        changed(kFindingsAdded);
       }
       ++slices.next;
     }
@@ -380,8 +401,8 @@ void AnalysisRun::SliceEnded(Task task, Slices& slices, std::size_t slice) {
   }
   if (!last) return;
   // The task is ready when its last slice has ended.
-  const int maximum = Maximum[task].load();
-  if (AnalyseIsRunning.load() && RefreshData(task, maximum, maximum)) PB[task].store(false);
+  const int maximum = taskMaximum[task].load();
+  if (analysing.load() && RefreshData(task, maximum, maximum)) goOn[task].store(false);
   TaskEnded(task);
 }
 
@@ -398,13 +419,13 @@ void AnalysisRun::RecordTaskSlice(Task task, const CheckContext& ctx, std::size_
   const int maximum = static_cast<int>(scale.maximum);
   const auto total = static_cast<std::int64_t>(starts.size());
   std::atomic<std::int64_t>& done = recordsDone_[static_cast<std::size_t>(type)];
-  Maximum[task].store(std::max(1, maximum));
+  taskMaximum[task].store(std::max(1, maximum));
 
   std::string area;
   for (std::size_t j = from; j < to; ++j) {
     if (StopRequested()) break;
     const std::int64_t walked = done.fetch_add(1) + 1;
-    if (AnalyseIsRunning.load() &&
+    if (analysing.load() &&
         !RefreshData(task, static_cast<int>(walked * maximum / std::max<std::int64_t>(total, 1)), maximum))
       break;
     const int index = static_cast<int>(starts[j]);

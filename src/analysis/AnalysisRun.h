@@ -4,8 +4,9 @@
 // An AnalysisRun is made on the GUI thread by StartNewAnalyse before any timer polls it. It owns an
 // immutable snapshot of the lines and the record start lines, the version switches and the texts of
 // the run, a stop token, the findings store and the hand-over state that the results and progress
-// windows poll (ready flags, progress values, go-on flags). Every member that a window reads while
-// the run works is atomic or thread-safe; the driver thread and the task threads write them.
+// windows read (ended flags, progress values, go-on flags). Every member that a window reads while
+// the run works is atomic or thread-safe; the driver thread and the task threads write them, and
+// wake the run's one observer when something changed (RunSignals carries that to the windows).
 // Destroying a run stops it and joins its threads.
 #include <array>
 #include <atomic>
@@ -63,6 +64,13 @@ struct AnalysisInput {
 
 class AnalysisRun;
 
+// What changed in a run since its observer last took the changes (bits).
+enum RunChange : unsigned {
+  kFindingsAdded = 1u,   // findings were recorded (a check's own ones show with the next change)
+  kProgressMoved = 2u,   // a progress value, the page of task rows, a task's end or go-on flag
+  kRunEnded = 4u,        // the closing finding is recorded: the run has ended
+};
+
 // The record check of one record: level 0, the index of its level-0 line, the area text. Null:
 // the task only walks its records.
 using RecordCheck = void (*)(const CheckContext& ctx, int level, int index, std::string_view area);
@@ -106,7 +114,7 @@ class AnalysisRun {
   // Blocks until the driver has ended (joins it). Safe to call more than once.
   void Wait();
 
-  // True once the closing finding has been recorded: it is then the last finding of Meldung.
+  // True once the closing finding has been recorded: it is then the last of `findings`.
   bool Finished() const { return finished_.load(std::memory_order_acquire); }
 
   const RunConfig& Config() const { return config_; }
@@ -119,32 +127,46 @@ class AnalysisRun {
   // Text n of the run's texts; empty for a number outside the table.
   std::string_view T(int n) const;
 
-  // ---- hand-over state, named as the windows know it ----
-  FindingStore Meldung;                        // the findings, the closing finding last
-  std::atomic<bool> AnalyseIsRunning{false};   // from after the header check to after the count
-  std::atomic<int> AnalyseReady{-1};           // the count of error findings of the finished run
-  std::atomic<bool> Label8Visible{false};      // the declared version does not fit the run
-  std::vector<std::string> Notices;            // the notices of the run's start (set before Start)
+  // ---- hand-over state that the windows read ----
+  FindingStore findings;                  // the findings, the closing finding last
+  std::atomic<bool> analysing{false};      // from after the header check to after the count
+  std::atomic<int> errorCount{-1};         // the count of error findings of the finished run
+  std::atomic<bool> versionMismatch{false};  // the declared version does not fit the run
+  std::vector<std::string> startNotices;   // the notices of the run's start (set before Start)
 
   // Per task (kTaskFacts): the ready flag, set when the task has ended; the progress it reported;
   // its go-on flag, cleared by the progress window's stop buttons and by a record task at its end.
-  PerTask<std::atomic<bool>> Ready;
-  PerTask<std::atomic<int>> Position;
-  PerTask<std::atomic<int>> Maximum;
-  PerTask<std::atomic<bool>> PB;
+  PerTask<std::atomic<bool>> taskEnded;
+  PerTask<std::atomic<int>> taskPosition;
+  PerTask<std::atomic<int>> taskMaximum;
+  PerTask<std::atomic<bool>> goOn;
   bool AllReady() const;
 
   // The overall bar of the driver's own pass, and whether the progress window shows the task rows.
-  std::atomic<int> OverallPosition{1};
-  std::atomic<int> OverallMaximum{1};
-  std::atomic<bool> RowsPageShown{false};
+  std::atomic<int> overallPosition{1};
+  std::atomic<int> overallMaximum{1};
+  std::atomic<bool> taskRowsShown{false};
 
   // A task's progress: stores max(1, maximum) and max(1, value); answers whether the task may go on.
   bool RefreshData(Task task, int value, int maximum);
   // The driver's pass: stores the overall bar's values.
   void RefreshOverall(int value, int maximum);
   // Switches the progress window to its task rows.
-  void ShowTaskRows() { RowsPageShown.store(true); }
+  void ShowTaskRows() {
+    taskRowsShown.store(true);
+    changed(kProgressMoved);
+  }
+
+  // ---- the observer ----
+  // `wake` is called, on the thread that made the change, when something changes while no earlier
+  // change waits to be taken; the observer then takes the changes with takeChanges(), and the next
+  // change wakes it again. So it is woken once per take, however much the run does meanwhile; it
+  // must only hand the wake on (post an event), never call back into the run. Set it before
+  // Start() or later: changes made before are woken at once. Empty: nobody watches. Safe from any
+  // thread; once it returns, the previous function is no longer called.
+  void setObserver(std::function<void()> wake);
+  // The changes (RunChange bits) since the last take, cleared.
+  unsigned takeChanges() { return changes_.exchange(0, std::memory_order_acq_rel); }
 
   // Marks of referenced records, by record ordinal (set by the driver before the tasks start; read
   // them once Finished()).
@@ -157,7 +179,8 @@ class AnalysisRun {
   // Records a finding of the run itself (driver or task), bypassing the stop test: text `textNo`
   // of the run's texts with "<VAR1>" replaced by `var1`, made when it is shown.
   void Record(std::string_view area, FindingCategory category, int line, int textNo, std::string_view var1 = {}) {
-    Meldung.add(area, category, line, textNo, var1, {}, *texts_);
+    findings.add(area, category, line, textNo, var1, {}, *texts_);
+    changed(kFindingsAdded);
   }
 
  private:
@@ -168,6 +191,7 @@ class AnalysisRun {
   void SliceEnded(Task task, Slices& slices, std::size_t slice);
   void TaskEnded(Task task);
   void ReportTaskFailure(std::string_view location);
+  void changed(unsigned what);
 
   AnalysisInput input_;
   RunConfig config_;
@@ -181,6 +205,9 @@ class AnalysisRun {
   std::mutex waitMutex_;
   std::condition_variable waitCondition_;
   std::mutex joinMutex_;
+  std::atomic<unsigned> changes_{0};
+  std::mutex observerMutex_;
+  std::function<void()> wake_;
   // Per record type: records walked (progress of sliced tasks).
   std::array<std::atomic<std::int64_t>, kRecordTypeCount> recordsDone_{};
 };
@@ -191,9 +218,9 @@ class TaskProgress final : public ProgressSlot {
  public:
   TaskProgress(AnalysisRun& run, Task task) : run_(&run), task_(task) {}
   bool refresh(int position, int maximum) override { return run_->RefreshData(task_, position, maximum); }
-  bool goOn() const override { return run_->PB[task_].load(); }
-  void clearGoOn() override { run_->PB[task_].store(false); }
-  bool runOn() const override { return run_->AnalyseIsRunning.load(); }
+  bool goOn() const override { return run_->goOn[task_].load(); }
+  void clearGoOn() override { run_->goOn[task_].store(false); }
+  bool runOn() const override { return run_->analysing.load(); }
 
  private:
   AnalysisRun* run_;

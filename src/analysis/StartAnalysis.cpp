@@ -32,10 +32,10 @@ std::shared_ptr<AnalysisRun> MakeAnalysisRun(StartRequest request) {
     const RunConfig config = ConfigFor(HeaderVersionOf(*request.input.header), request.choice);
     auto run = std::make_shared<AnalysisRun>(std::move(request.input), config, CurrentTexts(), std::move(request.options));
     const QuickScanResult scan = CheckHeaderKurz(run->Header(), config.CheckBy_5_5_1);
-    run->Label8Visible.store(scan.label8Visible.value_or(request.label8VisibleBefore));
-    if (!config.CheckBy_5_5_1) run->Notices.push_back(std::string(run->T(429)));
-    if (!scan.notice.empty()) run->Notices.push_back(scan.notice);
-    for (const std::string& notice : run->Notices) {
+    run->versionMismatch.store(scan.label8Visible.value_or(request.label8VisibleBefore));
+    if (!config.CheckBy_5_5_1) run->startNotices.push_back(std::string(run->T(429)));
+    if (!scan.notice.empty()) run->startNotices.push_back(scan.notice);
+    for (const std::string& notice : run->startNotices) {
       if (request.showNotice)
         request.showNotice(notice);
       else

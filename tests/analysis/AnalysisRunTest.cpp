@@ -84,16 +84,16 @@ std::string Closing(int errors) { return "- 0 " + T(62, std::to_string(errors));
 TEST(AnalysisRun, EndsWithTheClosingFindingAndTheCountOfErrors) {
   auto run = RunSync(Doc({"0 @N1@ NOTE", "0 @L1@ _LOC", "0 @I1@ INDI", "1 NAME A /B/"}));
   ASSERT_TRUE(run->Finished());
-  EXPECT_EQ(Short(run->Meldung.all()),
+  EXPECT_EQ(Short(run->findings.all()),
             (Texts{"7 " + T(575), "N 8 " + T(531), Closing(1)}));
-  EXPECT_EQ(run->Meldung.all()[0].area, T(366) + "NOTE");
-  EXPECT_EQ(run->AnalyseReady.load(), 1);
-  EXPECT_FALSE(run->AnalyseIsRunning.load());
+  EXPECT_EQ(run->findings.all()[0].area, T(366) + "NOTE");
+  EXPECT_EQ(run->errorCount.load(), 1);
+  EXPECT_FALSE(run->analysing.load());
   EXPECT_TRUE(run->AllReady());
-  EXPECT_TRUE(run->RowsPageShown.load());
+  EXPECT_TRUE(run->taskRowsShown.load());
   // A record task clears its go-on flag at its normal end and shows its full maximum.
-  EXPECT_FALSE(run->PB[Task::IndividualRecords].load());
-  EXPECT_EQ(run->Position[Task::IndividualRecords].load(), run->Maximum[Task::IndividualRecords].load());
+  EXPECT_FALSE(run->goOn[Task::IndividualRecords].load());
+  EXPECT_EQ(run->taskPosition[Task::IndividualRecords].load(), run->taskMaximum[Task::IndividualRecords].load());
 }
 
 TEST(AnalysisRun, NoteRecordNeedsText) {
@@ -101,7 +101,7 @@ TEST(AnalysisRun, NoteRecordNeedsText) {
   for (const Case& c : {Case{"0 @N1@ NOTE", true}, Case{"0 @N1@ NOTE   ", true}, Case{"0 @NOTE1@ NOTE", true},
                         Case{"0 @N1@ NOTE NOTE", false}, Case{"0 @N1@ NOTE text", false}}) {
     auto run = RunSync(Doc({c.line}));
-    const auto findings = run->Meldung.all();
+    const auto findings = run->findings.all();
     EXPECT_EQ(findings.size(), c.finding ? 2u : 1u) << c.line;
   }
 }
@@ -114,11 +114,11 @@ TEST(AnalysisRun, LocRecordsAreNotesWithoutTheAddendum) {
     return [&checked](const CheckContext&, int, int, std::string_view) { ++checked; };
   };
   auto off = RunSync(Doc({"0 @L1@ _LOC", "0 @L2@ _loc"}), {true, 0}, options);
-  EXPECT_EQ(Short(off->Meldung.all(), T(530)), (Texts{"N 7 " + T(531), "N 8 " + T(531), Closing(0) + " []"}));
+  EXPECT_EQ(Short(off->findings.all(), T(530)), (Texts{"N 7 " + T(531), "N 8 " + T(531), Closing(0) + " []"}));
   EXPECT_EQ(checked.load(), 0);
   auto on = RunSync(Doc({"0 @L1@ _LOC", "0 @L2@ _loc"}), {true, 2}, options);
   EXPECT_EQ(checked.load(), 2);
-  EXPECT_EQ(on->Meldung.size(), 2u);  // the missing byte-order mark, the closing finding
+  EXPECT_EQ(on->findings.size(), 2u);  // the missing byte-order mark, the closing finding
 }
 
 TEST(AnalysisRun, RecordTasksCallTheirChecksWithAreaAndLine) {
@@ -212,10 +212,10 @@ TEST(AnalysisRun, WholeFileChecks) {
     if (c.addendum > 0) {
       auto told = Make(Input(lines, c.lines[0] != withBom[0]), {true, c.addendum}, Sync());
       told->Start();
-      EXPECT_EQ(told->Meldung.size(), c.lines[0] == withBom[0] ? 2u : 1u);
+      EXPECT_EQ(told->findings.size(), c.lines[0] == withBom[0] ? 2u : 1u);
     }
     expected.push_back(Closing(static_cast<int>(expected.size())) + " []");
-    EXPECT_EQ(Short(run->Meldung.all(), "?"), expected) << c.lines[0] << " " << c.lines[5] << " " << c.lines.back();
+    EXPECT_EQ(Short(run->findings.all(), "?"), expected) << c.lines[0] << " " << c.lines[5] << " " << c.lines.back();
   }
 }
 
@@ -225,18 +225,18 @@ TEST(AnalysisRun, UnreadableUtf16CharLineIsJudgedByTheDriver) {
   const std::string zeroChar = "\0" "1\0 \0C\0H\0A\0R\0 \0"s;
   auto accepted = RunSync(Doc({zeroChar + "U\0N\0I\0C\0O\0D\0E"s}));
   auto rejected = RunSync(Doc({zeroChar + "I\0B\0M"s}));
-  EXPECT_EQ(accepted->Meldung.size(), 1u);
-  ASSERT_EQ(rejected->Meldung.size(), 2u);
-  EXPECT_EQ(rejected->Meldung.all()[0].message.substr(0, T(315).find('(')), T(315).substr(0, T(315).find('(')));
-  EXPECT_EQ(rejected->Meldung.all()[0].line, 7);
+  EXPECT_EQ(accepted->findings.size(), 1u);
+  ASSERT_EQ(rejected->findings.size(), 2u);
+  EXPECT_EQ(rejected->findings.all()[0].message.substr(0, T(315).find('(')), T(315).substr(0, T(315).find('(')));
+  EXPECT_EQ(rejected->findings.all()[0].line, 7);
 }
 
 TEST(AnalysisRun, WithoutHeaderNoTaskStarts) {
   auto run = RunSync(Doc({"0 @N1@ NOTE"}, false));
-  EXPECT_EQ(Short(run->Meldung.all()),
+  EXPECT_EQ(Short(run->findings.all()),
             (Texts{"0 " + T(479), "0 " + T(480), "0 " + T(481), "0 " + T(64), Closing(4)}));
-  EXPECT_FALSE(run->Ready[Task::NoteRecords].load());
-  EXPECT_FALSE(run->RowsPageShown.load());
+  EXPECT_FALSE(run->taskEnded[Task::NoteRecords].load());
+  EXPECT_FALSE(run->taskRowsShown.load());
 }
 
 TEST(AnalysisRun, MarksOfReferencedRecords) {
@@ -267,7 +267,7 @@ TEST(AnalysisRun, TheDocumentsRecordIndexGivesTheSameRun) {
   auto withIndex = Make(std::move(input), {true, 0}, options);
   withIndex->Start();
   EXPECT_EQ(calls, ownCalls);
-  EXPECT_EQ(withIndex->Meldung.all(), own->Meldung.all());
+  EXPECT_EQ(withIndex->findings.all(), own->findings.all());
   EXPECT_EQ(withIndex->FAM, own->FAM);
   EXPECT_EQ(withIndex->INDI, own->INDI);
   EXPECT_EQ(own->INDI, (std::vector<std::uint8_t>{0, 1}));
@@ -278,12 +278,12 @@ TEST(AnalysisRun, EmptyLineTableStillEndsTheRun) {
   SetRunLogFolder(folder.path().toStdString());
   auto run = RunSync(LineTable{});
   ASSERT_TRUE(run->Finished());
-  const auto findings = run->Meldung.all();
+  const auto findings = run->findings.all();
   ASSERT_EQ(findings.size(), 2u);
   EXPECT_EQ(findings[0].area, "AnalyseThread/Run");
   EXPECT_EQ(findings[0].category, FindingCategory::Error);
   EXPECT_EQ(Short({findings[1]}), (Texts{Closing(1)}));
-  EXPECT_FALSE(run->AnalyseIsRunning.load());
+  EXPECT_FALSE(run->analysing.load());
 }
 
 TEST(AnalysisRun, FailingTaskIsReportedAndStillReady) {
@@ -305,7 +305,7 @@ TEST(AnalysisRun, FailingTaskIsReportedAndStillReady) {
     run->Wait();
     ASSERT_TRUE(run->Finished());
     EXPECT_TRUE(run->AllReady());
-    const auto findings = run->Meldung.all();
+    const auto findings = run->findings.all();
     EXPECT_EQ(Short(findings), (Texts{"0 kaputt", Closing(1)}));
     EXPECT_EQ(findings[0].area, "AnalyseNoData/Run");
   }
@@ -315,10 +315,10 @@ TEST(AnalysisRun, StopBeforeTheTasksSkipsThemButStillCloses) {
   auto run = Make(Input(Doc({"0 @N1@ NOTE"})), {true, 0}, Sync());
   run->Stop();
   run->Start();
-  const auto findings = run->Meldung.all();
+  const auto findings = run->findings.all();
   EXPECT_EQ(Short(findings), (Texts{"0 " + T(305), Closing(0)}));
   EXPECT_EQ(FindingText(findings[0], test::German()), "|#|--|#|" + T(305));
-  EXPECT_FALSE(run->Ready[Task::NoteRecords].load());
+  EXPECT_FALSE(run->taskEnded[Task::NoteRecords].load());
 }
 
 TEST(AnalysisRun, StopWhileTasksWorkJoinsThemAndCloses) {
@@ -338,8 +338,8 @@ TEST(AnalysisRun, StopWhileTasksWorkJoinsThemAndCloses) {
   run->Stop();
   run->Wait();
   ASSERT_TRUE(run->Finished());
-  EXPECT_EQ(run->Meldung.all().back().message, T(62, "0"));
-  EXPECT_FALSE(run->AnalyseIsRunning.load());
+  EXPECT_EQ(run->findings.all().back().message, T(62, "0"));
+  EXPECT_FALSE(run->analysing.load());
 }
 
 TEST(AnalysisRun, StopButtonOfATaskEndsOnlyThatTask) {
@@ -349,10 +349,10 @@ TEST(AnalysisRun, StopButtonOfATaskEndsOnlyThatTask) {
     return [&checked](const CheckContext&, int, int, std::string_view) { ++checked; };
   };
   auto run = Make(Input(Doc({"0 @I1@ INDI", "0 @F1@ FAM"})), {true, 0}, options);
-  run->PB[Task::IndividualRecords].store(false);
+  run->goOn[Task::IndividualRecords].store(false);
   run->Start();
   EXPECT_EQ(checked, 1);
-  EXPECT_TRUE(run->Ready[Task::IndividualRecords].load());
+  EXPECT_TRUE(run->taskEnded[Task::IndividualRecords].load());
   EXPECT_TRUE(run->Finished());
 }
 
@@ -361,31 +361,31 @@ TEST(AnalysisRun, ProgressMaximumStaysBelow30000) {
     LineTable lines = Doc({"0 @I1@ INDI"});
     while (static_cast<int>(lines.size()) < count) lines.append("1 NOTE x");
     auto run = RunSync(lines);
-    EXPECT_EQ(run->Maximum[Task::IndividualRecords].load(), maximum) << count;
-    EXPECT_EQ(run->Position[Task::IndividualRecords].load(), maximum) << count;
+    EXPECT_EQ(run->taskMaximum[Task::IndividualRecords].load(), maximum) << count;
+    EXPECT_EQ(run->taskPosition[Task::IndividualRecords].load(), maximum) << count;
   }
 }
 
 TEST(AnalysisRun, ProgressIsReportedByTask) {
   auto run = Make(Input(Doc({})), {});
   EXPECT_TRUE(run->RefreshData(Task::AT_Zeichen, -1, 0));
-  EXPECT_EQ(run->Position[Task::AT_Zeichen].load(), 1);
-  EXPECT_EQ(run->Maximum[Task::AT_Zeichen].load(), 1);
-  run->PB[Task::AT_Zeichen].store(false);
+  EXPECT_EQ(run->taskPosition[Task::AT_Zeichen].load(), 1);
+  EXPECT_EQ(run->taskMaximum[Task::AT_Zeichen].load(), 1);
+  run->goOn[Task::AT_Zeichen].store(false);
   EXPECT_FALSE(run->RefreshData(Task::AT_Zeichen, 7, 9));
-  EXPECT_EQ(run->Position[Task::AT_Zeichen].load(), 7);
+  EXPECT_EQ(run->taskPosition[Task::AT_Zeichen].load(), 7);
   EXPECT_TRUE(run->RefreshData(Task::Encoding, 2, 9));  // the other tasks go on
   run->ShowTaskRows();
-  EXPECT_TRUE(run->RowsPageShown.load());
+  EXPECT_TRUE(run->taskRowsShown.load());
   run->RefreshOverall(5, 30);
-  EXPECT_EQ(run->OverallMaximum.load(), 30);
+  EXPECT_EQ(run->overallMaximum.load(), 30);
   // The slot an analysis body reports through writes its task's row.
   TaskProgress slot(*run, Task::NoData);
   EXPECT_TRUE(slot.refresh(3, 8));
-  EXPECT_EQ(run->Position[Task::NoData].load(), 3);
+  EXPECT_EQ(run->taskPosition[Task::NoData].load(), 3);
   slot.clearGoOn();
-  EXPECT_FALSE(run->PB[Task::NoData].load());
-  EXPECT_TRUE(run->PB[Task::SOUR].load());
+  EXPECT_FALSE(run->goOn[Task::NoData].load());
+  EXPECT_TRUE(run->goOn[Task::SOUR].load());
   // The progress window's rows: the task table gives each task its own row.
   EXPECT_EQ(ProgressRowOf(Task::AT_Zeichen), 0);
   EXPECT_EQ(ProgressRowOf(Task::LocRecords), 15);
@@ -395,7 +395,7 @@ TEST(AnalysisRun, ProgressIsReportedByTask) {
 // The findings as their text form, sorted or in the order of the store.
 std::vector<std::string> TextsOf(AnalysisRun& run, bool sorted = true) {
   std::vector<std::string> out;
-  for (const Finding& f : run.Meldung.all()) out.push_back(FindingText(f, test::German()));
+  for (const Finding& f : run.findings.all()) out.push_back(FindingText(f, test::German()));
   if (sorted) std::sort(out.begin(), out.end());
   return out;
 }
@@ -438,8 +438,8 @@ TEST(AnalysisRun, ThreadedRunsKeepTheFileOrderOfEachRecordType) {
   for (const std::string& area : {T(373), T(374), T(366)})
     EXPECT_EQ(OfArea(inThreadedOrder, area), OfArea(inOneThreadOrder, area)) << area;
   EXPECT_EQ(TextsOf(*threaded), TextsOf(*synchronous));
-  EXPECT_EQ(threaded->Meldung.all().back(), synchronous->Meldung.all().back());
-  EXPECT_GT(threaded->AnalyseReady.load(), 9000);
+  EXPECT_EQ(threaded->findings.all().back(), synchronous->findings.all().back());
+  EXPECT_GT(threaded->errorCount.load(), 9000);
 }
 
 TEST(AnalysisRun, SampleFilesRunToTheirClosingFindingThreadedAndSynchronous) {
@@ -456,7 +456,7 @@ TEST(AnalysisRun, SampleFilesRunToTheirClosingFindingThreadedAndSynchronous) {
     auto synchronous = Make(Input(lines), {true, 0}, withAnalyses);
     synchronous->Start();
     ASSERT_TRUE(threaded->Finished()) << name;
-    EXPECT_EQ(threaded->Meldung.all().back().category, FindingCategory::None) << name;
+    EXPECT_EQ(threaded->findings.all().back().category, FindingCategory::None) << name;
     EXPECT_EQ(TextsOf(*threaded), TextsOf(*synchronous)) << name;
   }
 }
@@ -478,7 +478,7 @@ TEST(AnalysisRun, SampleFilesPassEveryCheckUnderEachVersionWithoutAFailure) {
       run->Start();
       run->Wait();
       ASSERT_TRUE(run->Finished()) << name;
-      EXPECT_EQ(run->Meldung.all().back().category, FindingCategory::None) << name;
+      EXPECT_EQ(run->findings.all().back().category, FindingCategory::None) << name;
       EXPECT_EQ(CurrentErrorHandlerState().lastErrors, std::vector<std::string>{})
           << name << " 5.5.1=" << config.CheckBy_5_5_1 << " addendum=" << config.CheckAddendum;
     }
@@ -506,7 +506,7 @@ TEST(AnalysisRun, DeeplyNestedNotesAndCitationsEndWithoutACrash) {
   run->Start();
   run->Wait();
   ASSERT_TRUE(run->Finished());
-  const std::vector<Finding> findings = run->Meldung.all();
+  const std::vector<Finding> findings = run->findings.all();
   EXPECT_EQ(findings.back().category, FindingCategory::None);
   EXPECT_TRUE(CurrentErrorHandlerState().lastErrors.empty());
   const auto indi = [&](int line, const std::string& message) {
@@ -577,8 +577,8 @@ TEST(StartNewAnalyse, MakesTheRunFromTheHeaderAndShowsTheNotices) {
     ASSERT_TRUE(run);
     EXPECT_TRUE(run->Finished());
     EXPECT_EQ(shown, c.notices) << *(c.lines.begin() + 2);
-    EXPECT_EQ(run->Notices, c.notices);
-    EXPECT_EQ(run->Label8Visible.load(), c.label8) << *(c.lines.begin() + 2);
+    EXPECT_EQ(run->startNotices, c.notices);
+    EXPECT_EQ(run->versionMismatch.load(), c.label8) << *(c.lines.begin() + 2);
   }
 }
 

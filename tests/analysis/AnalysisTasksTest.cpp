@@ -41,7 +41,7 @@ std::shared_ptr<AnalysisRun> Start(LineTable lines, AnalysisOptions options) {
 
 std::vector<std::string> Messages(const AnalysisRun& run) {
   std::vector<std::string> out;
-  for (const Finding& f : run.Meldung.all()) out.push_back(f.message);
+  for (const Finding& f : run.findings.all()) out.push_back(f.message);
   return out;
 }
 
@@ -65,9 +65,9 @@ TEST(AnalysisTasks, EachAnalysisReportsOnItsRowAndEnds) {
   EXPECT_TRUE(Has(messages, T(365, "@I1@", "@F1@")));                // family links
   for (const auto& [task, row] : kAnalysisTasks) {
     (void)row;
-    EXPECT_TRUE(run->Ready[task].load()) << TaskName(task);
-    EXPECT_FALSE(run->PB[task].load()) << TaskName(task);
-    EXPECT_EQ(run->Position[task].load(), run->Maximum[task].load()) << TaskName(task);
+    EXPECT_TRUE(run->taskEnded[task].load()) << TaskName(task);
+    EXPECT_FALSE(run->goOn[task].load()) << TaskName(task);
+    EXPECT_EQ(run->taskPosition[task].load(), run->taskMaximum[task].load()) << TaskName(task);
   }
 }
 
@@ -82,7 +82,7 @@ TEST(AnalysisTasks, AFailingAnalysisIsAFindingAndTheRunStillEnds) {
   const auto run = Start(Sample(), options);
   ASSERT_TRUE(run && run->Finished());
   EXPECT_TRUE(run->AllReady());
-  const auto findings = run->Meldung.all();
+  const auto findings = run->findings.all();
   EXPECT_TRUE(std::any_of(findings.begin(), findings.end(), [](const Finding& f) {
     return f.area == "AnalyseNoData/Run" && f.category == FindingCategory::Error && f.message == "kaputt";
   }));

@@ -59,13 +59,13 @@ TEST(RunTexts, ALanguageLoadedDuringARunChangesNoTextOfTheRun) {
   ASSERT_TRUE(run->Finished());
   EXPECT_NE(Text(575), german[575]);  // the language did change
   int checked = 0;
-  for (const Finding& f : run->Meldung.all())
+  for (const Finding& f : run->findings.all())
     if (f.area.rfind(german[373], 0) == 0) {  // the record check's findings
       EXPECT_EQ(f.message, german[575]);
       ++checked;
     }
   EXPECT_GT(checked, 10000);
-  EXPECT_EQ(run->Meldung.all().back().message, WithVars(german[62], std::to_string(run->AnalyseReady.load())));
+  EXPECT_EQ(run->findings.all().back().message, WithVars(german[62], std::to_string(run->errorCount.load())));
 
   Window1Open = false;
   FehlerHinweis().clear();

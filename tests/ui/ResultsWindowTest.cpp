@@ -15,6 +15,7 @@
 
 #include "TestApplication.h"
 #include "analysis/AnalysisRun.h"
+#include "analysis/RunSignals.h"
 #include "analysis/StartAnalysis.h"
 #include "core/Settings.h"
 #include "core/TextTable.h"
@@ -67,6 +68,17 @@ class ResultsWindowTest : public ::testing::Test {
   std::function<bool(QWidget*, const QString&, const QString&)> saved_;
 };
 
+// Lets the events run until `done` holds (at most five seconds).
+bool WaitFor(const std::function<bool()>& done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < 5000) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return done();
+}
+
 }  // namespace
 
 TEST_F(ResultsWindowTest, ARunFillsTheListsAndShowsItsCounts) {
@@ -79,7 +91,7 @@ TEST_F(ResultsWindowTest, ARunFillsTheListsAndShowsItsCounts) {
   EXPECT_EQ(window->TabPanel1()->tabText(0).toStdString(), Text(63) + " (1)");
   EXPECT_EQ(window->Label6()->text().toStdString(), WithVars(Text(454), "1"));
   EXPECT_TRUE(window->RadioButton1()->isEnabled());
-  EXPECT_FALSE(window->Timer1()->isActive());
+  EXPECT_EQ(window->runSignals(), nullptr);  // the display has ended: nothing more is taken
 }
 
 TEST_F(ResultsWindowTest, CorrectAllGoesOnOnlyWithItsAcceptButton) {
@@ -121,34 +133,47 @@ TEST_F(ResultsWindowTest, ClosingByCodeStopsTheRunWithoutAsking) {
   EXPECT_EQ(OpenAnalyse(), nullptr);
 }
 
-TEST_F(ResultsWindowTest, ProgressWindowFollowsTheRunsAtomics) {
+TEST_F(ResultsWindowTest, ProgressWindowFollowsTheRunsSignals) {
   auto run = std::make_shared<AnalysisRun>(InputFrom(CurrentDocument()), RunConfig{}, std::make_shared<const TextList>(LanguageStrings()));
-  AnalysefensterOffen = true;
+  auto runSignals = std::make_unique<RunSignals>(run);
   // A run that has not ended yet keeps the window, also before the driver has marked it running.
-  ProgressWindow* window = ShowProgressWindow(nullptr, run);
+  ProgressWindow* window = ShowProgressWindow(nullptr, *runSignals);
   QPointer<ProgressWindow> guard(window);
-  window->Timer1_Action();
+  QCoreApplication::processEvents();
   ASSERT_TRUE(guard);
   EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->PagePanel1()->currentIndex(), 0);
 
-  run->RowsPageShown.store(true);
-  window->PushButtonAnalyse_Action(13);
-  EXPECT_FALSE(run->PB[TaskOfRow(13)].load());
-  EXPECT_TRUE(run->PB[TaskOfRow(14)].load());
-  window->Timer1_Action();
+  // The overall pass and the page switch arrive by signal, not by a poll.
+  run->RefreshOverall(40, 80);
+  EXPECT_TRUE(WaitFor([&] { return window->ProgressBar1()->value() == 40; }));
+  EXPECT_EQ(window->ProgressBar1()->maximum(), 80);
+  run->ShowTaskRows();
+  window->PushButtonAnalyse(13)->click();
+  EXPECT_FALSE(run->goOn[TaskOfRow(13)].load());
+  EXPECT_TRUE(run->goOn[TaskOfRow(14)].load());
+  run->RefreshData(TaskOfRow(14), 30, 60);
+  EXPECT_TRUE(WaitFor([&] { return window->ProgressBarAnalyse(14)->value() == 30; }));
   EXPECT_EQ(window->PagePanel1()->currentIndex(), 1);
   EXPECT_FALSE(window->rowMarked(13));
+  EXPECT_TRUE(window->rowMarked(14));
   EXPECT_EQ(window->ProgressBarAnalyse(13)->value(), window->ProgressBarAnalyse(13)->maximum());
-  window->PushButtonStopAll_Action();
-  for (const auto& flag : run->PB) EXPECT_FALSE(flag.load());
+  window->PushButtonStopAll()->click();
+  for (const auto& flag : run->goOn) EXPECT_FALSE(flag.load());
 
-  // The run has ended: the next tick closes the window.
+  // The run has ended: its signal closes the window.
   run->Start();
   run->Wait();
-  window->Timer1_Action();
+  EXPECT_TRUE(WaitFor([&] { return !guard; }));
+
+  // A window whose signals go (the results window closed) closes too.
+  auto second = std::make_shared<AnalysisRun>(InputFrom(CurrentDocument()), RunConfig{}, std::make_shared<const TextList>(LanguageStrings()));
+  auto secondSignals = std::make_unique<RunSignals>(second);
+  QPointer<ProgressWindow> secondWindow(ShowProgressWindow(nullptr, *secondSignals));
   QCoreApplication::processEvents();
-  EXPECT_FALSE(guard);
-  AnalysefensterOffen = false;
+  ASSERT_TRUE(secondWindow);
+  secondSignals.reset();
+  EXPECT_TRUE(WaitFor([&] { return !secondWindow; }));
 }
 
 TEST_F(ResultsWindowTest, InformationWindowListsARowsCatalogue) {

@@ -5,10 +5,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTimer>
 
 #include "analysis/AnalysisRun.h"
-#include "core/WindowFlags.h"
+#include "analysis/RunSignals.h"
 #include "ui/analysis/AnalysisInfoWindow.h"
 #include "ui/platform/Guard.h"
 
@@ -44,7 +43,7 @@ constexpr std::array<RowPlace, ProgressWindow::kRows> kRowPlaces = {{
 
 }  // namespace
 
-ProgressWindow::ProgressWindow(QWidget* results, std::shared_ptr<AnalysisRun> run) : run_(std::move(run)) {
+ProgressWindow::ProgressWindow(QWidget* results, RunSignals& runSignals) : run_(runSignals.run()) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setWindowTitle("Analyse Status");
@@ -56,14 +55,14 @@ ProgressWindow::ProgressWindow(QWidget* results, std::shared_ptr<AnalysisRun> ru
     if (left < 0) left = r.left() + r.width();
     move(left, r.top() + 50);
   }
+  connect(&runSignals, &RunSignals::changed, this, &ProgressWindow::showProgress);
+  // No more signals: the results window has closed or started another run.
+  connect(&runSignals, &QObject::destroyed, this, &QWidget::close);
   show();
+  showProgress(0);
 }
 
 void ProgressWindow::BuildControls() {
-  timer_ = new QTimer(this);
-  timer_->setInterval(100);
-  connect(timer_, &QTimer::timeout, this, [this] { Timer1_Action(); });
-
   pages_ = new QStackedWidget(this);
   pages_->setGeometry(0, 0, 340, 430);
   auto* overallPage = new QWidget;
@@ -124,7 +123,6 @@ void ProgressWindow::BuildControls() {
   stopAll_->setFont(bold);
   connectGuarded(stopAll_, &QPushButton::clicked, this, "AnalyseStatus/PushButtonStopAll/Action",
                  [this] { PushButtonStopAll_Action(); });
-  timer_->start();
 }
 
 void ProgressWindow::SetMark(int row, bool on) {
@@ -135,33 +133,34 @@ void ProgressWindow::SetMark(int row, bool on) {
   stop->setFont(font);
 }
 
-void ProgressWindow::Timer1_Action() {
-  pages_->setCurrentIndex(run_ && run_->RowsPageShown.load() ? 1 : 0);
-  if (!AnalysefensterOffen.load() || !run_ || run_->Finished()) {
-    timer_->stop();
-    close();
-    return;
-  }
-  if (pages_->currentIndex() == 0) {
-    overall_->setMaximum(run_->OverallMaximum.load());
-    overall_->setValue(std::min(run_->OverallPosition.load(), overall_->maximum()));
-  } else {
-    for (int row = 0; row < kRows; ++row) {
-      const Task r = TaskOfRow(row);
-      QProgressBar* bar = bars_[static_cast<std::size_t>(row)];
-      const int maximum = std::max(1, run_->Maximum[r].load());
-      bar->setMaximum(maximum);
-      // A row that no longer runs shows a full bar.
-      bar->setValue(rowMarked(row) ? std::min(run_->Position[r].load(), maximum) : maximum);
-      SetMark(row, run_->PB[r].load());
+void ProgressWindow::showProgress(unsigned changes) {
+  guarded("AnalyseStatus/RunChanged", [&] {
+    if (!run_ || (changes & kRunEnded) != 0 || run_->Finished()) {
+      close();
+      return;
     }
-  }
-  raise();
+    pages_->setCurrentIndex(run_->taskRowsShown.load() ? 1 : 0);
+    if (pages_->currentIndex() == 0) {
+      overall_->setMaximum(run_->overallMaximum.load());
+      overall_->setValue(std::min(run_->overallPosition.load(), overall_->maximum()));
+    } else {
+      for (int row = 0; row < kRows; ++row) {
+        const Task r = TaskOfRow(row);
+        QProgressBar* bar = bars_[static_cast<std::size_t>(row)];
+        const int maximum = std::max(1, run_->taskMaximum[r].load());
+        bar->setMaximum(maximum);
+        // A row that no longer runs shows a full bar.
+        bar->setValue(rowMarked(row) ? std::min(run_->taskPosition[r].load(), maximum) : maximum);
+        SetMark(row, run_->goOn[r].load());
+      }
+    }
+    raise();
+  });
 }
 
 void ProgressWindow::PushButtonAnalyse_Action(int row) {
   if (row < 0 || row >= kRows) return;
-  if (run_) run_->PB[TaskOfRow(row)].store(false);
+  if (run_) run_->goOn[TaskOfRow(row)].store(false);
   SetMark(row, false);
 }
 
@@ -179,10 +178,10 @@ void ProgressWindow::InfoButton_Action(int row) {
   info->BuildListBox(row);
 }
 
-ProgressWindow* ShowProgressWindow(QWidget* results, std::shared_ptr<AnalysisRun> run) {
+ProgressWindow* ShowProgressWindow(QWidget* results, RunSignals& runSignals) {
   QPointer<ProgressWindow>& window = Instance();
   if (window) window->close();
-  window = new ProgressWindow(results, std::move(run));
+  window = new ProgressWindow(results, runSignals);
   return window;
 }
 

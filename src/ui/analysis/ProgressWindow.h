@@ -1,8 +1,9 @@
 #pragma once
 // The progress window (AnalyseStatus): one row per task of a run with its bar, "Stop" and "?"
-// buttons, "Stop all", and the overall bar of the driver's own pass. Its timer reads the run's
-// atomics every 100 ms; the stop buttons clear the run's go-on flags. It closes itself at the first
-// tick after the run has ended or the results window has closed. GUI thread only.
+// buttons, "Stop all", and the overall bar of the driver's own pass. It repaints from the run's
+// values whenever the run signals a change; the stop buttons clear the run's go-on flags. It closes
+// itself when the run signals its end or the signals go (the results window closed or started
+// another run). GUI thread only.
 #include <QWidget>
 #include <array>
 #include <memory>
@@ -11,10 +12,10 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
-class QTimer;
 
 namespace vnt {
 class AnalysisRun;
+class RunSignals;
 }
 
 namespace vnt::ui {
@@ -23,9 +24,10 @@ class ProgressWindow : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kRows = 22;
-  ProgressWindow(QWidget* results, std::shared_ptr<AnalysisRun> run);
+  ProgressWindow(QWidget* results, RunSignals& runSignals);
 
-  void Timer1_Action();
+  // Shows what changed in the run (RunChange bits); closes the window at the run's end.
+  void showProgress(unsigned changes);
   void PushButtonAnalyse_Action(int row);
   void PushButtonStopAll_Action();
   void InfoButton_Action(int row);
@@ -36,7 +38,6 @@ class ProgressWindow : public QWidget {
   QPushButton* PushButtonAnalyse(int row) const { return stops_.at(static_cast<std::size_t>(row)); }
   QPushButton* InfoButton(int row) const { return infos_.at(static_cast<std::size_t>(row)); }
   QPushButton* PushButtonStopAll() const { return stopAll_; }
-  QTimer* Timer1() const { return timer_; }
   // The row's stop button carries the running mark.
   bool rowMarked(int row) const { return marked_.at(static_cast<std::size_t>(row)); }
 
@@ -48,7 +49,6 @@ class ProgressWindow : public QWidget {
   QStackedWidget* pages_ = nullptr;
   QProgressBar* overall_ = nullptr;
   QPushButton* stopAll_ = nullptr;
-  QTimer* timer_ = nullptr;
   std::array<QLabel*, kRows> labels_{};
   std::array<QProgressBar*, kRows> bars_{};
   std::array<QPushButton*, kRows> stops_{};
@@ -56,9 +56,9 @@ class ProgressWindow : public QWidget {
   std::array<bool, kRows> marked_{};
 };
 
-// Shows the progress window of `run` beside the results window (a window of an earlier run that is
-// still open is closed first).
-ProgressWindow* ShowProgressWindow(QWidget* results, std::shared_ptr<AnalysisRun> run);
+// Shows the progress window of the run that `runSignals` carries, beside the results window (a window
+// of an earlier run that is still open is closed first).
+ProgressWindow* ShowProgressWindow(QWidget* results, RunSignals& runSignals);
 // The progress window when one is open, else null.
 ProgressWindow* OpenAnalyseStatus();
 

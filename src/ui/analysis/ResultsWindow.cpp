@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "analysis/AnalysisRun.h"
+#include "analysis/RunSignals.h"
 #include "analysis/StartAnalysis.h"
 #include "core/ErrorHandler.h"
 #include "core/TextTable.h"
@@ -118,10 +119,6 @@ QString ResultsWindow::T(int n) const {
 }
 
 void ResultsWindow::BuildControls() {
-  timer_ = new QTimer(this);
-  timer_->setInterval(6);
-  connect(timer_, &QTimer::timeout, this, [this] { Timer1_Action(); });
-
   tabs_ = new QTabWidget(this);
   errorsPage_ = new QWidget;
   notesPage_ = new QWidget;
@@ -226,7 +223,6 @@ void ResultsWindow::BuildControls() {
   setTabOrder(radio551_, releaseMenu_);
   setTabOrder(notesView_, hintTags_);
   setTabOrder(hintTags_, hintGedcomL_);
-  timer_->start();
 }
 
 void ResultsWindow::resizeEvent(QResizeEvent* event) {
@@ -291,30 +287,42 @@ void ResultsWindow::StartNewAnalyse() {
     request.choice = {by551_, addendum_};
     request.label8VisibleBefore = label8_->isVisibleTo(this);
     request.showNotice = [this](const std::string& text) { ShowNoticeBox(Q(text), T(22)); };
-    // The lists read the new run from its first finding on; the timer takes them on the GUI thread.
-    run_ = vnt::StartNewAnalyse(std::move(request));
+    // The lists read the new run from its first finding on; its signals bring them to the GUI
+    // thread. The run is made, watched, then started, so that no change goes unsignalled.
+    dropRunSignals();
+    run_ = MakeAnalysisRun(std::move(request));
     if (!run_) return;
-    lists_.reset(&run_->Meldung, &run_->Texts(), run_);
-    label8_->setVisible(run_->Label8Visible.load());
-    timer_->start();
-    ShowProgressWindow(this, run_);
+    lists_.reset(&run_->findings, &run_->Texts(), run_);
+    label8_->setVisible(run_->versionMismatch.load());
+    signals_ = new RunSignals(run_, this);
+    connect(signals_, &RunSignals::changed, this, &ResultsWindow::showRunChanges);
+    ShowProgressWindow(this, *signals_);
+    run_->Start();
   });
 }
 
-void ResultsWindow::Timer1_Action() {
-  guarded("Analyse/Timer1/Action", [&] {
+void ResultsWindow::dropRunSignals() {
+  if (!signals_) return;
+  signals_->disconnect(this);
+  // Not now: this may run inside the object's own signal.
+  signals_->deleteLater();
+  signals_ = nullptr;
+}
+
+void ResultsWindow::showRunChanges(unsigned /*changes*/) {
+  guarded("Analyse/RunChanged", [&] {
     if (!run_) return;
     const ResultLists::Batch batch = lists_.take();
     errors_->appended(batch.errorsAdded);
     notes_->appended(batch.notesAdded);
     if (batch.headerMissing) staticText1_->setText(T(65));
     if (batch.closed) ClosingFinding();
-    label8_->setVisible(run_->Label8Visible.load());
+    label8_->setVisible(run_->versionMismatch.load());
   });
 }
 
 void ResultsWindow::ClosingFinding() {
-  const int errors = run_->AnalyseReady.load();
+  const int errors = run_->errorCount.load();
   const auto notes = static_cast<long long>(lists_.rowCount(ResultListKind::Notes));
   tabs_->setTabText(0, T(63) + " (" + QString::number(errors) + ")");
   label6_->setText(Q(WithVars(Text(454), std::to_string(errors))));
@@ -324,7 +332,7 @@ void ResultsWindow::ClosingFinding() {
     w->setEnabled(true);
   tabs_->setTabText(1, T(385) + " (" + QString::number(notes) + ")");
   staticText1_->setText(Q(WithVars(Text(62), std::to_string(notes))));
-  timer_->stop();
+  dropRunSignals();
   errorsView_->scrollToTop();
 }
 
@@ -561,7 +569,7 @@ void ResultsWindow::closeEvent(QCloseEvent* event) {
   // The run stops first, before anything that can fail.
   AnalysefensterOffen = false;
   if (run_) run_->Stop();
-  timer_->stop();
+  dropRunSignals();
   guarded("Analyse/Close", [&] { FensterpositionSpeichern(this, kSlot); });
   event->accept();
 }

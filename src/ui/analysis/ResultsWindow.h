@@ -1,7 +1,7 @@
 #pragma once
 // The analysis results window (Analyse): starts a run of the open document, shows its findings in
-// the error list and the note list as the run records them (its timer takes them in batches from
-// the run's finding store), and offers the jump to a line, the repairs and the copies. One
+// the error list and the note list as the run records them (taken in batches from the run's finding
+// store whenever the run signals a change), and offers the jump to a line, the repairs and the copies. One
 // instance, made by Analyse(); GUI thread only. The run works on its own snapshot of the lines.
 #include <QWidget>
 #include <functional>
@@ -19,10 +19,10 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QTableView;
-class QTimer;
 
 namespace vnt {
 class AnalysisRun;
+class RunSignals;
 }
 
 namespace vnt::ui {
@@ -37,8 +37,8 @@ class ResultsWindow : public QWidget {
 
   // Starts a new run of the open document with the window's version choice (StartNewAnalyse).
   void StartNewAnalyse();
-  // One tick of the findings timer: takes what the run recorded since the last tick.
-  void Timer1_Action();
+  // Takes what the run recorded since the last change it signalled (RunChange bits).
+  void showRunChanges(unsigned changes);
   // A run is on (the progress wheel shows).
   bool running() const;
   // Closes the window without asking (loading a file, a change of language); stops the run.
@@ -71,7 +71,8 @@ class ResultsWindow : public QWidget {
   QLabel* Label6() const { return label6_; }
   QLabel* StaticText1() const { return staticText1_; }
   QLabel* Label8() const { return label8_; }
-  QTimer* Timer1() const { return timer_; }
+  // The signals of the current run; null before the first run and after its display has ended.
+  RunSignals* runSignals() const { return signals_; }
 
   // Asks before a walk over all rows: message, explanation; true only for the accept button.
   // Tests replace it.
@@ -94,8 +95,11 @@ class ResultsWindow : public QWidget {
   void RebuildMainTable();
   QString T(int n) const;
 
+  void dropRunSignals();
+
   std::shared_ptr<AnalysisRun> run_;
   std::shared_ptr<const HeaderModel> startHeader_;  // for the run startFromHeader starts
+  RunSignals* signals_ = nullptr;
   ResultLists lists_;
   ResultListModel* errors_ = nullptr;
   ResultListModel* notes_ = nullptr;
@@ -121,7 +125,6 @@ class ResultsWindow : public QWidget {
   QLabel* label6_ = nullptr;
   QLabel* label8_ = nullptr;
   QProgressBar* wheel_ = nullptr;
-  QTimer* timer_ = nullptr;
 };
 
 // The results window, made and opened on the first call (and after it was closed).

@@ -1,0 +1,42 @@
+#pragma once
+// Carries the changes of one analysis run to the thread this object lives on (the GUI thread).
+// The run wakes it from whatever thread made a change; it emits `changed` there by a queued call,
+// at most once per interval: the first change after a quiet spell at once, the ones that follow
+// gathered until the interval has passed. The run's end is never held back longer than that.
+// Destroying it detaches it from the run, which may go on working.
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <memory>
+
+namespace vnt {
+
+class AnalysisRun;
+
+class RunSignals : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr int kIntervalMs = 50;
+
+  explicit RunSignals(std::shared_ptr<AnalysisRun> run, QObject* parent = nullptr);
+  ~RunSignals() override;
+  RunSignals(const RunSignals&) = delete;
+  RunSignals& operator=(const RunSignals&) = delete;
+
+  const std::shared_ptr<AnalysisRun>& run() const { return run_; }
+
+ signals:
+  // What changed since the last emission (RunChange bits, never 0).
+  void changed(unsigned changes);
+
+ private:
+  void woken();
+  void emitChanges();
+
+  std::shared_ptr<AnalysisRun> run_;
+  QTimer holdBack_;
+  QElapsedTimer lastEmitted_;
+};
+
+}  // namespace vnt
