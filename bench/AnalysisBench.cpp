@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,36 +61,48 @@ int RunAnalysis(const Document& document, const AnalysisArgs& args) {
   const std::shared_ptr<AnalysisRun> run = MakeAnalysisRun(std::move(request));
   if (!run) return 1;
   const RunConfig config = run->Config();
-  // The findings are taken while the run works, as the results window's timer takes them, so they
-  // are never held twice. A synchronous run works on a thread of its own meanwhile.
+  // A synchronous run works on a thread of its own, so that both kinds are waited for alike.
   std::thread synchronousRun;
   if (args.synchronous) synchronousRun = std::thread([&run] { run->Start(); });
   else run->Start();
-
-  std::size_t printed = 0;
-  std::string block;
-  auto take = [&] {
-    const std::vector<Finding> batch = run->findings.takeFrom(printed);
-    printed += batch.size();
-    for (const Finding& finding : batch) {
-      block += FindingText(finding, run->Texts());
-      block += '\n';
-      if (block.size() >= (1 << 20)) {
-        std::fwrite(block.data(), 1, block.size(), stdout);
-        block.clear();
-      }
-    }
-  };
-  while (!run->Finished()) {
-    take();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  while (!run->Finished()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   if (synchronousRun.joinable()) synchronousRun.join();
   run->Wait();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  take();
+
+  // The findings in the order of a one-thread run: by the part of the run that made them, each
+  // part's own order kept (a counting sort on the origin over the compact records).
+  const FindingStore& store = run->findings;
+  const std::size_t total = store.size();
+  constexpr std::size_t kChunk = 1 << 16;
+  std::vector<std::size_t> starts(FindingRecord::kMaxOrigin + 2, 0);
+  for (std::size_t from = 0; from < total; from += kChunk)
+    for (const FindingRecord& record : store.records(from, kChunk)) ++starts[record.origin + 1u];
+  for (std::size_t k = 1; k < starts.size(); ++k) starts[k] += starts[k - 1];
+  std::vector<std::uint32_t> order(total);
+  for (std::size_t from = 0; from < total; from += kChunk) {
+    std::size_t index = from;
+    for (const FindingRecord& record : store.records(from, kChunk)) order[starts[record.origin]++] = static_cast<std::uint32_t>(index++);
+  }
+  std::string block;
+  for (const std::uint32_t index : order) {
+    block += FindingText(store.finding(index), run->Texts());
+    block += '\n';
+    if (block.size() >= (1 << 20)) {
+      std::fwrite(block.data(), 1, block.size(), stdout);
+      block.clear();
+    }
+  }
   std::fwrite(block.data(), 1, block.size(), stdout);
   std::fflush(stdout);
+  const std::size_t printed = order.size();
+
+  // The critical path: the task that ended last.
+  Task lastTask = Task::IndividualTags;
+  for (const Task task : kAllTasks)
+    if (run->EndedAfter[task].load() > run->EndedAfter[lastTask].load()) lastTask = task;
+  std::fprintf(stderr, "critical path: %s ended last, %.3f s after the analysis started\n",
+               std::string(TaskName(lastTask)).c_str(), run->EndedAfter[lastTask].load());
 
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

@@ -1,10 +1,12 @@
 #include "analysis/AnalysisRun.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <stdexcept>
 #include <system_error>
 
+#include "analysis/WorkerPool.h"
 #include "checks/HeaderCheck.h"
 #include "checks/CheckContext.h"
 #include "core/ErrorHandler.h"
@@ -161,13 +163,14 @@ void AnalysisRun::changed(unsigned what) {
 }
 
 void AnalysisRun::TaskEnded(Task task) {
+  EndedAfter[task].store(SecondsSinceStart());
   taskEnded[task].store(true);
   changed(kProgressMoved);
   std::lock_guard lock(waitMutex_);
   waitCondition_.notify_all();
 }
 
-void AnalysisRun::ReportTaskFailure(std::string_view location) {
+void AnalysisRun::ReportTaskFailure(std::string_view location, FindingStore* sink) {
   std::string message;
   try {
     throw;
@@ -179,7 +182,7 @@ void AnalysisRun::ReportTaskFailure(std::string_view location) {
   }
   // The failure shows among the findings too, so the run's result does not look complete.
   try {
-    findings.add(Finding{std::string(location), FindingCategory::Error, 0, message});  // the failure's own words
+    (sink ? *sink : findings).add(Finding{std::string(location), FindingCategory::Error, 0, message});  // the failure's own words
     changed(kFindingsAdded);
   } catch (...) {
   }
@@ -188,7 +191,44 @@ void AnalysisRun::ReportTaskFailure(std::string_view location) {
 // ---------------------------------------------------------------------------------------------
 // The driver
 
+double AnalysisRun::SecondsSinceStart() const {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - startedAt_).count();
+}
+
+// The marks of referenced families and individuals. Nothing in the run reads them, so they are
+// made alongside the tasks; the overall bar shows their progress.
+void AnalysisRun::MarkReferencedRecords() {
+  const LineTable& lines = input_.lines;
+  const auto n = static_cast<std::int64_t>(lines.size()) - 1;
+  const ProgressScale scale = ProgressScaleFor(n);
+  const auto d = static_cast<std::int64_t>(scale.faktor);
+  const int maximum = static_cast<int>(scale.maximum);
+  std::string key;
+  for (std::int64_t k = 1; k <= n; ++k) {
+    if ((k & 0xFFF) == 0) {
+      if (StopRequested()) break;
+      if (analysing.load()) RefreshOverall(static_cast<int>(k / d), maximum);
+    }
+    const std::string_view line = lines[static_cast<std::size_t>(k)];
+    if (line.find('@') == std::string_view::npos) continue;
+    const std::string_view pointer = PointerOf(line);
+    if (pointer.empty()) continue;
+    const std::string_view tag = TagOf(line);
+    const bool fam = IEquals(tag, "FAMS") || IEquals(tag, "FAMC");
+    const bool indi = !fam && (IEquals(tag, "CHIL") || IEquals(tag, "HUSB") || IEquals(tag, "WIFE"));
+    if (!fam && !indi) continue;
+    key.assign(pointer);
+    key += fam ? " FAM" : " INDI";
+    const std::int64_t ordinal =
+        records_.dictionaries->dictionary(fam ? RecordType::FAM : RecordType::INDI).ordinal(key);
+    auto& marks = fam ? FAM : INDI;
+    // An ordinal outside the marks (a repeated identifier) marks nothing.
+    if (ordinal >= 0 && static_cast<std::size_t>(ordinal) < marks.size()) marks[static_cast<std::size_t>(ordinal)] = 1;
+  }
+}
+
 void AnalysisRun::DriverMain() {
+  startedAt_ = std::chrono::steady_clock::now();
   try {
     const LineTable& lines = input_.lines;
     CheckContext ctx(lines, config_, *texts_, findings, stop_.get_token());
@@ -218,35 +258,6 @@ void AnalysisRun::DriverMain() {
     size(SUBM, RecordType::SUBM);
     size(SUBN, RecordType::SUBN);
     size(_LOC, RecordType::LOC);
-    {
-      const auto n = static_cast<std::int64_t>(lines.size()) - 1;
-      const ProgressScale scale = ProgressScaleFor(n);
-      const auto d = static_cast<std::int64_t>(scale.faktor);
-      const int maximum = static_cast<int>(scale.maximum);
-      std::string key;
-      for (std::int64_t k = 1; k <= n; ++k) {
-        if ((k & 0xFFF) == 0) {
-          if (StopRequested()) break;
-          if (analysing.load()) RefreshOverall(static_cast<int>(k / d), maximum);
-        }
-        const std::string_view line = lines[static_cast<std::size_t>(k)];
-        if (line.find('@') == std::string_view::npos) continue;
-        const std::string_view pointer = PointerOf(line);
-        if (pointer.empty()) continue;
-        const std::string_view tag = TagOf(line);
-        const bool fam = IEquals(tag, "FAMS") || IEquals(tag, "FAMC");
-        const bool indi = !fam && (IEquals(tag, "CHIL") || IEquals(tag, "HUSB") ||
-                                   IEquals(tag, "WIFE"));
-        if (!fam && !indi) continue;
-        key.assign(pointer);
-        key += fam ? " FAM" : " INDI";
-        const std::int64_t ordinal = records_.dictionaries->dictionary(fam ? RecordType::FAM : RecordType::INDI).ordinal(key);
-        auto& marks = fam ? FAM : INDI;
-        // An ordinal outside the marks (a repeated identifier) marks nothing.
-        if (ordinal >= 0 && static_cast<std::size_t>(ordinal) < marks.size()) marks[static_cast<std::size_t>(ordinal)] = 1;
-      }
-    }
-
     if (StopRequested()) {
       Record("", FindingCategory::Stopped, 0, 305);
     } else {
@@ -269,7 +280,7 @@ void AnalysisRun::DriverMain() {
             Record(T(308), FindingCategory::Error, static_cast<int>(i) + 1, 315, NthField(line, "CHAR ", 2));
         }
         ShowTaskRows();
-        RunTasks(ctx);
+        RunTasks();
       }
     }
   } catch (...) {
@@ -293,51 +304,51 @@ void AnalysisRun::DriverMain() {
   waitCondition_.notify_all();
 }
 
-// The slices of one record task. Slice 0 reports straight into the run's store; each later slice
-// collects its findings and hands them on once every slice before it has ended, so the findings
-// of one record type come out in file order however the threads interleave.
+// The slices of one record task. Each slice collects its findings; slice 0 hands them on in
+// batches as it goes, each later slice once every slice before it has ended, so the findings of
+// one record type come out in file order however the threads interleave.
 struct AnalysisRun::Slices {
   std::size_t count = 1;
-  std::vector<std::unique_ptr<FindingStore>> held;  // by slice; null for slice 0
+  std::vector<std::unique_ptr<FindingStore>> held;  // by slice
   std::vector<bool> ended;
   std::size_t next = 0;  // the first slice whose findings are not yet in the run's store
   std::mutex mutex;
 };
 
-void AnalysisRun::RunTasks(const CheckContext& base) {
-  const bool synchronous = options_.synchronous;
-  int slicesWanted = options_.recordSlices > 0 ? options_.recordSlices
-                                               : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  if (synchronous) slicesWanted = 1;
+namespace {
+// Findings a task hands over to the run's store at once.
+constexpr std::size_t kFindingBatch = 4096;
+std::uint8_t OriginOf(Task task) { return static_cast<std::uint8_t>(static_cast<int>(task) + 1); }
+}  // namespace
 
-  // Runs one task body: a failure is reported under the task's name.
-  auto guarded = [this](Task task, auto body) {
+std::size_t AnalysisRun::PartsWanted() const {
+  // More parts than workers, so that a part that takes longer leaves no worker idle.
+  return workers_ ? 2 * workers_->workerCount() : 1;
+}
+
+void AnalysisRun::RunTasks() {
+  const bool synchronous = options_.synchronous;
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int slicesWanted = synchronous ? 1 : options_.recordSlices > 0 ? options_.recordSlices : cores;
+
+  // One worker per core; a one-thread run runs every job where it is submitted, in task order.
+  WorkerPool pool(synchronous ? 0 : cores);
+  workers_ = pool.workerCount() > 0 ? &pool : nullptr;
+  std::array<Slices, kRecordTypeCount> slicing;
+  std::vector<std::function<void()>> jobs;
+  std::vector<std::function<void()>> first;  // the longest task, queued before the others
+  ScopeExit done{[this, &pool] {
+    pool.waitIdle();
+    workers_ = nullptr;
+  }};
+
+  // Runs one task body into the task's own store, which hands the findings on in batches; a
+  // failure is reported under the task's name.
+  auto runTask = [this](Task task, FindingStore& sink, auto body) {
     try {
       body();
     } catch (...) {
-      ReportTaskFailure(std::string(TaskName(task)) + "/Run");
-    }
-  };
-
-  std::vector<std::thread> threads;
-  std::array<Slices, kRecordTypeCount> slicing;
-  // Joins every started task, also when starting one of them failed; the slices live until then.
-  ScopeExit joinAll{[&threads] {
-    for (auto& t : threads)
-      if (t.joinable()) t.join();
-  }};
-
-  // A task without work (no records of its type, no analysis body yet) ends right here: a thread
-  // of its own would only cost its start. A task that gets no thread runs here as well.
-  auto launch = [&](auto work, bool hasWork) {
-    if (synchronous || !hasWork) {
-      work();
-      return;
-    }
-    try {
-      threads.emplace_back(work);
-    } catch (const std::system_error&) {
-      work();
+      ReportTaskFailure(std::string(TaskName(task)) + "/Run", &sink);
     }
   };
 
@@ -355,32 +366,42 @@ void AnalysisRun::RunTasks(const CheckContext& base) {
       slices.count = std::max<std::size_t>(count, 1);
       slices.ended.assign(slices.count, false);
       slices.held.resize(slices.count);
-      for (std::size_t k = 1; k < slices.count; ++k) slices.held[k] = std::make_unique<FindingStore>();
+      for (auto& held : slices.held) held = std::make_unique<FindingStore>();
+      slices.held[0]->forwardTo(findings, OriginOf(task), kFindingBatch);
       for (std::size_t k = 0; k < slices.count; ++k) {
         const std::size_t from = starts.size() * k / slices.count;
         const std::size_t to = starts.size() * (k + 1) / slices.count;
-        launch([this, task, &slices, k, from, to, guarded] {
-          FindingStore& sink = slices.held[k] ? *slices.held[k] : findings;
+        auto job = [this, task, &slices, k, from, to, runTask] {
+          FindingStore& sink = *slices.held[k];
           CheckContext ctx(input_.lines, config_, *texts_, sink, stop_.get_token());
-          guarded(task, [&] { RecordTaskSlice(task, ctx, from, to); });
+          runTask(task, sink, [&] { RecordTaskSlice(task, ctx, from, to); });
           SliceEnded(task, slices, k);
-        }, !starts.empty());
+        };
+        // A task without records ends right here.
+        if (starts.empty()) job();
+        else jobs.push_back(std::move(job));
       }
     } else {
       const AnalysisTaskFn body =
           options_.analysisTasks ? options_.analysisTasks(task) : AnalysisTaskFn(AnalysisTaskFor(task));
-      launch([this, task, &base, guarded, body] {
-        guarded(task, [&] {
-          if (body) body(*this, base);
-        });
+      if (!body) {
+        TaskEnded(task);  // no analysis for it: ready at once
+        continue;
+      }
+      auto job = [this, task, runTask, body] {
+        FindingStore sink;
+        sink.forwardTo(findings, OriginOf(task), kFindingBatch);
+        CheckContext ctx(input_.lines, config_, *texts_, sink, stop_.get_token());
+        runTask(task, sink, [&] { body(*this, ctx); });
+        sink.flush();
         TaskEnded(task);
-      }, static_cast<bool>(body));
+      };
+      (facts.kind == TaskKind::References && !synchronous ? first : jobs).push_back(std::move(job));
     }
   }
-
-  // Wait until every task has reported itself ready, or the run is stopped; then join them all.
-  std::unique_lock lock(waitMutex_);
-  waitCondition_.wait(lock, [this] { return AllReady() || StopRequested(); });
+  for (auto& job : first) pool.submit(std::move(job));
+  for (auto& job : jobs) pool.submit(std::move(job));
+  pool.submit([this] { MarkReferencedRecords(); });
 }
 
 void AnalysisRun::SliceEnded(Task task, Slices& slices, std::size_t slice) {
@@ -390,11 +411,13 @@ void AnalysisRun::SliceEnded(Task task, Slices& slices, std::size_t slice) {
     slices.ended[slice] = true;
     // Hand on the findings of every ended slice that now stands first in line.
     while (slices.next < slices.count && slices.ended[slices.next]) {
-      if (const auto& held = slices.held[slices.next]) {
-        findings.append(*held);  // as stored: coded findings stay coded
-        held->clear();
+      FindingStore& held = *slices.held[slices.next];
+      if (slices.next == 0) held.flush();
+      else {
+        findings.append(held, OriginOf(task));
         changed(kFindingsAdded);
       }
+      held.clear();
       ++slices.next;
     }
     last = slices.next == slices.count;

@@ -10,6 +10,7 @@
 // Destroying a run stops it and joins its threads.
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -33,6 +34,8 @@
 #include "document/RecordIndex.h"
 
 namespace vnt {
+
+class WorkerPool;
 
 // The record start lines of a run by type, in file order: every level-0 line "0 @ID@ TAG" of the
 // line table (field 1 exactly "0", field 3 the record tag, letter case ignored), also those after a
@@ -183,14 +186,26 @@ class AnalysisRun {
     changed(kFindingsAdded);
   }
 
+  // Per task: the seconds from the run's start to the task's end (0 until it has ended), which
+  // show the run's critical path.
+  PerTask<std::atomic<double>> EndedAfter;
+
+  // While the tasks work: the run's workers (null in a one-thread run), which a task may share its
+  // work out to, and the number of parts it cuts its work into.
+  WorkerPool* Workers() const { return workers_; }
+  std::size_t PartsWanted() const;
+
  private:
   struct Slices;
   void DriverMain();
-  void RunTasks(const CheckContext& base);
+  void RunTasks();
+  void MarkReferencedRecords();
   void RecordTaskSlice(Task task, const CheckContext& ctx, std::size_t from, std::size_t to);
   void SliceEnded(Task task, Slices& slices, std::size_t slice);
   void TaskEnded(Task task);
-  void ReportTaskFailure(std::string_view location);
+  // Reports the exception in flight under `location`, and as a finding into `sink` (null: the run's store).
+  void ReportTaskFailure(std::string_view location, FindingStore* sink = nullptr);
+  double SecondsSinceStart() const;
   void changed(unsigned what);
 
   AnalysisInput input_;
@@ -208,6 +223,8 @@ class AnalysisRun {
   std::atomic<unsigned> changes_{0};
   std::mutex observerMutex_;
   std::function<void()> wake_;
+  std::chrono::steady_clock::time_point startedAt_{};
+  WorkerPool* workers_ = nullptr;
   // Per record type: records walked (progress of sliced tasks).
   std::array<std::atomic<std::int64_t>, kRecordTypeCount> recordsDone_{};
 };

@@ -1,13 +1,17 @@
 #include "analysis/ReferenceAnalysis.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "analysis/LineAnalyses.h"
+#include "analysis/WorkerPool.h"
 #include "core/TextOps.h"
 
 namespace vnt {
@@ -23,53 +27,101 @@ constexpr std::size_t kMaxPointerLength = 22;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// FNV-1a over the text with ASCII letters folded to capitals.
+// FNV-1a over the text with ASCII letters folded to capitals, its bits mixed at the end so that
+// both the high bits (the shard) and the low bits (the slot) spread well.
 std::uint64_t FoldedHash(std::string_view text) {
   std::uint64_t h = 1469598103934665603ULL;
   for (char c : text) {
     h ^= static_cast<unsigned char>(AsciiUpper(c));
     h *= 1099511628211ULL;
   }
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDULL;
+  h ^= h >> 33;
   return h;
 }
 
-struct FoldedHasher {
-  std::size_t operator()(std::string_view text) const { return static_cast<std::size_t>(FoldedHash(text)); }
-};
-struct FoldedEqual {
-  bool operator()(std::string_view a, std::string_view b) const { return IEquals(a, b); }
-};
-
-// The identifiers that level-0 lines define, in the order of their first definition. Identifiers
-// that differ only in letter case are one identifier, as in the record dictionaries.
+// The identifiers that level-0 lines define. Identifiers that differ only in letter case are one
+// identifier, as in the record dictionaries. The table is cut into shards by the identifier's
+// hash, so that the shards fill in parallel, each from the definitions in file order; each shard
+// is a flat table (entries in order and open slots holding an entry's number + 1). Once filled,
+// reference() may be called from several threads at once.
 class IdentifierTable {
  public:
-  explicit IdentifierTable(std::size_t expected) { slots_.reserve(expected); }
-
-  // Adds `id` with `value`; false when it was already there (it keeps its first value).
-  bool add(std::string_view id, int value) {
-    const auto [it, added] = slots_.try_emplace(id, entries_.size());
-    if (added) entries_.push_back({id, value});
-    return added;
-  }
-  // Marks `id` as referenced; false when no record defines it.
-  bool reference(std::string_view id) {
-    const auto it = slots_.find(id);
-    if (it == slots_.end()) return false;
-    entries_[it->second].value = 0;
-    return true;
-  }
+  static constexpr std::size_t kShards = 16;
+  static std::size_t ShardOf(std::uint64_t hash) { return static_cast<std::size_t>(hash >> 60); }
 
   struct Entry {
     std::string_view id;
     int value;  // the first defining line number while nothing points to it, else 0
   };
-  const std::vector<Entry>& entries() const { return entries_; }
+
+  // Adds `id` (whose FoldedHash is `hash`) with `value`; false when it was already there (it
+  // keeps its first value). Only one thread may add to one shard.
+  bool add(std::uint64_t hash, std::string_view id, int value) { return shards_[ShardOf(hash)].add(hash, id, value); }
+  // Marks `id` as referenced; false when no record defines it.
+  bool reference(std::string_view id) {
+    const std::uint64_t hash = FoldedHash(id);
+    return shards_[ShardOf(hash)].reference(hash, id);
+  }
+  // The entries nothing points to that carry a line, in the order of their first definition.
+  std::vector<Entry> unreferenced() const {
+    std::vector<Entry> result;
+    for (const Shard& shard : shards_)
+      for (const Entry& entry : shard.entries)
+        if (entry.value > 0) result.push_back(entry);
+    std::sort(result.begin(), result.end(), [](const Entry& a, const Entry& b) { return a.value < b.value; });
+    return result;
+  }
 
  private:
-  std::unordered_map<std::string_view, std::size_t, FoldedHasher, FoldedEqual> slots_;
-  std::vector<Entry> entries_;
+  struct Shard {
+    std::vector<Entry> entries;
+    std::vector<std::uint64_t> hashes;  // by entry
+    std::vector<std::uint32_t> slots = std::vector<std::uint32_t>(64, 0);
+
+    bool add(std::uint64_t hash, std::string_view id, int value) {
+      const std::size_t mask = slots.size() - 1;
+      std::size_t at = hash & mask;
+      for (; slots[at] != 0; at = (at + 1) & mask)
+        if (hashes[slots[at] - 1] == hash && IEquals(entries[slots[at] - 1].id, id)) return false;
+      entries.push_back({id, value});
+      hashes.push_back(hash);
+      slots[at] = static_cast<std::uint32_t>(entries.size());
+      if (entries.size() * 2 > slots.size()) grow();
+      return true;
+    }
+    bool reference(std::uint64_t hash, std::string_view id) {
+      const std::size_t mask = slots.size() - 1;
+      for (std::size_t at = hash & mask; slots[at] != 0; at = (at + 1) & mask) {
+        const std::uint32_t k = slots[at] - 1;
+        if (hashes[k] != hash || !IEquals(entries[k].id, id)) continue;
+        std::atomic_ref<int>(entries[k].value).store(0, std::memory_order_relaxed);
+        return true;
+      }
+      return false;
+    }
+    void grow() {
+      std::vector<std::uint32_t> wider(slots.size() * 2, 0);
+      const std::size_t mask = wider.size() - 1;
+      for (std::uint32_t k = 0; k < entries.size(); ++k) {
+        std::size_t at = hashes[k] & mask;
+        while (wider[at] != 0) at = (at + 1) & mask;
+        wider[at] = k + 1;
+      }
+      slots.swap(wider);
+    }
+  };
+  std::array<Shard, kShards> shards_;
 };
+
+// Whether a line defines a record's identifier (its tag field): a level-0 line other than the
+// trailer and user-defined records; a level-0 line without an identifier enters under its tag.
+bool DefinesIdentifier(std::string_view line) {
+  if (line.empty() || line.front() != '0') return false;
+  const std::string_view tag = TagOf(line);
+  return !IEquals(tag, "TRLR") && !(!tag.empty() && tag.front() == '_');
+}
 
 // `value` with every "@@" taken out, left to right; `buffer` holds the result when one was taken out.
 std::string_view WithoutDoubledAt(std::string_view value, std::string& buffer) {
@@ -85,76 +137,66 @@ std::string_view WithoutDoubledAt(std::string_view value, std::string& buffer) {
   return buffer;
 }
 
-void SyntaxPass(const CheckContext& ctx, IdentifierTable& ids, int first, int last, std::string_view idArea) {
-  const std::string generalArea(ctx.text(546));
-  for (int i = first; i <= last; ++i) {
-    if (ctx.stopRequested()) return;
-    const std::string_view line = ctx.line(i);
-    const std::string_view tag = TagOf(line);
-    const std::string_view value = ValueForWord(line, tag);
-    if (!line.empty() && IsWhite(line.front())) ctx.error(generalArea, i, 527);
-    if (value.empty() && !line.empty() && line.back() == ' ') ctx.error(generalArea, i, 567);
-    if (!line.empty() && IsWhite(line.back()) && !(ctx.addendum() > 0 && IEquals(tag, "CONT")) && i < last &&
-        IEquals(TagOf(ctx.line(i + 1)), "CONC"))
-      ctx.error(generalArea, i, 567);
-    if (IEquals(tag, "CONC") && !value.empty() && IsWhite(value.front())) ctx.error(generalArea, i, 568);
+// The form of line `i`: blanks, levels, CONC, and for a record's level-0 line its identifier
+// (`duplicate`: an earlier line defines it already).
+void CheckSyntax(const CheckContext& ctx, int i, int last, bool duplicate, std::string_view generalArea,
+                 std::string_view idArea) {
+  const std::string_view line = ctx.line(i);
+  const std::string_view tag = TagOf(line);
+  const std::string_view value = ValueForWord(line, tag);
+  if (!line.empty() && IsWhite(line.front())) ctx.error(generalArea, i, 527);
+  if (value.empty() && !line.empty() && line.back() == ' ') ctx.error(generalArea, i, 567);
+  if (!line.empty() && IsWhite(line.back()) && !(ctx.addendum() > 0 && IEquals(tag, "CONT")) && i < last &&
+      IEquals(TagOf(ctx.line(i + 1)), "CONC"))
+    ctx.error(generalArea, i, 567);
+  if (IEquals(tag, "CONC") && !value.empty() && IsWhite(value.front())) ctx.error(generalArea, i, 568);
 
-    const std::string_view level = line.substr(0, line.find(' '));
-    if (level.empty() || level.size() > 2 || !IsDigit(level.front()) || !IsDigit(level.back()))
-      ctx.error(generalArea, i, 528);
+  const std::string_view level = line.substr(0, line.find(' '));
+  if (level.empty() || level.size() > 2 || !IsDigit(level.front()) || !IsDigit(level.back()))
+    ctx.error(generalArea, i, 528);
 
-    // A record's identifier (a level-0 line without one enters under its tag).
-    if (!level.empty() && level.front() == '0' && !IEquals(tag, "TRLR") && !(!tag.empty() && tag.front() == '_')) {
-      if (tag.size() > kMaxPointerLength) ctx.error(idArea, i, 547);
-      const bool person = IEquals(TrimText(NthField(line, " ", 3)), "INDI");
-      if (!ids.add(tag, person ? 0 : i + 1)) ctx.error(idArea, i, 529);
-    }
+  if (DefinesIdentifier(line)) {
+    if (tag.size() > kMaxPointerLength) ctx.error(idArea, i, 547);
+    if (duplicate) ctx.error(idArea, i, 529);
   }
 }
 
-// Pointers under pointer tags, and the record tag and substructure of every record line. Ends
-// early when the run or the row is stopped.
-void PointerPass(const CheckContext& ctx, ProgressSlot& slot, IdentifierTable& ids, int first, int last,
-                 std::string_view idArea) {
-  const std::string generalArea(ctx.text(546));
-  PassFrame frame(ctx, slot, last);
-  std::string buffer;
-  for (int i = first; i <= last; ++i) {
-    if (!frame.goOn() || !frame.head(i)) break;
-    const std::string_view line = ctx.line(i);
-    const char first = line.empty() ? '\0' : line.front();
-    if (first >= '1' && first <= '9') {
-      const std::string_view tag = TagOf(line);
-      if (!IsOneOf(tag, kLinkTags)) continue;
-      const std::string_view value = ValueForWord(line, tag);
-      if (value.find('@') == std::string_view::npos) continue;
-      if (IsWhite(value.front())) ctx.error(generalArea, i, 568);
-      const std::string_view pointer = WithoutDoubledAt(value, buffer);
-      if (pointer.empty() || pointer.front() != '@' || pointer.back() != '@' || pointer.substr(0, 2) == "@#") continue;
-      if (pointer.size() > kMaxPointerLength) ctx.error(idArea, i, 547);
-      if (!ids.reference(pointer)) ctx.error(idArea, i, 282, pointer);
-      continue;
-    }
-    const std::string_view id = NthField(line, " ", 2);
-    const std::string_view recordTag = NthField(line, " ", 3);
-    if (IsOneOf(recordTag, kLinkTags)) {
-      if (IEquals(recordTag, "NOTE")) continue;  // note records are passed over
-      const std::string_view value = ValueForWord(line, id);
-      if (!value.empty() && IsWhite(value.back())) ctx.error(generalArea, i, 567);
-      if (!value.empty() && IsWhite(value.front())) ctx.error(generalArea, i, 527);
-      if (i < last && TrimText(ctx.line(i + 1)).substr(0, 1) == "0") ctx.error(generalArea, i, 576, value);
-    } else if (!IEquals(id, "TRLR") && !IEquals(id, "HEAD")) {
-      if (!id.empty() && id.front() == '_') {
-        ctx.note(idArea, i, 566);
-      } else if (id.size() >= 1 && id.front() == '@' && id.back() == '@' && id.substr(0, 2) != "@#") {
-        if (!recordTag.empty() && recordTag.front() == '_') ctx.note(idArea, i, 566);
-        else if (TrimText(recordTag).empty()) ctx.error(idArea, i, 566);
-        else ctx.error(idArea, i, 195, recordTag);
-      } else if (TrimText(id).empty()) {
-        ctx.error(idArea, i, 566);
-      } else {
-        ctx.error(idArea, i, 195, id);
-      }
+// The pointer under a pointer tag on line `i`, or the record tag and substructure of a record line.
+void CheckPointers(const CheckContext& ctx, IdentifierTable& ids, int i, int last, std::string& buffer,
+                   std::string_view generalArea, std::string_view idArea) {
+  const std::string_view line = ctx.line(i);
+  const char first = line.empty() ? '\0' : line.front();
+  if (first >= '1' && first <= '9') {
+    const std::string_view tag = TagOf(line);
+    if (!IsOneOf(tag, kLinkTags)) return;
+    const std::string_view value = ValueForWord(line, tag);
+    if (value.find('@') == std::string_view::npos) return;
+    if (IsWhite(value.front())) ctx.error(generalArea, i, 568);
+    const std::string_view pointer = WithoutDoubledAt(value, buffer);
+    if (pointer.empty() || pointer.front() != '@' || pointer.back() != '@' || pointer.substr(0, 2) == "@#") return;
+    if (pointer.size() > kMaxPointerLength) ctx.error(idArea, i, 547);
+    if (!ids.reference(pointer)) ctx.error(idArea, i, 282, pointer);
+    return;
+  }
+  const std::string_view id = NthField(line, " ", 2);
+  const std::string_view recordTag = NthField(line, " ", 3);
+  if (IsOneOf(recordTag, kLinkTags)) {
+    if (IEquals(recordTag, "NOTE")) return;  // note records are passed over
+    const std::string_view value = ValueForWord(line, id);
+    if (!value.empty() && IsWhite(value.back())) ctx.error(generalArea, i, 567);
+    if (!value.empty() && IsWhite(value.front())) ctx.error(generalArea, i, 527);
+    if (i < last && TrimText(ctx.line(i + 1)).substr(0, 1) == "0") ctx.error(generalArea, i, 576, value);
+  } else if (!IEquals(id, "TRLR") && !IEquals(id, "HEAD")) {
+    if (!id.empty() && id.front() == '_') {
+      ctx.note(idArea, i, 566);
+    } else if (id.size() >= 1 && id.front() == '@' && id.back() == '@' && id.substr(0, 2) != "@#") {
+      if (!recordTag.empty() && recordTag.front() == '_') ctx.note(idArea, i, 566);
+      else if (TrimText(recordTag).empty()) ctx.error(idArea, i, 566);
+      else ctx.error(idArea, i, 195, recordTag);
+    } else if (TrimText(id).empty()) {
+      ctx.error(idArea, i, 566);
+    } else {
+      ctx.error(idArea, i, 195, id);
     }
   }
 }
@@ -172,82 +214,139 @@ LinkKind KindOf(std::string_view tag) {
   return LinkKind::None;
 }
 
-// Every level-1 link line of the snapshot (FAMC, FAMS, HUSB, WIFE, CHIL) by its record: the link
-// lines of one record in order, and a hash of (record, kind, the identifier in field 3), so that
-// "does record t hold a CHIL line naming @I1@" costs one lookup. Built once per run in one pass over
-// the lines; a record is the lines after its level-0 line up to the next line of level below 1.
+// Letter-case-blind order of two texts (ASCII letters folded to capitals).
+int FoldedCompare(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t k = 0; k < n; ++k) {
+    const auto x = static_cast<unsigned char>(AsciiUpper(a[k]));
+    const auto y = static_cast<unsigned char>(AsciiUpper(b[k]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// Every level-1 link line of the snapshot (FAMC, FAMS, HUSB, WIFE, CHIL) by its record, sorted by
+// (record, kind, the identifier in field 3), so that "does record t hold a CHIL line naming @I1@"
+// is a binary search, also in a record that repeats one link line many thousand times. A record
+// is the lines after its level-0 line up to the next line of level below 1. Built from line
+// ranges that are collected and sorted in parallel; joining them is a copy.
 class LinkIndex {
  public:
   struct Link {
     std::uint32_t record;  // the index of the record's level-0 line
     std::uint32_t line;    // the index of the link line
+    LinkKind kind;
+  };
+  // The links of one line range: those of records that begin before it first, unsorted (the
+  // record is not known there), then each record's links sorted.
+  struct Part {
+    std::vector<Link> links;
+    std::size_t earlier = 0;  // the links at the front whose record began before the range
+    int lastRecord = -1;      // the range's last record line; -1 when it has none
   };
 
-  explicit LinkIndex(const CheckContext& ctx) : ctx_(&ctx) {
-    int record = -1;
-    for (int j = 0; j < ctx.lineCount(); ++j) {
-      const std::string_view line = ctx.line(j);
+  explicit LinkIndex(const CheckContext& ctx) : ctx_(&ctx) {}
+
+  void collect(int from, int to, Part& part) const {
+    std::uint32_t record = kEarlierRecord;
+    for (int j = from; j < to; ++j) {
+      const std::string_view line = ctx_->line(j);
       const int level = LevelOf(line);
       if (level < 1) {
-        record = j;
-      } else if (level == 1 && record >= 0 && KindOf(TagOf(line)) != LinkKind::None) {
-        links_.push_back(Link{static_cast<std::uint32_t>(record), static_cast<std::uint32_t>(j)});
+        record = static_cast<std::uint32_t>(j);
+        part.lastRecord = j;
+      } else if (level == 1) {
+        const LinkKind kind = KindOf(TagOf(line));
+        if (kind == LinkKind::None) continue;
+        part.links.push_back(Link{record, static_cast<std::uint32_t>(j), kind});
+        if (record == kEarlierRecord) ++part.earlier;
       }
     }
-    std::size_t capacity = 16;
-    while (capacity < links_.size() * 2) capacity *= 2;
-    slots_.assign(capacity, Slot{});
-    mask_ = capacity - 1;
-    for (const auto& [recordLine, linkLine] : links_) {
-      const std::string_view line = ctx.line(static_cast<int>(linkLine));
-      const std::uint64_t h = Hash(recordLine, KindOf(TagOf(line)), NthField(line, " ", 3));
-      std::size_t at = h & mask_;
-      while (slots_[at].line != kEmpty) at = (at + 1) & mask_;
-      slots_[at] = Slot{h, recordLine, linkLine};
+    sortGroups(part.links.begin() + static_cast<std::ptrdiff_t>(part.earlier), part.links.end());
+  }
+
+  // Joins the parts of consecutive ranges, in order; a record's links that span ranges are sorted again.
+  void join(std::vector<Part>& parts) {
+    std::size_t total = 0;
+    for (const Part& part : parts) total += part.links.size();
+    links_.reserve(total);
+    std::int64_t record = -1;        // the record the lines at a range's start belong to
+    std::size_t groupStart = 0;      // where the links of that record begin in links_
+    for (Part& part : parts) {
+      if (part.earlier > 0 && record >= 0) {
+        for (std::size_t k = 0; k < part.earlier; ++k) {
+          Link link = part.links[k];
+          link.record = static_cast<std::uint32_t>(record);
+          links_.push_back(link);
+        }
+        sortGroups(links_.begin() + static_cast<std::ptrdiff_t>(groupStart), links_.end());
+      }
+      // Links before the file's first record belong to none and are left out.
+      const auto rest = part.links.begin() + static_cast<std::ptrdiff_t>(part.earlier);
+      if (rest != part.links.end()) {
+        // The range's last group, which the next range may continue.
+        auto last = part.links.end() - 1;
+        while (last != rest && (last - 1)->record == last->record) --last;
+        groupStart = links_.size() + static_cast<std::size_t>(last - rest);
+      } else if (part.lastRecord >= 0) {
+        groupStart = links_.size();
+      }
+      links_.insert(links_.end(), rest, part.links.end());
+      if (part.lastRecord >= 0) {
+        // A record line with no links after it starts an empty group.
+        if (part.links.empty() || part.links.back().record != static_cast<std::uint32_t>(part.lastRecord))
+          groupStart = links_.size();
+        record = part.lastRecord;
+      }
+      std::vector<Link>().swap(part.links);
     }
   }
 
   // The level-1 line of `kind` naming `id` in the record whose level-0 line is `record`; -1 for none.
   std::int64_t find(std::int64_t record, LinkKind kind, std::string_view id) const {
-    const std::uint64_t h = Hash(static_cast<std::uint32_t>(record), kind, id);
-    for (std::size_t at = h & mask_; slots_[at].line != kEmpty; at = (at + 1) & mask_) {
-      const Slot& slot = slots_[at];
-      if (slot.hash != h || slot.record != record) continue;
-      const std::string_view line = ctx_->line(static_cast<int>(slot.line));
-      if (KindOf(TagOf(line)) == kind && IEquals(NthField(line, " ", 3), id)) return slot.line;
-    }
-    return -1;
+    if (record < 0 || record > UINT32_MAX) return -1;
+    const auto r = static_cast<std::uint32_t>(record);
+    const auto at = std::lower_bound(links_.begin(), links_.end(), 0, [&](const Link& link, int) {
+      if (link.record != r) return link.record < r;
+      if (link.kind != kind) return link.kind < kind;
+      return FoldedCompare(idAt(link.line), id) < 0;
+    });
+    if (at == links_.end() || at->record != r || at->kind != kind || !IEquals(idAt(at->line), id)) return -1;
+    return at->line;
   }
 
   // The link lines of the record whose level-0 line is `record`, in file order.
-  std::span<const Link> linksOf(std::int64_t record) const {
+  void linesOf(std::int64_t record, std::vector<std::uint32_t>& lines) const {
+    lines.clear();
     const auto byRecord = [](const Link& link, std::int64_t r) { return link.record < r; };
-    const auto begin = std::lower_bound(links_.begin(), links_.end(), record, byRecord);
-    auto end = begin;
-    while (end != links_.end() && end->record == record) ++end;
-    return {begin, end};
+    for (auto at = std::lower_bound(links_.begin(), links_.end(), record, byRecord);
+         at != links_.end() && at->record == record; ++at)
+      lines.push_back(at->line);
+    std::sort(lines.begin(), lines.end());
   }
 
  private:
-  static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
-  struct Slot {
-    std::uint64_t hash = 0;
-    std::uint32_t record = 0;
-    std::uint32_t line = kEmpty;
-  };
-  static std::uint64_t Hash(std::uint32_t record, LinkKind kind, std::string_view id) {
-    std::uint64_t h = FoldedHash(id) ^ (static_cast<std::uint64_t>(record) * 0x9E3779B97F4A7C15ULL) ^
-                      (static_cast<std::uint64_t>(kind) << 56);
-    h ^= h >> 29;
-    h *= 0xBF58476D1CE4E5B9ULL;
-    h ^= h >> 32;
-    return h;
+  static constexpr std::uint32_t kEarlierRecord = 0xFFFFFFFFu;
+
+  std::string_view idAt(std::uint32_t line) const { return NthField(ctx_->line(static_cast<int>(line)), " ", 3); }
+
+  // Sorts each record's links in [begin, end), which holds whole groups in file order.
+  void sortGroups(std::vector<Link>::iterator begin, std::vector<Link>::iterator end) const {
+    while (begin != end) {
+      auto groupEnd = begin + 1;
+      while (groupEnd != end && groupEnd->record == begin->record) ++groupEnd;
+      if (groupEnd - begin > 1)
+        std::sort(begin, groupEnd, [this](const Link& x, const Link& y) {
+          if (x.kind != y.kind) return x.kind < y.kind;
+          const int order = FoldedCompare(idAt(x.line), idAt(y.line));
+          return order != 0 ? order < 0 : x.line < y.line;
+        });
+      begin = groupEnd;
+    }
   }
 
   const CheckContext* ctx_;
-  std::vector<Link> links_;  // in file order, so grouped and sorted by record
-  std::vector<Slot> slots_;
-  std::size_t mask_ = 0;
+  std::vector<Link> links_;  // by record, then kind, then identifier
 };
 
 // One row of the table of links: what a pointer line of a record under check must find in its target.
@@ -297,15 +396,16 @@ struct LinkPosition {
 
 class FamilyLinks {
  public:
-  FamilyLinks(const CheckContext& ctx, const RecordIndex& records, LinkPosition& position)
-      : ctx_(ctx), records_(records), links_(ctx), at_(position) {}
+  FamilyLinks(const CheckContext& ctx, const RecordIndex& records, const LinkIndex& links, LinkPosition& position)
+      : ctx_(ctx), records_(records), links_(links), at_(position) {}
 
   // Checks the level-1 link lines of the record at `record` with the identifier `id` that
   // `ruleOf` gives a rule for; `step` names the test of a line in the failure location.
   template <class RuleOf>
   void walkRecord(std::int64_t record, std::string_view id, int step, RuleOf&& ruleOf) {
-    for (const LinkIndex::Link& link : links_.linksOf(record)) {
-      const int z = static_cast<int>(link.line);
+    links_.linesOf(record, lines_);
+    for (const std::uint32_t linkLine : lines_) {
+      const int z = static_cast<int>(linkLine);
       const std::string_view line = ctx_.line(z);
       at_.zi = z;
       at_.s = line;
@@ -346,73 +446,254 @@ class FamilyLinks {
 
   const CheckContext& ctx_;
   const RecordIndex& records_;
-  LinkIndex links_;
+  const LinkIndex& links_;
   LinkPosition& at_;
+  std::vector<std::uint32_t> lines_;
+};
+
+const LinkRule* PersonRule(LinkKind kind) {
+  return kind == LinkKind::ChildIn ? &kFamc : kind == LinkKind::SpouseIn ? &kFams : nullptr;
+}
+const LinkRule* FamilyRule(LinkKind kind) {
+  return kind == LinkKind::Spouse ? &kSpouse : kind == LinkKind::Child ? &kChild : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The task in parts
+//
+// The lines are cut into ranges. A first pass over each range collects the identifiers that its
+// record lines define and its link lines; one thread then makes the identifier table (in file
+// order, so the first definition wins as in a single pass) and the link index. A second pass
+// checks each range's lines and, alongside, a share of the individuals and families walks their
+// links. Each part writes into a store of its own; the stores are handed over in the order a
+// single pass makes them: the form of every line, the pointers of every line, the records
+// nothing points to, then the links of the individuals and of the families.
+
+class CrossReferences {
+ public:
+  CrossReferences(const CheckContext& ctx, ProgressSlot& slot, const RecordIndex* records, std::size_t ranges,
+                  WorkerPool* pool)
+      : ctx_(ctx),
+        slot_(slot),
+        records_(records),
+        pool_(pool),
+        idArea_(ctx.text(290)),
+        generalArea_(ctx.text(546)),
+        last_(ctx.lineCount() - 1),
+        // The header line is the one line not examined; a record on the first line takes part.
+        first_(last_ >= 0 && IEquals(TrimText(ctx.line(0)), "0 HEAD") ? 1 : 0),
+        linkIndex_(ctx) {
+    const auto lines = static_cast<std::size_t>(std::max(1, ctx.lineCount()));
+    ranges_ = std::clamp<std::size_t>(ranges, 1, lines);
+    if (records_) {
+      persons_ = &records_->dictionary(RecordType::INDI);
+      families_ = &records_->dictionary(RecordType::FAM);
+    }
+  }
+
+  // `references`: line forms, identifiers, pointers and unreferenced records; `familyLinks`: the
+  // links of individuals and families (needs the record index).
+  void run(bool references, bool familyLinks) {
+    familyLinks = familyLinks && records_;
+    const std::size_t n = ranges_;
+    definitions_.resize(n);
+    linkParts_.resize(n);
+    ForEach(n, [&](std::size_t r) { collect(r, references, familyLinks); });
+    if (ctx_.stopRequested()) return;
+    if (references && !failed_) {
+      ForEach(IdentifierTable::kShards, [&](std::size_t shard) { fillShard(shard); });
+      // The lines whose identifier an earlier line defines, in file order.
+      for (std::vector<int>& lines : shardDuplicates_) duplicates_.insert(duplicates_.end(), lines.begin(), lines.end());
+      std::sort(duplicates_.begin(), duplicates_.end());
+      definitions_.clear();
+    }
+    if (familyLinks) linkIndex_.join(linkParts_);
+
+    syntax_ = MakeStores(n);
+    pointers_ = MakeStores(n);
+    personLinks_ = MakeStores(familyLinks ? n : 0);
+    familyLinks_ = MakeStores(familyLinks ? n : 0);
+    const std::size_t lineJobs = references && !failed_ ? n : 0;
+    const std::size_t linkJobs = familyLinks ? 2 * n : 0;
+    ForEach(lineJobs + linkJobs, [&](std::size_t job) {
+      if (job < lineJobs) checkLines(job);
+      else walkLinks(job - lineJobs);
+    });
+
+    if (references) {
+      handOver(syntax_);
+      handOver(pointers_);
+      if (!failed_) {
+        for (const IdentifierTable::Entry& entry : ids_.unreferenced()) {
+          if (ctx_.stopRequested() || !slot_.goOn()) break;
+          ctx_.note(idArea_, entry.value - 1, 244, entry.id);
+        }
+      }
+    }
+    if (familyLinks) {
+      handOver(personLinks_);
+      handOver(familyLinks_);
+      PassFrame(ctx_, slot_, static_cast<std::int64_t>(persons_->size())).end();
+    }
+  }
+
+ private:
+  using Stores = std::vector<std::unique_ptr<FindingStore>>;
+  static Stores MakeStores(std::size_t n) {
+    Stores stores(n);
+    for (auto& store : stores) store = std::make_unique<FindingStore>();
+    return stores;
+  }
+
+  void ForEach(std::size_t count, const std::function<void(std::size_t)>& body) {
+    WorkerPool::ForEachIndex(pool_, count, body);
+  }
+
+  int rangeBegin(std::size_t r) const {
+    return static_cast<int>(static_cast<std::size_t>(ctx_.lineCount()) * r / ranges_);
+  }
+
+  // A failure of the line passes ends them as one failure ends a single pass: reported once, with
+  // no records called unreferenced after it.
+  void lineFailure(const CheckContext& ctx) {
+    if (failed_.exchange(true)) return;
+    ReportAnalysisFailure(ctx, "AnalyseGegenseitigeVerweise/VerweisAnalyse");
+  }
+
+  void collect(std::size_t r, bool references, bool familyLinks) {
+    const int from = rangeBegin(r), to = rangeBegin(r + 1);
+    try {
+      if (references) {
+        for (int i = std::max(from, first_); i < to; ++i) {
+          if ((i & 0xFFF) == 0 && ctx_.stopRequested()) return;
+          const std::string_view line = ctx_.line(i);
+          if (!DefinesIdentifier(line)) continue;
+          const bool person = IEquals(TrimText(NthField(line, " ", 3)), "INDI");
+          definitions_[r].push_back(Definition{FoldedHash(TagOf(line)), i, person});
+        }
+      }
+      if (familyLinks) linkIndex_.collect(from, to, linkParts_[r]);
+    } catch (...) {
+      lineFailure(ctx_);
+    }
+  }
+
+  // The identifiers of one shard of the table, taken from every range in file order, so that the
+  // first definition of each stays and every later one is a duplicate.
+  void fillShard(std::size_t shard) {
+    try {
+      for (const std::vector<Definition>& definitions : definitions_)
+        for (const Definition& d : definitions)
+          if (IdentifierTable::ShardOf(d.hash) == shard &&
+              !ids_.add(d.hash, TagOf(ctx_.line(d.line)), d.person ? 0 : d.line + 1))
+            shardDuplicates_[shard].push_back(d.line);
+    } catch (...) {
+      lineFailure(ctx_);
+    }
+  }
+
+  void checkLines(std::size_t r) {
+    const CheckContext ctx = ctx_.withSink(*syntax_[r]);
+    const CheckContext pointerCtx = ctx_.withSink(*pointers_[r]);
+    const int from = std::max(rangeBegin(r), first_), to = rangeBegin(r + 1);
+    try {
+      auto duplicate = std::lower_bound(duplicates_.begin(), duplicates_.end(), from);
+      PassFrame frame(ctx_, slot_, last_);
+      bool pointersOn = true;
+      std::string buffer;
+      constexpr int kBlock = 1024;
+      for (int i = from; i < to; ++i) {
+        if (ctx.stopRequested()) return;
+        if (pointersOn && (i - from) % kBlock == 0)
+          pointersOn = frame.goOn() && frame.head(linesDone_.fetch_add(std::min(kBlock, to - i)));
+        const bool isDuplicate = duplicate != duplicates_.end() && *duplicate == i;
+        if (isDuplicate) ++duplicate;
+        CheckSyntax(ctx, i, last_, isDuplicate, generalArea_, idArea_);
+        if (pointersOn) CheckPointers(pointerCtx, ids_, i, last_, buffer, generalArea_, idArea_);
+      }
+    } catch (...) {
+      lineFailure(ctx);
+    }
+  }
+
+  // Job k < ranges: a share of the individuals; then a share of the families.
+  void walkLinks(std::size_t job) {
+    const bool persons = job < ranges_;
+    const std::size_t part = persons ? job : job - ranges_;
+    const RecordDictionary& records = persons ? *persons_ : *families_;
+    const CheckContext ctx = ctx_.withSink(persons ? *personLinks_[part] : *familyLinks_[part]);
+    LinkPosition at;
+    try {
+      at.bis = static_cast<std::int64_t>(persons_->size());
+      // Both walks report against the persons' maximum.
+      PassFrame frame(ctx, slot_, at.bis);
+      FamilyLinks links(ctx, *records_, linkIndex_, at);
+      const std::size_t from = records.size() * part / ranges_, to = records.size() * (part + 1) / ranges_;
+      if (!persons) at.step = 6;
+      for (std::size_t k = from; k < to; ++k) {
+        at.i = static_cast<std::int64_t>(k);
+        if (!frame.head(at.i)) break;
+        const RecordEntry& record = records.at(k);
+        if (persons) {
+          at.step = 1;
+          at.id = NthField(record.key, " ", 1);
+          at.step = 2;
+          links.walkRecord(record.line, at.id, 3, PersonRule);
+        } else {
+          at.id = NthField(record.key, " ", 1);
+          at.step = 7;
+          links.walkRecord(record.line, at.id, 8, FamilyRule);
+        }
+      }
+    } catch (...) {
+      ReportAnalysisFailure(ctx, at.location(ctx));
+    }
+  }
+
+  void handOver(const Stores& stores) {
+    for (const auto& store : stores) ctx_.append(*store);
+  }
+
+  const CheckContext& ctx_;
+  ProgressSlot& slot_;
+  const RecordIndex* records_;
+  const RecordDictionary* persons_ = nullptr;
+  const RecordDictionary* families_ = nullptr;
+  WorkerPool* pool_;
+  const std::string idArea_, generalArea_;
+  const int last_;
+  const int first_;
+  std::size_t ranges_ = 1;
+
+  struct Definition {
+    std::uint64_t hash;  // of the identifier
+    int line;
+    bool person;
+  };
+  IdentifierTable ids_;
+  std::vector<std::vector<Definition>> definitions_;  // by range
+  std::array<std::vector<int>, IdentifierTable::kShards> shardDuplicates_;
+  std::vector<int> duplicates_;  // lines whose identifier an earlier line defines, in file order
+  std::vector<LinkIndex::Part> linkParts_;
+  LinkIndex linkIndex_;
+  std::atomic<std::int64_t> linesDone_{0};
+  std::atomic<bool> failed_{false};
+  Stores syntax_, pointers_, personLinks_, familyLinks_;
 };
 
 }  // namespace
 
 void AnalyseReferences(const CheckContext& ctx, ProgressSlot& slot) {
-  try {
-    const std::string idArea(ctx.text(290));
-    const int last = ctx.lineCount() - 1;
-    // The header line is the one line not examined; a record on the first line takes part.
-    const int first = last >= 0 && IEquals(TrimText(ctx.line(0)), "0 HEAD") ? 1 : 0;
-    IdentifierTable ids(static_cast<std::size_t>(std::max(0, last / 8)));
-    SyntaxPass(ctx, ids, first, last, idArea);
-    if (ctx.stopRequested()) return;
-    PointerPass(ctx, slot, ids, first, last, idArea);
-    for (const IdentifierTable::Entry& entry : ids.entries()) {
-      if (ctx.stopRequested() || !slot.goOn()) return;
-      if (entry.value > 0) ctx.note(idArea, entry.value - 1, 244, entry.id);
-    }
-  } catch (...) {
-    ReportAnalysisFailure(ctx, "AnalyseGegenseitigeVerweise/VerweisAnalyse");
-  }
+  CrossReferences(ctx, slot, nullptr, 1, nullptr).run(true, false);
 }
 
 void AnalyseFamilyLinks(const CheckContext& ctx, ProgressSlot& slot, const RecordIndex& records) {
-  LinkPosition at;
-  try {
-    const RecordDictionary& persons = records.dictionary(RecordType::INDI);
-    const RecordDictionary& families = records.dictionary(RecordType::FAM);
-    at.bis = static_cast<std::int64_t>(persons.size());
-    // Both passes report against the persons' maximum.
-    PassFrame frame(ctx, slot, at.bis);
-    FamilyLinks links(ctx, records, at);
-
-    for (std::size_t k = 0; k < persons.size(); ++k) {
-      at.i = static_cast<std::int64_t>(k);
-      if (!frame.head(at.i)) break;
-      const RecordEntry& person = persons.at(k);
-      at.step = 1;
-      at.id = NthField(person.key, " ", 1);
-      at.step = 2;
-      links.walkRecord(person.line, at.id, 3, [](LinkKind kind) -> const LinkRule* {
-        return kind == LinkKind::ChildIn ? &kFamc : kind == LinkKind::SpouseIn ? &kFams : nullptr;
-      });
-    }
-
-    at.step = 6;
-    for (std::size_t k = 0; k < families.size(); ++k) {
-      at.i = static_cast<std::int64_t>(k);
-      if (!frame.head(at.i)) break;
-      const RecordEntry& family = families.at(k);
-      at.id = NthField(family.key, " ", 1);
-      at.step = 7;
-      links.walkRecord(family.line, at.id, 8, [](LinkKind kind) -> const LinkRule* {
-        return kind == LinkKind::Spouse ? &kSpouse : kind == LinkKind::Child ? &kChild : nullptr;
-      });
-    }
-    frame.end();
-  } catch (...) {
-    ReportAnalysisFailure(ctx, at.location(ctx));
-  }
+  CrossReferences(ctx, slot, &records, 1, nullptr).run(false, true);
 }
 
-void AnalyseCrossReferences(const CheckContext& ctx, ProgressSlot& slot, const RecordIndex& records) {
-  AnalyseReferences(ctx, slot);
-  AnalyseFamilyLinks(ctx, slot, records);
+void AnalyseCrossReferences(const CheckContext& ctx, ProgressSlot& slot, const RecordIndex& records,
+                            std::size_t ranges, WorkerPool* pool) {
+  CrossReferences(ctx, slot, &records, ranges, pool).run(true, true);
 }
 
 }  // namespace vnt

@@ -47,7 +47,7 @@ void HeaderSource(AnalysisRun& run, const CheckContext& ctx, ProgressSlot& row) 
 }
 void HeaderSubmitter(AnalysisRun&, const CheckContext& ctx, ProgressSlot& row) { AnalyseHeaderSubmitter(ctx, row); }
 void CrossReferences(AnalysisRun& run, const CheckContext& ctx, ProgressSlot& row) {
-  AnalyseCrossReferences(ctx, row, Dictionaries(run));
+  AnalyseCrossReferences(ctx, row, Dictionaries(run), run.PartsWanted(), run.Workers());
 }
 
 }  // namespace

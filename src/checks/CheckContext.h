@@ -76,6 +76,17 @@ class CheckContext {
   // Whether the run has been asked to stop.
   bool stopRequested() const { return stop_.stop_requested(); }
 
+  // The same context with its findings going to `sink` (a part of a task that collects apart).
+  CheckContext withSink(FindingStore& sink) const {
+    CheckContext copy(*this);
+    copy.sink_ = &sink;
+    return copy;
+  }
+  // Hands over findings collected apart, in their order, unless the run has been stopped.
+  void append(const FindingStore& findings) const {
+    if (!stopRequested()) sink_->append(findings);
+  }
+
  private:
   int lineNumberOf(LineIndex index) const;
 

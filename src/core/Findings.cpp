@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace vnt {
@@ -38,7 +39,7 @@ void StringPool::clear() {
 
 const char* StringPool::store(std::string_view text) {
   if (text.size() >= kOwnChunkBytes) {
-    chunks_.push_back(std::make_unique<char[]>(text.size()));
+    chunks_.push_back(std::make_unique_for_overwrite<char[]>(text.size()));
     std::memcpy(chunks_.back().get(), text.data(), text.size());
     bytes_ += text.size();
     const char* data = chunks_.back().get();
@@ -47,7 +48,7 @@ const char* StringPool::store(std::string_view text) {
     return data;
   }
   if (chunks_.empty() || chunkUsed_ + text.size() > chunkSize_) {
-    chunks_.push_back(std::make_unique<char[]>(kChunkBytes));
+    chunks_.push_back(std::make_unique_for_overwrite<char[]>(kChunkBytes));
     chunkSize_ = kChunkBytes;
     chunkUsed_ = 0;
     bytes_ += kChunkBytes;
@@ -102,6 +103,16 @@ std::uint32_t FindingStore::internLocked(std::string_view text) {
   return lastId_;
 }
 
+void FindingStore::pushLocked(const FindingRecord& record) {
+  records_.push_back(record);
+  ++counts_[CategorySlot(record.category)];
+  if (forward_ && records_.size() >= batch_) {
+    std::lock_guard target(forward_->mutex_);
+    forward_->appendLocked(*this, forwardOrigin_);
+    clearLocked();
+  }
+}
+
 void FindingStore::add(const Finding& finding) {
   std::lock_guard lock(mutex_);
   FindingRecord record;
@@ -109,8 +120,7 @@ void FindingStore::add(const Finding& finding) {
   record.var1 = internLocked(finding.message);
   record.line = finding.line > 0 ? finding.line : 0;
   record.category = finding.category;
-  records_.push_back(record);
-  ++counts_[CategorySlot(record.category)];
+  pushLocked(record);
 }
 
 void FindingStore::add(std::string_view area, FindingCategory category, int line, int textNo,
@@ -125,22 +135,50 @@ void FindingStore::add(std::string_view area, FindingCategory category, int line
   record.textNo = static_cast<std::int16_t>(textNo >= 0 && textNo <= INT16_MAX ? textNo : INT16_MAX);
   record.category = category;
   record.form = form == MessageForm::Appended ? MessageForm::Appended : MessageForm::Text;
-  records_.push_back(record);
-  ++counts_[CategorySlot(category)];
+  pushLocked(record);
 }
 
-void FindingStore::append(const FindingStore& other) {
+void FindingStore::append(const FindingStore& other, std::optional<std::uint8_t> origin) {
   if (&other == this) return;
   std::scoped_lock lock(mutex_, other.mutex_);
+  appendLocked(other, origin);
+}
+
+void FindingStore::appendLocked(const FindingStore& other, std::optional<std::uint8_t> origin) {
   if (!texts_) texts_ = other.texts_;
-  records_.reserve(records_.size() + other.records_.size());
+  // Grow by at least half, so that many batches cost no more copying than one.
+  const std::size_t needed = records_.size() + other.records_.size();
+  if (needed > records_.capacity()) records_.reserve(std::max(needed, records_.capacity() + records_.capacity() / 2));
+  // The other pool's ids, each looked up here once however many records name it.
+  std::vector<std::uint32_t> ids(other.pool_.count(), UINT32_MAX);
+  ids[0] = 0;
+  const auto idFor = [&](std::uint32_t id) {
+    if (ids[id] == UINT32_MAX) ids[id] = internLocked(other.pool_.view(id));
+    return ids[id];
+  };
   for (FindingRecord record : other.records_) {
-    record.area = internLocked(other.pool_.view(record.area));
-    record.var1 = internLocked(other.pool_.view(record.var1));
-    record.var2 = internLocked(other.pool_.view(record.var2));
+    record.area = idFor(record.area);
+    record.var1 = idFor(record.var1);
+    record.var2 = idFor(record.var2);
+    if (origin) record.origin = static_cast<std::uint8_t>(*origin & FindingRecord::kMaxOrigin);
     records_.push_back(record);
     ++counts_[CategorySlot(record.category)];
   }
+}
+
+void FindingStore::forwardTo(FindingStore& target, std::uint8_t origin, std::size_t batch) {
+  std::lock_guard lock(mutex_);
+  forward_ = &target;
+  forwardOrigin_ = origin;
+  batch_ = std::max<std::size_t>(batch, 1);
+}
+
+void FindingStore::flush() {
+  std::lock_guard lock(mutex_);
+  if (!forward_ || records_.empty()) return;
+  std::lock_guard target(forward_->mutex_);
+  forward_->appendLocked(*this, forwardOrigin_);
+  clearLocked();
 }
 
 void FindingStore::addClosing(int textNo, std::string_view var1, const TextList& texts) {
@@ -150,6 +188,7 @@ void FindingStore::addClosing(int textNo, std::string_view var1, const TextList&
   record.var1 = internLocked(var1);
   record.textNo = static_cast<std::int16_t>(textNo >= 0 && textNo <= INT16_MAX ? textNo : INT16_MAX);
   record.form = MessageForm::Closing;
+  record.origin = FindingRecord::kMaxOrigin;
   records_.push_back(record);
   ++counts_[CategorySlot(record.category)];
 }
@@ -188,11 +227,15 @@ std::vector<Finding> FindingStore::takeFrom(std::size_t from) const {
 
 void FindingStore::clear() {
   std::lock_guard lock(mutex_);
-  records_.clear();
+  clearLocked();
   records_.shrink_to_fit();
+}
+
+void FindingStore::clearLocked() {
+  records_.clear();
   pool_.clear();
   lastId_ = 0;
-  counts_[0] = counts_[1] = counts_[2] = counts_[3] = 0;
+  for (std::size_t& count : counts_) count = 0;
 }
 
 FindingRecord FindingStore::record(std::size_t index) const {

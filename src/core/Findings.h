@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,9 +74,14 @@ struct FindingRecord {
   std::uint32_t var1 = 0;
   std::uint32_t var2 = 0;
   std::int32_t line = 0;
+  static constexpr std::uint8_t kMaxOrigin = 63;
   std::int16_t textNo = 0;
   FindingCategory category = FindingCategory::None;
-  MessageForm form = MessageForm::Data;
+  MessageForm form : 2 = MessageForm::Data;
+  // The part of the run that made the finding (0 the run itself, else its task's number + 1; the
+  // closing finding kMaxOrigin). A one-thread run makes its findings in the order of this number;
+  // a threaded one is put back in that order by sorting on it, each part's own order kept.
+  std::uint8_t origin : 6 = 0;
   bool closing() const { return form == MessageForm::Closing; }
 };
 
@@ -94,8 +100,14 @@ class FindingStore {
   // it was made without a table.
   void add(std::string_view area, FindingCategory category, int line, int textNo, std::string_view var1,
            std::string_view var2, const TextList& texts, MessageForm form = MessageForm::Text);
-  // Every finding of `other`, in its order, as it is stored (no message is made on the way).
-  void append(const FindingStore& other);
+  // Every finding of `other`, in its order, as it is stored (no message is made on the way); with
+  // `origin`, each of them gets that origin.
+  void append(const FindingStore& other, std::optional<std::uint8_t> origin = std::nullopt);
+  // Makes this store a buffer of one part of a run: once it holds `batch` findings, it hands them
+  // over to `target` (marked with `origin`) and starts empty again, so the part fills the run's
+  // store in a few large steps instead of one lock per finding. flush() hands over the rest.
+  void forwardTo(FindingStore& target, std::uint8_t origin, std::size_t batch);
+  void flush();
   // The closing finding of a run: no area, no category, no line; recognised by its form alone.
   // Its message is text `textNo` of `texts` with "<VAR1>" replaced by `var1`.
   void addClosing(int textNo, std::string_view var1, const TextList& texts);
@@ -124,6 +136,10 @@ class FindingStore {
 
  private:
   std::uint32_t internLocked(std::string_view text);
+  void pushLocked(const FindingRecord& record);
+  // Takes every record of `other` (whose lock the caller holds as well).
+  void appendLocked(const FindingStore& other, std::optional<std::uint8_t> origin);
+  void clearLocked();
   Finding expandLocked(const FindingRecord& record) const;
   std::string messageLocked(const FindingRecord& record) const;
 
@@ -133,6 +149,9 @@ class FindingStore {
   StringPool pool_;
   std::uint32_t lastId_ = 0;  // the text interned last: repeated texts skip the hash lookup
   std::size_t counts_[4] = {0, 0, 0, 0};
+  FindingStore* forward_ = nullptr;
+  std::uint8_t forwardOrigin_ = 0;
+  std::size_t batch_ = 0;
 };
 
 // The text form of a finding: area, "|#|", the category word (text 63 for an error, text 66 for a

@@ -1,10 +1,30 @@
 #include "core/TextOps.h"
 
 #include <cmath>
+#include <vector>
 
 #include <unicode/unistr.h>
 
 namespace vnt {
+
+// Knuth-Morris-Pratt over letters folded to capitals: every character of the text is looked at a
+// bounded number of times, however often the part almost matches.
+std::size_t IFindLong(std::string_view text, std::string_view part, std::size_t from) {
+  const std::size_t m = part.size();
+  if (from > text.size() || text.size() - from < m) return std::string_view::npos;
+  std::vector<std::size_t> border(m, 0);  // border[k]: the longest proper border of part[0..k]
+  for (std::size_t k = 1, b = 0; k < m; ++k) {
+    while (b > 0 && AsciiUpper(part[k]) != AsciiUpper(part[b])) b = border[b - 1];
+    if (AsciiUpper(part[k]) == AsciiUpper(part[b])) ++b;
+    border[k] = b;
+  }
+  for (std::size_t i = from, matched = 0; i < text.size(); ++i) {
+    while (matched > 0 && AsciiUpper(text[i]) != AsciiUpper(part[matched])) matched = border[matched - 1];
+    if (AsciiUpper(text[i]) == AsciiUpper(part[matched])) ++matched;
+    if (matched == m) return i + 1 - m;
+  }
+  return std::string_view::npos;
+}
 
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to, bool ignoreCase) {
   if (from.empty()) return std::string(text);

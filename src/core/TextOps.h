@@ -1,10 +1,11 @@
 #pragma once
 // Small text helpers for GEDCOM lines and keywords. GEDCOM tags and keywords are ASCII, so letter case is
 // folded for A-Z only; nothing here allocates except ReplaceAll and ReplaceLineEnds, which build their
-// results, and ContainsIgnoringCase on text beyond ASCII.
+// results, ContainsIgnoringCase on text beyond ASCII, and IFind's table for a long part.
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace vnt {
 
@@ -28,8 +29,13 @@ constexpr bool IEndsWith(std::string_view text, std::string_view suffix) {
 
 // Position of the first occurrence of `part` at or after `from`, ignoring ASCII case; npos when absent.
 // An empty part is found at `from`.
+// A part this long or longer is searched in time linear in text and part, not their product.
+inline constexpr std::size_t kLongFindPart = 16;
+std::size_t IFindLong(std::string_view text, std::string_view part, std::size_t from);
+
 constexpr std::size_t IFind(std::string_view text, std::string_view part, std::size_t from = 0) {
   if (part.size() > text.size()) return std::string_view::npos;
+  if (!std::is_constant_evaluated() && part.size() >= kLongFindPart) return IFindLong(text, part, from);
   for (std::size_t i = from; i + part.size() <= text.size(); ++i)
     if (IEquals(text.substr(i, part.size()), part)) return i;
   return std::string_view::npos;

@@ -8,6 +8,7 @@
 
 #include "AnalysisTestSupport.h"
 #include "analysis/ReferenceAnalysis.h"
+#include "analysis/WorkerPool.h"
 
 namespace vnt {
 namespace {
@@ -207,6 +208,48 @@ TEST(FamilyLinks, StoppedRowExaminesNoRecordAndBothPartsRunInOrder) {
   EXPECT_EQ(WithAreas(run.store.all()), (Texts{Wrong(3, 282, "@F1@"), Unused(4, "@S1@"), Missing(3, 365, "@I1@", "@F1@")}));
   EXPECT_EQ(progress.position, 1);  // one individual
   EXPECT_FALSE(progress.goOn());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The task in parts
+
+// The whole task cut into `ranges` parts, one after another or on `workers` threads.
+Texts InParts(const std::vector<std::string>& lines, std::size_t ranges, int workers) {
+  test::HeaderRun run({});
+  for (const std::string& line : lines) run.lines.append(line);
+  const RecordIndex index = IndexOf(run.lines);
+  LocalProgress progress;
+  WorkerPool pool(workers);
+  AnalyseCrossReferences(run.ctx(), progress, index, ranges, workers > 0 ? &pool : nullptr);
+  return WithAreas(run.store.all());
+}
+
+TEST(CrossReferencesInParts, EveryCutGivesTheFindingsOfOnePassInItsOrder) {
+  // Each fixture puts the edge cases of the passes at every cut for some number of parts: a
+  // repeated identifier, a line ending in a blank before a CONC line, pointers to records further
+  // on, records nothing names, and family links whose other side is missing or further on.
+  const std::vector<std::vector<std::string>> fixtures = {
+      {"0 HEAD", "0 @S1@ SOUR", "1 TITL x", "0 @S1@ SOUR", "1 TITL y", "0 @I1@ INDI", "1 NOTE a ", "2 CONC b",
+       "1 SOUR @S2@", "1 FAMC @F1@", "0 @S2@ SOUR", "1 TITL z", "0 @F1@ FAM", "1 CHIL @I2@", "1 HUSB @I1@",
+       "0 @I2@ INDI", "1 FAMC @F1@", "1 FAMS @F2@", "0 @s1@ NOTE", "0 TRLR"},
+      {"0 @F1@ FAM", "1 CHIL @I1@", "1 CHIL @I1@", "1 CHIL @I3@", "1 WIFE @I2@", "0 @I1@ INDI", "1 FAMC @F1@",
+       "1 FAMC @F1@", "1 SOUR  @X@", " 1 NOTE x", "0 @I2@ INDI", "1 FAMS @F9@", "0 @I1@ INDI", "1 NAME y",
+       "1 FAMC F1", "0 @I3@ INDI", "1 BIRT", "2 FAMC @F1@", "0 @X1@ FOO", "0 _PLAC"},
+      {"0 HEAD", "1 NOTE x ", "2 CONC y", "0 @N1@ NOTE", "0 @N2@ NOTE ", "1 CONC  z", "0 @N1@ NOTE"},
+  };
+  for (const auto& lines : fixtures) {
+    const Texts onePass = InParts(lines, 1, 0);
+    ASSERT_GE(onePass.size(), 5u) << "the fixture shows too little";
+    for (std::size_t ranges = 2; ranges <= lines.size() + 1; ++ranges) {
+      EXPECT_EQ(InParts(lines, ranges, 0), onePass) << ranges << " parts, one after another";
+      EXPECT_EQ(InParts(lines, ranges, 3), onePass) << ranges << " parts on three workers";
+    }
+  }
+  // The first fixture in full, so that the comparison above compares what matters.
+  EXPECT_EQ(InParts(fixtures[0], 4, 2),
+            (Texts{Wrong(4, 529), General(7, 567), Wrong(19, 529), Wrong(18, 282, "@F2@"), Unused(2, "@S1@"),
+                   Missing(10, 365, "@I1@", "@F1@"), Missing(18, 580, "@I2@", "@F2@"),
+                   Missing(15, 364, "@F1@", "@I1@")}));
 }
 
 }  // namespace

@@ -83,6 +83,42 @@ TEST_F(FindingTest, AMillionFindingsStaySmall) {
   EXPECT_EQ(store.finding(123456).area, "Fehler in INDI-Record @I12345@");
 }
 
+TEST_F(FindingTest, MergedBuffersKeepEveryFindingCompactAndInOrder) {
+  const TextList& texts = LanguageStrings();
+  const std::string tag = "_" + std::string(2000, 'X');
+  FindingStore run(&texts);
+  // One part hands its findings over in batches as it goes, another all at once at its end; both
+  // name the same long texts, which the run's store must hold once.
+  FindingStore batched;
+  batched.forwardTo(run, 3, 1000);
+  FindingStore held;
+  for (int i = 0; i < 10000; ++i) {
+    batched.add("Area", FindingCategory::Error, i + 1, 579, tag, {}, texts);
+    held.add(Finding{"Area", FindingCategory::Note, i + 1, tag});
+  }
+  EXPECT_EQ(run.size(), 10000u);  // ten full batches, nothing left behind
+  EXPECT_EQ(batched.size(), 0u);
+  batched.add("Area", FindingCategory::Error, 10001, 579, "_LAST", {}, texts);
+  batched.flush();
+  run.append(held, 7);
+
+  ASSERT_EQ(run.size(), 20001u);
+  EXPECT_LT(run.memoryBytes(), 20001u * sizeof(FindingRecord) + 2u * 1024 * 1024);
+  EXPECT_EQ(run.count(FindingCategory::Error), 10001u);
+  EXPECT_EQ(run.count(FindingCategory::Note), 10000u);
+  const std::vector<FindingRecord> records = run.records(0);
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    EXPECT_EQ(records[k].line, k < 10001 ? static_cast<int>(k) + 1 : static_cast<int>(k) - 10000);
+    EXPECT_EQ(records[k].origin, k < 10001 ? 3 : 7);
+    if (k != 10000) {
+      EXPECT_EQ(records[k].var1, records[0].var1);  // one copy of the long text
+    }
+    if (::testing::Test::HasFailure()) break;
+  }
+  EXPECT_EQ(run.finding(10000).message, WithVars(std::string(texts[579]), "_LAST", ""));
+  EXPECT_EQ(run.finding(20000), (Finding{"Area", FindingCategory::Note, 10000, tag}));
+}
+
 TEST_F(FindingTest, StoreTakesFindingsFromSeveralThreads) {
   FindingStore store;
   const TextList& texts = LanguageStrings();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "core/TextOps.h"
 #include "document/GedcomLine.h"
@@ -64,6 +65,30 @@ TEST(GedcomLine, LevelIsValOfFieldOneClampedSoThatLevelArithmeticCannotOverflow)
     EXPECT_EQ(read.level, val >= kMaxLevel ? kMaxLevel : val <= kMinLevel ? kMinLevel : static_cast<int>(val))
         << c.line;
   }
+}
+
+// The search that ignores letter case finds the first match both with a short part and with a long
+// one (which takes the linear path), also where the text almost matches again and again.
+TEST(TextOps, IFindFindsTheFirstMatchIgnoringCase) {
+  const std::string many(40, 'a');
+  const std::string hostile = many + " b " + many + " c";
+  struct Case {
+    std::string text, part;
+    std::size_t from, expected;
+  };
+  const Case cases[] = {
+      {"1 NAME John", "name", 0, 2},
+      {"abc", "", 1, 1},
+      {"abc", "", 4, std::string::npos},
+      {"abcabc", "BC", 2, 4},
+      {hostile, many + " C", 0, many.size() + 3},
+      {hostile, many + " C", many.size() + 4, std::string::npos},
+      {hostile, std::string(20, 'A'), 5, 5},
+      {"xxABCDEFGHIJKLMNOPQRSTxabcdefghijklmnopqrstu", "abcdefghijklmnopqrstu", 0, 23},
+      {"aaaaaaaaaaaaaaaaab", "AAAAAAAAAAAAAAAAB", 0, 1},
+      {"short", std::string(20, 's'), 0, std::string::npos},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IFind(c.text, c.part, c.from), c.expected) << c.text << " / " << c.part;
 }
 
 }  // namespace
