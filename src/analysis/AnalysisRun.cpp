@@ -11,6 +11,7 @@
 #include "checks/CheckContext.h"
 #include "core/ErrorHandler.h"
 #include "document/RecordTableBuild.h"
+#include "platform/Platform.h"
 
 namespace vnt {
 
@@ -298,6 +299,8 @@ void AnalysisRun::DriverMain() {
     analysing.store(false);
     ReportTaskFailure("AnalyseThread/Run");
   }
+  // The tasks' buffers and tables are gone: give their memory back before the run is read.
+  platform::ReleaseFreeMemory();
   finished_.store(true, std::memory_order_release);
   changed(kFindingsAdded | kRunEnded);
   std::lock_guard lock(waitMutex_);

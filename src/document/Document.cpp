@@ -305,6 +305,8 @@ LoadOutcome Document::adopt(LoadJob& job) {
       badByteMarks_ = std::move(loaded.marks);
       hasLoadedFile_ = true;
       changed_ = false;
+      // The load's working copies (the bytes read, the decoded text's first form) are gone.
+      platform::ReleaseFreeMemory();
       break;
     case LoadOutcome::Stopped:
       clear();

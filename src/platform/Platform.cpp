@@ -24,6 +24,10 @@
 
 #include "core/HugePages.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace vnt::platform {
 namespace {
 QElapsedTimer& startClock() {
@@ -74,6 +78,12 @@ std::string TemporaryFolder() { return folder(QStandardPaths::TempLocation); }
 std::string ProgramFolder() {
   if (!QCoreApplication::instance()) return QDir::currentPath().toStdString();
   return QCoreApplication::applicationDirPath().toStdString();
+}
+
+void ReleaseFreeMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }
 
 std::string PlatformWord() {

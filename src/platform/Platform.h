@@ -69,6 +69,10 @@ std::string WriteFileAtomically(const std::string& path, std::string_view text);
 // Writing past the file-size limit must fail with "File too large" rather than end the program.
 void IgnoreFileSizeSignal();
 
+// Gives the memory the program has freed back to the system, which the allocator would otherwise
+// keep for later (after a load or a run has dropped its working data).
+void ReleaseFreeMemory();
+
 // "Linux", "Windows" or "Mac OS".
 std::string PlatformWord();
 // The platform's line end for texts shown in windows and written by the program.
