@@ -15,6 +15,7 @@
 #include "core/FlagPicture.h"
 #include "core/LanguageFile.h"
 #include "core/TextTable.h"
+#include "ui/main/MainWindow.h"
 
 namespace vnt::app {
 namespace {
@@ -137,7 +138,9 @@ void Build(QMenuBar* bar) {
   if (!flag.isNull()) Items()["Language"]->setIcon(QIcon(QPixmap::fromImage(flag)));
 
   QObject::connect(Items()["FileQuit"], &QAction::triggered, [] {
-    // Quitting closes the windows first, so the main window can ask about unsaved changes.
+    // The main window asks about unsaved changes before any other window closes, so that
+    // "Abbrechen" leaves every window as it was. Once it has closed, the others follow.
+    if (ui::MainWindow* main = ui::OpenWindow1(); main && !main->close()) return;
     QApplication::closeAllWindows();
   });
   QObject::connect(Items()["EditCut"], &QAction::triggered, [] { EditFocused([](auto* w) { w->cut(); }); });

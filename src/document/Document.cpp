@@ -438,6 +438,12 @@ SaveResult Document::save(const std::string& target, const std::function<bool()>
     return result;
   }
   changed_ = false;
+  // Saved under a new name, the document now stands for that file: a later save or reload must
+  // never reach the one it came from.
+  if (!target.empty()) {
+    file_ = target;
+    fileName_ = displayNameOf(target);
+  }
   result.outcome = SaveOutcome::Saved;
   return result;
 }

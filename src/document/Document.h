@@ -201,8 +201,9 @@ class Document {
   // saving asks first (texts 17 and 18).
   bool saveNeedsUtf8Question() const;
   // Writes the lines as UTF-8 with byte-order mark and "1 CHAR UTF-8" in the header, each line
-  // followed by Zeilenende, atomically. `target` empty: over file(). `confirmUtf8` is asked
-  // only when saveNeedsUtf8Question(); empty means yes. The line table is not changed.
+  // followed by Zeilenende, atomically. `target` empty: over file(); else, once written, the
+  // document is bound to `target` (file() and fileName() name it). `confirmUtf8` is asked only
+  // when saveNeedsUtf8Question(); empty means yes. The line table is not changed.
   SaveResult save(const std::string& target = {}, const std::function<bool()>& confirmUtf8 = {});
 
   // Empties the document (no lines, no index, no persons, no loaded file).

@@ -59,7 +59,9 @@ TEST_F(DocumentSave, CharLineIsWrittenAsUtf8AndTheTableKeepsItsLine) {
     EXPECT_EQ(test::ReadFileBytes(path("out.ged")), "\xEF\xBB\xBF" + c.written) << c.text;
     EXPECT_EQ(test::LinesOf(doc.lines()), before);
     EXPECT_FALSE(doc.changed());
-    EXPECT_EQ(doc.file(), path("in.ged"));  // save as leaves the document bound to its file
+    // Saved under a new name, the document is that file now: Save and Reload never reach in.ged.
+    EXPECT_EQ(doc.file(), path("out.ged"));
+    EXPECT_EQ(doc.fileName(), "out.ged");
   }
 }
 

@@ -1,6 +1,10 @@
 #include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
+#include <QMimeData>
+#include <QTableWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -26,6 +30,8 @@
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
 #include "document/Document.h"
+#include "ui/analysis/ResultsWindow.h"
+#include "ui/language/LanguageChooser.h"
 #include "ui/main/EncodingQuestionWindow.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/WindowLinks.h"
@@ -581,4 +587,189 @@ TEST_F(MainWindowTest, ALoadRunsOnAWorkerRefusesCommandsAndEscapeStopsIt) {
   SetUiHooks(saved);
   EXPECT_EQ(CurrentDocument().fileName(), "big.ged");
   EXPECT_EQ(window_->RecordButton(1)->text(), "INDI (20000)");
+}
+
+namespace {
+// Runs `answer` on the next modal window as soon as it shows (looking every 20 ms).
+void WhenModalShows(std::function<void(QWidget*)> answer) {
+  QTimer::singleShot(20, [answer] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) {
+      WhenModalShows(answer);
+      return;
+    }
+    answer(modal);
+  });
+}
+
+void WriteFile(const QString& path, const char* text) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(text);
+}
+
+QByteArray FileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void DropOn(QWidget* window, const QString& path) {
+  // As a real drag: the window is entered first, then the file is dropped.
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(path)});
+  QDragEnterEvent enter(QPoint(20, 120), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &enter);
+  QDropEvent drop(QPointF(20, 120), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &drop);
+  for (int k = 0; k < 3; ++k) QCoreApplication::processEvents();
+}
+}  // namespace
+
+// Escape and the close box answer the unsaved-changes question with "Abbrechen" wherever it
+// guards the document: open, reload, drop, quit and a change of language.
+TEST_F(MainWindowTest, EscapeOrTheCloseBoxOnEveryGuardingQuestionKeepsTheDocument) {
+  Load(kFixture);
+  const QString other = dir_->filePath("other.ged");
+  WriteFile(other, "0 HEAD\n0 @F1@ FAM\n0 TRLR\n");
+  InstallLanguageWindows();
+  LanguageChooser chooser(dir_->path().toStdString());
+  chooser.show();
+  const std::string language = AktuelleSprache();
+
+  struct Guarded {
+    const char* name;
+    std::function<void()> act;
+  };
+  const std::vector<Guarded> guards = {
+      {"open", [&] { window_->Oeffnen(other); }},
+      {"reload", [&] { window_->Oeffnen(path_); }},
+      {"drop", [&] { DropOn(window_, other); }},
+      {"quit", [&] { app::FileQuit()->trigger(); }},
+      {"language",
+       [&] {
+         chooser.Listbox1()->selectRow(2);
+         QTest::mouseClick(chooser.PushButton1(), Qt::LeftButton);
+       }},
+  };
+  for (const bool closeBox : {false, true}) {
+    for (const Guarded& guard : guards) {
+      const std::string what = std::string(guard.name) + (closeBox ? " / close box" : " / Escape");
+      CurrentDocument().mutableLines().set(7, "1 NAME Anna /Edited/");
+      CurrentDocument().setChanged(true);
+      QString asked;
+      WhenModalShows([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) asked = box->text();
+        if (closeBox)
+          modal->close();
+        else
+          QTest::keyClick(modal, Qt::Key_Escape);
+      });
+      guard.act();
+      window_->WaitForLoad();
+      EXPECT_EQ(asked.toStdString(), Text(28)) << what;
+      EXPECT_EQ(CurrentDocument().fileName(), "fixture.ged") << what;
+      EXPECT_EQ(CurrentDocument().lines()[7], "1 NAME Anna /Edited/") << what;
+      EXPECT_TRUE(CurrentDocument().changed()) << what;
+      EXPECT_TRUE(Window1Open.load()) << what;
+      EXPECT_TRUE(window_->windowTitle().contains("fixture.ged")) << what;
+    }
+  }
+  EXPECT_TRUE(chooser.isVisible());  // the user who keeps the document keeps the chooser too
+  EXPECT_EQ(AktuelleSprache(), language);
+}
+
+// Quit asks before any window closes: "Abbrechen" leaves the others open; "Beenden" closes all.
+TEST_F(MainWindowTest, QuitCancelledLeavesEveryWindowAsItWas) {
+  Load(kFixture);
+  InstallAnalysisWindows();
+  ResultsWindow* results = Analyse();
+  ASSERT_TRUE(results->isVisible());
+  CurrentDocument().setChanged(true);
+
+  AnswerNextBox(QString::fromStdString(Text(24)), nullptr);
+  app::FileQuit()->trigger();
+  EXPECT_TRUE(Window1Open.load());
+  EXPECT_EQ(OpenAnalyse(), results);
+  EXPECT_TRUE(results->isVisible());
+
+  AnswerNextBox(QString::fromStdString(Text(27)), nullptr);
+  app::FileQuit()->trigger();
+  EXPECT_FALSE(Window1Open.load());
+  EXPECT_EQ(OpenAnalyse(), nullptr);
+}
+
+// After Save as the window works on the new file: the title names it and a later Save writes it,
+// never the file the document came from.
+TEST_F(MainWindowTest, SaveAsMovesTheWorkToTheChosenFile) {
+  Load("0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Anna /Berg/\n0 TRLR\n", "original.ged");
+  const QByteArray original = FileBytes(path_);
+  CurrentDocument().mutableLines().set(3, "1 NAME Anna /First/");
+  CurrentDocument().setChanged(true);
+
+  QString proposedName, proposedFolder;
+  WhenModalShows([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    if (!dialog) return;
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    proposedName = name->text();
+    proposedFolder = dialog->directory().absolutePath();
+    name->selectAll();
+    QTest::keyClicks(name, "copy.ged");
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+  ASSERT_TRUE(window_->Sichern(QString::fromStdString(CurrentDocument().fileName())));
+  EXPECT_EQ(proposedName, "original.ged");
+  EXPECT_EQ(proposedFolder, QDir(dir_->path()).absolutePath());
+  const QString copy = dir_->filePath("copy.ged");
+  EXPECT_EQ(CurrentDocument().file(), copy.toStdString());
+  EXPECT_EQ(CurrentDocument().fileName(), "copy.ged");
+  EXPECT_TRUE(window_->windowTitle().contains("copy.ged"));
+  EXPECT_FALSE(CurrentDocument().changed());
+
+  CurrentDocument().mutableLines().set(3, "1 NAME Anna /Second/");
+  CurrentDocument().setChanged(true);
+  ASSERT_TRUE(window_->Sichern(QString()));  // Save, no dialog
+  EXPECT_TRUE(FileBytes(copy).contains("1 NAME Anna /Second/"));
+  EXPECT_EQ(FileBytes(path_), original);
+
+  window_->Oeffnen(QString::fromStdString(CurrentDocument().file()));  // what Reload does
+  window_->WaitForLoad();
+  EXPECT_EQ(CurrentDocument().lines()[3], "1 NAME Anna /Second/");
+}
+
+// A language change during an analysis: before the new texts are in force the run has ended and
+// its results window is closed. Nothing loaded yet, German is in force: choosing English is a change.
+TEST_F(MainWindowTest, LanguageChangeEndsTheRunAndClosesItsWindowsFirst) {
+  QTemporaryDir config;
+  const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+  qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+  std::string many = "0 HEAD\n1 CHAR UTF-8\n";
+  for (int k = 1; k <= 3000; ++k) many += "0 @I" + std::to_string(k) + "@ INDI\n1 NAME A /B/\n1 FAMC @F9@\n";
+  many += "0 TRLR\n";
+  Load(many.c_str());
+  app::InstallLanguageHooks();
+  InstallAnalysisWindows();
+  InstallLanguageWindows();
+  window_->BevelButton(3)->click();
+  ResultsWindow* results = OpenAnalyse();
+  ASSERT_NE(results, nullptr);
+  const std::shared_ptr<AnalysisRun> run = results->run();
+  ASSERT_NE(run, nullptr);
+
+  bool resultsOpenAtChange = true, runEndedAtChange = false;
+  LanguageHooksRegistry().languageApplied = [&] {
+    resultsOpenAtChange = AnalysefensterOffen.load();
+    runEndedAtChange = run->Finished();
+  };
+  LanguageChooser chooser(config.path().toStdString());
+  chooser.show();
+  EXPECT_EQ(chooser.PushButton1()->text(), "Deutsch");  // the language in force is preselected
+  chooser.Listbox1()->selectRow(2);
+  QTest::mouseClick(chooser.PushButton1(), Qt::LeftButton);
+  EXPECT_EQ(AktuelleSprache(), "English");
+  EXPECT_FALSE(resultsOpenAtChange);
+  EXPECT_TRUE(runEndedAtChange);
+  EXPECT_EQ(OpenAnalyse(), nullptr);
+  LanguageHooksRegistry().languageApplied = {};
+  qputenv("XDG_CONFIG_HOME", savedConfig);
 }

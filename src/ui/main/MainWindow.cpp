@@ -355,10 +355,12 @@ void MainWindow::SetLoadProgress(std::size_t done, std::size_t total) {
 // ---------------------------------------------------------------------------------------------
 // Loading and saving
 
-bool MainWindow::AskDiscardChanges() {
-  if (!doc_.changed()) return true;
-  // "Cancel" keeps the changed document; "Don't save" goes on without saving.
-  return !AskCaution(this, T(28), T(29), T(24), T(16));
+bool MainWindow::AskDiscardChanges() { return !doc_.changed() || AskLoseChanges(16); }
+
+bool MainWindow::AskLoseChanges(int goOnText) {
+  // "Abbrechen" is the box's cancel and default button: Escape, Return and the close box all
+  // keep the document. Only the go-on button loses the changes.
+  return AskCaution(this, T(28), T(29), T(goOnText), T(24), true);
 }
 
 void MainWindow::CloseOtherWindows() {
@@ -513,6 +515,8 @@ void MainWindow::FinishLoad() {
       case LoadOutcome::LanguageFile:
         setWindowTitle(titleBeforeLoad_);
         busy_ = false;  // the language load rebuilds the table from the welcome text
+        // The windows are closed; the runs end before the texts and the lines change.
+        StopDocumentWork();
         if (LanguageFileLoader) LanguageFileLoader(target);
         else LoadLanguageProperties(target, "");
         break;
@@ -567,13 +571,14 @@ bool MainWindow::Sichern(const QString& name) {
     if (!doc_.hasLoadedFile()) return false;  // the welcome text or an emptied document
     if (!AskWriteBadBytes()) return false;
     std::string target;
-    // A document no longer bound to its file (anonymised) is written only under a chosen name.
+    // A document no longer bound to its file (anonymised) is written only under a chosen name,
+    // and none is proposed: one confirmation must never be all that stands before the original.
     const bool detached = doc_.file().empty();
-    const QString proposed = name.isEmpty() && detached ? QString::fromStdString(doc_.fileName()) : name;
-    if (!proposed.isEmpty()) {
+    if (detached || !name.isEmpty()) {
       const QString folder = detached ? FileDialogFolder() : QFileInfo(QString::fromStdString(doc_.file())).absolutePath();
-      const QString chosen = QFileDialog::getSaveFileName(this, QString(), folder + QStringLiteral("/") + proposed,
-                                                          GedcomFileFilters());
+      const QString proposed = detached ? QString() : name;
+      const QString start = folder.isEmpty() ? proposed : folder + QStringLiteral("/") + proposed;
+      const QString chosen = QFileDialog::getSaveFileName(this, QString(), start, GedcomFileFilters());
       if (chosen.isEmpty()) return false;
       RememberFileDialogFolder(chosen);
       target = chosen.toStdString();
@@ -581,7 +586,10 @@ bool MainWindow::Sichern(const QString& name) {
     const SaveResult result = doc_.save(target, [this] {
       return AskCaution(this, T(17), T(18), T(15), T(16));
     });
-    return result.outcome == SaveOutcome::Saved;
+    if (result.outcome != SaveOutcome::Saved) return false;
+    // Saved under a chosen name: the window now works on that file.
+    if (!target.empty()) setWindowTitle(TitleFor(QString::fromStdString(doc_.fileName())));
+    return true;
   } catch (...) {
     ReportHandlerFailure("Window1/Sichern");
   }
@@ -605,9 +613,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     QApplication::beep();
     return;
   }
-  const bool stay = guardedOr("Window1.CancelClose", false, [&] {
-    return doc_.changed() && AskCaution(this, T(28), T(29), T(24), T(27));
-  });
+  const bool stay = guardedOr("Window1.CancelClose", false, [&] { return doc_.changed() && !AskLoseChanges(27); });
   if (stay) {
     event->ignore();  // "Cancel": the window stays open and a quit stops
     return;
@@ -617,6 +623,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   Window1Open = false;
   event->accept();
   QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+bool MainWindow::MakeDictionariesCurrent() {
+  // A cell edit since the last build: a run must not see identifiers that no longer exist.
+  return !dictionariesStale_ || TabelleBelegen();
 }
 
 void MainWindow::StopAnalysis() {
@@ -902,8 +913,7 @@ void MainWindow::StartAnalyse() {
       hinweis(Text(1));
       return;
     }
-    // A cell edit since the last build: the run must see current dictionaries.
-    if (dictionariesStale_ && !TabelleBelegen()) return;
+    if (!MakeDictionariesCurrent()) return;
     auto scanned = std::make_shared<const HeaderModel>(ScanHeader(doc_.lines()));
     const HeaderVersion header = HeaderVersionOf(*scanned);
     AnalysisStart start;

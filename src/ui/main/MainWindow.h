@@ -60,7 +60,9 @@ class MainWindow : public QMainWindow {
   // Runs events until the running load has ended (tests).
   void WaitForLoad();
   // Writes the document as UTF-8: `name` empty over the loaded file, else to a file chosen in a
-  // save dialog that proposes `name`. True when the file was written.
+  // save dialog that proposes `name`; from then on the document and the title name the chosen
+  // file. A document detached from its file always asks, proposing only the folder. True when
+  // the file was written.
   bool Sichern(const QString& name);
   // Rebuilds the record table, dictionaries and person table from the line table. Refused
   // (false) while a load or build runs.
@@ -68,7 +70,7 @@ class MainWindow : public QMainWindow {
   // True while a load or a record table build runs: commands that change the table wait.
   bool Busy() const { return busy_; }
   // Before the document is replaced: asks (texts 28/29) when it has unsaved changes; true: go on
-  // and lose the changes.
+  // and lose the changes. Escape and the close box keep the document.
   bool AskDiscardChanges();
 
   // ---- find and locate ----
@@ -90,6 +92,9 @@ class MainWindow : public QMainWindow {
   void StopAnalysis();
   // The record dictionaries no longer match the lines (a cell was edited since the last build).
   bool DictionariesStale() const { return dictionariesStale_; }
+  // Every run start calls this first: rebuilds the record table when the dictionaries are stale.
+  // False when the rebuild was refused (a load or build runs): no run may start then.
+  bool MakeDictionariesCurrent();
 
   // ---- texts ----
   // Labels and help tags from the text table (on opening and after a language load).
@@ -122,6 +127,7 @@ class MainWindow : public QMainWindow {
   void ResetRecordButtons();       // "FAM (0)" ... disabled
   void ShowFirstRow();             // first row selected and in view, the table focused
   bool AskWriteBadBytes();         // text 665 when lines hold undecodable bytes; true: write
+  bool AskLoseChanges(int goOnText);  // texts 28/29; true only for the button captioned goOnText
   void CloseOtherWindows();
   void SetLoadProgress(std::size_t done, std::size_t total);
   // One find-next step from LetzteFundstelle, plain or a regular expression as `search` says.
