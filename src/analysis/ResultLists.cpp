@@ -252,6 +252,15 @@ std::vector<ResultMenuItem> ResultLists::menu(ResultListKind kind, std::optional
 // ---------------------------------------------------------------------------------------------
 // Repairs
 
+namespace {
+// A repair that gives the line back as it was changes nothing: no write, no changed mark.
+void writeLine(LineEdits& edits, std::size_t index, const std::string& text) {
+  if (edits.lines[index] == text) return;
+  edits.lines.set(index, text);
+  if (edits.changed) edits.changed();
+}
+}  // namespace
+
 std::optional<std::size_t> ResultLists::lineIndexOf(std::size_t errorRow, const LineTable& lines) const {
   const long long n = lineNumber(ResultListKind::Errors, errorRow);
   if (n < 1 || static_cast<std::size_t>(n) > lines.size()) return std::nullopt;
@@ -265,8 +274,7 @@ ResultLists::Outcome ResultLists::repairDate(std::size_t errorRow, LineEdits& ed
   if (!index) return Outcome::NotPossible;
   const auto repaired = RepairDateLine(edits.lines[*index]);
   if (!repaired) return Outcome::NotPossible;
-  edits.lines.set(*index, *repaired);
-  if (edits.changed) edits.changed();
+  writeLine(edits, *index, *repaired);
   // The comment keeps its line reference and shows the new line.
   const std::string old = cell(ResultListKind::Errors, errorRow, kCommentColumn);
   const std::size_t close = old.find(") ");
@@ -289,8 +297,7 @@ ResultLists::Outcome ResultLists::repairAge(std::size_t errorRow, LineEdits& edi
   const std::string old(edits.lines[*index]);
   const auto repaired = RepairAgeLine(old, checkAddendum);
   if (!repaired) return Outcome::NotPossible;
-  edits.lines.set(*index, *repaired);
-  if (edits.changed) edits.changed();
+  writeLine(edits, *index, *repaired);
   RowEdit& edit = editOf(errors_[errorRow]);
   edit.comment = old + "   =>   " + *repaired;
   edit.result = std::string(T(68));

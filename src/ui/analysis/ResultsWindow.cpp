@@ -271,6 +271,7 @@ bool ResultsWindow::running() const { return wheel_ && wheel_->isVisible(); }
 
 void ResultsWindow::StartNewAnalyse() {
   guarded("Analyse/StartNewAnalyse", [&] {
+    if (MainWindow* main = OpenWindow1(); main && !main->MakeDictionariesCurrent()) return;
     // The previous run stops; its late findings go nowhere, since the lists now read the new run.
     if (run_) run_->Stop();
     lists_.clear();
@@ -411,9 +412,14 @@ void ResultsWindow::ShowMenu(ResultListKind kind, const QPoint& at) {
   MenuAction(kind, row, static_cast<ResultAction>(chosen->data().toInt()));
 }
 
-LineEdits ResultsWindow::Edits(std::function<bool()> goOn) {
+LineEdits ResultsWindow::Edits(bool* linesChanged, std::function<bool()> goOn) {
   Document& doc = CurrentDocument();
-  return LineEdits{doc.mutableLines(), [&doc] { doc.setChanged(true); }, std::move(goOn)};
+  return LineEdits{doc.mutableLines(),
+                   [&doc, linesChanged] {
+                     doc.setChanged(true);
+                     *linesChanged = true;
+                   },
+                   std::move(goOn)};
 }
 
 void ResultsWindow::RebuildMainTable() {
@@ -437,12 +443,14 @@ void ResultsWindow::MenuAction(ResultListKind kind, std::optional<std::size_t> r
       }
       return !stop.stop_requested();
     };
-    // The main table is rebuilt after a bulk action also when it ends half-way.
+    // The main table is rebuilt after a bulk action also when it ends half-way, and only when a
+    // line changed: a repair that changed nothing leaves the user's open records as they are.
     struct Rebuild {
       ResultsWindow* self;
       bool armed = false;
+      bool linesChanged = false;
       ~Rebuild() {
-        if (armed) self->RebuildMainTable();
+        if (armed && linesChanged) self->RebuildMainTable();
       }
     } rebuild{this};
     // The list shows what a walk did also when it ends half-way.
@@ -469,7 +477,7 @@ void ResultsWindow::MenuAction(ResultListKind kind, std::optional<std::size_t> r
       case ResultAction::RepairAge: {
         if (!row) break;
         rebuild.armed = true;
-        LineEdits edits = Edits();
+        LineEdits edits = Edits(&rebuild.linesChanged);
         if (action == ResultAction::RepairDate)
           lists_.repairDate(*row, edits);
         else
@@ -482,7 +490,7 @@ void ResultsWindow::MenuAction(ResultListKind kind, std::optional<std::size_t> r
         const bool dates = action == ResultAction::RepairAllDates;
         if (!ConfirmAll()(this, T(dates ? 76 : 504), T(dates ? 77 : 505))) break;
         rebuild.armed = true;
-        LineEdits edits = Edits(goOn);
+        LineEdits edits = Edits(&rebuild.linesChanged, goOn);
         refresh.armed = true;
         if (dates)
           lists_.repairAllDates(edits);
@@ -493,7 +501,7 @@ void ResultsWindow::MenuAction(ResultListKind kind, std::optional<std::size_t> r
       case ResultAction::RemoveBlanks: {
         if (!row) break;
         const long long line = lists_.lineNumber(kind, *row);
-        LineEdits edits = Edits();
+        LineEdits edits = Edits(&rebuild.linesChanged);
         if (lists_.removeTrailingBlanks(*row, edits) == ResultLists::Outcome::Done) {
           model->refresh();
           // The main table reads its text when it paints: select the line and show the new text.
@@ -506,7 +514,7 @@ void ResultsWindow::MenuAction(ResultListKind kind, std::optional<std::size_t> r
       }
       case ResultAction::RemoveAllBlanks: {
         rebuild.armed = true;
-        LineEdits edits = Edits(goOn);
+        LineEdits edits = Edits(&rebuild.linesChanged, goOn);
         refresh.armed = true;
         lists_.removeAllTrailingBlanks(edits);
         break;
@@ -519,7 +527,7 @@ void ResultsWindow::MenuAction(ResultListKind kind, std::optional<std::size_t> r
         if (!row) break;
         const std::string tag = lists_.rowTag(*row);
         rebuild.armed = true;
-        LineEdits edits = Edits();
+        LineEdits edits = Edits(&rebuild.linesChanged);
         lists_.removeTagLines(tag, edits);
         errors_->refresh();
         notes_->refresh();

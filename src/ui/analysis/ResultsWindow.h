@@ -91,7 +91,8 @@ class ResultsWindow : public QWidget {
   void ClosingFinding();
   bool AskStopRun();
   int releaseFromMenu() const;
-  LineEdits Edits(std::function<bool()> goOn = {});
+  // Edits of the document's lines; each line written sets *linesChanged.
+  LineEdits Edits(bool* linesChanged, std::function<bool()> goOn = {});
   void RebuildMainTable();
   QString T(int n) const;
 

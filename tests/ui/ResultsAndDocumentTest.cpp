@@ -1,0 +1,165 @@
+// The results window acting on the open document in the main window, driven by real events:
+// repairs chosen from a row's context menu and a run started from the version options.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "TestApplication.h"
+#include "analysis/ResultLists.h"
+#include "core/Settings.h"
+#include "core/TextTable.h"
+#include "document/Document.h"
+#include "ui/analysis/ResultsWindow.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/WindowLinks.h"
+
+using namespace vnt;
+using namespace vnt::ui;
+
+namespace {
+
+// Two free-text ages: "abt. 3" (line 14) has no repair, "3 years" (line 18) becomes "3y".
+const char* kFixture =
+    "0 HEAD\n1 SOUR TEST\n1 DATE 12 MAY 2000\n1 GEDC\n2 VERS 5.5.1\n2 FORM LINEAGE-LINKED\n1 CHAR UTF-8\n"
+    "1 SUBM @U1@\n0 @U1@ SUBM\n1 NAME Tester\n"
+    "0 @I1@ INDI\n1 NAME Anna /Berg/\n1 DEAT\n2 AGE abt. 3\n"
+    "0 @I2@ INDI\n1 NAME Carl /Dorn/\n1 DEAT\n2 AGE 3 years\n1 FAMS @F1@\n"
+    "0 @F1@ FAM\n1 HUSB @I2@\n0 TRLR\n";
+
+// Chooses the item captioned `caption` from the next popup menu as soon as it shows.
+void ChooseFromNextMenu(const QString& caption, bool* found) {
+  QTimer::singleShot(20, [caption, found] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) {
+      ChooseFromNextMenu(caption, found);
+      return;
+    }
+    for (QAction* action : menu->actions())
+      if (action->text() == caption) {
+        *found = true;
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+        return;
+      }
+    menu->close();
+  });
+}
+
+class ResultsAndDocumentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::TestApplication();
+    SetLanguages();
+    VorgabenSetzen();
+    Links() = WindowLinks();
+    InstallAnalysisWindows();
+    main_ = Window1();
+    main_->show();
+    path_ = dir_.filePath("ages.ged");
+    QFile file(path_);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kFixture);
+    file.close();
+    main_->Oeffnen(path_);
+    ASSERT_EQ(CurrentDocument().fileName(), "ages.ged");
+  }
+  void TearDown() override {
+    if (ResultsWindow* window = OpenAnalyse()) window->closeByCode();
+    QCoreApplication::processEvents();
+    CurrentDocument().setChanged(false);
+  }
+
+  // The analysis tool button, then the events until the run's display has ended.
+  ResultsWindow* AnalyseToEnd() {
+    main_->BevelButton(3)->click();
+    ResultsWindow* window = OpenAnalyse();
+    EXPECT_NE(window, nullptr);
+    if (!window) return nullptr;
+    QElapsedTimer clock;
+    clock.start();
+    while (window->running() && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(window->running());
+    return window;
+  }
+  // The error row that names `lineNumber`, or -1.
+  static int ErrorRowOfLine(ResultsWindow* window, long long lineNumber) {
+    const int rows = window->AnalyseListbox()->model()->rowCount();
+    for (int row = 0; row < rows; ++row)
+      if (window->lists().lineNumber(ResultListKind::Errors, static_cast<std::size_t>(row)) == lineNumber) return row;
+    return -1;
+  }
+  // Clicks an error row (which selects its line in the main window), then chooses `caption` from
+  // the row's context menu.
+  static bool RepairRow(ResultsWindow* window, int row, int caption) {
+    QTableView* view = window->AnalyseListbox();
+    const QPoint at = view->visualRect(view->model()->index(row, kCheckColumn)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    bool found = false;
+    ChooseFromNextMenu(QString::fromStdString(Text(caption)), &found);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &event);
+    return found;
+  }
+  bool RecordOpen(LineIndex line) const {
+    return main_->Listbox1()->isExpanded(main_->Listbox1()->Model()->TopRowOfLine(line));
+  }
+
+  MainWindow* main_ = nullptr;
+  QTemporaryDir dir_;
+  QString path_;
+};
+
+}  // namespace
+
+// The age repair on "abt. 3" finds no value: the line, the changed mark and the user's open
+// records in the main window stay as they were. A repair that does change a line rebuilds.
+TEST_F(ResultsAndDocumentTest, ARepairThatChangesNothingRebuildsNothing) {
+  ResultsWindow* window = AnalyseToEnd();
+  ASSERT_NE(window, nullptr);
+  const int noRepair = ErrorRowOfLine(window, 14);
+  ASSERT_GE(noRepair, 0);
+  ASSERT_TRUE(RepairRow(window, noRepair, 502));
+  EXPECT_EQ(CurrentDocument().lines()[13], "2 AGE abt. 3");
+  EXPECT_FALSE(CurrentDocument().changed());
+  EXPECT_TRUE(RecordOpen(10));  // opened by the click on the row, still open
+
+  const int repairable = ErrorRowOfLine(window, 18);
+  ASSERT_GE(repairable, 0);
+  ASSERT_TRUE(RepairRow(window, repairable, 502));
+  EXPECT_EQ(CurrentDocument().lines()[17], "2 AGE 3y");
+  EXPECT_TRUE(CurrentDocument().changed());
+  EXPECT_FALSE(RecordOpen(10));  // the table was rebuilt
+}
+
+// A cell edit renames an individual; a run started from the results window's options must see
+// the renamed record, as a run started from the main window does.
+TEST_F(ResultsAndDocumentTest, ARunStartedFromTheOptionsSeesEditedIdentifiers) {
+  ResultsWindow* window = AnalyseToEnd();
+  ASSERT_NE(window, nullptr);
+  mainwin::RecordTableView* table = main_->Listbox1();
+  table->SelectRow(table->Model()->TopRowOfLine(14));
+  QTest::keyClick(table, Qt::Key_F2);
+  auto* editor = qobject_cast<QLineEdit*>(table->indexWidget(table->SelectedRow()));
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  QTest::keyClicks(editor, "0 @I7@ INDI");
+  QTest::keyClick(editor, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(CurrentDocument().lines()[14], "0 @I7@ INDI");
+  ASSERT_TRUE(main_->DictionariesStale());
+
+  QTest::mouseClick(window->CheckBox1(), Qt::LeftButton);  // the addendum option starts a new run
+  EXPECT_FALSE(main_->DictionariesStale());
+  const RecordDictionary& individuals = CurrentDocument().recordIndex()->dictionary(RecordType::INDI);
+  EXPECT_TRUE(individuals.contains("@I7@ INDI"));
+  EXPECT_FALSE(individuals.contains("@I2@ INDI"));
+}
