@@ -91,9 +91,11 @@ bool noteRecord(const Cut& c, std::string_view& value) {
 // must not be held across put(): a write may move the table's stored lines.
 class Writer {
  public:
-  explicit Writer(LineTable& lines) : lines_(lines) {}
+  Writer(LineTable& lines, const std::function<void()>& beforeFirstChange)
+      : lines_(lines), beforeFirstChange_(beforeFirstChange) {}
   void put(std::size_t index, std::string text) {
     if (lines_[index] == text) return;
+    if (changed_ == 0 && beforeFirstChange_) beforeFirstChange_();
     lines_.set(index, std::move(text));
     ++changed_;
   }
@@ -101,6 +103,7 @@ class Writer {
 
  private:
   LineTable& lines_;
+  const std::function<void()>& beforeFirstChange_;
   std::size_t changed_ = 0;
 };
 
@@ -268,8 +271,9 @@ std::optional<int> TrailingYear(std::string_view value) {
   return year;
 }
 
-std::size_t Anonymise(LineTable& lines, const AnonymiseOptions& options) {
-  Writer out(lines);
+std::size_t Anonymise(LineTable& lines, const AnonymiseOptions& options,
+                      const std::function<void()>& beforeFirstChange) {
+  Writer out(lines, beforeFirstChange);
   if (lines.size() < 2) return 0;
   const std::size_t last = lines.size() - 1;
   if (options.givenNames) givenNames(lines, out, last);
@@ -283,9 +287,9 @@ std::size_t Anonymise(LineTable& lines, const AnonymiseOptions& options) {
 }
 
 std::size_t AnonymiseDocument(Document& document, const AnonymiseOptions& options) {
-  const std::size_t changed = Anonymise(document.mutableLines(), options);
-  if (changed > 0) document.detachFromFile();
-  return changed;
+  // Detached before the first line changes: a rewrite that fails half-way leaves a document
+  // that is marked changed and can no longer be saved over the original.
+  return Anonymise(document.mutableLines(), options, [&document] { document.detachFromFile(); });
 }
 
 }  // namespace vnt::tools

@@ -8,6 +8,7 @@
 // NAME line can be rewritten by the given-name pass and then by the surname pass. The caller owns
 // the table alone while this runs (no analysis or index build may read it).
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -32,10 +33,12 @@ struct AnonymiseOptions {
 };
 
 // Runs the passes the options switch on; returns how many lines now read differently.
-std::size_t Anonymise(LineTable& lines, const AnonymiseOptions& options);
+// `beforeFirstChange` (may be empty) is called once, just before the first line is rewritten.
+std::size_t Anonymise(LineTable& lines, const AnonymiseOptions& options,
+                      const std::function<void()>& beforeFirstChange = {});
 
-// The anonymiser's run on a document: the rules over its lines; when they changed any line, the
-// document is marked changed and detached from its file, so that only a save under a chosen
+// The anonymiser's run on a document: the rules over its lines; before the first line changes,
+// the document is marked changed and detached from its file, so that only a save under a chosen
 // name writes it and the original file stays as it was. The caller has stopped every reader of
 // the lines and rebuilds the record table afterwards. Returns what Anonymise returns.
 std::size_t AnonymiseDocument(Document& document, const AnonymiseOptions& options);

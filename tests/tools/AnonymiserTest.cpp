@@ -124,6 +124,28 @@ TEST(Anonymiser, FirstLineAndUnselectedDataStay) {
   EXPECT_EQ(Anonymise(none, all), 0u);
 }
 
+// The hook that detaches the document runs once, before any line is rewritten, and not at all
+// when nothing changes: a rewrite that fails half-way has already left the user's file.
+TEST(Anonymiser, BeforeFirstChangeRunsOnceWhileTheLinesAreUntouched) {
+  const std::vector<std::string> original = {"0 HEAD", "0 @I1@ INDI", "1 NAME John /Smith/", "1 OCCU Baker"};
+  AnonymiseOptions options;
+  options.surnames = options.occupation = true;
+  LineTable lines = test::Lines({"0 HEAD", "0 @I1@ INDI", "1 NAME John /Smith/", "1 OCCU Baker"});
+  int calls = 0;
+  std::vector<std::string> seen;
+  EXPECT_EQ(Anonymise(lines, options, [&] {
+              ++calls;
+              seen = test::LinesOf(lines);
+            }),
+            2u);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(seen, original);
+
+  calls = 0;
+  EXPECT_EQ(Anonymise(lines, options, [&] { ++calls; }), 0u);  // already anonymised
+  EXPECT_EQ(calls, 0);
+}
+
 TEST(Anonymiser, TrailingYear) {
   const std::vector<std::pair<std::string, std::optional<int>>> cases = {
       {"FROM 1900 TO 1930", 1930}, {"1920/21", 21},      {"12345", 2345},   {" 1930) ", 1930},

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -25,6 +28,18 @@ void press(QWidget* target, int key) {
   QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
   QApplication::sendEvent(target, &event);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Runs `answer` on the next file dialog as soon as it shows (looking every 20 ms).
+void WhenSaveDialogShows(std::function<void(QFileDialog*)> answer) {
+  QTimer::singleShot(20, [answer] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) {
+      WhenSaveDialogShows(answer);
+      return;
+    }
+    answer(dialog);
+  });
 }
 
 class AnonymiserWindowTest : public ::testing::Test {
@@ -111,6 +126,57 @@ TEST_F(AnonymiserWindowTest, ReturnRewritesTheDocumentRebuildsTheTableAndCloses)
   EXPECT_EQ(main->Listbox1()->model()->rowCount(), static_cast<int>(doc.recordIndex()->rows.size()));
   EXPECT_EQ(Fensterleft[14], 120);  // slot 14 keeps where the window stood
   EXPECT_EQ(Fensterwidth[14], 545);
+}
+
+// After anonymising, Save and Save as both ask for a name in the file's folder and propose none:
+// the original is never one confirmation away. A name chosen there becomes the document's file.
+TEST_F(AnonymiserWindowTest, SavingTheAnonymisedDocumentProposesTheFolderButNoName) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("family.ged");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Anna /Berg/\n0 TRLR\n");
+  file.close();
+  MainWindow* main = Window1();
+  main->Oeffnen(path);
+  Document& doc = CurrentDocument();
+  AnonymiserWindow* window = open();
+  press(window, Qt::Key_Return);
+  ASSERT_TRUE(doc.file().empty());
+
+  struct Proposal {
+    QString folder;
+    QString name;
+  };
+  // Answers the next save dialog: records what it proposes, then types `typed` (empty: Escape).
+  const auto answerDialog = [](Proposal* seen, const QString& typed) {
+    WhenSaveDialogShows([seen, typed](QFileDialog* dialog) {
+      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+      seen->folder = dialog->directory().absolutePath();
+      seen->name = name->text();
+      if (typed.isEmpty()) {
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        return;
+      }
+      QTest::keyClicks(name, typed);
+      QTest::keyClick(name, Qt::Key_Return);
+    });
+  };
+
+  Proposal save, saveAs;
+  answerDialog(&save, {});
+  EXPECT_FALSE(main->Sichern(QString()));  // Ctrl+S
+  answerDialog(&saveAs, "anonymous.ged");
+  EXPECT_TRUE(main->Sichern(QString::fromStdString(doc.fileName())));  // Save as, as the menu calls it
+  for (const Proposal& seen : {save, saveAs}) {
+    EXPECT_EQ(seen.folder, QDir(dir.path()).absolutePath());
+    EXPECT_EQ(seen.name, "");
+  }
+  QFile original(path);
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(original.readAll().contains("/Berg/"));
+  EXPECT_EQ(doc.file(), dir.filePath("anonymous.ged").toStdString());
+  EXPECT_TRUE(main->windowTitle().contains("anonymous.ged"));
 }
 
 }  // namespace
