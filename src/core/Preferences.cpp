@@ -280,17 +280,25 @@ void PreferencesLaden(const PreferencesPlaces& places) {
       return;
     }
 
+    // At most once per start: the user who closed it has chosen the language in force.
+    bool chooserShown = false;
+    const auto chooseLanguageOnce = [&chooserShown] {
+      if (chooserShown) return;
+      chooserShown = true;
+      showLanguageChooser();
+    };
+
     step = 2;
     std::string place;  // empty: there is no place for the file
     if (places.programFolder.empty()) {
-      showLanguageChooser();
+      chooseLanguageOnce();
     } else {
       place = PreferencesFileForWriting(places);
       step = 3;
       if (place.empty()) {
-        showLanguageChooser();  // no user folder
+        chooseLanguageOnce();  // no user folder
       } else if (!fileExists(place)) {
-        showLanguageChooser();
+        chooseLanguageOnce();
       } else {
         step = 4;
         logLine(" Pfad der Datei VNT.pref: " + QDir::toNativeSeparators(q(place)).toStdString());
@@ -317,7 +325,7 @@ void PreferencesLaden(const PreferencesPlaces& places) {
         loadLanguageFile(besidePlace);
       } else {
         step = 9;
-        showLanguageChooser();
+        chooseLanguageOnce();
       }
     } else if (!besideProgram.empty() && fileExists(besideProgram)) {
       loadLanguageFile(besideProgram);

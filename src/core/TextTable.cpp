@@ -60,7 +60,8 @@ TextList& GermanOriginalTexts() {
   return copy;
 }
 std::string& AktuelleSprache() {
-  static std::string name = "English";
+  // Until a language is loaded the built-in German texts are in force, and the name says so.
+  static std::string name = "Deutsch";
   return name;
 }
 bool& LanguageEditorOffen() {

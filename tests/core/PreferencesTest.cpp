@@ -351,9 +351,10 @@ TEST_F(PreferencesTest, FileInOwnFolderIsReadAndItsLanguageLoaded) {
   EXPECT_TRUE(logHas(" PrefGeladen=true"));
 }
 
-TEST_F(PreferencesTest, NoFilesOpenTheChooserTwice) {
+// Closing the chooser at the first start (Escape) keeps the built-in language; it is not asked again.
+TEST_F(PreferencesTest, NoFilesOpenTheChooserOnce) {
   vnt::PreferencesLaden(places);
-  EXPECT_EQ(chooserShown, 2);
+  EXPECT_EQ(chooserShown, 1);
   EXPECT_TRUE(languageLoads.empty());
   EXPECT_TRUE(logHas(" PrefGeladen=true"));
   EXPECT_FALSE(QFileInfo::exists(at(own(), "VNT.pref")));

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTest>
+#include <QTimer>
 
 #include <string>
 #include <vector>
@@ -95,6 +97,44 @@ TEST_F(LanguageWindows, ChooserListsSelectsAndCaptions) {
   LanguageChooser unknown(folder.path().toStdString());
   EXPECT_TRUE(unknown.Listbox1()->selectedItems().isEmpty());
   EXPECT_EQ(unknown.PushButton1()->text(), "?");
+}
+
+// At the first start no language is loaded and the built-in German texts are in force: the
+// chooser preselects German, and Escape closes it with nothing changed and nothing stored.
+TEST(FirstStartChooser, PreselectsTheLanguageInForceAndEscapeKeepsIt) {
+  test::TestApplication();
+  SetLanguages();
+  QTemporaryDir config;
+  const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+  qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+  QString caption;
+  int selected = -1;
+  QTimer poll;
+  int polls = 0;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* chooser = qobject_cast<LanguageChooser*>(QApplication::activeModalWidget());
+    if (!chooser && ++polls > 250) {
+      // Not modal after 5 s: end the chooser so that the test fails instead of hanging.
+      ADD_FAILURE() << "the chooser is not shown modally";
+      for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* open = qobject_cast<LanguageChooser*>(window)) open->reject();
+      poll.stop();
+      return;
+    }
+    if (!chooser) return;
+    poll.stop();
+    caption = chooser->PushButton1()->text();
+    if (!chooser->Listbox1()->selectedItems().isEmpty()) selected = chooser->Listbox1()->selectedItems().front()->row();
+    QTest::keyClick(chooser, Qt::Key_Escape);
+  });
+  poll.start(20);
+  ShowLanguageChooser();
+  EXPECT_EQ(caption, "Deutsch");
+  EXPECT_EQ(selected, 0);
+  EXPECT_EQ(AktuelleSprache(), "Deutsch");
+  EXPECT_EQ(Text(24), "Abbrechen");
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(platform::SettingsFolder() + "/language.txt")));
+  qputenv("XDG_CONFIG_HOME", savedConfig);
 }
 
 TEST_F(LanguageWindows, ChooserAppliesTheSelectedRowOrNothing) {

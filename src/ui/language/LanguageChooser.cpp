@@ -154,6 +154,8 @@ void ShowLanguageChooser() {
   if (shown) return;
   LanguageChooser chooser(platform::SettingsFolder(), OpenWindow1());
   shown = &chooser;
+  // Modal before it first shows: exec() on a window already visible would not make it so.
+  chooser.setWindowModality(Qt::ApplicationModal);
   chooser.show();
   BringApplicationToFront();
   chooser.raise();
