@@ -139,6 +139,7 @@ TEST_F(AnonymiserWindowTest, SavingTheAnonymisedDocumentProposesTheFolderButNoNa
   file.close();
   MainWindow* main = Window1();
   main->Oeffnen(path);
+  main->WaitForLoad();
   Document& doc = CurrentDocument();
   AnonymiserWindow* window = open();
   press(window, Qt::Key_Return);

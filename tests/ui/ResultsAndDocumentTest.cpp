@@ -70,6 +70,7 @@ class ResultsAndDocumentTest : public ::testing::Test {
     file.write(kFixture);
     file.close();
     main_->Oeffnen(path_);
+    main_->WaitForLoad();
     ASSERT_EQ(CurrentDocument().fileName(), "ages.ged");
   }
   void TearDown() override {
