@@ -2,7 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QProgressBar>
@@ -17,6 +25,9 @@
 #include "analysis/AnalysisRun.h"
 #include "analysis/RunSignals.h"
 #include "analysis/StartAnalysis.h"
+#include "core/ErrorHandler.h"
+#include "core/Notices.h"
+#include "core/RunLog.h"
 #include "core/Settings.h"
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
@@ -79,6 +90,38 @@ bool WaitFor(const std::function<bool()>& done) {
   return done();
 }
 
+// Clicks the centre of a cell of a result list.
+void ClickCell(QTableView* view, int row, int column, bool twice = false) {
+  const QPoint at = view->visualRect(view->model()->index(row, column)).center();
+  if (twice)
+    vnt::test::DoubleClick(view->viewport(), at);
+  else
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+}
+
+// Selects `row` with the mouse, opens the list's context menu on it and chooses the item
+// captioned `caption` with the keys. False when the menu had no such item.
+bool ChooseFromMenu(QTableView* view, int row, const QString& caption) {
+  ClickCell(view, row, 0);
+  bool found = false;
+  QTimer::singleShot(50, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    for (QAction* action : menu->actions())
+      if (action->text() == caption) {
+        menu->setActiveAction(action);
+        found = true;
+      }
+    QTest::keyClick(menu, found ? Qt::Key_Return : Qt::Key_Escape);
+  });
+  const QPoint at = view->visualRect(view->model()->index(row, 0)).center();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(view->viewport(), &event);
+  return found;
+}
+
+QString Q(int n) { return QString::fromStdString(Text(n)); }
+
 }  // namespace
 
 TEST_F(ResultsWindowTest, ARunFillsTheListsAndShowsItsCounts) {
@@ -101,16 +144,97 @@ TEST_F(ResultsWindowTest, CorrectAllGoesOnOnlyWithItsAcceptButton) {
     ++asked;
     return false;  // Escape, the close box and the default button all cancel
   };
-  window->MenuAction(ResultListKind::Errors, 0, ResultAction::RepairAllDates);
+  ASSERT_TRUE(ChooseFromMenu(window->AnalyseListbox(), 0, Q(75)));
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(CurrentDocument().lines()[2], "1 DATE 12.5.2000");
   EXPECT_FALSE(CurrentDocument().changed());
 
   ResultsWindow::ConfirmAll() = [](QWidget*, const QString&, const QString&) { return true; };
-  window->MenuAction(ResultListKind::Errors, 0, ResultAction::RepairAllDates);
+  ASSERT_TRUE(ChooseFromMenu(window->AnalyseListbox(), 0, Q(75)));
   EXPECT_EQ(CurrentDocument().lines()[2], "1 DATE 12 MAY 2000");
   EXPECT_TRUE(CurrentDocument().changed());
   EXPECT_EQ(window->AnalyseListbox()->model()->index(0, kResultColumn).data().toString().toStdString(), Text(68));
+}
+
+TEST_F(ResultsWindowTest, AFailingMenuCommandReportsItsCaption) {
+  ResultsWindow* window = RunToEnd();
+  QTemporaryDir folder;
+  SetRunLogFolder(folder.path().toStdString());
+  ResetErrorHandlerState();
+  Window1Open = true;
+  ResultsWindow::ConfirmAll() = [](QWidget*, const QString&, const QString&) -> bool {
+    throw std::runtime_error("no confirmation");
+  };
+  ASSERT_TRUE(ChooseFromMenu(window->AnalyseListbox(), 0, Q(75)));
+  const auto errors = CurrentErrorHandlerState().lastErrors;
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors.back().find("Analyse/AnalyseListbox/ContextualMenuAction; Hititem.Text='" + Text(75) + "'"),
+            std::string::npos)
+      << errors.back();
+  Window1Open = false;
+  ResetErrorHandlerState();
+  FehlerHinweis().clear();
+}
+
+TEST_F(ResultsWindowTest, GedcomFiveFiveShowsItsNoticeOnceAndTheHeadingsStay) {
+  ResultsWindow* window = Analyse();
+  int notices = 0;
+  QStringList headingsDuringNotice;
+  QTimer watcher;
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    if (box->text() == Q(429)) ++notices;
+    headingsDuringNotice << window->AnalyseListbox()->model()->headerData(0, Qt::Horizontal).toString();
+    box->buttons().first()->click();
+  });
+  watcher.start(20);
+  QTest::mouseClick(window->RadioButton1(), Qt::LeftButton);
+  QElapsedTimer clock;
+  clock.start();
+  while (window->running() && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  QTest::qWait(100);
+  watcher.stop();
+  EXPECT_EQ(notices, 1);
+  ASSERT_FALSE(headingsDuringNotice.isEmpty());
+  for (const QString& heading : headingsDuringNotice) EXPECT_EQ(heading, Q(70));
+}
+
+TEST_F(ResultsWindowTest, ATickWithoutNewRowsKeepsTheSelectionAndAnOpenEdit) {
+  ResultsWindow* window = RunToEnd();
+  QTableView* list = window->AnalyseListbox();
+  ClickCell(list, 0, kCommentColumn, /*twice=*/true);
+  auto editing = [list] {
+    auto* editor = list->viewport()->findChild<QLineEdit*>();
+    return editor && editor->isVisible();
+  };
+  ASSERT_TRUE(editing());
+  window->Timer1_Action();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(editing());
+  EXPECT_EQ(list->currentIndex().row(), 0);
+  EXPECT_TRUE(list->selectionModel()->isRowSelected(0, {}));
+}
+
+TEST_F(ResultsWindowTest, ALongCommentWidensItsColumnAndScrollsSideways) {
+  std::string text = kFixture;
+  text.insert(text.find("0 TRLR"), "1 _MYOWNTAG " + std::string(400, 'x') + "\n");
+  ASSERT_TRUE(CurrentDocument().setWelcomeText(text));
+  ResultsWindow* window = RunToEnd();
+  QTableView* notes = window->HinweiseListbox();
+  notes->setColumnWidth(0, 150);  // a column the user narrowed
+  QTabBar* tabs = window->TabPanel1()->tabBar();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+  ASSERT_TRUE(notes->isVisible());
+  QTest::qWait(50);
+  int longest = 0;
+  for (int row = 0; row < notes->model()->rowCount(); ++row)
+    longest = std::max(longest, notes->fontMetrics().horizontalAdvance(
+                                    notes->model()->index(row, kCommentColumn).data(Qt::EditRole).toString()));
+  ASSERT_GT(longest, notes->viewport()->width());
+  EXPECT_GE(notes->columnWidth(kCommentColumn), longest + 20);
+  EXPECT_EQ(notes->columnWidth(0), 220);
+  EXPECT_GT(notes->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(ResultsWindowTest, ClosingByCodeStopsTheRunWithoutAsking) {

@@ -1,6 +1,7 @@
 #pragma once
 // The one QApplication of the widget tests, made on first use (offscreen platform, set by CTest).
 #include <QApplication>
+#include <QtTest/QTest>
 
 namespace vnt::test {
 
@@ -11,6 +12,14 @@ inline QApplication& TestApplication() {
   static char* argv[] = {name, nullptr};
   static QApplication* app = new QApplication(argc, argv);
   return *app;
+}
+
+// A double click as the platform delivers it to a widget: press, release, then the second press
+// as a double-click event, and its release.
+inline void DoubleClick(QWidget* widget, QPoint at) {
+  QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+  QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
+  QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
 }
 
 }  // namespace vnt::test

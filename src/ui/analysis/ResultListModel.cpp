@@ -3,6 +3,7 @@
 #include <QColor>
 
 #include "core/TextOps.h"
+#include "core/TextTable.h"
 
 namespace vnt::ui {
 
@@ -62,7 +63,9 @@ QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, i
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
   static constexpr int kHeadings[4] = {70, 71, 67, 72};
   if (section < 0 || section > 3) return {};
-  return QString::fromStdString(std::string(lists_.T(kHeadings[section])));
+  // The window's language, not the run's texts: the headings stay readable while no run is set,
+  // as when a notice of the run's start is up.
+  return QString::fromStdString(Text(kHeadings[section]));
 }
 
 void ResultListModel::sort(int column, Qt::SortOrder order) {
@@ -73,7 +76,9 @@ void ResultListModel::sort(int column, Qt::SortOrder order) {
 
 void ResultListModel::appended(std::size_t added) {
   const auto total = static_cast<int>(lists_.rowCount(kind_));
-  if (added == 0 || total != rows_ + static_cast<int>(added)) {
+  // A tick without new rows leaves the view alone: selection, current row and an open edit stay.
+  if (added == 0 && total == rows_) return;
+  if (total != rows_ + static_cast<int>(added)) {
     refresh();
     return;
   }

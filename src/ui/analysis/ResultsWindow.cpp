@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -30,10 +31,9 @@
 #include "platform/Platform.h"
 #include "ui/analysis/ProgressWindow.h"
 #include "ui/analysis/ResultListModel.h"
-#include "ui/platform/Guard.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/WindowLinks.h"
-#include "ui/persons/Canvas.h"
+#include "ui/platform/Guard.h"
 #include "ui/platform/UiPlatform.h"
 #include "ui/platform/WindowPlacement.h"
 
@@ -66,6 +66,37 @@ bool AskConfirmAll(QWidget* parent, const QString& message, const QString& expla
   return box.clickedButton() == accept;
 }
 
+// Paints the comment column as usual and widens it to the longest comment drawn so far: a long
+// comment is read by scrolling sideways instead of being cut at the window's edge.
+class CommentColumnDelegate : public QStyledItemDelegate {
+ public:
+  explicit CommentColumnDelegate(QTableView* view) : QStyledItemDelegate(view), view_(view) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    if (index.column() != kCommentColumn) return;
+    guarded("Analyse/Listbox1/CellTextPaint", [&] {
+      const int wanted = option.fontMetrics.horizontalAdvance(index.data(Qt::EditRole).toString()) + 20;
+      if (wanted <= view_->horizontalHeader()->sectionSize(kCommentColumn)) return;
+      // Not while the list paints: the new width lays the list out anew.
+      QPointer<QTableView> view = view_;
+      QMetaObject::invokeMethod(
+          view_,
+          [view, wanted] {
+            if (!view || wanted <= view->horizontalHeader()->sectionSize(kCommentColumn)) return;
+            view->setColumnWidth(0, 220);
+            view->setColumnWidth(1, 75);
+            view->setColumnWidth(2, 70);
+            view->setColumnWidth(kCommentColumn, wanted);
+          },
+          Qt::QueuedConnection);
+    });
+  }
+
+ private:
+  QTableView* view_;
+};
+
 QTableView* MakeList(QWidget* parent) {
   auto* view = new QTableView(parent);
   view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -77,6 +108,8 @@ QTableView* MakeList(QWidget* parent) {
   view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   view->verticalHeader()->setDefaultSectionSize(18);
   view->horizontalHeader()->setStretchLastSection(true);
+  view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  view->setItemDelegate(new CommentColumnDelegate(view));
   view->horizontalHeader()->setSectionsClickable(true);
   view->horizontalHeader()->setSortIndicatorShown(false);
   view->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -345,8 +378,7 @@ int ResultsWindow::releaseFromMenu() const { return releaseMenu_->currentIndex()
 void ResultsWindow::RadioButton1_Action() {
   guarded("Analyse/RadioButton1/Action", [&] {
     radio55_->setChecked(true);
-    ShowNoticeBox(T(429), T(22));
-    by551_ = false;
+    by551_ = false;  // the run's start shows the 5.5 notice
     StartNewAnalyse();
   });
 }
@@ -403,13 +435,11 @@ void ResultsWindow::ShowMenu(ResultListKind kind, const QPoint& at) {
           [&] { items = lists_.menu(kind, row); });
   if (items.empty()) return;
   QMenu menu(this);
-  for (const ResultMenuItem& item : items) {
-    QAction* action = menu.addAction(Q(item.caption));
-    action->setData(static_cast<int>(item.action));
-  }
+  for (std::size_t i = 0; i < items.size(); ++i) menu.addAction(Q(items[i].caption))->setData(static_cast<int>(i));
   QAction* chosen = menu.exec(view->viewport()->mapToGlobal(at));
   if (!chosen) return;
-  MenuAction(kind, row, static_cast<ResultAction>(chosen->data().toInt()));
+  const auto& item = items[static_cast<std::size_t>(chosen->data().toInt())];
+  MenuAction(kind, row, item);
 }
 
 LineEdits ResultsWindow::Edits(bool* linesChanged, std::function<bool()> goOn) {
@@ -426,10 +456,12 @@ void ResultsWindow::RebuildMainTable() {
   if (MainWindow* main = OpenWindow1()) main->TabelleBelegen();
 }
 
-void ResultsWindow::MenuAction(ResultListKind kind, std::optional<std::size_t> row, ResultAction action) {
+void ResultsWindow::MenuAction(ResultListKind kind, std::optional<std::size_t> row, const ResultMenuItem& item) {
+  // The chosen item's caption is part of the location, so a report says which command failed.
   const std::string location = std::string(kind == ResultListKind::Errors ? "Analyse/AnalyseListbox"
                                                                           : "Analyse/HinweiseListbox") +
-                               "/ContextualMenuAction";
+                               "/ContextualMenuAction; Hititem.Text='" + item.caption + "'";
+  const ResultAction action = item.action;
   guarded(location.c_str(), [&] {
     ResultListModel* model = kind == ResultListKind::Errors ? errors_ : notes_;
     // A long walk keeps the windows alive and stops on Escape.

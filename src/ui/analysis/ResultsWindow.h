@@ -52,7 +52,7 @@ class ResultsWindow : public QWidget {
   void RadioButton2_Action();
   void CheckBox1_Action();
   // A context-menu command on a row of either list (no row: only what needs none).
-  void MenuAction(ResultListKind kind, std::optional<std::size_t> row, ResultAction action);
+  void MenuAction(ResultListKind kind, std::optional<std::size_t> row, const ResultMenuItem& item);
   // Selecting a row selects its line in the main window.
   void RowSelected(ResultListKind kind, std::size_t row);
 

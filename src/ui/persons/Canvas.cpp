@@ -1,10 +1,8 @@
 #include "ui/persons/Canvas.h"
 
-
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
-
 
 namespace vnt::ui {
 

@@ -26,6 +26,7 @@
 #include "ui/main/WindowLinks.h"
 #include "ui/platform/Guard.h"
 #include "ui/persons/Canvas.h"
+#include "ui/platform/Guard.h"
 #include "ui/persons/PersonDetailsWindow.h"
 #include "ui/platform/WindowPlacement.h"
 
