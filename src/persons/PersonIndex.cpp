@@ -69,7 +69,7 @@ PersonIndex FileInto(const PersonTable& persons, const std::function<bool(const 
         group = found.value();
       } else {
         group = groups.size();
-        groups.push_back({person.Nachname, {}});
+        groups.push_back({person.Nachname, {}, {}});
         spelled.push_back(std::move(name));
         byFold.insert(key, group);
       }
@@ -85,6 +85,14 @@ PersonIndex FileInto(const PersonTable& persons, const std::function<bool(const 
   for (std::size_t g : order) {
     index.largestGroup = std::max(index.largestGroup, groups[g].entries.size());
     index.groups.push_back(std::move(groups[g]));
+  }
+  // The pane order is sorted here, with the index, so that choosing a surname costs nothing.
+  for (SurnameGroup& group : index.groups) {
+    if (stop && stop()) {
+      index.complete = false;
+      break;
+    }
+    group.paneOrder = PaneOrder(group);
   }
   return index;
 }
@@ -180,25 +188,37 @@ std::size_t LetterTarget(const PersonIndex& index, int button) {
   return index.groups.size();
 }
 
-std::vector<IndexEntry> SortedForPane(const SurnameGroup& group) {
+std::vector<std::uint32_t> PaneOrder(const SurnameGroup& group) {
   struct Keyed {
+    QString folded;  // the field with letter case folded away, compared first
     QString field;   // the given names, a blank and the date sort key
     QString number;  // the person number as text
-    const IndexEntry* entry;
+    std::uint32_t entry;
   };
   std::vector<Keyed> keyed;
   keyed.reserve(group.entries.size());
-  for (const IndexEntry& e : group.entries)
-    keyed.push_back({QString::fromStdString(e.givenNames + " " + e.sortKey), QString::number(e.person), &e});
+  for (std::size_t i = 0; i < group.entries.size(); ++i) {
+    const IndexEntry& e = group.entries[i];
+    QString field = QString::fromStdString(e.givenNames + " " + e.sortKey);
+    keyed.push_back({foldKey(field), std::move(field), QString::number(e.person), static_cast<std::uint32_t>(i)});
+  }
   std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-    int c = QString::compare(a.field, b.field, Qt::CaseInsensitive);
+    int c = QString::compare(a.folded, b.folded, Qt::CaseSensitive);
     if (c == 0) c = QString::compare(a.field, b.field, Qt::CaseSensitive);
     if (c == 0) c = QString::compare(a.number, b.number);
     return c < 0;
   });
+  std::vector<std::uint32_t> order;
+  order.reserve(keyed.size());
+  for (const Keyed& k : keyed) order.push_back(k.entry);
+  return order;
+}
+
+std::vector<IndexEntry> SortedForPane(const SurnameGroup& group) {
   std::vector<IndexEntry> sorted;
-  sorted.reserve(keyed.size());
-  for (const Keyed& k : keyed) sorted.push_back(*k.entry);
+  sorted.reserve(group.entries.size());
+  for (std::uint32_t i : group.paneOrder.size() == group.entries.size() ? group.paneOrder : PaneOrder(group))
+    sorted.push_back(group.entries[i]);
   return sorted;
 }
 

@@ -28,6 +28,7 @@ struct IndexEntry {
 struct SurnameGroup {
   std::string surname;  // as the first person filed under it spells it; "?" for persons without
   std::vector<IndexEntry> entries;
+  std::vector<std::uint32_t> paneOrder;  // indices into entries in the given-name pane's order
 };
 
 inline constexpr int kLetterButtonCount = 31;  // the letter buttons 0 ("?") to 30 ("Ü")
@@ -66,8 +67,11 @@ QString LetterCaption(int button);
 // number of surnames.
 std::size_t LetterTarget(const PersonIndex& index, int button);
 
-// The persons of a surname in the order of the given-name pane (`liste`): by given names, then
-// date sort key, then the person number compared as text, letter case ignored.
+// The order of the given-name pane (`liste`) as indices into the group's entries: by given names,
+// then date sort key, then the person number compared as text, letter case ignored. The index
+// builders store it in each group.
+std::vector<std::uint32_t> PaneOrder(const SurnameGroup& group);
+// The persons of a surname in that order.
 std::vector<IndexEntry> SortedForPane(const SurnameGroup& group);
 
 // The dates of the hover tip: the birth date (or christening date), " - ", the death date (or

@@ -115,10 +115,10 @@ TEST(PersonIndex, LetterButtonsOfSurnames) {
 
 TEST(PersonIndex, LetterButtonScrollsToFirstSurnameOfItsCaption) {
   PersonIndex index;
-  for (const char* name : {"Baum", "Schmidt", "Sommer", "Stein", "Xaver", "Young"}) index.groups.push_back({name, {}});
+  for (const char* name : {"Baum", "Schmidt", "Sommer", "Stein", "Xaver", "Young"}) index.groups.push_back({name, {}, {}});
   const std::pair<int, std::size_t> cases[] = {{0, 0}, {20, 1}, {21, 3}, {19, 1}, {26, 4}, {2, 0}, {27, 6}};
   for (const auto& [button, row] : cases) EXPECT_EQ(LetterTarget(index, button), row) << button;
-  index.groups = {{"Yilmaz", {}}};
+  index.groups = {{"Yilmaz", {}, {}}};
   EXPECT_EQ(LetterTarget(index, 26), 0u);
   EXPECT_EQ(LetterTarget(PersonIndex{}, 5), 0u);
 }
@@ -129,7 +129,8 @@ TEST(PersonIndex, PaneOrderIsGivenNamesThenDateThenNumberAsText) {
                       {"anna", "19100101", 2},
                       {"Anna Maria", "18000101", 3},
                       {"Anna", "19000101", 12},
-                      {"Karl", "19000101", 12}}};
+                      {"Karl", "19000101", 12}},
+                     {}};
   // "Anna 1910..." before "Anna Maria": a digit of the key sorts before a letter; 12 before 9.
   EXPECT_EQ(Numbers(SortedForPane(group)), (std::vector<std::int64_t>{12, 2, 3, 12, 9}));
 }

@@ -4,7 +4,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTextEdit>
+#include <QScrollBar>
 #include <QToolButton>
+#include <QWheelEvent>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include "TestApplication.h"
@@ -137,6 +140,88 @@ TEST_F(PersonWindowsTest, ClosingDuringTheBuildCancelsItWithoutANewWindow) {
   while (timer.elapsed() < 200) QApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_EQ(OpenPersonenliste(), nullptr);
   EXPECT_FALSE(PersonenlisteOffen);
+}
+
+// Sixty surnames, and one surname of many persons.
+std::string ManySurnames() {
+  std::string text = "0 HEAD\n1 CHAR UTF-8\n";
+  int n = 0;
+  for (int s = 0; s < 60; ++s)
+    text += "0 @I" + std::to_string(++n) + "@ INDI\n1 NAME Eva /Name" + std::to_string(100 + s) + "/\n";
+  for (int p = 0; p < 3000; ++p)
+    text += "0 @I" + std::to_string(++n) + "@ INDI\n1 NAME Kind" + std::to_string(p % 997) + " /Aaa/\n";
+  return text + "0 TRLR\n";
+}
+
+void Wheel(QWidget* target, int angle) {
+  const QPointF at(10, 10);
+  QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(target, &event);
+}
+
+TEST_F(PersonWindowsTest, SmallWheelStepsAddUpToRows) {
+  const std::string text = ManySurnames();
+  ASSERT_EQ(CurrentDocument().loadBytes(text, "many.ged").outcome, LoadOutcome::Loaded);
+  PersonListWindow* list = Personenliste();
+  ASSERT_TRUE(WaitForIndex(list));
+  auto* surnames = list->findChild<QWidget*>("Canvas1");
+  auto* bar = list->findChild<QScrollBar*>("ScrollBar1");
+  ASSERT_GT(bar->maximum(), 10);
+  struct Case {
+    int angle;
+    int events;
+  };
+  const int lines = QApplication::wheelScrollLines();
+  for (const Case c : {Case{-120, 1}, Case{-40, 3}, Case{-15, 8}}) {
+    bar->setValue(0);
+    for (int i = 0; i < c.events; ++i) Wheel(surnames, c.angle);
+    EXPECT_EQ(bar->value(), lines) << c.angle;
+    for (int i = 0; i < c.events; ++i) Wheel(surnames, -c.angle);  // and back
+    EXPECT_EQ(bar->value(), 0) << c.angle;
+  }
+}
+
+TEST_F(PersonWindowsTest, ASurnameOfManyPersonsIsListedInPaneOrderAndAllKeepsTheSearchFocus) {
+  const std::string text = ManySurnames();
+  ASSERT_EQ(CurrentDocument().loadBytes(text, "many.ged").outcome, LoadOutcome::Loaded);
+  PersonListWindow* list = Personenliste();
+  ASSERT_TRUE(WaitForIndex(list));
+  list->show();
+  list->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(list));
+  // "Aaa" is the first surname: a click on the first row of the surname pane chooses it.
+  QTest::mouseClick(list->findChild<QWidget*>("Canvas1"), Qt::LeftButton, {}, QPoint(20, 3));
+  ASSERT_EQ(list->shownPersons().size(), 3000u);
+  const std::vector<persons::IndexEntry> expected = persons::SortedForPane(list->index()->groups[0]);
+  for (std::size_t row = 0; row < expected.size(); ++row)
+    ASSERT_EQ(list->shownPersons()[row].person, expected[row].person) << row;
+
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), list->mapToGlobal(QPointF(5, 5)));
+  QApplication::sendEvent(list, &enter);
+  auto* search = list->findChild<QLineEdit*>("TextField1");
+  QTest::mouseClick(search, Qt::LeftButton);
+  ASSERT_TRUE(search->hasFocus());
+  QTest::mouseClick(list->findChild<QToolButton*>("alle"), Qt::LeftButton);
+  ASSERT_TRUE(WaitForIndex(list));
+  EXPECT_TRUE(search->hasFocus());
+  QTest::keyClicks(search, "Kind1");
+  EXPECT_EQ(search->text(), "Kind1");
+}
+
+TEST_F(PersonWindowsTest, DetailsNotesAreReadOnlyAndTheWindowHasNoMaximiseButton) {
+  Load(kFamily);
+  PersonDetailsWindow* details = InfoPerson();
+  details->Aufbauen(1);
+  auto* notes = details->findChild<QTextEdit*>("TextArea1");
+  const QString before = notes->toPlainText();
+  QTest::keyClicks(notes, "typed");
+  QTest::keyClick(notes, Qt::Key_Backspace);
+  EXPECT_EQ(notes->toPlainText(), before);
+  for (QWidget* window : {static_cast<QWidget*>(details), static_cast<QWidget*>(Personenliste())}) {
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(window->windowFlags() & Qt::CustomizeWindowHint);
+  }
 }
 
 TEST_F(PersonWindowsTest, DetailsShowTheWholeRecordAsPlainTextAndNavigate) {

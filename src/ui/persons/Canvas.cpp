@@ -1,5 +1,6 @@
 #include "ui/persons/Canvas.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -25,8 +26,19 @@ void Canvas::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void Canvas::wheelEvent(QWheelEvent* event) {
-  if (wheel) wheel(event);
-  else QWidget::wheelEvent(event);
+  if (!wheelRows) {
+    QWidget::wheelEvent(event);
+    return;
+  }
+  constexpr int kNotch = 120;  // one notch of a common wheel
+  const int travel = -event->angleDelta().y() * QApplication::wheelScrollLines();
+  // A turn the other way starts afresh.
+  if ((travel > 0 && wheelRest_ < 0) || (travel < 0 && wheelRest_ > 0)) wheelRest_ = 0;
+  wheelRest_ += travel;
+  const int rows = wheelRest_ / kNotch;
+  wheelRest_ -= rows * kNotch;
+  if (rows != 0) wheelRows(rows);
+  event->accept();
 }
 
 void Canvas::enterEvent(QEnterEvent*) {

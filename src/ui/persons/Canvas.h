@@ -9,7 +9,6 @@
 
 class QPainter;
 class QMouseEvent;
-class QWheelEvent;
 
 namespace vnt::ui {
 
@@ -19,7 +18,9 @@ class Canvas : public QWidget {
 
   std::function<void(QPainter&)> paint;
   std::function<void(QMouseEvent*)> mouseDown, mouseUp, mouseMove;
-  std::function<void(QWheelEvent*)> wheel;
+  // Rows to scroll, positive towards the end: a wheel notch gives the system's lines per notch,
+  // and the small steps of touchpads and fine wheels add up until they make a whole row.
+  std::function<void(int rows)> wheelRows;
   std::function<void()> enter, leave;
 
  protected:
@@ -30,6 +31,9 @@ class Canvas : public QWidget {
   void wheelEvent(QWheelEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
+
+ private:
+  int wheelRest_ = 0;  // wheel travel not yet scrolled, in eighths of a degree times lines per notch
 };
 
 // The colour of a person's name by sex: blue for "M", red for "F", green for any other value.

@@ -19,6 +19,7 @@
 #include "document/Document.h"
 #include "ui/persons/Canvas.h"
 #include "ui/platform/Guard.h"
+#include "ui/platform/UiPlatform.h"
 #include "ui/platform/WindowPlacement.h"
 
 namespace vnt::ui {
@@ -55,7 +56,7 @@ PersonDetailsWindow::PersonDetailsWindow() : QWidget(nullptr, Qt::Window) {
   resize(500, 400);
   setMinimumSize(500, 400);
   setMaximumSize(3000, 3000);
-  setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+  setWindowFlags(kWindowWithoutMaximise);
   QPalette background = palette();
   background.setColor(QPalette::Window, QColor(237, 237, 237));
   setPalette(background);
@@ -76,6 +77,7 @@ PersonDetailsWindow::PersonDetailsWindow() : QWidget(nullptr, Qt::Window) {
   TextArea1 = new QTextEdit(this);
   TextArea1->setObjectName("TextArea1");
   TextArea1->setAcceptRichText(false);
+  TextArea1->setReadOnly(true);  // the notes are shown, never stored: typing would be lost
   TextArea1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   TextArea1->setFont(listFont);
   TextArea1->installEventFilter(this);

@@ -15,7 +15,6 @@
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QToolButton>
-#include <QWheelEvent>
 
 #include "core/RunLog.h"
 #include "core/Settings.h"
@@ -27,6 +26,7 @@
 #include "ui/platform/Guard.h"
 #include "ui/persons/Canvas.h"
 #include "ui/platform/Guard.h"
+#include "ui/platform/UiPlatform.h"
 #include "ui/persons/PersonDetailsWindow.h"
 #include "ui/platform/WindowPlacement.h"
 
@@ -65,7 +65,7 @@ PersonListWindow::PersonListWindow() : QWidget(nullptr, Qt::Window) {
   resize(304, 495);
   setMinimumSize(304, 400);
   setMaximumSize(32000, 32000);
-  setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+  setWindowFlags(kWindowWithoutMaximise);
 
   Canvas1 = new Canvas(this);
   Canvas1->setObjectName("Canvas1");
@@ -142,11 +142,10 @@ PersonListWindow::PersonListWindow() : QWidget(nullptr, Qt::Window) {
     guarded("Personenliste/Canvas1/MouseUp", [&] { VornamenAufbauen(static_cast<int>(e->position().y())); });
   };
   Canvas1->enter = [this] { Canvas1->setFocus(); };
-  Canvas1->wheel = [this](QWheelEvent* e) {
+  Canvas1->wheelRows = [this](int steps) {
     const int h = rowHeight();
     const std::size_t rows = index_ ? index_->groups.size() : 0;
     if (static_cast<double>(rows) - 1 <= static_cast<double>(Canvas1->height()) / h + 1) return;
-    const int steps = -e->angleDelta().y() / 120 * QApplication::wheelScrollLines();
     ScrollBar1->setValue(std::clamp(ScrollBar1->value() + steps, 0, ScrollBar1->maximum()));
   };
   connect(ScrollBar1, &QScrollBar::valueChanged, Canvas1, qOverload<>(&QWidget::update));
@@ -169,8 +168,7 @@ PersonListWindow::PersonListWindow() : QWidget(nullptr, Qt::Window) {
     Box->raise();
   };
   Canvas2->leave = [this] { Box->hide(); };
-  Canvas2->wheel = [this](QWheelEvent* e) {
-    const int steps = -e->angleDelta().y() / 120 * QApplication::wheelScrollLines();
+  Canvas2->wheelRows = [this](int steps) {
     ScrollBar2->setValue(std::clamp(ScrollBar2->value() + steps, 0, std::max(0, ScrollBar2->maximum())));
   };
   connect(ScrollBar2, &QScrollBar::valueChanged, Canvas2, qOverload<>(&QWidget::update));
@@ -259,9 +257,15 @@ void PersonListWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void PersonListWindow::setBuilding(bool building) {
+  // The search field is locked while a build runs; it gets the keys back afterwards when it had them.
+  if (building && TextField1->hasFocus()) searchHadFocus_ = true;
   ProgressWheel1->setVisible(building);
   alle->setEnabled(!building);
   TextField1->setEnabled(!building && mouseInside_);
+  if (!building && searchHadFocus_ && TextField1->isEnabled()) {
+    TextField1->setFocus();
+    searchHadFocus_ = false;
+  }
 }
 
 void PersonListWindow::AufbauUmlaut() {
@@ -283,6 +287,7 @@ void PersonListWindow::takeIndex(std::shared_ptr<const persons::PersonIndex> ind
   if (!open_ || !index || !index->complete) return;
   for (int i = 0; i < persons::kLetterButtonCount; ++i)
     BS_Enabled[static_cast<std::size_t>(i)] = BS_Enabled[static_cast<std::size_t>(i)] || index->letters[static_cast<std::size_t>(i)];
+  liste_.clear();
   index_ = std::move(index);
   for (int i = 0; i < persons::kLetterButtonCount; ++i)
     Buchstaben[static_cast<std::size_t>(i)]->setEnabled(BS_Enabled[static_cast<std::size_t>(i)]);
@@ -330,6 +335,7 @@ void PersonListWindow::suchen() {
     if (!persons_ || persons_->personCount() < 1) return;
     measureNumbers();
     auto filtered = std::make_shared<persons::PersonIndex>(persons::filterByGivenNames(*persons_, TextField1->text().toStdString()));
+    liste_.clear();
     index_ = std::move(filtered);
     for (int i = 0; i < persons::kLetterButtonCount; ++i)
       Buchstaben[static_cast<std::size_t>(i)]->setEnabled(index_->letters[static_cast<std::size_t>(i)]);
@@ -386,7 +392,7 @@ void PersonListWindow::VornamenAufbauen(int y) {
   nachnamenBoxPos_ = row;
   const persons::SurnameGroup& group = index_->groups[static_cast<std::size_t>(row)];
   StaticText1->setText(Q(group.surname));
-  liste_ = persons::SortedForPane(group);
+  liste_ = PaneList(group);
   updatePersonRange();
   ScrollBar2->setValue(0);
   Canvas2->update();
@@ -496,7 +502,7 @@ void PersonListWindow::keyPressEvent(QKeyEvent* event) {
 
 void PersonListWindow::enterEvent(QEnterEvent* event) {
   mouseInside_ = true;
-  TextField1->setEnabled(!builder_.running());
+  setBuilding(builder_.running());
   QWidget::enterEvent(event);
 }
 

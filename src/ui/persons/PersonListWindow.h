@@ -30,6 +30,22 @@ inline int PListCenter = 149;             // the splitter's position, kept while
 inline int PersonenlisteFontSize = 0;      // the panes' text size; 13 from the first opening on
 inline const char* const PersonenlisteFont = "Arial";
 
+// The persons of the given-name pane: the chosen surname's entries in the index's pane order,
+// read in place (a surname of many thousand persons is shown without copying or sorting).
+class PaneList {
+ public:
+  PaneList() = default;
+  explicit PaneList(const persons::SurnameGroup& group) : group_(&group) {}
+  std::size_t size() const { return group_ ? group_->paneOrder.size() : 0; }
+  bool empty() const { return size() == 0; }
+  const persons::IndexEntry& operator[](std::size_t row) const { return group_->entries[group_->paneOrder[row]]; }
+  const persons::IndexEntry& front() const { return (*this)[0]; }
+  void clear() { group_ = nullptr; }
+
+ private:
+  const persons::SurnameGroup* group_ = nullptr;
+};
+
 class PersonListWindow : public QWidget {
  public:
   PersonListWindow();
@@ -43,7 +59,7 @@ class PersonListWindow : public QWidget {
   const persons::PersonIndex* index() const { return index_.get(); }
   // The surname shown in the given-name pane (-1: none) and its persons in pane order.
   long long chosenSurname() const { return chosen_; }
-  const std::vector<persons::IndexEntry>& shownPersons() const { return liste_; }
+  const PaneList& shownPersons() const { return liste_; }
   long long shownPerson() const { return angezeigtePerson_; }
   int rowHeight() const { return PersonenlisteFontSize + 5; }
 
@@ -87,7 +103,7 @@ class PersonListWindow : public QWidget {
   std::shared_ptr<const persons::PersonIndex> index_;
   persons::IndexBuilder builder_;
   std::array<bool, persons::kLetterButtonCount> BS_Enabled{};  // met by full builds, never cleared
-  std::vector<persons::IndexEntry> liste_;
+  PaneList liste_;  // reads index_: cleared before index_ changes
   long long chosen_ = -1;            // VornamenAuswahl; -1: no surname chosen
   long long nachnamenBoxPos_ = -1;   // the highlighted surname row; -1: none
   long long angezeigtePerson_ = 0;   // the person last shown in the details window
@@ -98,6 +114,7 @@ class PersonListWindow : public QWidget {
   int splitter_ = 149;               // the splitter's left edge
   bool open_ = false;
   bool mouseInside_ = false;
+  bool searchHadFocus_ = false;  // the search field had the keys when a build locked it
 
   std::array<QToolButton*, persons::kLetterButtonCount> Buchstaben{};
   QToolButton* alle = nullptr;

@@ -4,6 +4,7 @@
 // core (which never links the widgets) and is called once after the QApplication exists.
 #include <QObject>
 #include <QString>
+#include <Qt>
 
 #include <stop_token>
 #include <string_view>
@@ -13,6 +14,12 @@ class QWidget;
 namespace vnt::ui {
 
 void InstallUiPlatform();
+
+// A top-level window with title, system menu, minimise and close buttons but no maximise button
+// (the customise hint makes the window manager leave out what is not listed).
+inline constexpr Qt::WindowFlags kWindowWithoutMaximise = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                                          Qt::WindowCloseButtonHint;
 
 // Makes Qt's own texts (standard buttons, file dialogs) follow the built-in language of that name
 // (letter case ignored) through Qt's translation of it, replacing the one loaded before. False,
