@@ -242,21 +242,19 @@ TEST_F(LanguageWindows, GedcomLNoteShowsItsTextListAndLinks) {
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0], "https://" + list->item(1, 2)->text());
 
-  // Double clicks: the first press only counts; a second one within the interval opens.
+  // Double clicks as the platform sends them: a click only counts; a double click on a link opens it.
+  window->show();
   QTextCursor onLink(area->document());
   onLink.setPosition(static_cast<int>(links[1].start + 5));
-  area->setTextCursor(onLink);
+  const QPoint at = area->cursorRect(onLink).center();
   EXPECT_EQ(window->lastClickTicks, 0);
-  window->TextArea1_MouseDown();
+  QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, at);
   EXPECT_EQ(opened.size(), 1u);
   EXPECT_NE(window->lastClickTicks, 0);
-  window->TextArea1_MouseDown();
-  window->TextArea1_MouseDown();  // a third press after the same first click opens again
-  ASSERT_EQ(opened.size(), 3u);
-  EXPECT_EQ(opened[2], window->Info().mid(links[1].start, links[1].length));
-  window->lastClickTicks = platform::Ticks() - 600;  // ten seconds ago: a first click again
-  window->TextArea1_MouseDown();
-  EXPECT_EQ(opened.size(), 3u);
+  window->lastClickTicks = platform::Ticks() - 600;  // ten seconds ago: the next press is a first click
+  test::DoubleClick(area->viewport(), at);
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[1], window->Info().mid(links[1].start, links[1].length));
 
   press(list, Qt::Key_W, Qt::ControlModifier);
   flushDeletes();

@@ -146,7 +146,10 @@ void GedcomLNoteWindow::Listbox1_CellClick(int row, int column) {
 }
 
 bool GedcomLNoteWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == text_->viewport() && event->type() == QEvent::MouseButtonPress) TextArea1_MouseDown();
+  // The platform delivers the second press of a double click as a double-click event.
+  if (watched == text_->viewport() &&
+      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick))
+    TextArea1_MouseDown();
   if (watched == text_ && event->type() == QEvent::KeyPress && IsClosingKey(static_cast<QKeyEvent*>(event))) {
     close();
     return true;

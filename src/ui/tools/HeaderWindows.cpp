@@ -52,6 +52,9 @@ constexpr Qt::WindowFlags kDocumentWindow = Qt::Window | Qt::WindowTitleHint | Q
                                             Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint;
 
 class AddressWindow : public QWidget {
+  // The design's number of each text field, in row order (ADR3 was added as the eleventh).
+  static constexpr int kFieldNumbers[20] = {1, 2, 3, 11, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+
  public:
   AddressWindow() {
     setObjectName("AdressStructure");
@@ -77,11 +80,13 @@ class AddressWindow : public QWidget {
       if (r == 1) {
         cont_ = new QPlainTextEdit(this);
         cont_->setObjectName("TextArea1");
+        cont_->setTabChangesFocus(true);
         cont_->setGeometry(82, 38, 511, 80);
         top = 121;
         continue;
       }
       auto* field = new QLineEdit(this);
+      field->setObjectName(QStringLiteral("TextField%1").arg(kFieldNumbers[fields_.size()]));
       field->setReadOnly(true);
       field->setGeometry(82, rowTop, 511, 22);
       // Fixed German help tags of the design, as in every language.
@@ -92,6 +97,13 @@ class AddressWindow : public QWidget {
       labels_.push_back(label);
       if (r > 1) top += 25;
     }
+    // The keys go through the fields by their numbers, the CONT area after the tenth.
+    std::vector<QWidget*> chain(fields_.size());
+    for (std::size_t i = 0; i < fields_.size(); ++i) chain[static_cast<std::size_t>(kFieldNumbers[i] - 1)] = fields_[i];
+    chain.insert(chain.begin() + 10, cont_);
+    for (std::size_t i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
+    // The window itself has the keys when it opens, so that Escape closes it at once.
+    setFocus();
     FensterpositionSetzen(this, kSlotSenderAddress);
   }
 
@@ -169,7 +181,7 @@ class HeaderInfoWindow : public QWidget {
       caption->setToolTip(PlainTip(T(row.help)));
       QLabel* value = PlainLabel(QStringLiteral("8888888"), this, row.valueAt);
       value->setToolTip(PlainTip(T(row.help)));
-      values_.push_back({value, row.valueAt, row.stretches});
+      values_.push_back({value, row.valueAt, row.stretches, PlainTip(T(row.help))});
     }
     more_ = new QPushButton(T(622), this);
     more_->setObjectName("mehr");
@@ -199,7 +211,11 @@ class HeaderInfoWindow : public QWidget {
     const tools::HeaderFacts& h = facts_;
     const std::string* shown[] = {&h.charset, &h.file,     &h.submission, &h.destination, &h.submitter, &h.copyright,
                                   &h.language, &h.dateTime, &h.gedcom,     &h.placeForm,   &h.source};
-    for (std::size_t i = 0; i < values_.size(); ++i) values_[i].text = Q(*shown[i]);
+    // Each press reads afresh: what a former header set (the red, the special tips) goes first.
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+      values_[i].text = Q(*shown[i]);
+      values_[i].label->setToolTip(values_[i].help);
+    }
     QLabel* charset = values_[0].label;
     charset->setStyleSheet(h.charsetInvalid ? QStringLiteral("color: rgb(255,0,0)") : QString());
     if (h.charsetInvalid) charset->setToolTip(PlainTip(T(10)));
@@ -209,7 +225,7 @@ class HeaderInfoWindow : public QWidget {
     if (h.hasSource)
       values_[10].label->setToolTip(PlainTip(Q(h.sourceName) + "\n" + T(4) + ": " + Q(h.sourceVersion) + "\n" +
                                              T(5) + " " + Q(h.corporation)));
-    if (h.hasNote) note_->setPlainText(Q(h.note));
+    note_->setPlainText(h.hasNote ? Q(h.note) : QString());
     more_->setVisible(h.addressLine >= 0);
     // A long value widens the window as far as the screen allows; what still does not fit
     // ends in an ellipsis.
@@ -269,6 +285,7 @@ class HeaderInfoWindow : public QWidget {
     QLabel* label;
     QRect design;
     bool stretches;
+    QString help;  // the design's tip
     QString text = QStringLiteral("8888888");  // the whole value, shown elided when too long
   };
   std::vector<Value> values_;  // Anzahl(13), (7), (8), (11), (9), (14), (16), (10), (15), (17), (12)
