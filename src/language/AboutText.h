@@ -6,8 +6,9 @@
 namespace vnt::language {
 
 inline constexpr std::string_view kAuthor = "\xC2\xA9 Varnolt team";
-// The maker's web address, shown and opened as written.
-inline constexpr std::string_view kMakerAddress = "http://www.varnolt.example";
+// The maker's web address, shown and opened as written. Empty while the program has no web site
+// of its own: the about window then shows no link rather than a dead one.
+inline constexpr std::string_view kMakerAddress = "";
 // The web address of the GEDCOM translation that the information texts draw on, shown without
 // its scheme.
 inline constexpr std::string_view kThanksAddress = "wiki.genealogy.net/GEDCOM";

@@ -88,7 +88,7 @@ PersonIndex FileInto(const PersonTable& persons, const std::function<bool(const 
   }
   // The pane order is sorted here, with the index, so that choosing a surname costs nothing.
   for (SurnameGroup& group : index.groups) {
-    if (stop && stop()) {
+    if (stop.stop_requested()) {
       index.complete = false;
       break;
     }

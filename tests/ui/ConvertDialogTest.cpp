@@ -2,6 +2,9 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QTimer>
+#include <QtTest/QTest>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -54,6 +57,37 @@ TEST(ConvertDialogTest, SourceBecomesTargetCountsAndRunsWithoutTouchingTheWindow
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(OpenConvertDialog(), nullptr);
+}
+
+TEST(ConvertDialogTest, FolderDialogsSpeakTheInterfaceAndReturnStarts) {
+  test::TestApplication();
+  SetLanguages();
+  QTemporaryDir dir;
+  writeFile(dir.filePath("b.ged"), "0 HEAD\r\n1 CHAR UTF-8\r\n0 TRLR\r\n");
+  ConvertDialog* window = ConvertDialogWindow();
+  window->show();
+  struct Seen {
+    QString title, prompt, accept;
+  } seen;
+  QTimer::singleShot(100, [&seen] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    seen = {dialog->windowTitle(), dialog->labelText(QFileDialog::FileName), dialog->labelText(QFileDialog::Accept)};
+    dialog->reject();
+  });
+  QTest::mouseClick(window->targetField(), Qt::LeftButton);
+  EXPECT_EQ(seen.title, text(92));
+  EXPECT_EQ(seen.prompt, text(93));
+  EXPECT_EQ(seen.accept, text(89));
+
+  window->option(2)->setChecked(false);
+  window->chooseSource(dir.path());
+  ASSERT_TRUE(window->startButton()->isEnabled());
+  QTest::keyClick(window->sourceField(), Qt::Key_Return);
+  window->waitForRun();
+  EXPECT_TRUE(QFile::exists(dir.filePath("b_UTF-8.ged")));
+  window->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace

@@ -276,11 +276,12 @@ TEST_F(LanguageWindows, AboutWindowTextsLinksAndKeys) {
   EXPECT_LE(thanks->geometry().bottom(), window->StaticText(6)->geometry().top());
   QMouseEvent click(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
                     Qt::NoModifier);
+  // Without a web site of the maker there is no link to a dead address.
+  EXPECT_TRUE(window->StaticText(8)->isHidden());
   QApplication::sendEvent(window->StaticText(8), &click);
   QApplication::sendEvent(window->StaticText(6), &click);
-  ASSERT_EQ(opened.size(), 2u);
-  EXPECT_EQ(opened[0], window->StaticText(8)->text());
-  EXPECT_EQ(opened[1], "https://" + window->StaticText(6)->text());
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], "https://" + window->StaticText(6)->text());
 
   window->move(321, 123);
   press(window, Qt::Key_Return);

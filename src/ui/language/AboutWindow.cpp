@@ -83,7 +83,9 @@ AboutWindow::AboutWindow() : QWidget(nullptr, Qt::Window) {
   fitOnOneLine(thanks_);  // a long thanks line of some language would run into the address below
   address_ = centredLabel(q(language::kThanksAddress), 13, blue, {0, 335, 335, 20}, this);
   allowed_ = centredLabel(q(WithLineBreaks(Text(390))), 13, Qt::black, {20, 362, 295, 61}, this);
+  maker_->setVisible(!maker_->text().isEmpty());
   for (QLabel* link : {maker_, address_}) {
+    if (link->text().isEmpty()) continue;
     link->setCursor(Qt::PointingHandCursor);
     link->installEventFilter(this);
   }

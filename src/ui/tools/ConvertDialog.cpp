@@ -39,6 +39,18 @@ QString textOf(int n) { return QString::fromStdString(WithLineBreaks(Text(n))); 
 
 QPointer<ConvertDialog> instance;
 
+// A modal folder dialog in the interface's words: title, prompt and the choose button (text 89),
+// opening in the documents folder. Empty when the user cancels.
+QString ChooseFolder(QWidget* parent, int title, int prompt) {
+  QFileDialog dialog(parent, textOf(title), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  dialog.setLabelText(QFileDialog::Accept, textOf(89));
+  dialog.setLabelText(QFileDialog::FileName, textOf(prompt));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().constFirst();
+}
+
 }  // namespace
 
 // A folder picker that looks like a text field: a click opens the folder dialog, a drop takes
@@ -70,7 +82,12 @@ class FolderField : public QLineEdit {
     if (isEnabled() && clicked) clicked();
   }
   void keyPressEvent(QKeyEvent* event) override {
-    // Every key is taken here; Escape and Ctrl+W close the window as they do elsewhere in it.
+    // Return goes on to the window, which starts the conversion. Every other key is taken here;
+    // Escape and Ctrl+W close the window as they do elsewhere in it.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      event->ignore();
+      return;
+    }
     if (IsClosingKey(event)) window()->close();
     event->accept();
   }
@@ -151,15 +168,13 @@ ConvertDialog::ConvertDialog() : QWidget(nullptr, Qt::Window) {
   setTabOrder(log_, options_[4]);
 
   source_->clicked = [this] {
-    const QString folder = QFileDialog::getExistingDirectory(
-        this, textOf(90), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    const QString folder = ChooseFolder(this, 90, 90);
     if (!folder.isEmpty()) chooseSource(folder);
     refreshCaption();
     refreshEnabled();
   };
   target_->clicked = [this] {
-    const QString folder = QFileDialog::getExistingDirectory(
-        this, textOf(92), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    const QString folder = ChooseFolder(this, 92, 93);
     if (!folder.isEmpty()) chooseTarget(folder);
     refreshEnabled();
   };
@@ -325,6 +340,11 @@ void ConvertDialog::stopCurrentFile() {
 }
 
 void ConvertDialog::keyPressEvent(QKeyEvent* event) {
+  // Return presses the start button: a plain window has no default button of its own.
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && start_->isEnabled()) {
+    start_->click();
+    return;
+  }
   if (running_ && event->key() == Qt::Key_Escape) stopCurrentFile();
   if (IsClosingKey(event)) close();
   QWidget::keyPressEvent(event);

@@ -1,0 +1,134 @@
+// Every window in every built-in language: no label, button, tab or column heading cuts its text.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTabBar>
+#include <QTableView>
+
+#include <functional>
+
+#include "TestApplication.h"
+#include "core/LanguageFile.h"
+#include "core/Settings.h"
+#include "core/TextTable.h"
+#include "core/WindowFlags.h"
+#include "document/Document.h"
+#include "ui/analysis/AnalysisInfoWindow.h"
+#include "ui/analysis/ResultsWindow.h"
+#include "ui/language/AboutWindow.h"
+#include "ui/language/GedcomLNoteWindow.h"
+#include "ui/main/WindowLinks.h"
+#include "ui/persons/PersonDetailsWindow.h"
+#include "ui/persons/PersonListWindow.h"
+#include "ui/tools/AnonymiserWindow.h"
+#include "ui/tools/ConvertDialog.h"
+#include "ui/tools/PreferencesWindow.h"
+#include "ui/tools/ToolWindows.h"
+
+using namespace vnt;
+using namespace vnt::ui;
+
+namespace {
+
+const char* kFile =
+    "0 HEAD\n1 SOUR PROG\n2 VERS 1.0\n2 CORP Firma\n3 ADDR Street 1\n1 GEDC\n2 VERS 5.5.1\n1 CHAR UTF-8\n"
+    "0 @I1@ INDI\n1 NAME Karl /Berg/\n1 SEX M\n1 OCCU Baker\n1 FAMC @F1@\n"
+    "0 @I2@ INDI\n1 NAME Anna /Berg/\n1 SEX F\n1 FAMS @F1@\n"
+    "0 @F1@ FAM\n1 WIFE @I2@\n1 CHIL @I1@\n0 TRLR\n";
+
+// The controls of `window` whose text does not fit them, as "kind 'text'".
+QStringList CutTexts(QWidget* window) {
+  QStringList cut;
+  for (QLabel* label : window->findChildren<QLabel*>()) {
+    if (!label->isVisibleTo(window) || label->text().isEmpty() || label->textFormat() == Qt::RichText) continue;
+    const QRect room = label->contentsRect();
+    const QRect needed = label->fontMetrics().boundingRect(
+        QRect(0, 0, label->wordWrap() ? room.width() : 100000, 100000),
+        int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0), label->text());
+    if (needed.width() > room.width() || needed.height() > room.height() + 2) cut << "label '" + label->text() + "'";
+  }
+  for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+    if (!button->isVisibleTo(window) || button->text().isEmpty()) continue;
+    const int needed = button->fontMetrics().horizontalAdvance(button->text().remove('&'));
+    if (needed > button->contentsRect().width() - 4) cut << "button '" + button->text() + "'";
+  }
+  for (QTabBar* tabs : window->findChildren<QTabBar*>()) {
+    if (!tabs->isVisibleTo(window)) continue;
+    for (int i = 0; i < tabs->count(); ++i)
+      if (tabs->tabRect(i).width() < tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)))
+        cut << "tab '" + tabs->tabText(i) + "'";
+  }
+  for (QHeaderView* header : window->findChildren<QHeaderView*>()) {
+    if (!header->isVisibleTo(window) || header->orientation() != Qt::Horizontal || !header->model()) continue;
+    for (int i = 0; i < header->count(); ++i) {
+      const QString heading = header->model()->headerData(i, Qt::Horizontal).toString();
+      if (header->isSectionHidden(i) || heading.isEmpty()) continue;
+      if (header->sectionSize(i) < header->fontMetrics().horizontalAdvance(heading) + 6)
+        cut << "heading '" + heading + "'";
+    }
+  }
+  return cut;
+}
+
+struct Window {
+  const char* name;
+  std::function<QWidget*()> open;
+};
+
+TEST(CaptionFitTest, NoWindowCutsATextInAnyLanguage) {
+  test::TestApplication();
+  SetLanguages();
+  VorgabenSetzen();
+  Links() = WindowLinks();
+  InstallAnalysisWindows();
+  InstallPersonWindows();
+  InstallToolWindows();
+  const TextList saved = LanguageStrings();
+  ASSERT_TRUE(CurrentDocument().setWelcomeText(kFile));
+
+  const Window windows[] = {
+      {"results", [] {
+         ResultsWindow* w = Analyse();
+         w->RadioButton2_Action();
+         while (w->running()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+         return w;
+       }},
+      {"analysis info", [] { return static_cast<QWidget*>(AnalyseInfo()); }},
+      {"person details", [] {
+         PersonDetailsWindow* w = InfoPerson();
+         w->Aufbauen(1);
+         return w;
+       }},
+      {"about", [] { return static_cast<QWidget*>(GetAboutWindow()); }},
+      {"GEDCOM-L", [] { return static_cast<QWidget*>(HinweisGEDCOM_L()); }},
+      {"conversion", [] { return static_cast<QWidget*>(ConvertDialogWindow()); }},
+      {"anonymiser", [] { return static_cast<QWidget*>(Anonymisieren()); }},
+      {"preferences", [] { return static_cast<QWidget*>(Einstellungen()); }},
+      {"header", [] {
+         Links().showHeaderInfo();
+         for (QWidget* w : QApplication::topLevelWidgets())
+           if (w->objectName() == "info" && w->isVisible()) return w;
+         return static_cast<QWidget*>(nullptr);
+       }},
+  };
+  for (const BuiltInLanguage& language : BuiltInLanguages()) {
+    auto texts = BuiltInLanguageTexts(language.name);
+    ASSERT_TRUE(texts) << language.name;
+    LanguageStrings() = *texts;
+    for (const Window& window : windows) {
+      QWidget* shown = window.open();
+      ASSERT_TRUE(shown) << window.name;
+      shown->show();
+      QCoreApplication::processEvents();
+      EXPECT_EQ(CutTexts(shown).join(", ").toStdString(), "") << language.name << ", " << window.name;
+      shown->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  }
+  LanguageStrings() = saved;
+  CurrentDocument().clear();
+}
+
+}  // namespace
