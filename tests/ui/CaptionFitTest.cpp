@@ -19,6 +19,7 @@
 #include "ui/analysis/ResultsWindow.h"
 #include "ui/language/AboutWindow.h"
 #include "ui/language/GedcomLNoteWindow.h"
+#include "ui/language/LanguageEditor.h"
 #include "ui/main/WindowLinks.h"
 #include "ui/persons/PersonDetailsWindow.h"
 #include "ui/persons/PersonListWindow.h"
@@ -72,6 +73,20 @@ QStringList CutTexts(QWidget* window) {
   return cut;
 }
 
+QWidget* Shown(const char* name) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == name && w->isVisible()) return w;
+  return nullptr;
+}
+
+// The one top-level window on show (the search window has no accessor of its own here).
+QWidget* Newest() {
+  QWidget* newest = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && !w->inherits("QMenu")) newest = w;
+  return newest;
+}
+
 struct Window {
   const char* name;
   std::function<QWidget*()> open;
@@ -108,9 +123,17 @@ TEST(CaptionFitTest, NoWindowCutsATextInAnyLanguage) {
       {"preferences", [] { return static_cast<QWidget*>(Einstellungen()); }},
       {"header", [] {
          Links().showHeaderInfo();
-         for (QWidget* w : QApplication::topLevelWidgets())
-           if (w->objectName() == "info" && w->isVisible()) return w;
-         return static_cast<QWidget*>(nullptr);
+         return Shown("info");
+       }},
+      {"person list", [] {
+         PersonListWindow* w = Personenliste();
+         while (w->building()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+         return w;
+       }},
+      {"language editor", [] { return static_cast<QWidget*>(LanguageEditorWindow()); }},
+      {"search", [] {
+         Links().showSearchWindow();
+         return Newest();
        }},
   };
   for (const BuiltInLanguage& language : BuiltInLanguages()) {

@@ -1,5 +1,7 @@
 #include "ui/analysis/ResultsWindow.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QCloseEvent>
@@ -250,6 +252,7 @@ void ResultsWindow::BuildControls() {
   label8_->setPalette(red);
   label8_->hide();
 
+  fitStatusRow();
   setTabOrder(errorsView_, addendumBox_);
   setTabOrder(addendumBox_, radio55_);
   setTabOrder(radio55_, radio551_);
@@ -284,17 +287,30 @@ void ResultsWindow::PlaceControls() {
     control->setGeometry(x - origin.x(), y - origin.y(), w, h);
   };
   place(notesPage_, notesView_, 40, 90, 720 + dw, 450 + dh);
-  place(notesPage_, label1_, 335 + dw, 552 + dh, 425, 20);
-  place(notesPage_, staticText1_, 40, 552 + dh, 290, 20);
+  place(notesPage_, label1_, 760 + dw - hintWidth_, 552 + dh, hintWidth_, 20);
+  place(notesPage_, staticText1_, 40, 552 + dh, statusWidth_, 20);
   place(notesPage_, hintTags_, 40, 58, 300, 20);
   place(notesPage_, hintGedcomL_, 410, 58, 350, 20);
   place(errorsPage_, errorsView_, 40, 80, 720 + dw, 465 + dh);
-  place(errorsPage_, label5_, 335 + dw, 552 + dh, 425, 20);
-  place(errorsPage_, label6_, 40, 552 + dh, 290, 20);
+  place(errorsPage_, label5_, 760 + dw - hintWidth_, 552 + dh, hintWidth_, 20);
+  place(errorsPage_, label6_, 40, 552 + dh, statusWidth_, 20);
   place(errorsPage_, radio55_, 40, 53, 120, 20);
   place(errorsPage_, radio551_, 165, 53, 120, 20);
   place(errorsPage_, addendumBox_, 286, 53, 100, 20);
   place(errorsPage_, releaseMenu_, 403, 53, 65, 20);
+}
+
+// The status and hint labels at the foot of each page take the width their texts need (a count
+// of six digits, a long hint of some language), at least that of the design; the window is made
+// wide enough for both.
+void ResultsWindow::fitStatusRow() {
+  auto needed = [](const QLabel* label) { return label->fontMetrics().horizontalAdvance(label->text()) + 4; };
+  statusWidth_ = std::max({290, needed(label6_), needed(staticText1_)});
+  hintWidth_ = std::max({425, needed(label5_), needed(label1_)});
+  const int least = std::max(800, 40 + statusWidth_ + 5 + hintWidth_ + 40);
+  setMinimumWidth(least);
+  if (width() < least) resize(least, height());
+  PlaceControls();
 }
 
 bool ResultsWindow::running() const { return wheel_ && wheel_->isVisible(); }
@@ -349,7 +365,10 @@ void ResultsWindow::showRunChanges(unsigned /*changes*/) {
     const ResultLists::Batch batch = lists_.take();
     errors_->appended(batch.errorsAdded);
     notes_->appended(batch.notesAdded);
-    if (batch.headerMissing) staticText1_->setText(T(65));
+    if (batch.headerMissing) {
+      staticText1_->setText(T(65));
+      fitStatusRow();
+    }
     if (batch.closed) ClosingFinding();
     label8_->setVisible(run_->versionMismatch.load());
   });
@@ -366,6 +385,7 @@ void ResultsWindow::ClosingFinding() {
     w->setEnabled(true);
   tabs_->setTabText(1, T(385) + " (" + QString::number(notes) + ")");
   staticText1_->setText(Q(WithVars(Text(62), std::to_string(notes))));
+  fitStatusRow();
   dropRunSignals();
   errorsView_->scrollToTop();
 }

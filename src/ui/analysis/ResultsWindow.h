@@ -87,6 +87,7 @@ class ResultsWindow : public QWidget {
  private:
   void BuildControls();
   void PlaceControls();
+  void fitStatusRow();
   void ShowMenu(ResultListKind kind, const QPoint& at);
   void ClosingFinding();
   bool AskStopRun();
@@ -108,6 +109,8 @@ class ResultsWindow : public QWidget {
   int addendum_ = 0;
   bool closingByCode_ = false;
   bool closingByKey_ = false;
+  int statusWidth_ = 290;  // the status labels at the foot of the pages
+  int hintWidth_ = 425;    // the hint labels beside them
 
   QTabWidget* tabs_ = nullptr;
   QWidget* errorsPage_ = nullptr;

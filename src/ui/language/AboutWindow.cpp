@@ -57,12 +57,16 @@ QLabel* centredLabel(const QString& text, int pixelSize, const QColor& colour, Q
   return label;
 }
 
-// Makes the label's font smaller, down to 9 pixels, until its text fits its width on one line.
-void fitOnOneLine(QLabel* label) {
+// Makes the label's font smaller, down to 9 pixels, until its text fits the label with the line
+// breaks it has: the window has a fixed size, and a long text of some language would run into the
+// next line or be cut.
+void fitInside(QLabel* label) {
   QFont font = label->font();
-  while (font.pixelSize() > 9 && QFontMetrics(font).horizontalAdvance(label->text()) > label->width() - 4) {
-    font.setPixelSize(font.pixelSize() - 1);
-  }
+  auto fits = [label](const QFont& f) {
+    const QRect needed = QFontMetrics(f).boundingRect(QRect(0, 0, 100000, 100000), int(label->alignment()), label->text());
+    return needed.width() <= label->width() - 4 && needed.height() <= label->height();
+  };
+  while (font.pixelSize() > 9 && !fits(font)) font.setPixelSize(font.pixelSize() - 1);
   label->setFont(font);
 }
 
@@ -80,9 +84,10 @@ AboutWindow::AboutWindow() : QWidget(nullptr, Qt::Window) {
   author_ = centredLabel(q(language::AuthorLine(longDate.toStdString())), 16, Qt::black, {0, 258, 335, 20}, this);
   maker_ = centredLabel(q(language::kMakerAddress), 13, blue, {0, 284, 335, 20}, this);
   thanks_ = centredLabel(q(Text(389)), 13, Qt::black, {0, 310, 335, 20}, this);
-  fitOnOneLine(thanks_);  // a long thanks line of some language would run into the address below
+  fitInside(thanks_);
   address_ = centredLabel(q(language::kThanksAddress), 13, blue, {0, 335, 335, 20}, this);
   allowed_ = centredLabel(q(WithLineBreaks(Text(390))), 13, Qt::black, {20, 362, 295, 61}, this);
+  fitInside(allowed_);
   maker_->setVisible(!maker_->text().isEmpty());
   for (QLabel* link : {maker_, address_}) {
     if (link->text().isEmpty()) continue;

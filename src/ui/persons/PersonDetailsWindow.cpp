@@ -114,12 +114,19 @@ void PersonDetailsWindow::layoutControls() {
   StaticText11->setGeometry(36, 77, 318 + dx, 15);
   StaticText2->setGeometry(21, 102, 460 + dx, 20);
   StaticText4->setGeometry(21, 122, 460 + dx, 20);
-  StaticText10->setGeometry(21, 149, 60, 20);
-  StaticText5->setGeometry(83, 149, 398 + dx, 20);
-  StaticText8->setGeometry(21, 177, 60, 20);
-  StaticText13->setGeometry(83, 177, 398 + dx, 20);
-  StaticText9->setGeometry(21, 198, 60, 20);
-  StaticText14->setGeometry(83, 198, 398 + dx, 20);
+  // The captions are as wide as their longest text needs, at least the design's 60 pixels; the
+  // values begin after them.
+  int caption = 60;
+  for (const QLabel* label : {StaticText10, StaticText8, StaticText9})
+    caption = std::max(caption, label->fontMetrics().horizontalAdvance(label->text()) + 4);
+  const int valueLeft = 21 + caption + 2;
+  const int valueWidth = 481 + dx - valueLeft;
+  StaticText10->setGeometry(21, 149, caption, 20);
+  StaticText5->setGeometry(valueLeft, 149, valueWidth, 20);
+  StaticText8->setGeometry(21, 177, caption, 20);
+  StaticText13->setGeometry(valueLeft, 177, valueWidth, 20);
+  StaticText9->setGeometry(21, 198, caption, 20);
+  StaticText14->setGeometry(valueLeft, 198, valueWidth, 20);
   // A wider window widens the list of partners and children too, so that long names can be read.
   Listbox1->setGeometry(15, 230, 230 + dx / 2, 158 + dy);
   TextArea1->setGeometry(260 + dx / 2, 230, 221 + dx - dx / 2, 158 + dy);

@@ -233,9 +233,12 @@ void PersonListWindow::layoutControls() {
     if (i > 20) left = 114 + (i - 21) * 19;
     Buchstaben[static_cast<std::size_t>(i)]->setGeometry(left, row * 19, width, 20);
   }
-  alle->setGeometry(0, 38, 40, 20);
-  Suchbutton->setGeometry(39, 38, 113, 20);
-  TextField1->setGeometry(152, 38, 152, 20);
+  // "All" takes the width its text needs in the language; the search controls move along.
+  const int allWidth = std::max(40, alle->fontMetrics().horizontalAdvance(alle->text()) + 10);
+  const int shift = allWidth - 40;
+  alle->setGeometry(0, 38, allWidth, 20);
+  Suchbutton->setGeometry(39 + shift, 38, 113, 20);
+  TextField1->setGeometry(152 + shift, 38, std::max(60, 152 - shift), 20);
   ScrollBar1->setGeometry(0, 58, 10, h - 58);
   Canvas1->setGeometry(12, 58, std::max(1, p - 10), h - 58);
   Canvas3->setGeometry(p, 58, 5, h - 58);

@@ -167,7 +167,7 @@ class HeaderInfoWindow : public QWidget {
       bool stretches;
     };
     // In reading order; the value of row k is values_[k].
-    const Row rows[] = {
+    Row rows[] = {
         {228, 442, {20, 14, 135, 20}, {165, 14, 140, 20}, false},  {336, 446, {308, 14, 135, 20}, {448, 14, 200, 20}, true},
         {229, 445, {20, 41, 135, 20}, {165, 41, 140, 20}, false},  {341, 443, {308, 41, 135, 20}, {448, 41, 200, 20}, true},
         {230, 444, {20, 68, 135, 20}, {165, 68, 140, 20}, false},  {342, 449, {308, 68, 135, 20}, {448, 68, 200, 20}, true},
@@ -175,6 +175,33 @@ class HeaderInfoWindow : public QWidget {
         {257, 450, {20, 122, 135, 20}, {165, 122, 140, 20}, false}, {344, 452, {308, 122, 135, 20}, {448, 122, 200, 20}, true},
         {301, 448, {20, 149, 245, 20}, {269, 149, 371, 20}, true},
     };
+    // The caption columns take the width their texts need, at least the design's; what lies to
+    // their right moves along, and the window grows by as much.
+    const QFontMetrics metrics(font());
+    auto needed = [&metrics](const Row& row) { return metrics.horizontalAdvance(T(row.caption)) + 6; };
+    int leftColumn = 135, rightColumn = 135, wideCaption = 245;
+    for (const Row& row : rows) {
+      if (row.captionAt.width() == 245) wideCaption = std::max(wideCaption, needed(row));
+      else if (row.captionAt.x() == 20) leftColumn = std::max(leftColumn, needed(row));
+      else rightColumn = std::max(rightColumn, needed(row));
+    }
+    const int leftShift = leftColumn - 135, rightShift = rightColumn - 135, wideShift = wideCaption - 245;
+    const int extra = leftShift + rightShift;
+    for (Row& row : rows) {
+      if (row.captionAt.width() == 245) {
+        row.captionAt.setWidth(wideCaption);
+        row.valueAt.translate(wideShift, 0);
+        row.valueAt.setWidth(row.valueAt.width() - wideShift);  // it stretches by `extra` below
+      } else if (row.captionAt.x() == 20) {
+        row.captionAt.setWidth(leftColumn);
+        row.valueAt.translate(leftShift, 0);
+      } else {
+        row.captionAt.translate(leftShift, 0);
+        row.captionAt.setWidth(rightColumn);
+        row.valueAt.translate(extra, 0);
+        row.valueAt.setWidth(row.valueAt.width() - extra);  // it stretches by `extra` below
+      }
+    }
     for (const Row& row : rows) {
       QLabel* caption = PlainLabel(T(row.caption), this, row.captionAt);
       caption->setStyleSheet(QStringLiteral("color: rgb(0,0,255)"));
@@ -188,7 +215,7 @@ class HeaderInfoWindow : public QWidget {
     more_->setGeometry(560, 149, 80, 22);
     more_->hide();
     connect(more_, &QPushButton::clicked, this, [this] { showAddress(); });
-    QLabel* noteCaption = PlainLabel(T(311), this, {20, 175, 130, 20});
+    QLabel* noteCaption = PlainLabel(T(311), this, {20, 175, std::max(130, metrics.horizontalAdvance(T(311)) + 6), 20});
     noteCaption->setStyleSheet(QStringLiteral("color: rgb(0,0,255)"));
     noteCaption->setToolTip(PlainTip(T(453)));
     note_ = new QPlainTextEdit(this);
@@ -197,6 +224,8 @@ class HeaderInfoWindow : public QWidget {
     note_->setGeometry(20, 202, 620, 140);
     note_->setToolTip(PlainTip(T(453)));
     note_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setMinimumSize(660 + extra, 362);
+    resize(660 + extra, 362);
     setFocus();
     setWindowTitle(T(387));
     FensterpositionSetzen(this, kSlotHeaderInfo);

@@ -225,10 +225,12 @@ class SearchWindow : public QWidget {
     setFixedSize(510, 157);
     regex = new QCheckBox(T(207), this);
     regex->setObjectName("CheckBox1");
-    regex->setGeometry(20, 15, 224, 20);
+    // The option takes the width its caption needs in the language; "A=a" moves along.
+    const int regexWidth = std::max(224, regex->sizeHint().width());
+    regex->setGeometry(20, 15, regexWidth, 20);
     ignoreCase = new QCheckBox(QStringLiteral("A=a"), this);
     ignoreCase->setObjectName("CheckBox2");
-    ignoreCase->setGeometry(256, 14, 60, 22);
+    ignoreCase->setGeometry(256 + regexWidth - 224, 14, 60, 22);
     ignoreCase->setChecked(true);
     auto* searchLabel = new QLabel(T(209), this);
     searchLabel->setGeometry(20, 49, 83, 20);
