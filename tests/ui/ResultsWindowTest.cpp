@@ -226,12 +226,15 @@ TEST_F(ResultsWindowTest, ALongCommentWidensItsColumnAndScrollsSideways) {
   QTabBar* tabs = window->TabPanel1()->tabBar();
   QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
   ASSERT_TRUE(notes->isVisible());
-  QTest::qWait(50);
   int longest = 0;
   for (int row = 0; row < notes->model()->rowCount(); ++row)
     longest = std::max(longest, notes->fontMetrics().horizontalAdvance(
                                     notes->model()->index(row, kCommentColumn).data(Qt::EditRole).toString()));
   ASSERT_GT(longest, notes->viewport()->width());
+  // The list paints, then widens its column after the painting.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return notes->columnWidth(kCommentColumn) >= longest + 20 && notes->horizontalScrollBar()->maximum() > 0; },
+      5000));
   EXPECT_GE(notes->columnWidth(kCommentColumn), longest + 20);
   EXPECT_EQ(notes->columnWidth(0), 220);
   EXPECT_GT(notes->horizontalScrollBar()->maximum(), 0);
