@@ -209,7 +209,7 @@ TEST_F(ResultsWindowTest, ATickWithoutNewRowsKeepsTheSelectionAndAnOpenEdit) {
     return editor && editor->isVisible();
   };
   ASSERT_TRUE(editing());
-  window->Timer1_Action();
+  window->showRunChanges(0);  // a change signal that brings no new rows
   QCoreApplication::processEvents();
   EXPECT_TRUE(editing());
   EXPECT_EQ(list->currentIndex().row(), 0);
