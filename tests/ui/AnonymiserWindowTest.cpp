@@ -45,10 +45,7 @@ void WhenSaveDialogShows(std::function<void(QFileDialog*)> answer) {
 class AnonymiserWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::TestApplication();
-    SetLanguages();
-    VorgabenSetzen();
-    Links() = WindowLinks();
+    test::ResetProgramState();
     InstallAnonymiserWindow();
   }
   void TearDown() override {

@@ -93,10 +93,7 @@ struct Window {
 };
 
 TEST(CaptionFitTest, NoWindowCutsATextInAnyLanguage) {
-  test::TestApplication();
-  SetLanguages();
-  VorgabenSetzen();
-  Links() = WindowLinks();
+  test::ResetProgramState();
   InstallAnalysisWindows();
   InstallPersonWindows();
   InstallToolWindows();

@@ -26,10 +26,7 @@ const char* kHeader =
 class HeaderWindowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::TestApplication();
-    SetLanguages();
-    VorgabenSetzen();
-    Links() = WindowLinks();
+    test::ResetProgramState();
     InstallToolWindows();
   }
   void TearDown() override {

@@ -55,10 +55,7 @@ const char* kFixture =
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    vnt::test::TestApplication();
-    SetLanguages();
-    VorgabenSetzen();
-    Links() = WindowLinks();
+    vnt::test::ResetProgramState();
     window_ = Window1();
     dir_ = std::make_unique<QTemporaryDir>();
   }

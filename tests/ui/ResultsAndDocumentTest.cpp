@@ -57,10 +57,7 @@ void ChooseFromNextMenu(const QString& caption, bool* found) {
 class ResultsAndDocumentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::TestApplication();
-    SetLanguages();
-    VorgabenSetzen();
-    Links() = WindowLinks();
+    test::ResetProgramState();
     InstallAnalysisWindows();
     main_ = Window1();
     main_->show();

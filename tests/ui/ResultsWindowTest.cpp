@@ -50,10 +50,7 @@ const char* kFixture =
 class ResultsWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    vnt::test::TestApplication();
-    SetLanguages();
-    VorgabenSetzen();
-    Links() = WindowLinks();
+    vnt::test::ResetProgramState();
     InstallAnalysisWindows();
     ASSERT_TRUE(CurrentDocument().setWelcomeText(kFixture));
     CurrentDocument().setChanged(false);

@@ -61,10 +61,7 @@ W* Child(QWidget* window, const char* name) {
 class SearchWindowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    vnt::test::TestApplication();
-    SetLanguages();
-    VorgabenSetzen();
-    Links() = WindowLinks();
+    vnt::test::ResetProgramState();
     InstallToolWindows();
     InstallPersonWindows();
     window_ = Window1();

@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QtTest/QTest>
 
+#include "core/Settings.h"
+#include "core/TextTable.h"
+#include "ui/main/WindowLinks.h"
+
 namespace vnt::test {
 
 inline QApplication& TestApplication() {
@@ -20,6 +24,15 @@ inline void DoubleClick(QWidget* widget, QPoint at) {
   QTest::mouseClick(widget, Qt::LeftButton, {}, at);
   QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
   QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
+}
+
+// What every window test starts from: the application, the built-in texts, the default settings and
+// empty window links (a test installs the windows it needs).
+inline void ResetProgramState() {
+  TestApplication();
+  SetLanguages();
+  VorgabenSetzen();
+  ui::Links() = ui::WindowLinks();
 }
 
 }  // namespace vnt::test
