@@ -54,11 +54,12 @@ constexpr Structure kBaptism{.name = "CheckLDSIndividualOrdinance", .rows = kBap
 constexpr Row kEndowmentRows[] = {kDate, kTemple, kPlace, Status(kEndowmentStatus), kNote, kSource};
 constexpr Structure kEndowment{.name = "CheckLDSIndividualOrdinance", .rows = kEndowmentRows, .head = kHead};
 
-// A sealing needs one family. The finding names the structure's last line and the tag of the line
-// the walk itself handled last (not a continuation or deeper line that went with it); the SLGC tag
-// when the walk took none.
-void SealingWithoutFamily(const Walk& walk) {
-  if (walk.count("FAMC") != 0) return;
+// A sealing needs exactly one family: none, or a second one, gives the finding (a second one
+// also gets its own "only once" finding). It names the structure's last line and the tag of the
+// line the walk itself handled last (not a continuation or deeper line that went with it); the
+// SLGC tag when the walk took none.
+void SealingNeedsOneFamily(const Walk& walk) {
+  if (walk.count("FAMC") == 1) return;
   const std::string_view tag = walk.tag().empty() ? walk.ctx().tagAt(walk.headIndex()) : walk.tag();
   walk.errorAt(walk.last(), 236, tag);
 }
@@ -68,7 +69,7 @@ constexpr Row kSealingRows[] = {
     Status(kSealingStatus), kNote, kSource,
 };
 constexpr Structure kSealing{
-    .name = "CheckLDSIndividualOrdinance", .rows = kSealingRows, .head = kHead, .end = SealingWithoutFamily};
+    .name = "CheckLDSIndividualOrdinance", .rows = kSealingRows, .head = kHead, .end = SealingNeedsOneFamily};
 
 const Structure* OrdinanceOf(std::string_view tag) {
   if (IEquals(tag, "BAPL") || IEquals(tag, "CONL")) return &kBaptism;

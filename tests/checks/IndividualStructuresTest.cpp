@@ -139,6 +139,7 @@ TEST(LdsOrdinance, Families) {
           "E 20 Die Angabe zu <CHANGE_DATE> ist unzulässig.",
           "E 21 Der FAMC-Referenz in der LDS_INDIVIDUAL_ORDINANCE fehlt ein abschließendes @.",
           "E 22 Unter SLGC in der LDS_INDIVIDUAL_ORDINANCE ist die Angabe FAMC nur einmal zulässig.",
+          "E 22 Unter SLGC/FAMC in der LDS_INDIVIDUAL_ORDINANCE unter SLGC ist die Angabe FAMC erforderlich.",
           "E 24 Unter SLGC/DATE in der LDS_INDIVIDUAL_ORDINANCE unter SLGC ist die Angabe FAMC erforderlich.",
           "E 29 Unter ENDL/'DATE' in der LDS_INDIVIDUAL_ORDINANCE ist die Angabe DATE nur einmal zulässig.",
           "E 30 Das Kennzeichen 'APL' ist in GEDCOM 5.5.1 unzulässig."}));
