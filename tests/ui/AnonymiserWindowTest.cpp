@@ -49,13 +49,13 @@ class AnonymiserWindowTest : public ::testing::Test {
     InstallAnonymiserWindow();
   }
   void TearDown() override {
-    if (AnonymiserWindow* window = OpenAnonymisieren()) window->close();
+    if (AnonymiserWindow* window = SingleWindow<AnonymiserWindow>::ifOpen()) window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     CurrentDocument().setChanged(false);
   }
   AnonymiserWindow* open() {
     Links().showAnonymiser();
-    return OpenAnonymisieren();
+    return SingleWindow<AnonymiserWindow>::ifOpen();
   }
 };
 
@@ -85,11 +85,11 @@ TEST_F(AnonymiserWindowTest, OpensWithTheInitialOptionsEveryTime) {
     EXPECT_FALSE(window->options().surnames);
 
     Links().showAnonymiser();  // the menu command again: the same window, as the user left it
-    EXPECT_EQ(OpenAnonymisieren(), window);
+    EXPECT_EQ(SingleWindow<AnonymiserWindow>::ifOpen(), window);
     EXPECT_TRUE(window->option(5)->isChecked());
 
     press(window, Qt::Key_Escape);  // closes without a run
-    EXPECT_EQ(OpenAnonymisieren(), nullptr);
+    EXPECT_EQ(SingleWindow<AnonymiserWindow>::ifOpen(), nullptr);
   }
 }
 
@@ -112,7 +112,7 @@ TEST_F(AnonymiserWindowTest, ReturnRewritesTheDocumentRebuildsTheTableAndCloses)
   window->move(120, 140);
   press(window->option(5), Qt::Key_Return);  // Return reaches the window from a check box
 
-  EXPECT_EQ(OpenAnonymisieren(), nullptr);
+  EXPECT_EQ(SingleWindow<AnonymiserWindow>::ifOpen(), nullptr);
   EXPECT_EQ(doc.lines()[3], "1 NAME Anna /Doe/");
   EXPECT_EQ(doc.lines()[4], "1 OCCU occupation.");
   EXPECT_EQ(doc.lines()[6], "2 DATE 28 JUL 1914");

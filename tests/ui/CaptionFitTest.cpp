@@ -113,11 +113,11 @@ TEST(CaptionFitTest, NoWindowCutsATextInAnyLanguage) {
          w->Aufbauen(1);
          return w;
        }},
-      {"about", [] { return static_cast<QWidget*>(GetAboutWindow()); }},
+      {"about", [] { return static_cast<QWidget*>(SingleWindow<AboutWindow>::get()); }},
       {"GEDCOM-L", [] { return static_cast<QWidget*>(HinweisGEDCOM_L()); }},
       {"conversion", [] { return static_cast<QWidget*>(ConvertDialogWindow()); }},
-      {"anonymiser", [] { return static_cast<QWidget*>(Anonymisieren()); }},
-      {"preferences", [] { return static_cast<QWidget*>(Einstellungen()); }},
+      {"anonymiser", [] { return static_cast<QWidget*>(SingleWindow<AnonymiserWindow>::get()); }},
+      {"preferences", [] { return static_cast<QWidget*>(SingleWindow<PreferencesWindow>::get()); }},
       {"header", [] {
          Links().showHeaderInfo();
          return Shown("info");

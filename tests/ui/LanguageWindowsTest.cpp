@@ -266,7 +266,7 @@ TEST_F(LanguageWindows, GedcomLNoteShowsItsTextListAndLinks) {
 }
 
 TEST_F(LanguageWindows, AboutWindowTextsLinksAndKeys) {
-  AboutWindow* window = GetAboutWindow();
+  AboutWindow* window = SingleWindow<AboutWindow>::get();
   EXPECT_EQ(window->windowTitle(), QString::fromStdString(Text(388)));
   EXPECT_EQ(window->StaticText(5)->text(), QString::fromStdString(WithLineBreaks(Text(390))));
   EXPECT_EQ(window->size(), QSize(335, 477));
@@ -286,11 +286,11 @@ TEST_F(LanguageWindows, AboutWindowTextsLinksAndKeys) {
   window->move(321, 123);
   press(window, Qt::Key_Return);
   flushDeletes();
-  EXPECT_EQ(OpenAboutWindow(), nullptr);
+  EXPECT_EQ(SingleWindow<AboutWindow>::ifOpen(), nullptr);
   EXPECT_EQ(Fensterleft[kSlotAbout], 321);
-  press(GetAboutWindow(), Qt::Key_Escape);
+  press(SingleWindow<AboutWindow>::get(), Qt::Key_Escape);
   flushDeletes();
-  EXPECT_EQ(OpenAboutWindow(), nullptr);
+  EXPECT_EQ(SingleWindow<AboutWindow>::ifOpen(), nullptr);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ TEST(PreferencesWindowTest, OptionsColoursPresetsAndKeys) {
   VorgabenSetzen();
   AnalyseAutostart = true;
   NurEbeneNull = false;
-  PreferencesWindow* window = Einstellungen();
+  PreferencesWindow* window = SingleWindow<PreferencesWindow>::get();
   EXPECT_TRUE(window->autostartBox()->isChecked());
   EXPECT_FALSE(window->levelZeroBox()->isChecked());
   window->autostartBox()->click();
@@ -54,7 +54,7 @@ TEST(PreferencesWindowTest, OptionsColoursPresetsAndKeys) {
   QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(window, &escape);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_EQ(OpenEinstellungen(), nullptr);
+  EXPECT_EQ(SingleWindow<PreferencesWindow>::ifOpen(), nullptr);
   EXPECT_FALSE(AnalyseAutostart);  // closing undoes nothing
 }
 

@@ -1,11 +1,9 @@
 #include "ui/language/AboutWindow.h"
 
-#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 
 #include "app/App.h"
@@ -15,16 +13,14 @@
 #include "language/AboutText.h"
 #include "language/WebAddresses.h"
 #include "ui/language/LinkText.h"
-#include "ui/platform/WindowPlacement.h"
-#include "ui/tools/ToolWindows.h"
+#include "ui/platform/Guard.h"
+#include "ui/platform/UiText.h"
 
 namespace vnt::ui {
 
 namespace {
 
 QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-QPointer<AboutWindow> instance;
 
 // The logo, scaled into the canvas with its proportions kept.
 class LogoCanvas : public QWidget {
@@ -33,12 +29,14 @@ class LogoCanvas : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    const QImage& logo = app::Varnolt();
-    if (logo.isNull()) return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QSize size = logo.size().scaled(this->size(), Qt::KeepAspectRatio);
-    painter.drawImage(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size), logo);
+    guarded("AboutWindow/Canvas1/Paint", [&] {
+      const QImage& logo = app::Varnolt();
+      if (logo.isNull()) return;
+      QPainter painter(this);
+      painter.setRenderHint(QPainter::SmoothPixmapTransform);
+      const QSize size = logo.size().scaled(this->size(), Qt::KeepAspectRatio);
+      painter.drawImage(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size), logo);
+    });
   }
 };
 
@@ -72,9 +70,8 @@ void fitInside(QLabel* label) {
 
 }  // namespace
 
-AboutWindow::AboutWindow() : QWidget(nullptr, Qt::Window) {
-  setAttribute(Qt::WA_DeleteOnClose);
-  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+AboutWindow::AboutWindow()
+    : ToolWindow({"AboutWindow", kSlotAbout}, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
   setFixedSize(335, 477);
 
   auto* canvas = new LogoCanvas(this);
@@ -83,10 +80,10 @@ AboutWindow::AboutWindow() : QWidget(nullptr, Qt::Window) {
   const QColor blue(0, 0, 255);
   author_ = centredLabel(q(language::AuthorLine(longDate.toStdString())), 16, Qt::black, {0, 258, 335, 20}, this);
   maker_ = centredLabel(q(language::kMakerAddress), 13, blue, {0, 284, 335, 20}, this);
-  thanks_ = centredLabel(q(Text(389)), 13, Qt::black, {0, 310, 335, 20}, this);
+  thanks_ = centredLabel(uiText(389), 13, Qt::black, {0, 310, 335, 20}, this);
   fitInside(thanks_);
   address_ = centredLabel(q(language::kThanksAddress), 13, blue, {0, 335, 335, 20}, this);
-  allowed_ = centredLabel(q(WithLineBreaks(Text(390))), 13, Qt::black, {20, 362, 295, 61}, this);
+  allowed_ = centredLabel(uiText(390), 13, Qt::black, {20, 362, 295, 61}, this);
   fitInside(allowed_);
   maker_->setVisible(!maker_->text().isEmpty());
   for (QLabel* link : {maker_, address_}) {
@@ -94,13 +91,13 @@ AboutWindow::AboutWindow() : QWidget(nullptr, Qt::Window) {
     link->setCursor(Qt::PointingHandCursor);
     link->installEventFilter(this);
   }
-  ok_ = new QPushButton(q(Text(22)), this);
+  ok_ = new QPushButton(uiText(22), this);
   ok_->setGeometry(127, 435, 80, 22);
   ok_->setDefault(true);
-  connect(ok_, &QPushButton::clicked, this, &QWidget::close);
+  connectGuarded(ok_, &QPushButton::clicked, this, "AboutWindow/PushButton1/Action", [this] { close(); });
 
-  FensterpositionSetzen(this, kSlotAbout);
-  setWindowTitle(q(Text(388)));
+  setWindowTitle(uiText(388));
+  opened();
 }
 
 QLabel* AboutWindow::StaticText(int number) const {
@@ -116,30 +113,20 @@ QLabel* AboutWindow::StaticText(int number) const {
 
 bool AboutWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress) {
-    // The address as the label shows it; one written without a scheme opens as https.
-    if (watched == maker_) OpenWebAddress(maker_->text());
-    else if (watched == address_) OpenWebAddress(language::WebAddressOfLinkText(address_->text()));
+    guarded("AboutWindow/StaticText/MouseDown", [&] {
+      // The address as the label shows it; one written without a scheme opens as https.
+      if (watched == maker_) OpenWebAddress(maker_->text());
+      else if (watched == address_) OpenWebAddress(language::WebAddressOfLinkText(address_->text()));
+    });
   }
   return QWidget::eventFilter(watched, event);
 }
 
-void AboutWindow::keyPressEvent(QKeyEvent* event) {
+bool AboutWindow::keyPressed(QKeyEvent* event) {
   // OK is the default button: Return and Enter press it.
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) ok_->click();
-  else if (IsClosingKey(event)) close();
-  QWidget::keyPressEvent(event);
+  if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) return false;
+  ok_->click();
+  return true;
 }
-
-void AboutWindow::closeEvent(QCloseEvent* event) {
-  FensterpositionSpeichern(this, kSlotAbout);
-  event->accept();
-}
-
-AboutWindow* GetAboutWindow() {
-  if (!instance) instance = new AboutWindow();
-  return instance;
-}
-
-AboutWindow* OpenAboutWindow() { return instance; }
 
 }  // namespace vnt::ui

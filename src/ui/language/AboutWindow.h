@@ -2,14 +2,14 @@
 // The about window (AboutWindow): the logo, the author line with the build date, the maker's web
 // address and the thanks for the GEDCOM translation texts. Modeless, one instance, placed from
 // and stored into window slot 8. GUI thread only.
-#include <QWidget>
+#include "ui/platform/ToolWindow.h"
 
 class QLabel;
 class QPushButton;
 
 namespace vnt::ui {
 
-class AboutWindow : public QWidget {
+class AboutWindow : public ToolWindow {
   Q_OBJECT
 
  public:
@@ -19,8 +19,7 @@ class AboutWindow : public QWidget {
   QPushButton* PushButton1() const { return ok_; }
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
+  bool keyPressed(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -32,8 +31,5 @@ class AboutWindow : public QWidget {
   QPushButton* ok_;
 };
 
-// The window, made when missing; OpenAboutWindow: the open one or nullptr.
-AboutWindow* GetAboutWindow();
-AboutWindow* OpenAboutWindow();
 
 }  // namespace vnt::ui

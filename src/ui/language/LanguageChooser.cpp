@@ -166,10 +166,7 @@ void ShowLanguageChooser() {
 
 void InstallLanguageWindows() {
   LanguageHooksRegistry().showLanguageChooser = [] { ShowLanguageChooser(); };
-  Links().showAbout = [] {
-    AboutWindow* window = GetAboutWindow();
-    ShowInFront(window);
-  };
+  Links().showAbout = [] { SingleWindow<AboutWindow>::show(); };
   Links().showGedcomLNote = [] {
     GedcomLNoteWindow* window = HinweisGEDCOM_L();
     ShowInFront(window);

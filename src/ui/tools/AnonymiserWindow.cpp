@@ -2,64 +2,54 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "core/Settings.h"
 #include "core/TextOps.h"
 #include "core/TextTable.h"
 #include "document/Document.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/WindowLinks.h"
 #include "ui/platform/Guard.h"
-#include "ui/platform/WindowPlacement.h"
-#include "ui/tools/ToolWindows.h"
-#include "ui/platform/UiPlatform.h"
+#include "ui/platform/UiText.h"
 
 namespace vnt::ui {
 
 namespace {
 
-constexpr int kSlot = 14;
 constexpr char kStartLocation[] = "Anonymisieren/Pushbutton1/Action";
 // The contact option's caption names GEDCOM tags and reads the same in every language.
 constexpr char kContactsCaption[] = "EMAIL, PHON, FAX, WWW";
 
-QString textOf(int n) { return QString::fromStdString(WithLineBreaks(Text(n))); }
-
-QPointer<AnonymiserWindow> instance;
-
 }  // namespace
 
-AnonymiserWindow::AnonymiserWindow() : QWidget(nullptr, Qt::Window) {
-  setAttribute(Qt::WA_DeleteOnClose);
-  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-
-  purpose_ = new QLabel(textOf(587), this);
+AnonymiserWindow::AnonymiserWindow()
+    : ToolWindow({"Anonymisieren", kSlotAnonymiser}, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+  purpose_ = new QLabel(uiText(587), this);
   purpose_->setWordWrap(true);
   purpose_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  auto* group = new QGroupBox(textOf(588), this);
-  for (int i = 0; i < 7; ++i) options_[i] = new QCheckBox(i < 6 ? textOf(589 + i) : QString(kContactsCaption), group);
+  auto* group = new QGroupBox(uiText(588), this);
+  for (int i = 0; i < 7; ++i) options_[i] = new QCheckBox(i < 6 ? uiText(589 + i) : QString(kContactsCaption), group);
   options_[1]->setChecked(true);
   options_[2]->setChecked(true);
   options_[3]->setChecked(true);
-  allDates_ = new QRadioButton(textOf(131), group);
-  afterYear_ = new QRadioButton(textOf(595), group);
+  allDates_ = new QRadioButton(uiText(131), group);
+  afterYear_ = new QRadioButton(uiText(595), group);
   afterYear_->setChecked(true);
   year_ = new QLineEdit(QStringLiteral("1920"), group);
   year_->setMaxLength(4);
   year_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), year_));
   year_->setFixedWidth(year_->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
-  start_ = new QPushButton(textOf(596), this);
+  start_ = new QPushButton(uiText(596), this);
   start_->setDefault(true);
   start_->setMinimumWidth(141);
   wheel_ = new QProgressBar(this);
@@ -97,12 +87,12 @@ AnonymiserWindow::AnonymiserWindow() : QWidget(nullptr, Qt::Window) {
   setTabOrder(afterYear_, year_);
   setTabOrder(year_, options_[3]);
 
-  connect(start_, &QPushButton::clicked, this, [this] { start(); });
+  connectGuarded(start_, &QPushButton::clicked, this, kStartLocation, [this] { start(); });
 
   // One fixed size, larger only where the texts of a language need more room.
   setFixedSize(QSize(545, 465).expandedTo(QSize(545, layout->heightForWidth(545))));
-  setWindowTitle(textOf(597));
-  FensterpositionSetzen(this, kSlot);
+  setWindowTitle(uiText(597));
+  opened();
 }
 
 QCheckBox* AnonymiserWindow::option(int number) const {
@@ -143,35 +133,14 @@ void AnonymiserWindow::start() {
   });
 }
 
-void AnonymiserWindow::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    if (start_->isVisible()) start();
-    return;
-  }
-  if (IsClosingKey(event)) {
-    close();
-    return;
-  }
-  QWidget::keyPressEvent(event);
+bool AnonymiserWindow::keyPressed(QKeyEvent* event) {
+  if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) return false;
+  if (start_->isVisible()) start();
+  return true;
 }
-
-void AnonymiserWindow::closeEvent(QCloseEvent* event) {
-  FensterpositionSpeichern(this, kSlot);
-  event->accept();
-}
-
-AnonymiserWindow* Anonymisieren() {
-  if (!instance) instance = new AnonymiserWindow();
-  return instance;
-}
-
-AnonymiserWindow* OpenAnonymisieren() { return instance; }
 
 void InstallAnonymiserWindow() {
-  Links().showAnonymiser = [] {
-    AnonymiserWindow* window = Anonymisieren();
-    ShowInFront(window);
-  };
+  Links().showAnonymiser = [] { SingleWindow<AnonymiserWindow>::show(); };
 }
 
 }  // namespace vnt::ui

@@ -3,9 +3,8 @@
 // Start stops the analysis and the person-index build, rewrites the open document's lines,
 // rebuilds the main window's table and closes the window. Modeless, one instance; every opening
 // starts from the initial options. GUI thread only.
-#include <QWidget>
-
 #include "tools/Anonymiser.h"
+#include "ui/platform/ToolWindow.h"
 
 class QCheckBox;
 class QLabel;
@@ -16,7 +15,7 @@ class QRadioButton;
 
 namespace vnt::ui {
 
-class AnonymiserWindow : public QWidget {
+class AnonymiserWindow : public ToolWindow {
   Q_OBJECT
 
  public:
@@ -36,8 +35,7 @@ class AnonymiserWindow : public QWidget {
   void start();
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
+  bool keyPressed(QKeyEvent* event) override;
 
  private:
   QLabel* purpose_;
@@ -49,9 +47,6 @@ class AnonymiserWindow : public QWidget {
   QProgressBar* wheel_;
 };
 
-// Anonymisieren: the window, made when missing; OpenAnonymisieren: the open one or nullptr.
-AnonymiserWindow* Anonymisieren();
-AnonymiserWindow* OpenAnonymisieren();
 // Installs the accessor into the main window's links.
 void InstallAnonymiserWindow();
 

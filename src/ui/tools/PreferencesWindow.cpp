@@ -1,13 +1,10 @@
 #include "ui/tools/PreferencesWindow.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QColorDialog>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -18,17 +15,11 @@
 #include "ui/main/MainWindow.h"
 #include "ui/main/WindowLinks.h"
 #include "ui/platform/Guard.h"
-#include "ui/platform/WindowPlacement.h"
-#include "ui/tools/ToolWindows.h"
-#include "ui/platform/UiPlatform.h"
+#include "ui/platform/UiText.h"
 
 namespace vnt::ui {
 
 namespace {
-
-QString textOf(int n) { return QString::fromStdString(WithLineBreaks(Text(n))); }
-
-QPointer<PreferencesWindow> instance;
 
 // Paints a row of the colour list: the row background, and in column 1 the six shades of the
 // row's record type as squares as wide as the row is high, read from the settings at every paint.
@@ -36,6 +27,11 @@ class ShadeDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    guarded("Einstellungen/Listbox1/CellBackgroundPaint", [&] { paintRow(painter, option, index); });
+  }
+
+ private:
+  static void paintRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) {
     painter->save();
     painter->fillRect(option.rect, index.row() % 2 == 0 ? QColor(210, 255, 243) : QColor(210, 237, 245));
     if (index.column() == 1) {
@@ -56,28 +52,26 @@ class ShadeDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-PreferencesWindow::PreferencesWindow() : QWidget(nullptr, Qt::Window) {
-  setAttribute(Qt::WA_DeleteOnClose);
-  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-
-  autostart_ = new QCheckBox(textOf(506), this);
-  autostart_->setToolTip(textOf(507));
+PreferencesWindow::PreferencesWindow()
+    : ToolWindow({"Einstellungen", kSlotPreferences}, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+  autostart_ = new QCheckBox(uiText(506), this);
+  autostart_->setToolTip(uiText(507));
   autostart_->setChecked(AnalyseAutostart);
-  auto* group = new QGroupBox(textOf(202), this);
+  auto* group = new QGroupBox(uiText(202), this);
   QFont small = group->font();
   small.setPointSize(10);
   group->setFont(small);
-  colourful_ = new QPushButton(textOf(557), group);
-  colourful_->setToolTip(textOf(558));
-  grey_ = new QPushButton(textOf(559), group);
-  grey_->setToolTip(textOf(560));
+  colourful_ = new QPushButton(uiText(557), group);
+  colourful_->setToolTip(uiText(558));
+  grey_ = new QPushButton(uiText(559), group);
+  grey_->setToolTip(uiText(560));
   for (QPushButton* button : {colourful_, grey_}) {
     button->setAutoDefault(false);  // neither preset answers Return or Escape
     button->setDefault(false);
     button->setFont(font());
   }
   list_ = new QTableWidget(static_cast<int>(RecordColours().size()), 2, group);
-  list_->setHorizontalHeaderLabels({textOf(205), textOf(206)});
+  list_->setHorizontalHeaderLabels({uiText(205), uiText(206)});
   for (int row = 0; row < list_->rowCount(); ++row) {
     auto* item = new QTableWidgetItem(QString::fromLatin1(RecordColours()[static_cast<std::size_t>(row)].tag));
     item->setFlags(Qt::ItemIsEnabled);
@@ -98,8 +92,8 @@ PreferencesWindow::PreferencesWindow() : QWidget(nullptr, Qt::Window) {
   QFont listFont = font();
   listFont.setPointSize(13);
   list_->setFont(listFont);
-  levelZero_ = new QCheckBox(textOf(555), group);
-  levelZero_->setToolTip(textOf(556));
+  levelZero_ = new QCheckBox(uiText(555), group);
+  levelZero_->setToolTip(uiText(556));
   levelZero_->setChecked(NurEbeneNull);
   levelZero_->setFont(font());
 
@@ -116,8 +110,10 @@ PreferencesWindow::PreferencesWindow() : QWidget(nullptr, Qt::Window) {
   layout->addWidget(autostart_);
   layout->addWidget(group, 1);
 
-  connect(autostart_, &QCheckBox::toggled, this, [](bool on) { AnalyseAutostart = on; });
-  connect(levelZero_, &QCheckBox::toggled, this, [](bool on) { NurEbeneNull = on; });
+  connectGuarded(autostart_, &QCheckBox::toggled, this, "Einstellungen/CheckBox1/Action",
+                 [](bool on) { AnalyseAutostart = on; });
+  connectGuarded(levelZero_, &QCheckBox::toggled, this, "Einstellungen/CheckBox2/Action",
+                 [](bool on) { NurEbeneNull = on; });
   connectGuarded(colourful_, &QPushButton::clicked, this, "Einstellungen/PushButton1/Action", [this] {
     ApplyColourSet(ColourSet::Colourful);
     repaintColours();
@@ -140,8 +136,8 @@ PreferencesWindow::PreferencesWindow() : QWidget(nullptr, Qt::Window) {
   list_->resizeColumnToContents(0);
   const int squares = 6 * list_->verticalHeader()->defaultSectionSize();
   setFixedSize(qMax(269, list_->columnWidth(0) + squares + 90), qMax(359, sizeHint().height()));
-  setWindowTitle(textOf(199));
-  FensterpositionSetzen(this, kSlotPreferences);
+  setWindowTitle(uiText(199));
+  opened();
 }
 
 void PreferencesWindow::editRow(int row) {
@@ -158,28 +154,8 @@ void PreferencesWindow::repaintColours() {
   if (MainWindow* main = OpenWindow1()) main->Listbox1()->viewport()->update();
 }
 
-void PreferencesWindow::keyPressEvent(QKeyEvent* event) {
-  if (IsClosingKey(event)) close();
-  QWidget::keyPressEvent(event);
-}
-
-void PreferencesWindow::closeEvent(QCloseEvent* event) {
-  FensterpositionSpeichern(this, kSlotPreferences);
-  event->accept();
-}
-
-PreferencesWindow* Einstellungen() {
-  if (!instance) instance = new PreferencesWindow();
-  return instance;
-}
-
-PreferencesWindow* OpenEinstellungen() { return instance; }
-
 void InstallPreferencesWindow() {
-  Links().showPreferences = [] {
-    PreferencesWindow* window = Einstellungen();
-    ShowInFront(window);
-  };
+  Links().showPreferences = [] { SingleWindow<PreferencesWindow>::show(); };
 }
 
 }  // namespace vnt::ui

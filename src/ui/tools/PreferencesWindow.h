@@ -2,9 +2,10 @@
 // The preferences window: the two options and the record-type colours, each change written to
 // the settings at once (they reach the preferences file when the program quits).
 #include <QColor>
-#include <QWidget>
 
 #include <functional>
+
+#include "ui/platform/ToolWindow.h"
 
 class QCheckBox;
 class QPushButton;
@@ -12,7 +13,7 @@ class QTableWidget;
 
 namespace vnt::ui {
 
-class PreferencesWindow : public QWidget {
+class PreferencesWindow : public ToolWindow {
   Q_OBJECT
 
  public:
@@ -29,10 +30,6 @@ class PreferencesWindow : public QWidget {
   void editRow(int row);
   std::function<bool(QColor&)> pick;
 
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-
  private:
   void repaintColours();
 
@@ -43,9 +40,6 @@ class PreferencesWindow : public QWidget {
   QTableWidget* list_;
 };
 
-// Einstellungen: the window, made when missing; OpenEinstellungen: the open one or nullptr.
-PreferencesWindow* Einstellungen();
-PreferencesWindow* OpenEinstellungen();
 void InstallPreferencesWindow();
 
 }  // namespace vnt::ui
