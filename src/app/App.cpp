@@ -52,7 +52,7 @@ void App::Event_OpenDocument(const QString& path) {
   ui::MainWindow* window = ui::Window1();
   window->show();
   window->raise();
-  window->Oeffnen(path);
+  window->controller().open(path);
 }
 
 bool App::event(QEvent* event) {
@@ -68,26 +68,24 @@ void App::Event_Close() { Preferencessichern(); }
 void App::Event_EnableMenuItems() { EnableMenuItems(); }
 
 bool App::Ablageoeffnen() {
-  ui::Window1()->Oeffnen();
+  ui::Window1()->controller().open();
   return true;
 }
 
 bool App::FileSichern() {
   // The document's changed mark is cleared only by a real write.
-  ui::Window1()->Sichern(QString());
+  ui::Window1()->controller().save();
   return true;
 }
 
 bool App::AblageSichernals() {
-  ui::Window1()->Sichern(QString::fromStdString(CurrentDocument().fileName()));
+  ui::Window1()->controller().saveAs();
   return true;
 }
 
 bool App::AblageNeuladen() {
   return ui::guarded("App/MenuHandlers/AblageNeuladen", [] {
-    const Document& doc = CurrentDocument();
-    if (doc.file().empty()) return;
-    ui::Window1()->Oeffnen(QString::fromStdString(doc.file()));
+    ui::Window1()->controller().reload();
   });
 }
 
@@ -102,7 +100,7 @@ bool App::BearbeitenSuchen() {
 }
 
 bool App::BearbeitenWeitersuchen() {
-  ui::Window1()->Weitersuchen();
+  ui::Window1()->controller().findNext();
   return true;
 }
 
@@ -113,7 +111,7 @@ bool App::BearbeitenEinstellungen() {
 
 bool App::Language() {
   // A language load replaces the document: not while a load or build runs.
-  if (ui::MainWindow* window = ui::OpenWindow1(); window && window->Busy()) {
+  if (ui::MainWindow* window = ui::OpenWindow1(); window && window->controller().busy()) {
     beep();
     return true;
   }
@@ -163,7 +161,7 @@ void InstallLanguageHooks() {
     if (ui::MainWindow* window = ui::OpenWindow1()) window->Recaption();
   };
   hooks.rebuildRecordTable = [] {
-    if (ui::MainWindow* window = ui::OpenWindow1()) window->TabelleBelegen();
+    if (ui::MainWindow* window = ui::OpenWindow1()) window->controller().rebuildTable();
   };
 }
 

@@ -102,8 +102,8 @@ TEST_F(AnonymiserWindowTest, ReturnRewritesTheDocumentRebuildsTheTableAndCloses)
              "0 @N1@ NOTE private\n0 TRLR\n");
   file.close();
   MainWindow* main = Window1();
-  main->Oeffnen(path);
-  main->WaitForLoad();
+  main->controller().open(path);
+  main->controller().waitForLoad();
   Document& doc = CurrentDocument();
   ASSERT_EQ(doc.file(), path.toStdString());
 
@@ -135,8 +135,8 @@ TEST_F(AnonymiserWindowTest, SavingTheAnonymisedDocumentProposesTheFolderButNoNa
   file.write("0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Anna /Berg/\n0 TRLR\n");
   file.close();
   MainWindow* main = Window1();
-  main->Oeffnen(path);
-  main->WaitForLoad();
+  main->controller().open(path);
+  main->controller().waitForLoad();
   Document& doc = CurrentDocument();
   AnonymiserWindow* window = open();
   press(window, Qt::Key_Return);
@@ -163,9 +163,9 @@ TEST_F(AnonymiserWindowTest, SavingTheAnonymisedDocumentProposesTheFolderButNoNa
 
   Proposal save, saveAs;
   answerDialog(&save, {});
-  EXPECT_FALSE(main->Sichern(QString()));  // Ctrl+S
+  EXPECT_FALSE(main->controller().save());  // Ctrl+S
   answerDialog(&saveAs, "anonymous.ged");
-  EXPECT_TRUE(main->Sichern(QString::fromStdString(doc.fileName())));  // Save as, as the menu calls it
+  EXPECT_TRUE(main->controller().saveAs());  // Save as, as the menu calls it
   for (const Proposal& seen : {save, saveAs}) {
     EXPECT_EQ(seen.folder, QDir(dir.path()).absolutePath());
     EXPECT_EQ(seen.name, "");

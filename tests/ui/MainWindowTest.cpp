@@ -68,8 +68,8 @@ class MainWindowTest : public ::testing::Test {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(text);
     file.close();
-    window_->Oeffnen(path_);
-    window_->WaitForLoad();
+    window_->controller().open(path_);
+    window_->controller().waitForLoad();
   }
   std::int64_t Selected() const { return window_->Listbox1()->SelectedLine(); }
 
@@ -123,41 +123,41 @@ TEST_F(MainWindowTest, RefusedFileKeepsTheDocument) {
 
 TEST_F(MainWindowTest, FindNextPlainAndRegex) {
   Load(kFixture);
-  window_->RegExSuche = false;
-  window_->LetzterSuchbegriff = "birt";
-  window_->LetzteFundstelle = 0;
-  window_->Weitersuchen();
+  window_->controller().setRegexSearch(false);
+  window_->controller().setSearchTerm("birt");
+  window_->controller().setFindPosition(0);
+  window_->controller().findNext();
   EXPECT_EQ(Selected(), 8);  // "1 BIRT", case ignored, inside a collapsed record
   auto* editor = qobject_cast<QLineEdit*>(window_->Listbox1()->indexWidget(window_->Listbox1()->SelectedRow()));
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->selectedText(), "BIRT");
-  window_->Weitersuchen();
+  window_->controller().findNext();
   EXPECT_EQ(Selected(), 18);
-  window_->Weitersuchen();  // no further hit: start again from the top
-  EXPECT_EQ(window_->LetzteFundstelle, 0);
+  window_->controller().findNext();  // no further hit: start again from the top
+  EXPECT_EQ(window_->controller().findPosition(), 0);
 
-  window_->RegExSuche = true;
-  window_->LetzterSuchbegriff = "^1 NAME .*/D";
-  window_->Weitersuchen();
+  window_->controller().setRegexSearch(true);
+  window_->controller().setSearchTerm("^1 NAME .*/D");
+  window_->controller().findNext();
   EXPECT_EQ(Selected(), 13);
 }
 
 TEST_F(MainWindowTest, FindNextGetsPastHitOnLastLine) {
   Load("0 HEAD\n1 NOTE x\n0 @N1@ NOTE\n1 CONT needle\n");
-  window_->RegExSuche = false;
-  window_->LetzterSuchbegriff = "needle";
-  window_->LetzteFundstelle = 0;
-  window_->Weitersuchen();
+  window_->controller().setRegexSearch(false);
+  window_->controller().setSearchTerm("needle");
+  window_->controller().setFindPosition(0);
+  window_->controller().findNext();
   EXPECT_EQ(Selected(), 3);
-  window_->Weitersuchen();
-  EXPECT_EQ(window_->LetzteFundstelle, 0);  // passed the end: the next search starts at the top
+  window_->controller().findNext();
+  EXPECT_EQ(window_->controller().findPosition(), 0);  // passed the end: the next search starts at the top
 }
 
 TEST_F(MainWindowTest, StartAnalyseReadsVersionAndAddendum) {
   Load(kFixture);
   std::vector<AnalysisStart> started;
   Links().startAnalysis = [&](const AnalysisStart& start) { started.push_back(start); };
-  window_->StartAnalyse();
+  window_->controller().startAnalysis();
   ASSERT_EQ(started.size(), 1u);
   EXPECT_FALSE(started[0].version55);
   EXPECT_TRUE(started[0].addendum);
@@ -175,9 +175,9 @@ TEST_F(MainWindowTest, CellEditMarksChangedAndDictionariesAreRebuiltBeforeAnalys
   model->setData(i3, QString("0 @N9@ NOTE"), Qt::EditRole);
   EXPECT_TRUE(CurrentDocument().changed());
   EXPECT_EQ(CurrentDocument().lines()[16], "0 @N9@ NOTE");
-  EXPECT_TRUE(window_->DictionariesStale());
-  window_->StartAnalyse();
-  EXPECT_FALSE(window_->DictionariesStale());
+  EXPECT_TRUE(window_->controller().dictionariesStale());
+  window_->controller().startAnalysis();
+  EXPECT_FALSE(window_->controller().dictionariesStale());
   EXPECT_EQ(CurrentDocument().recordIndex()->count(RecordType::NOTE), 1u);
   EXPECT_EQ(window_->RecordButton(1)->text(), "INDI (2)");
 }
@@ -186,7 +186,7 @@ TEST_F(MainWindowTest, SaveWritesUtf8CopyOverTheLoadedFile) {
   // The UTF-8 question needs a user; a header that declares UTF-8 is written without it.
   Load("0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME A /B/\n0 TRLR\n", "second.ged");
   CurrentDocument().setChanged(true);
-  ASSERT_TRUE(window_->Sichern(QString()));
+  ASSERT_TRUE(window_->controller().save());
   QFile file(path_);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray bytes = file.readAll();
@@ -199,9 +199,9 @@ TEST_F(MainWindowTest, ToolButtonsRefuseWithoutDocumentAndCallTheirWindows) {
   int shown = 0;
   Links().showSearchWindow = [&] { ++shown; };
   Links().showConvertDialog = [&] { ++shown; };
-  window_->TabelleBelegen();
+  window_->controller().rebuildTable();
   CurrentDocument().setWelcomeText("a\nb\nc");
-  window_->TabelleBelegen();
+  window_->controller().rebuildTable();
   window_->BevelButton(6)->click();  // three lines: notice 1, no window
   EXPECT_EQ(shown, 0);
   window_->BevelButton(4)->click();  // conversion works without a document
@@ -216,19 +216,22 @@ TEST_F(MainWindowTest, LanguageLoadRecaptionsMenusAndShowsTheWelcomeText) {
   EXPECT_EQ(app::AblageSichernals()->text().toStdString(), Text(411));
   EXPECT_FALSE(CurrentDocument().hasLoadedFile());
   EXPECT_EQ(window_->RecordButton(1)->text(), "INDI (0)");
-  EXPECT_FALSE(window_->Sichern(QString()));  // the welcome text is never written over a file
+  EXPECT_FALSE(window_->controller().save());  // the welcome text is never written over a file
 }
 
-TEST_F(MainWindowTest, WithoutResultsWindowTheRunIsStartedHere) {
+TEST_F(MainWindowTest, TheRunStartsInTheResultsWindowByTheHeadersVersion) {
   Load(kFixture);
-  window_->athread.reset();
-  window_->StartAnalyse();
-  ASSERT_NE(window_->athread, nullptr);
-  EXPECT_TRUE(window_->athread->Config().CheckBy_5_5_1);
-  EXPECT_EQ(window_->athread->Config().CheckAddendum, 2);
-  window_->athread->Wait();
-  EXPECT_TRUE(window_->athread->Finished());
-  window_->athread.reset();
+  InstallAnalysisWindows();
+  window_->controller().startAnalysis();
+  ResultsWindow* results = OpenAnalyse();
+  ASSERT_NE(results, nullptr);
+  const std::shared_ptr<AnalysisRun> run = results->run();
+  ASSERT_NE(run, nullptr);
+  EXPECT_TRUE(run->Config().CheckBy_5_5_1);
+  EXPECT_EQ(run->Config().CheckAddendum, 2);
+  run->Wait();
+  EXPECT_TRUE(run->Finished());
+  results->closeByCode();
 }
 
 TEST_F(MainWindowTest, TimerShowsQueuedNoticesAndNeverDividesByZero) {
@@ -259,9 +262,9 @@ TEST_F(MainWindowTest, DropLoadsOnlyTheFirstFile) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(name == first ? "0 HEAD\n0 @I1@ INDI\n0 TRLR\n" : "0 HEAD\n0 @F1@ FAM\n0 TRLR\n");
   }
-  window_->DropFiles({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
+  window_->controller().openDropped({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
   for (int k = 0; k < 3; ++k) QCoreApplication::processEvents();
-  window_->WaitForLoad();
+  window_->controller().waitForLoad();
   EXPECT_EQ(CurrentDocument().fileName(), "first.ged");
   EXPECT_EQ(window_->RecordButton(1)->text(), "INDI (1)");
 }
@@ -297,16 +300,16 @@ TEST_F(MainWindowTest, OpeningOverUnsavedChangesAsksFirst) {
   CurrentDocument().setChanged(true);
   QString asked;
   AnswerNextBox(QString::fromStdString(Text(24)), &asked);  // "Cancel": keep the changed document
-  window_->Oeffnen(other);
-  window_->WaitForLoad();
+  window_->controller().open(other);
+  window_->controller().waitForLoad();
   EXPECT_EQ(asked.toStdString(), Text(28));
   EXPECT_EQ(CurrentDocument().fileName(), "fixture.ged");
   EXPECT_TRUE(CurrentDocument().changed());
 
   // The button names what it does: "Don't save", not the quit text "End".
   AnswerNextBox(QString::fromStdString(Text(16)), nullptr);
-  window_->Oeffnen(other);
-  window_->WaitForLoad();
+  window_->controller().open(other);
+  window_->controller().waitForLoad();
   EXPECT_EQ(CurrentDocument().fileName(), "other.ged");
   EXPECT_FALSE(CurrentDocument().changed());
 }
@@ -350,19 +353,19 @@ TEST_F(MainWindowTest, UndecodableBytesAreNoticedAndSavingThemIsAsked) {
     poll.start(20);
   };
   answer(24);  // "Abbrechen"
-  EXPECT_FALSE(window_->Sichern(QString()));
+  EXPECT_FALSE(window_->controller().save());
   EXPECT_EQ(asked.toStdString(), BadByteSaveQuestion(1));
   EXPECT_EQ(preset.toStdString(), Text(24));
   EXPECT_EQ(fileBytes(), bytes);
 
   answer(15);  // "Speichern"
-  EXPECT_TRUE(window_->Sichern(QString()));
+  EXPECT_TRUE(window_->controller().save());
   EXPECT_EQ(asked.toStdString(), BadByteSaveQuestion(1));
   EXPECT_NE(fileBytes().find("1 NAME J\xEF\xBF\xBDrg /Berg/"), std::string::npos);
 
   CurrentDocument().mutableLines().set(3, "1 NAME J\xC3\xB6rg /Berg/");
   answer(24);  // would cancel a question that must not come
-  EXPECT_TRUE(window_->Sichern(QString()));
+  EXPECT_TRUE(window_->controller().save());
   EXPECT_TRUE(asked.isEmpty()) << asked.toStdString();
   EXPECT_NE(fileBytes().find("1 NAME J\xC3\xB6rg /Berg/"), std::string::npos);
 }
@@ -391,9 +394,9 @@ QLineEdit* OpenEditor(mainwin::RecordTableView* table) {
 TEST_F(MainWindowTest, LineEditorStartsAndEndsAsInOtherPrograms) {
   Load(kFixture);
   mainwin::RecordTableView* table = window_->Listbox1();
-  window_->RegExSuche = false;
-  window_->LetzterSuchbegriff = "birt";
-  window_->LetzteFundstelle = 0;
+  window_->controller().setRegexSearch(false);
+  window_->controller().setSearchTerm("birt");
+  window_->controller().setFindPosition(0);
   const QModelIndex fam = table->Model()->index(2, 0);  // 0 @F1@ FAM, line 10
   table->SelectRow(fam);
 
@@ -405,7 +408,7 @@ TEST_F(MainWindowTest, LineEditorStartsAndEndsAsInOtherPrograms) {
   QCoreApplication::processEvents();
   EXPECT_EQ(CurrentDocument().lines()[10], "0 @F7@ FAM");
   EXPECT_EQ(Selected(), 10);
-  EXPECT_EQ(window_->LetzteFundstelle, 0);
+  EXPECT_EQ(window_->controller().findPosition(), 0);
   EXPECT_EQ(OpenEditor(table), nullptr);
 
   Key(table, Qt::Key_F2);
@@ -431,7 +434,7 @@ TEST_F(MainWindowTest, LineEditorStartsAndEndsAsInOtherPrograms) {
 
 TEST_F(MainWindowTest, TheWelcomeTextIsNotEditable) {
   CurrentDocument().setWelcomeText("Welcome\nto the program\nthird line");
-  window_->TabelleBelegen();
+  window_->controller().rebuildTable();
   mainwin::RecordTableView* table = window_->Listbox1();
   const QModelIndex first = table->Model()->index(0, 0);
   ASSERT_TRUE(first.isValid());
@@ -455,8 +458,8 @@ TEST_F(MainWindowTest, LoadShowsTheFirstRowAndFocusesTheTable) {
   table->SelectRow(table->Model()->index(150, 0));
   table->scrollTo(table->Model()->index(150, 0));
   window_->BevelButton(2)->setFocus();
-  window_->Oeffnen(path_);  // reload
-  window_->WaitForLoad();
+  window_->controller().open(path_);  // reload
+  window_->controller().waitForLoad();
   EXPECT_EQ(Selected(), 0);
   EXPECT_EQ(table->indexAt(QPoint(1, 1)), table->Model()->index(0, 0));
   EXPECT_EQ(window_->focusWidget(), table);
@@ -558,20 +561,20 @@ TEST_F(MainWindowTest, ALoadRunsOnAWorkerRefusesCommandsAndEscapeStopsIt) {
   hooks.showNotice = [&notices](const std::string& text, const std::string&) { notices.push_back(text); };
   const UiHooks saved = SetUiHooks(hooks);
 
-  const auto* runBefore = window_->athread.get();
-  window_->Oeffnen(big);
-  EXPECT_TRUE(window_->Busy());
+  InstallAnalysisWindows();
+  window_->controller().open(big);
+  EXPECT_TRUE(window_->controller().busy());
   EXPECT_EQ(CurrentDocument().fileName(), "fixture.ged");
-  window_->Oeffnen(path_);  // refused: the first load goes on
-  window_->StartAnalyse();
-  EXPECT_EQ(window_->athread.get(), runBefore);
+  window_->controller().open(path_);  // refused: the first load goes on
+  window_->controller().startAnalysis();
+  EXPECT_EQ(OpenAnalyse(), nullptr);
 
   QString asked;
   AnswerNextBox(QString::fromStdString(Text(22)), &asked);  // "OK": stop
   QTest::keyClick(window_->Listbox1(), Qt::Key_Escape);
-  window_->WaitForLoad();
+  window_->controller().waitForLoad();
   EXPECT_EQ(asked.toStdString(), Text(603));
-  EXPECT_FALSE(window_->Busy());
+  EXPECT_FALSE(window_->controller().busy());
   EXPECT_EQ(CurrentDocument().fileName(), "fixture.ged");
   EXPECT_EQ(window_->RecordButton(1)->text(), "INDI (3)");
   EXPECT_FALSE(WillQuit.load());  // only until the stopped load has ended
@@ -579,8 +582,8 @@ TEST_F(MainWindowTest, ALoadRunsOnAWorkerRefusesCommandsAndEscapeStopsIt) {
   EXPECT_EQ(notices, std::vector<std::string>{Text(14)});
 
   // Unstopped, the same file loads whole.
-  window_->Oeffnen(big);
-  window_->WaitForLoad();
+  window_->controller().open(big);
+  window_->controller().waitForLoad();
   SetUiHooks(saved);
   EXPECT_EQ(CurrentDocument().fileName(), "big.ged");
   EXPECT_EQ(window_->RecordButton(1)->text(), "INDI (20000)");
@@ -638,8 +641,8 @@ TEST_F(MainWindowTest, EscapeOrTheCloseBoxOnEveryGuardingQuestionKeepsTheDocumen
     std::function<void()> act;
   };
   const std::vector<Guarded> guards = {
-      {"open", [&] { window_->Oeffnen(other); }},
-      {"reload", [&] { window_->Oeffnen(path_); }},
+      {"open", [&] { window_->controller().open(other); }},
+      {"reload", [&] { window_->controller().open(path_); }},
       {"drop", [&] { DropOn(window_, other); }},
       {"quit", [&] { app::FileQuit()->trigger(); }},
       {"language",
@@ -662,7 +665,7 @@ TEST_F(MainWindowTest, EscapeOrTheCloseBoxOnEveryGuardingQuestionKeepsTheDocumen
           QTest::keyClick(modal, Qt::Key_Escape);
       });
       guard.act();
-      window_->WaitForLoad();
+      window_->controller().waitForLoad();
       EXPECT_EQ(asked.toStdString(), Text(28)) << what;
       EXPECT_EQ(CurrentDocument().fileName(), "fixture.ged") << what;
       EXPECT_EQ(CurrentDocument().lines()[7], "1 NAME Anna /Edited/") << what;
@@ -714,7 +717,7 @@ TEST_F(MainWindowTest, SaveAsMovesTheWorkToTheChosenFile) {
     QTest::keyClicks(name, "copy.ged");
     QTest::keyClick(name, Qt::Key_Return);
   });
-  ASSERT_TRUE(window_->Sichern(QString::fromStdString(CurrentDocument().fileName())));
+  ASSERT_TRUE(window_->controller().saveAs());
   EXPECT_EQ(proposedName, "original.ged");
   EXPECT_EQ(proposedFolder, QDir(dir_->path()).absolutePath());
   const QString copy = dir_->filePath("copy.ged");
@@ -725,12 +728,12 @@ TEST_F(MainWindowTest, SaveAsMovesTheWorkToTheChosenFile) {
 
   CurrentDocument().mutableLines().set(3, "1 NAME Anna /Second/");
   CurrentDocument().setChanged(true);
-  ASSERT_TRUE(window_->Sichern(QString()));  // Save, no dialog
+  ASSERT_TRUE(window_->controller().save());  // Save, no dialog
   EXPECT_TRUE(FileBytes(copy).contains("1 NAME Anna /Second/"));
   EXPECT_EQ(FileBytes(path_), original);
 
-  window_->Oeffnen(QString::fromStdString(CurrentDocument().file()));  // what Reload does
-  window_->WaitForLoad();
+  window_->controller().open(QString::fromStdString(CurrentDocument().file()));  // what Reload does
+  window_->controller().waitForLoad();
   EXPECT_EQ(CurrentDocument().lines()[3], "1 NAME Anna /Second/");
 }
 

@@ -66,8 +66,8 @@ class ResultsAndDocumentTest : public ::testing::Test {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(kFixture);
     file.close();
-    main_->Oeffnen(path_);
-    main_->WaitForLoad();
+    main_->controller().open(path_);
+    main_->controller().waitForLoad();
     ASSERT_EQ(CurrentDocument().fileName(), "ages.ged");
   }
   void TearDown() override {
@@ -153,10 +153,10 @@ TEST_F(ResultsAndDocumentTest, ARunStartedFromTheOptionsSeesEditedIdentifiers) {
   QTest::keyClick(editor, Qt::Key_Return);
   QCoreApplication::processEvents();
   ASSERT_EQ(CurrentDocument().lines()[14], "0 @I7@ INDI");
-  ASSERT_TRUE(main_->DictionariesStale());
+  ASSERT_TRUE(main_->controller().dictionariesStale());
 
   QTest::mouseClick(window->CheckBox1(), Qt::LeftButton);  // the addendum option starts a new run
-  EXPECT_FALSE(main_->DictionariesStale());
+  EXPECT_FALSE(main_->controller().dictionariesStale());
   const RecordDictionary& individuals = CurrentDocument().recordIndex()->dictionary(RecordType::INDI);
   EXPECT_TRUE(individuals.contains("@I7@ INDI"));
   EXPECT_FALSE(individuals.contains("@I2@ INDI"));

@@ -25,6 +25,7 @@
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
 #include "document/Document.h"
+#include "ui/analysis/ResultsWindow.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/WindowLinks.h"
 #include "ui/persons/PersonListWindow.h"
@@ -84,8 +85,8 @@ class SearchWindowsTest : public ::testing::Test {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(text.data(), static_cast<qint64>(text.size()));
     file.close();
-    window_->Oeffnen(path);
-    window_->WaitForLoad();
+    window_->controller().open(path);
+    window_->controller().waitForLoad();
     ASSERT_EQ(CurrentDocument().fileName(), name);
   }
   // The search window as the search tool button shows it.
@@ -148,7 +149,7 @@ TEST_F(SearchWindowsTest, SearchButtonStillSearchesAfterShowAllWasRefused) {
   Press(search, "PushButton1");
   EXPECT_EQ(window_->Listbox1()->SelectedLine(), 6);  // "1 NAME Carl /Berg/", case ignored
   EXPECT_EQ(Child<QPushButton>(search, "PushButton1")->text(), T(20));
-  EXPECT_EQ(window_->LetzterSuchbegriff, "carl");
+  EXPECT_EQ(window_->controller().searchTerm(), "carl");
 }
 
 // The text area shows the current lines: blank lines of the file are gone and edited lines show
@@ -193,9 +194,10 @@ TEST_F(SearchWindowsTest, ReplaceAllThatChangedLinesStopsTheWorkAndRebuildsTheTa
   Load(kFamily);
   Links().showPersonList(window_);
   ASSERT_TRUE(PersonenlisteOffen);
-  window_->athread.reset();
-  window_->StartAnalyse();
-  const std::shared_ptr<AnalysisRun> run = window_->athread;
+  InstallAnalysisWindows();
+  window_->controller().startAnalysis();
+  ASSERT_NE(OpenAnalyse(), nullptr);
+  const std::shared_ptr<AnalysisRun> run = OpenAnalyse()->run();
   ASSERT_NE(run, nullptr);
   const auto indexBefore = CurrentDocument().recordIndex();
   notices_.clear();
@@ -241,11 +243,11 @@ TEST_F(SearchWindowsTest, ReplaceAllIsRefusedWhileALoadIsBusy) {
     file.write("0 HEAD\n0 @F1@ FAM\n0 TRLR\n");
   }
   AnswerMessageBox([&] {
-                     window_->Oeffnen(other);
-                     window_->WaitForLoad();
+                     window_->controller().open(other);
+                     window_->controller().waitForLoad();
                    },
                    [&](QMessageBox* box) {
-                     EXPECT_TRUE(window_->Busy());
+                     EXPECT_TRUE(window_->controller().busy());
                      Press(search, "PushButton4");
                      for (QAbstractButton* button : box->buttons())
                        if (button->text() == T(24)) button->click();  // "Cancel": keep the document
@@ -283,11 +285,11 @@ TEST_F(SearchWindowsTest, FindNextAndShowAllReportALimitAlike) {
   Load(("0 HEAD\n1 CHAR UTF-8\n0 @N1@ NOTE " + std::string(40, 'a') + "!\n0 TRLR\n").c_str());
   QWidget* search = OpenSearch();
   Child<QCheckBox>(search, "CheckBox1")->setChecked(true);
-  window_->LetzteFundstelle = 0;
+  window_->controller().setFindPosition(0);
   QString findNext, showAll;
   AnswerMessageBox([&] { TypeAndClick(search, "(a+)+$", "PushButton1"); },
                    [&](QMessageBox* box) { findNext = box->text() + "|" + box->informativeText(); });
-  EXPECT_EQ(window_->LetzteFundstelle, 0);
+  EXPECT_EQ(window_->controller().findPosition(), 0);
   AnswerMessageBox([&] { TypeAndClick(search, "(a+)+$", "PushButton2"); },
                    [&](QMessageBox* box) { showAll = box->text() + "|" + box->informativeText(); });
   EXPECT_TRUE(findNext.startsWith(T(25) + "|")) << findNext.toStdString();

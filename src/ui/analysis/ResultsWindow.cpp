@@ -320,7 +320,7 @@ bool ResultsWindow::running() const { return wheel_ && wheel_->isVisible(); }
 
 void ResultsWindow::StartNewAnalyse() {
   guarded("Analyse/StartNewAnalyse", [&] {
-    if (MainWindow* main = OpenWindow1(); main && !main->MakeDictionariesCurrent()) return;
+    if (MainWindow* main = OpenWindow1(); main && !main->controller().makeDictionariesCurrent()) return;
     // The previous run stops; its late findings go nowhere, since the lists now read the new run.
     if (run_) run_->Stop();
     lists_.clear();
@@ -473,7 +473,7 @@ LineEdits ResultsWindow::Edits(bool* linesChanged, std::function<bool()> goOn) {
 }
 
 void ResultsWindow::RebuildMainTable() {
-  if (MainWindow* main = OpenWindow1()) main->TabelleBelegen();
+  if (MainWindow* main = OpenWindow1()) main->controller().rebuildTable();
 }
 
 void ResultsWindow::MenuAction(ResultListKind kind, std::optional<std::size_t> row, const ResultMenuItem& item) {

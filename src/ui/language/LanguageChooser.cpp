@@ -174,7 +174,7 @@ void InstallLanguageWindows() {
   language::ApplySteps& steps = LanguageChooser::Steps();
   steps.mayReplaceDocument = [] {
     MainWindow* window = OpenWindow1();
-    return !window || window->AskDiscardChanges();
+    return !window || window->controller().mayDiscardChanges();
   };
   steps.closeLanguageWindows = [] {
     const WindowLinks& links = Links();

@@ -1,7 +1,5 @@
 #include "ui/main/WindowLinks.h"
 
-#include "ui/main/MainWindow.h"
-
 namespace vnt::ui {
 
 WindowLinks& Links() {
@@ -10,7 +8,6 @@ WindowLinks& Links() {
 }
 
 void StopDocumentWork() {
-  if (MainWindow* window = OpenWindow1()) window->StopAnalysis();
   if (Links().stopAnalysisRun) Links().stopAnalysisRun();
   if (Links().stopPersonIndex) Links().stopPersonIndex();
 }

@@ -116,7 +116,7 @@ tools::AnonymiseOptions AnonymiserWindow::options() const {
 void AnonymiserWindow::start() {
   MainWindow* main = Window1();
   Document& document = CurrentDocument();
-  if (main->Busy() || document.buildRunning()) {
+  if (main->controller().busy() || document.buildRunning()) {
     QApplication::beep();  // a load or table build owns the lines now
     return;
   }
@@ -128,7 +128,7 @@ void AnonymiserWindow::start() {
     // No analysis or index build may read the lines while they are rewritten.
     StopDocumentWork();
     tools::AnonymiseDocument(document, options());
-    main->TabelleBelegen();
+    main->controller().rebuildTable();
     close();
   });
 }

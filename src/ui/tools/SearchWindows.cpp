@@ -281,8 +281,8 @@ class SearchWindow : public QWidget {
     connectGuarded(help, &QPushButton::clicked, this, "Suchfenster/Hilfe/Action", [] { ShowRegexHelp(); });
 
     if (MainWindow* main = OpenWindow1()) {
-      regex->setChecked(main->RegExSuche);
-      field->setText(QString::fromStdString(main->LetzterSuchbegriff));
+      regex->setChecked(main->controller().regexSearch());
+      field->setText(QString::fromStdString(main->controller().searchTerm()));
     }
     textChanged();
     field->selectAll();
@@ -315,7 +315,7 @@ class SearchWindow : public QWidget {
   }
   void closeEvent(QCloseEvent* event) override {
     SuchfensterOffen = false;
-    if (MainWindow* main = OpenWindow1()) main->RegExSuche = regex->isChecked();
+    if (MainWindow* main = OpenWindow1()) main->controller().setRegexSearch(regex->isChecked());
     FensterpositionSpeichern(this, kSlotSearch);
     event->accept();
   }
@@ -328,12 +328,12 @@ class SearchWindow : public QWidget {
   // The term of a search step, a listing or a replacement is the one the window opens with next
   // time and the one find next goes on with.
   void rememberTerm() {
-    if (MainWindow* main = OpenWindow1()) main->LetzterSuchbegriff = field->text().toStdString();
+    if (MainWindow* main = OpenWindow1()) main->controller().setSearchTerm(field->text().toStdString());
   }
 
   // Every change sends find-next back to the first line; with the RegEx box on the term is coloured.
   void textChanged() {
-    if (MainWindow* main = OpenWindow1()) main->LetzteFundstelle = 0;
+    if (MainWindow* main = OpenWindow1()) main->controller().setFindPosition(0);
     button->setText(T(19));
     if (!regex->isChecked()) return;
     const std::u16string text = field->text().toStdU16String();
@@ -351,7 +351,7 @@ class SearchWindow : public QWidget {
     if (!main) return;
     rememberTerm();
     button->setText(T(20));
-    main->Weitersuchen();
+    main->controller().findNext();
   }
 
   void showAllHits() {
@@ -386,7 +386,7 @@ class SearchWindow : public QWidget {
       MainWindow* main = OpenWindow1();
       Document& document = CurrentDocument();
       // A load or a table build owns the line table until it ends: refused before anything changes.
-      if ((main && main->Busy()) || document.buildRunning()) {
+      if ((main && main->controller().busy()) || document.buildRunning()) {
         QApplication::beep();
         return;
       }
@@ -406,7 +406,7 @@ class SearchWindow : public QWidget {
       }
       wait.end();
       for (const std::string& notice : result.notices) hinweis(notice);
-      if (result.changedLines > 0 && main) main->TabelleBelegen();
+      if (result.changedLines > 0 && main) main->controller().rebuildTable();
     });
   }
 

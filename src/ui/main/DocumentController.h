@@ -1,0 +1,175 @@
+#pragma once
+// What the main window does with the open document: open (from a dialog, a drop or a reload),
+// save, rebuild the record table, find next and start an analysis. It holds the state of these
+// commands and shows nothing itself: every question, dialog and change on screen goes through the
+// DocumentView the window gives it. One instance, owned by the main window; GUI thread only.
+#include <QObject>
+#include <QList>
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <thread>
+
+#include "core/Codepages.h"
+
+class QUrl;
+
+namespace vnt {
+class Document;
+class LoadJob;
+enum class LoadOutcome;
+}
+namespace vnt::tools {
+class PatternError;
+struct SearchOptions;
+}
+
+namespace vnt::ui {
+
+// The window side of the document commands: its questions and what it shows.
+class DocumentView {
+ public:
+  virtual ~DocumentView() = default;
+
+  // ---- questions (modal) ----
+  // The file dialogs; an empty name when cancelled. `start` is the proposed folder and name.
+  virtual QString chooseFileToOpen() = 0;
+  virtual QString chooseFileToSave(const QString& start) = 0;
+  // Unsaved changes (texts 28/29): true only for the button captioned `goOnText`.
+  virtual bool askLoseChanges(int goOnText) = 0;
+  // `count` lines hold undecodable bytes (text 665): true to write them anyway.
+  virtual bool askWriteBadBytes(std::size_t count) = 0;
+  // The file is written as UTF-8 (texts 17/18): true to go on.
+  virtual bool askSaveAsUtf8() = 0;
+  // The encoding the header does not name; nothing when cancelled.
+  virtual std::optional<TextEncoding> askEncoding() = 0;
+  // The stop question of a load or build (text 603): true to stop.
+  virtual bool askStopWork() = 0;
+  virtual void showPatternError(const tools::PatternError& error) = 0;
+
+  // ---- what the window shows ----
+  virtual void beep() = 0;
+  // The loading page for `fileName`: the title names it, the table says the file is read.
+  virtual void showLoading(const QString& fileName) = 0;
+  virtual void showLoadProgress(std::size_t done, std::size_t total) = 0;
+  // The ANSEL conversion: its cancel hint, and its position on the load progress bar.
+  virtual void showConversionStarted(std::uint64_t maximum) = 0;
+  virtual void showConversionPosition(std::uint64_t position) = 0;
+  virtual void showConversionEnded() = 0;
+  enum class Title { OfDocument, BeforeLoad, Plain };
+  virtual void showTitle(Title title) = 0;
+  // The record table and buttons from the document's record index; cleared before a build.
+  virtual void showRecordTable() = 0;
+  virtual void clearRecordTable() = 0;
+  // Back from the loading page; a loaded document starts at its first row.
+  virtual void showLoadEnded(bool loaded) = 0;
+  virtual void closeOtherWindows() = 0;
+  virtual void showPersonList() = 0;
+  // Find next: the hit (a byte range of a line) shown and selected for editing; false when its
+  // row cannot be shown. The first row selected.
+  virtual bool showHit(std::int64_t line, std::size_t offset, std::size_t length) = 0;
+  virtual void selectFirstRow() = 0;
+};
+
+class DocumentController : public QObject {
+  Q_OBJECT
+ public:
+  DocumentController(Document& document, DocumentView& view);
+  ~DocumentController() override;
+
+  // ---- open and save ----
+  // Loads a file (asks for one when `file` is empty). Asks first when the document has unsaved
+  // changes; refused while a load or build runs. The file is read, decoded and built on a worker
+  // thread: the call returns at once and the document changes when the load has ended.
+  void open(const QString& file = {});
+  // Loads the document's file again; nothing for a document without a file.
+  void reload();
+  // Files dropped on the window: the person list closes, the first file is loaded after the
+  // drop has returned, the others are ignored.
+  void openDropped(const QList<QUrl>& urls);
+  // Runs events until the running load has ended (tests).
+  void waitForLoad();
+  // Writes the document as UTF-8 over its file. A document detached from its file asks for a
+  // name, proposing only the folder. True when the file was written.
+  bool save();
+  // Writes the document as UTF-8 to a file chosen in a save dialog that proposes the document's
+  // name; from then on the document and the title name the chosen file.
+  bool saveAs();
+  // Before the document is replaced: asks (texts 28/29) when it has unsaved changes; true: go on
+  // and lose the changes. Escape and the close box keep the document.
+  bool mayDiscardChanges();
+
+  // ---- the record table ----
+  // Rebuilds the record table, dictionaries and person table from the line table. Refused
+  // (false) while a load or build runs.
+  bool rebuildTable();
+  // True while a load or a record table build runs: commands that change the table wait.
+  bool busy() const { return busy_; }
+  // A line was edited in the table: the document is changed and the dictionaries are stale.
+  void lineEdited();
+  // The record dictionaries no longer match the lines (a cell was edited since the last build).
+  bool dictionariesStale() const { return dictionariesStale_; }
+  // Every run start calls this first: rebuilds the record table when the dictionaries are stale.
+  // False when the rebuild was refused (a load or build runs): no run may start then.
+  bool makeDictionariesCurrent();
+  // A load or build runs that the stop question may stop, and the question is not open yet.
+  bool mayAskToStop() const { return (job_ || buildRunning_) && !askingStop_; }
+  // Asks the stop question; on yes the load or build stops. The load's next step waits meanwhile.
+  void askToStop();
+
+  // ---- find next ----
+  // The next hit of the search term from the find position, plain or as the search window says.
+  void findNext();
+  // Find next from the keys: a term changed in the search window starts again from the top.
+  // False after a failure it reported.
+  bool findNextFromKeys();
+  const std::string& searchTerm() const { return searchTerm_; }
+  void setSearchTerm(std::string term) { searchTerm_ = std::move(term); }
+  // The line where the next search starts; 0 starts from the top.
+  std::int64_t findPosition() const { return findPosition_; }
+  void setFindPosition(std::int64_t line) { findPosition_ = line; }
+  // Regular-expression mode, kept for the search window.
+  bool regexSearch() const { return regexSearch_; }
+  void setRegexSearch(bool on) { regexSearch_ = on; }
+
+  // ---- analysis ----
+  // Opens the results window afresh with the options read from the header, which starts the
+  // run; a run going on is only brought to the front.
+  void startAnalysis();
+
+ private:
+  void findRegex(const std::string& pattern, bool ignoreCase);
+  // One find-next step from the find position, plain or a regular expression as `search` says.
+  void searchStep(const tools::SearchOptions& search);
+  void noHit();
+  void closePersonList();
+  bool save(bool chooseName);
+  // The steps of a load: the worker reads and detects, the encoding question comes here, the
+  // worker decodes and builds, and the finished file becomes the document here.
+  void startLoad(const std::string& path);
+  void runOnWorker(std::function<bool()> work, std::function<void(bool)> then);
+  void afterDetect(bool goOn);
+  void finishLoad();
+  void endLoad(LoadOutcome outcome);  // the closing steps of every load, refused ones too
+
+  Document& doc_;
+  DocumentView& view_;
+  std::string searchTerm_;
+  std::int64_t findPosition_ = 0;
+  bool regexSearch_ = true;
+  bool busy_ = false;
+  bool dictionariesStale_ = false;
+  bool askingStop_ = false;
+  bool buildRunning_ = false;  // a record table build that Escape may stop
+  std::stop_source jobStop_;   // the stop of the load or the build
+  std::shared_ptr<LoadJob> job_;  // the running load
+  std::thread worker_;            // its worker for the current step
+  std::function<void()> deferred_;  // a load step that came while the stop question was open
+};
+
+}  // namespace vnt::ui
