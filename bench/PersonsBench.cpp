@@ -31,8 +31,12 @@ PersonsArgs TakePersonsArgs(int& argc, char** argv) {
 }
 
 int RunPersons(const Document& document, const PersonsArgs& args) {
+  // The person table is made on first need, as when the person list first opens.
+  auto start = std::chrono::steady_clock::now();
   const std::shared_ptr<const PersonTable> persons = document.persons();
-  const auto start = std::chrono::steady_clock::now();
+  std::fprintf(stderr, "person table on first need: %.3f s\n",
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  start = std::chrono::steady_clock::now();
   // The window builds on a worker thread and filters on its own thread; so does the benchmark.
   const persons::PersonIndex index =
       args.given ? persons::filterByGivenNames(*persons, args.text)

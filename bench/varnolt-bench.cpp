@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "record rows: %zu\n", index.rows.size());
   std::fprintf(stderr, "records:");
   for (vnt::RecordType type : vnt::kAllRecordTypes) std::fprintf(stderr, " %s", index.buttonCaption(type).c_str());
-  std::fprintf(stderr, "\npersons: %zu\n", document.persons()->personCount());
+  std::fprintf(stderr, "\npersons: %zu\n", document.personCount());
 
   if (repair) {
     if (result.outcome != vnt::LoadOutcome::Loaded) return 1;

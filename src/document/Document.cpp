@@ -93,7 +93,7 @@ void writeDocument(const LineTable& lines, const std::string& lineEnd, Sink&& si
 }  // namespace
 
 Document::Document()
-    : persons_(std::make_shared<PersonTable>()), index_(std::make_shared<RecordIndex>()) {
+    : persons_(std::make_shared<PersonSource>()), index_(std::make_shared<RecordIndex>()) {
   text_ = std::make_shared<const std::string>();
 }
 
@@ -115,7 +115,7 @@ bool Document::setWelcomeText(std::string text) {
   lines_ = LineTable::FromText(shared);
   text_ = std::move(shared);
   index_ = std::make_shared<RecordIndex>();
-  persons_ = std::make_shared<PersonTable>();
+  persons_ = std::make_shared<PersonSource>();
   hasLoadedFile_ = false;
   // The user's file is no longer behind the document: neither Save nor Reload may reach it.
   file_.clear();
@@ -372,7 +372,7 @@ RecordTableBuild Document::buildTable(const BuildHooks& hooks, BuildTimings* tim
   } done{buildRunning_};
   // Readers see an empty index while the pass runs, never a half-built one.
   index_ = std::make_shared<RecordIndex>();
-  persons_ = std::make_shared<PersonTable>();
+  persons_ = std::make_shared<PersonSource>();
   try {
     RecordTableBuild build = BuildRecordTable(lines_, hooks, timings);
     index_ = build.index;
@@ -394,7 +394,7 @@ void Document::clear() {
   lines_.clear();
   text_ = std::make_shared<const std::string>();
   index_ = std::make_shared<RecordIndex>();
-  persons_ = std::make_shared<PersonTable>();
+  persons_ = std::make_shared<PersonSource>();
   hasLoadedFile_ = false;
   changed_ = false;
   encodingName_.clear();

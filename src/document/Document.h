@@ -141,7 +141,11 @@ class Document {
   const std::shared_ptr<const std::string>& text() const { return text_; }  // GEDCOMDatei
   const std::string& lineEnd() const { return lineEnd_; }   // Zeilenende, never empty
   void setLineEnd(std::string lineEnd);                      // an empty value is ignored
-  std::shared_ptr<const PersonTable> persons() const { return persons_; }       // Person
+  // Person: made from the lines of the last record table build on the first call (about
+  // 0.1 s for 200,000 persons), shared afterwards. personSource() lets a worker thread make it.
+  std::shared_ptr<const PersonTable> persons() const { return persons_->table(); }
+  const std::shared_ptr<const PersonSource>& personSource() const { return persons_; }
+  std::size_t personCount() const { return persons_->personCount(); }
   std::shared_ptr<const RecordIndex> recordIndex() const { return index_; }     // dictionaries, rows
 
   const std::string& file() const { return file_; }          // Datei: full path; empty before a load
@@ -215,7 +219,7 @@ class Document {
   LineTable lines_;
   std::shared_ptr<const std::string> text_;
   std::string lineEnd_ = "\n";
-  std::shared_ptr<const PersonTable> persons_;
+  std::shared_ptr<const PersonSource> persons_;
   std::shared_ptr<const RecordIndex> index_;
   std::string file_;
   std::string fileName_;

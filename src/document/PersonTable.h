@@ -1,14 +1,19 @@
 #pragma once
-// The person table: one person record per INDI record of the document, in file order, made by
-// the record table build. Element 0 never holds a person; person n is element n. Shared with
-// the person windows and the index thread as std::shared_ptr<const PersonTable>: the build
-// always makes a new table and nobody writes one after it, so readers on any thread need no
-// lock. What the details window reads on demand stays with that window.
+// The person table: one person record per INDI record of the document, in file order. Element 0
+// never holds a person; person n is element n. The record table build only notes where each
+// person's record lies (a PersonSource); the table is made from those lines when a person window
+// first asks for it, so a load or an analysis never pays for it. Shared with the person windows
+// and the index thread as std::shared_ptr<const PersonTable>: nobody writes a table once it is
+// made, so readers on any thread need no lock. What the details window reads on demand stays
+// with that window.
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "core/HugePages.h"
+#include "document/LineTable.h"
 
 namespace vnt {
 
@@ -54,5 +59,38 @@ class PersonTable {
  private:
   std::vector<Datensatz> persons_;
 };
+
+// The lines of one individual record: its level-0 line and the first line after it that belongs
+// to the next record (or the end of the table).
+struct PersonRecordSpan {
+  LineIndex recordLine;
+  LineIndex end;
+};
+
+// The persons of one record table build, made into a PersonTable on first need. It keeps an O(1)
+// snapshot of the lines as the build left them, so the persons are those of the build even when
+// lines are edited in place before anybody asks; the snapshot is let go once the table is made.
+class PersonSource {
+ public:
+  PersonSource() = default;  // no persons
+  PersonSource(LineTable lines, std::vector<PersonRecordSpan> records);
+  // A source whose table is already made.
+  explicit PersonSource(std::shared_ptr<const PersonTable> table);
+
+  std::size_t personCount() const { return count_; }
+  // The table, made on the first call from any thread; a call meanwhile waits for it.
+  std::shared_ptr<const PersonTable> table() const;
+  bool made() const;
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::shared_ptr<const PersonTable> table_;
+  mutable LineTable lines_;
+  mutable std::vector<PersonRecordSpan> records_;
+  std::size_t count_ = 0;
+};
+
+// The persons of the given records of `lines`, in their order; on several threads for many.
+PersonTable MakePersonTable(const LineTable& lines, const std::vector<PersonRecordSpan>& records);
 
 }  // namespace vnt

@@ -1,6 +1,6 @@
 #pragma once
 // The record table build: one pass over the line table that makes the record rows, the record
-// dictionaries and the person table. Runs on any thread; it calls `progress` about four times a
+// dictionaries and the source of the person table. Runs on any thread; it calls `progress` about four times a
 // second and stops when its token is stopped.
 #include <cstddef>
 #include <functional>
@@ -22,7 +22,8 @@ struct BuildHooks {
   int intervalMs = 250;
 };
 
-// Time spent in the dictionary and person steps of a pass, for the benchmark.
+// Time spent in the dictionary and person steps of a pass, for the benchmark (the persons' step
+// only notes where each person's record lies).
 struct BuildTimings {
   double dictionariesSeconds = 0;
   double personsSeconds = 0;
@@ -30,12 +31,13 @@ struct BuildTimings {
 
 struct RecordTableBuild {
   std::shared_ptr<RecordIndex> index;   // rows and dictionaries; empty with `stopped` after a stop
-  std::shared_ptr<PersonTable> persons; // element 0 only after a stop
+  std::shared_ptr<const PersonSource> persons; // no persons after a stop
   bool stopped = false;
 };
 
 // Builds the record table from `lines`. Every visited line is stored back without leading
-// white space. After a stop, rows, dictionaries and persons are empty; the lines are left to the
+// white space; `persons` keeps a snapshot of the lines as they are then. After a stop, rows,
+// dictionaries and persons are empty; the lines are left to the
 // caller. `timings` may be null.
 RecordTableBuild BuildRecordTable(LineTable& lines, const BuildHooks& hooks = {},
                                   BuildTimings* timings = nullptr);

@@ -16,14 +16,15 @@ IndexBuilder::~IndexBuilder() {
   }
 }
 
-bool IndexBuilder::start(std::shared_ptr<const PersonTable> persons) {
+bool IndexBuilder::start(std::shared_ptr<const PersonSource> persons) {
   if (running_ || !persons) return false;
   if (worker_.joinable()) worker_.join();
   running_ = true;
   worker_ = std::jthread([this, persons = std::move(persons)](std::stop_token stop) {
     std::shared_ptr<PersonIndex> index;
     try {
-      index = std::make_shared<PersonIndex>(buildPersonIndex(*persons, stop));
+      const std::shared_ptr<const PersonTable> table = persons->table();
+      if (!stop.stop_requested()) index = std::make_shared<PersonIndex>(buildPersonIndex(*table, stop));
     } catch (const std::exception& e) {
       // A cancelled build reports nothing; a failed one keeps nothing half filed.
       if (!stop.stop_requested()) Fehlerbehandlung(e.what(), "PersonenlisteOeffnen/Run", &e);

@@ -1,6 +1,6 @@
 #pragma once
-// Builds the full person index off the GUI thread. The person table is shared read-only with the
-// worker; the result object is handed over by `finished`, emitted on the builder's own (GUI)
+// Builds the full person index off the GUI thread, making the person table first when nobody has
+// needed it yet. The person source is shared read-only with the worker; the result object is handed over by `finished`, emitted on the builder's own (GUI)
 // thread once for every start, also after a cancel or a failure. The worker never touches a
 // window. Destroying the builder cancels a running build and waits for the worker.
 #include <memory>
@@ -21,7 +21,7 @@ class IndexBuilder : public QObject {
   ~IndexBuilder() override;
 
   // Starts a build of every person of `persons`; refused (false) while one runs.
-  bool start(std::shared_ptr<const PersonTable> persons);
+  bool start(std::shared_ptr<const PersonSource> persons);
   // Asks a running build to stop after the person it is filing; it still signals its end.
   void cancel();
   // Cancels a running build and waits for its worker; its end is still signalled afterwards.

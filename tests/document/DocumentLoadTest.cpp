@@ -165,6 +165,45 @@ TEST_F(DocumentLoad, LinesAreSplitTrimmedAndBlankLinesCounted) {
   EXPECT_EQ(wide.lines()[2], longLine);
 }
 
+TEST_F(DocumentLoad, PersonsAreMadeOnFirstNeedFromTheLinesOfTheLastBuild) {
+  Document doc;
+  const std::string text =
+      "0 HEAD\n1 CHAR UTF-8\n"
+      "0 @I1@ INDI\n1 SEX  M  \n1 BIRT\n2 DATE ABT\n3 CONC  1900\n1 BURI\n2 DATE 1950\n1 CREM\n2 DATE 1951\n"
+      "0 @I2@ INDI\n1 NAME First /One/\n1 CREM\n2 DATE 1 MAY 1980\n1 BURI\n1 NAME Second /Two/ Jr\n"
+      "1 DEAT\n2 DATE 3 MAR\n3 CONT 1970\n"
+      "0 @F1@ FAM\n1 HUSB @I1@\n"
+      "0 @I3@ INDI\n1 CHRA\n2 DATE 2 FEB 1901  \n1 NAME /Only/\n"
+      "0 TRLR\n";
+  ASSERT_EQ(doc.loadBytes(text, "p.ged").outcome, LoadOutcome::Loaded);
+  // The load only notes the records: the count is known, the table is not made.
+  EXPECT_EQ(doc.personCount(), 3u);
+  EXPECT_FALSE(doc.personSource()->made());
+
+  // An edit in place before anyone asks does not reach the persons, as with a table made at once.
+  doc.mutableLines().set(16, "1 NAME Edited /Name/");
+  using Fields = std::vector<std::string>;
+  auto fields = [](const Datensatz& p) {
+    return Fields{p.Indexnummer, p.Vornamen, p.Nachname, std::to_string(p.GEDCOMzeile), p.Geburtsdatum,
+                  p.Taufdatum, p.Sterbedatum, p.Bestattungsdatum, p.Geschlecht};
+  };
+  const std::shared_ptr<const PersonTable> persons = doc.persons();
+  ASSERT_EQ(persons->personCount(), 3u);
+  EXPECT_TRUE(doc.personSource()->made());
+  EXPECT_EQ(doc.persons(), persons);  // made once, shared afterwards
+  EXPECT_EQ(fields((*persons)[0]), Fields({"", "", "", "0", "", "", "", "", ""}));
+  // No name; a continued date keeps its first part; burial then cremation: the later decides.
+  EXPECT_EQ(fields((*persons)[1]), Fields({"@I1@", "", "", "0", "ABT", "", "", "1951", "M"}));
+  // Two name lines: the second decides; a burial without date keeps the cremation's.
+  EXPECT_EQ(fields((*persons)[2]), Fields({"@I2@", "Second ", "Two", "16", "", "", "3 MAR", "1 MAY 1980", ""}));
+  // CHRA counts as christening; the record after a family is still found.
+  EXPECT_EQ(fields((*persons)[3]), Fields({"@I3@", "", "Only", "25", "", "2 FEB 1901  ", "", "", ""}));
+
+  // The next build takes the edit.
+  doc.buildTable();
+  EXPECT_EQ(fields((*doc.persons())[2]), Fields({"@I2@", "Edited ", "Name", "16", "", "", "3 MAR", "1 MAY 1980", ""}));
+}
+
 TEST_F(DocumentLoad, LineEndsOfEveryKindCountBlankLinesAlike) {
   struct Case {
     std::string text;

@@ -74,7 +74,7 @@ TEST(RecordTable, OrdinalsLinesAndPersonsWithRepeatedIdentifiers) {
   EXPECT_EQ(build.persons->personCount(), 4u);
   EXPECT_EQ(indi.person("@I1@ INDI"), 3);
   EXPECT_EQ(indi.person("@I3@ INDI"), 4);
-  EXPECT_EQ((*build.persons)[4].Indexnummer, "@I3@");
+  EXPECT_EQ((*build.persons->table())[4].Indexnummer, "@I3@");
   // The same identifier as a family is its own record.
   EXPECT_EQ(build.index->DictionaryFAM().size(), 2u);
   EXPECT_EQ(build.index->buttonCaption(RecordType::FAM), "FAM (2)");
@@ -128,7 +128,7 @@ TEST(RecordTable, RowsEndAtTheTrailer) {
   LineTable empty;
   RecordTableBuild none = BuildRecordTable(empty);
   EXPECT_TRUE(none.index->rows.empty());
-  EXPECT_EQ(none.persons->size(), 1u);
+  EXPECT_EQ(none.persons->table()->size(), 1u);
   EXPECT_FALSE(none.stopped);
 }
 
@@ -168,7 +168,8 @@ TEST(RecordTable, PersonFieldsFromNameEventAndSexLines) {
       "2 DATE 9 SEP 1999",
   });
   RecordTableBuild build = BuildRecordTable(lines);
-  const PersonTable& persons = *build.persons;
+  const std::shared_ptr<const PersonTable> table = build.persons->table();
+  const PersonTable& persons = *table;
   ASSERT_EQ(persons.personCount(), 4u);
   EXPECT_TRUE(persons[0].Indexnummer.empty());
 
@@ -211,7 +212,8 @@ TEST(RecordTable, LargeTablesGiveWhatSmallOnesGive) {
     for (const std::string& line : record) lines.append(fill(line, k));
   lines.append("0 TRLR");
   RecordTableBuild build = BuildRecordTable(lines);
-  const PersonTable& persons = *build.persons;
+  const std::shared_ptr<const PersonTable> table = build.persons->table();
+  const PersonTable& persons = *table;
   ASSERT_EQ(persons.personCount(), 2u * copies);
   const RecordDictionary& indi = build.index->DictionaryINDI();
   EXPECT_EQ(indi.size(), static_cast<std::size_t>(copies));  // each identifier twice
@@ -246,8 +248,8 @@ TEST(RecordTable, NameParts) {
   for (const Case& c : cases) {
     LineTable lines = table({"0 @I1@ INDI", "1 NAME " + c.value});
     RecordTableBuild build = BuildRecordTable(lines);
-    EXPECT_EQ((*build.persons)[1].Vornamen, c.given) << c.value;
-    EXPECT_EQ((*build.persons)[1].Nachname, c.surname) << c.value;
+    EXPECT_EQ((*build.persons->table())[1].Vornamen, c.given) << c.value;
+    EXPECT_EQ((*build.persons->table())[1].Nachname, c.surname) << c.value;
   }
 }
 
@@ -270,7 +272,7 @@ TEST(RecordTable, StopEmptiesIndexAndPersonsButNotTheLines) {
   EXPECT_TRUE(build.index->stopped);
   EXPECT_TRUE(build.index->rows.empty());
   EXPECT_EQ(build.index->count(RecordType::INDI), 0u);
-  EXPECT_EQ(build.persons->size(), 1u);
+  EXPECT_EQ(build.persons->table()->size(), 1u);
   EXPECT_EQ(lines.size(), 200001u);
 }
 

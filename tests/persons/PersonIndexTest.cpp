@@ -25,6 +25,11 @@ std::shared_ptr<PersonTable> Table(std::initializer_list<P> people) {
   return table;
 }
 
+// What the index builder takes: the persons of a made table.
+std::shared_ptr<const PersonSource> Source(std::shared_ptr<const PersonTable> table) {
+  return std::make_shared<const PersonSource>(std::move(table));
+}
+
 std::vector<std::string> Surnames(const PersonIndex& index) {
   std::vector<std::string> out;
   for (const SurnameGroup& g : index.groups) out.push_back(g.surname);
@@ -172,8 +177,8 @@ TEST(IndexBuilder, HandsTheIndexOverOnceAndRefusesASecondStart) {
     result = std::move(index);
     done = true;
   });
-  ASSERT_TRUE(builder.start(Table({{"B", "b", "", ""}, {"A", "a", "", ""}})));
-  EXPECT_FALSE(builder.start(Table({})));  // one build at a time
+  ASSERT_TRUE(builder.start(Source(Table({{"B", "b", "", ""}, {"A", "a", "", ""}}))));
+  EXPECT_FALSE(builder.start(Source(Table({}))));  // one build at a time
   ASSERT_TRUE(WaitFor(done));
   QCoreApplication::processEvents();
   EXPECT_EQ(ends, 1);
@@ -195,14 +200,14 @@ TEST(IndexBuilder, CancelledBuildStillSignalsItsEndAndDestroyingWaitsForTheWorke
       result = std::move(index);
       done = true;
     });
-    ASSERT_TRUE(builder.start(big));
+    ASSERT_TRUE(builder.start(Source(big)));
     builder.cancel();
     ASSERT_TRUE(WaitFor(done));
     ASSERT_TRUE(result);
     EXPECT_FALSE(result->complete);
     // A builder destroyed while its worker runs waits for it; the end is never delivered.
     done = false;
-    ASSERT_TRUE(builder.start(big));
+    ASSERT_TRUE(builder.start(Source(big)));
   }
   QCoreApplication::processEvents();
   EXPECT_FALSE(done);
@@ -219,7 +224,7 @@ TEST(IndexBuilder, CancelAndWaitEndsTheWorkerBeforeReturningAndTheEndFollows) {
     result = std::move(index);
     done = true;
   });
-  ASSERT_TRUE(builder.start(big));
+  ASSERT_TRUE(builder.start(Source(big)));
   builder.cancelAndWait();
   // The worker has ended: its end is already posted and arrives with the next event turn.
   EXPECT_FALSE(done);

@@ -205,8 +205,9 @@ QFont PersonListWindow::rowFont(bool bold) const {
 
 void PersonListWindow::Event_Open() {
   guarded("Personenliste/Open", [this] {
-    persons_ = CurrentDocument().persons();
-    if (!persons_ || persons_->personCount() < 1) {
+    // The person table is made by the index build's worker when nobody has needed it yet.
+    source_ = CurrentDocument().personSource();
+    if (!source_ || source_->personCount() < 1) {
       // Nothing to list: the window stays closed and leaves the stored place alone.
       open_ = false;
       return;
@@ -272,17 +273,17 @@ void PersonListWindow::setBuilding(bool building) {
 }
 
 void PersonListWindow::AufbauUmlaut() {
-  if (builder_.running() || !persons_ || persons_->personCount() < 1) return;
+  if (builder_.running() || !source_ || source_->personCount() < 1) return;
   FehlerprotokollAktuelleMethode().setMark();
   // The lists on show stay until the new index arrives; the build never empties them.
   measureNumbers();
   setBuilding(true);
-  builder_.start(persons_);
+  builder_.start(source_);
 }
 
 // The person-number column: as wide as the highest number's digits in eights.
 void PersonListWindow::measureNumbers() {
-  PosIndexnummer = QFontMetrics(rowFont()).horizontalAdvance(QString(Digits(persons_->lastIndex()), QLatin1Char('8'))) + 3;
+  PosIndexnummer = QFontMetrics(rowFont()).horizontalAdvance(QString(Digits(static_cast<long long>(source_->personCount())), QLatin1Char('8'))) + 3;
 }
 
 void PersonListWindow::takeIndex(std::shared_ptr<const persons::PersonIndex> index) {
@@ -292,6 +293,7 @@ void PersonListWindow::takeIndex(std::shared_ptr<const persons::PersonIndex> ind
     BS_Enabled[static_cast<std::size_t>(i)] = BS_Enabled[static_cast<std::size_t>(i)] || index->letters[static_cast<std::size_t>(i)];
   liste_.clear();
   index_ = std::move(index);
+  persons_ = source_->table();  // made by the build
   for (int i = 0; i < persons::kLetterButtonCount; ++i)
     Buchstaben[static_cast<std::size_t>(i)]->setEnabled(BS_Enabled[static_cast<std::size_t>(i)]);
   showIndex(true);
@@ -335,7 +337,8 @@ void PersonListWindow::suchen() {
   if (builder_.running()) return;  // the result of the build would replace the filter's
   FehlerprotokollAktuelleMethode().appendTimed(" Personenliste/Aufbau");
   guarded("Personenliste/Aufbau", [this] {
-    if (!persons_ || persons_->personCount() < 1) return;
+    if (!source_ || source_->personCount() < 1) return;
+    if (!persons_) persons_ = source_->table();
     measureNumbers();
     auto filtered = std::make_shared<persons::PersonIndex>(persons::filterByGivenNames(*persons_, TextField1->text().toStdString()));
     liste_.clear();

@@ -99,7 +99,8 @@ class PersonListWindow : public QWidget {
   bool closingKey(QKeyEvent* event);
   QFont rowFont(bool bold = false) const;
 
-  std::shared_ptr<const PersonTable> persons_;
+  std::shared_ptr<const PersonSource> source_;
+  std::shared_ptr<const PersonTable> persons_;  // from the first finished index build on
   std::shared_ptr<const persons::PersonIndex> index_;
   persons::IndexBuilder builder_;
   std::array<bool, persons::kLetterButtonCount> BS_Enabled{};  // met by full builds, never cleared
