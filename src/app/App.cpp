@@ -158,7 +158,7 @@ void InstallLanguageHooks() {
     if (ui::MainWindow* window = ui::OpenWindow1()) window->setWindowTitle(QStringLiteral("Varnolt"));
   };
   hooks.recaptionMainWindow = [] {
-    if (ui::MainWindow* window = ui::OpenWindow1()) window->Recaption();
+    if (ui::MainWindow* window = ui::OpenWindow1()) window->recaption();
   };
   hooks.rebuildRecordTable = [] {
     if (ui::MainWindow* window = ui::OpenWindow1()) window->controller().rebuildTable();

@@ -8,7 +8,7 @@
 #include "ui/main/LineText.h"
 
 using namespace vnt;
-using namespace vnt::mainwin;
+using namespace vnt::ui;
 
 TEST(LineText, LeadingNumberAndFields) {
   bool has = false;

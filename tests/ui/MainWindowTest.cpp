@@ -71,7 +71,7 @@ class MainWindowTest : public ::testing::Test {
     window_->controller().open(path_);
     window_->controller().waitForLoad();
   }
-  std::int64_t Selected() const { return window_->Listbox1()->SelectedLine(); }
+  std::int64_t Selected() const { return window_->recordTable()->selectedLine(); }
 
   MainWindow* window_ = nullptr;
   std::unique_ptr<QTemporaryDir> dir_;
@@ -82,33 +82,33 @@ class MainWindowTest : public ::testing::Test {
 
 TEST_F(MainWindowTest, OpensWithWelcomeTextAndDisabledButtons) {
   EXPECT_TRUE(Window1Open.load());
-  EXPECT_EQ(window_->RecordButton(0)->text(), "FAM (0)");
-  EXPECT_FALSE(window_->RecordButton(8)->isEnabled());
+  EXPECT_EQ(window_->recordButton(0)->text(), "FAM (0)");
+  EXPECT_FALSE(window_->recordButton(8)->isEnabled());
   EXPECT_EQ(window_->menuBar(), app::MenuBar1());
 }
 
 TEST_F(MainWindowTest, LoadShowsRecordsAndButtonsStepThroughThem) {
   Load(kFixture);
   EXPECT_TRUE(window_->windowTitle().contains("fixture.ged"));
-  EXPECT_EQ(window_->Listbox1()->Model()->rowCount(), 7);
-  EXPECT_EQ(window_->RecordButton(1)->text(), "INDI (3)");
-  EXPECT_EQ(window_->RecordButton(0)->text(), "FAM (2)");
-  EXPECT_TRUE(window_->RecordButton(0)->isEnabled());
-  EXPECT_FALSE(window_->RecordButton(3)->isEnabled());
+  EXPECT_EQ(window_->recordTable()->recordModel()->rowCount(), 7);
+  EXPECT_EQ(window_->recordButton(1)->text(), "INDI (3)");
+  EXPECT_EQ(window_->recordButton(0)->text(), "FAM (2)");
+  EXPECT_TRUE(window_->recordButton(0)->isEnabled());
+  EXPECT_FALSE(window_->recordButton(3)->isEnabled());
 
   // Nothing selected: the first INDI after line 0, then each next one, no wrap-around.
-  window_->RecordButton_Action(1);
+  window_->goToNextRecord(1);
   EXPECT_EQ(Selected(), 6);
-  window_->RecordButton_Action(1);
+  window_->goToNextRecord(1);
   EXPECT_EQ(Selected(), 12);
-  window_->RecordButton_Action(1);
+  window_->goToNextRecord(1);
   EXPECT_EQ(Selected(), 16);
-  window_->RecordButton_Action(1);
+  window_->goToNextRecord(1);
   EXPECT_EQ(Selected(), 16);
   // From a line inside an INDI record, FAM goes to the first family after it.
-  window_->WeitersuchenZeile("7");
+  window_->goToLine("7");
   EXPECT_EQ(Selected(), 7);
-  window_->RecordButton_Action(0);
+  window_->goToNextRecord(0);
   EXPECT_EQ(Selected(), 10);
 }
 
@@ -118,7 +118,7 @@ TEST_F(MainWindowTest, RefusedFileKeepsTheDocument) {
   Load("0 HEAD\n0 TRLR\n", "notes.txt");
   EXPECT_EQ(CurrentDocument().lines().size(), before);
   EXPECT_TRUE(window_->windowTitle().contains("fixture.ged"));
-  EXPECT_EQ(window_->PagePanel1()->currentIndex(), 0);
+  EXPECT_EQ(window_->pages()->currentIndex(), 0);
 }
 
 TEST_F(MainWindowTest, FindNextPlainAndRegex) {
@@ -128,7 +128,7 @@ TEST_F(MainWindowTest, FindNextPlainAndRegex) {
   window_->controller().setFindPosition(0);
   window_->controller().findNext();
   EXPECT_EQ(Selected(), 8);  // "1 BIRT", case ignored, inside a collapsed record
-  auto* editor = qobject_cast<QLineEdit*>(window_->Listbox1()->indexWidget(window_->Listbox1()->SelectedRow()));
+  auto* editor = qobject_cast<QLineEdit*>(window_->recordTable()->indexWidget(window_->recordTable()->selectedRow()));
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->selectedText(), "BIRT");
   window_->controller().findNext();
@@ -169,9 +169,9 @@ TEST_F(MainWindowTest, StartAnalyseReadsVersionAndAddendum) {
 TEST_F(MainWindowTest, CellEditMarksChangedAndDictionariesAreRebuiltBeforeAnalysis) {
   Load(kFixture);
   Links().startAnalysis = [](const AnalysisStart&) {};
-  auto* model = window_->Listbox1()->Model();
+  auto* model = window_->recordTable()->recordModel();
   const QModelIndex i3 = model->index(5, 0);
-  ASSERT_EQ(model->LineOf(i3), 16);
+  ASSERT_EQ(model->lineOf(i3), 16);
   model->setData(i3, QString("0 @N9@ NOTE"), Qt::EditRole);
   EXPECT_TRUE(CurrentDocument().changed());
   EXPECT_EQ(CurrentDocument().lines()[16], "0 @N9@ NOTE");
@@ -179,7 +179,7 @@ TEST_F(MainWindowTest, CellEditMarksChangedAndDictionariesAreRebuiltBeforeAnalys
   window_->controller().startAnalysis();
   EXPECT_FALSE(window_->controller().dictionariesStale());
   EXPECT_EQ(CurrentDocument().recordIndex()->count(RecordType::NOTE), 1u);
-  EXPECT_EQ(window_->RecordButton(1)->text(), "INDI (2)");
+  EXPECT_EQ(window_->recordButton(1)->text(), "INDI (2)");
 }
 
 TEST_F(MainWindowTest, SaveWritesUtf8CopyOverTheLoadedFile) {
@@ -202,9 +202,9 @@ TEST_F(MainWindowTest, ToolButtonsRefuseWithoutDocumentAndCallTheirWindows) {
   window_->controller().rebuildTable();
   CurrentDocument().setWelcomeText("a\nb\nc");
   window_->controller().rebuildTable();
-  window_->BevelButton(6)->click();  // three lines: notice 1, no window
+  window_->toolButton(6)->click();  // three lines: notice 1, no window
   EXPECT_EQ(shown, 0);
-  window_->BevelButton(4)->click();  // conversion works without a document
+  window_->toolButton(4)->click();  // conversion works without a document
   EXPECT_EQ(shown, 1);
 }
 
@@ -215,7 +215,7 @@ TEST_F(MainWindowTest, LanguageLoadRecaptionsMenusAndShowsTheWelcomeText) {
   EXPECT_EQ(app::FileMenu()->text().toStdString(), Text(407));
   EXPECT_EQ(app::AblageSichernals()->text().toStdString(), Text(411));
   EXPECT_FALSE(CurrentDocument().hasLoadedFile());
-  EXPECT_EQ(window_->RecordButton(1)->text(), "INDI (0)");
+  EXPECT_EQ(window_->recordButton(1)->text(), "INDI (0)");
   EXPECT_FALSE(window_->controller().save());  // the welcome text is never written over a file
 }
 
@@ -237,21 +237,20 @@ TEST_F(MainWindowTest, TheRunStartsInTheResultsWindowByTheHeadersVersion) {
 TEST_F(MainWindowTest, TimerShowsQueuedNoticesAndNeverDividesByZero) {
   FehlerHinweis().enqueue("first");
   FehlerHinweis().enqueue("second");
-  window_->PagePanel1()->setCurrentIndex(1);
-  window_->ProgressBar1()->setRange(0, 100);
-  window_->ProgressBar1()->setValue(5);
-  window_->faktor = 0;
-  window_->ProgressBar1Value = 50;
-  window_->Timer1_Action();
+  window_->pages()->setCurrentIndex(1);
+  window_->loadProgressBar()->setRange(0, 100);
+  window_->loadProgressBar()->setValue(5);
+  window_->setLoadPosition(50, 0);
+  window_->timerTick();
   EXPECT_TRUE(FehlerHinweis().empty());
-  EXPECT_EQ(window_->ProgressBar1()->value(), 5);
-  window_->faktor = 10;  // the bar moves forward only
-  window_->Timer1_Action();
-  EXPECT_EQ(window_->ProgressBar1()->value(), 5);
-  window_->ProgressBar1Value = 700;
-  window_->Timer1_Action();
-  EXPECT_EQ(window_->ProgressBar1()->value(), 70);
-  window_->PagePanel1()->setCurrentIndex(0);
+  EXPECT_EQ(window_->loadProgressBar()->value(), 5);
+  window_->setLoadPosition(50, 10);  // the bar moves forward only
+  window_->timerTick();
+  EXPECT_EQ(window_->loadProgressBar()->value(), 5);
+  window_->setLoadPosition(700, 10);
+  window_->timerTick();
+  EXPECT_EQ(window_->loadProgressBar()->value(), 70);
+  window_->pages()->setCurrentIndex(0);
 }
 
 TEST_F(MainWindowTest, DropLoadsOnlyTheFirstFile) {
@@ -266,7 +265,7 @@ TEST_F(MainWindowTest, DropLoadsOnlyTheFirstFile) {
   for (int k = 0; k < 3; ++k) QCoreApplication::processEvents();
   window_->controller().waitForLoad();
   EXPECT_EQ(CurrentDocument().fileName(), "first.ged");
-  EXPECT_EQ(window_->RecordButton(1)->text(), "INDI (1)");
+  EXPECT_EQ(window_->recordButton(1)->text(), "INDI (1)");
 }
 
 namespace {
@@ -384,8 +383,8 @@ namespace {
 void Key(QWidget* widget, int key) {
   QTest::keyClick(widget, static_cast<Qt::Key>(key));
 }
-QLineEdit* OpenEditor(mainwin::RecordTableView* table) {
-  return qobject_cast<QLineEdit*>(table->indexWidget(table->SelectedRow()));
+QLineEdit* OpenEditor(RecordTableView* table) {
+  return qobject_cast<QLineEdit*>(table->indexWidget(table->selectedRow()));
 }
 }  // namespace
 
@@ -393,12 +392,12 @@ QLineEdit* OpenEditor(mainwin::RecordTableView* table) {
 // Escape drops the edit; F2 and a double-click start one, a plain click only selects.
 TEST_F(MainWindowTest, LineEditorStartsAndEndsAsInOtherPrograms) {
   Load(kFixture);
-  mainwin::RecordTableView* table = window_->Listbox1();
+  RecordTableView* table = window_->recordTable();
   window_->controller().setRegexSearch(false);
   window_->controller().setSearchTerm("birt");
   window_->controller().setFindPosition(0);
-  const QModelIndex fam = table->Model()->index(2, 0);  // 0 @F1@ FAM, line 10
-  table->SelectRow(fam);
+  const QModelIndex fam = table->recordModel()->index(2, 0);  // 0 @F1@ FAM, line 10
+  table->selectRow(fam);
 
   Key(table, Qt::Key_F2);
   QLineEdit* editor = OpenEditor(table);
@@ -421,7 +420,7 @@ TEST_F(MainWindowTest, LineEditorStartsAndEndsAsInOtherPrograms) {
   EXPECT_EQ(OpenEditor(table), nullptr);
 
   // A plain click on another row selects it; a double-click edits it.
-  const QModelIndex indi = table->Model()->index(3, 0);  // line 12
+  const QModelIndex indi = table->recordModel()->index(3, 0);  // line 12
   const QPoint at = table->visualRect(indi).center();
   QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
   EXPECT_EQ(Selected(), 12);
@@ -435,14 +434,14 @@ TEST_F(MainWindowTest, LineEditorStartsAndEndsAsInOtherPrograms) {
 TEST_F(MainWindowTest, TheWelcomeTextIsNotEditable) {
   CurrentDocument().setWelcomeText("Welcome\nto the program\nthird line");
   window_->controller().rebuildTable();
-  mainwin::RecordTableView* table = window_->Listbox1();
-  const QModelIndex first = table->Model()->index(0, 0);
+  RecordTableView* table = window_->recordTable();
+  const QModelIndex first = table->recordModel()->index(0, 0);
   ASSERT_TRUE(first.isValid());
-  EXPECT_FALSE(table->Model()->flags(first) & Qt::ItemIsEditable);
-  table->SelectRow(first);
+  EXPECT_FALSE(table->recordModel()->flags(first) & Qt::ItemIsEditable);
+  table->selectRow(first);
   Key(table, Qt::Key_F2);
   EXPECT_EQ(OpenEditor(table), nullptr);
-  EXPECT_FALSE(table->Model()->setData(first, QString("x"), Qt::EditRole));
+  EXPECT_FALSE(table->recordModel()->setData(first, QString("x"), Qt::EditRole));
   EXPECT_EQ(CurrentDocument().lines()[0], "Welcome");
 }
 
@@ -452,23 +451,23 @@ TEST_F(MainWindowTest, LoadShowsTheFirstRowAndFocusesTheTable) {
   for (int k = 1; k <= 200; ++k) many += "0 @I" + std::to_string(k) + "@ INDI\n1 NAME A /B/\n";
   many += "0 TRLR\n";
   Load(many.c_str());
-  mainwin::RecordTableView* table = window_->Listbox1();
+  RecordTableView* table = window_->recordTable();
   EXPECT_EQ(Selected(), 0);
   EXPECT_EQ(window_->focusWidget(), table);
-  table->SelectRow(table->Model()->index(150, 0));
-  table->scrollTo(table->Model()->index(150, 0));
-  window_->BevelButton(2)->setFocus();
+  table->selectRow(table->recordModel()->index(150, 0));
+  table->scrollTo(table->recordModel()->index(150, 0));
+  window_->toolButton(2)->setFocus();
   window_->controller().open(path_);  // reload
   window_->controller().waitForLoad();
   EXPECT_EQ(Selected(), 0);
-  EXPECT_EQ(table->indexAt(QPoint(1, 1)), table->Model()->index(0, 0));
+  EXPECT_EQ(table->indexAt(QPoint(1, 1)), table->recordModel()->index(0, 0));
   EXPECT_EQ(window_->focusWidget(), table);
 
   // A record-type button brings its record to the top of the view, opened.
-  table->SelectRow(table->Model()->index(100, 0));
-  window_->RecordButton_Action(1);
-  const QModelIndex target = table->Model()->index(101, 0);
-  EXPECT_EQ(table->SelectedRow(), target);
+  table->selectRow(table->recordModel()->index(100, 0));
+  window_->goToNextRecord(1);
+  const QModelIndex target = table->recordModel()->index(101, 0);
+  EXPECT_EQ(table->selectedRow(), target);
   EXPECT_TRUE(table->isExpanded(target));
   EXPECT_EQ(table->indexAt(QPoint(1, 1)), target);
 }
@@ -476,19 +475,19 @@ TEST_F(MainWindowTest, LoadShowsTheFirstRowAndFocusesTheTable) {
 // The line jump opens every row it passes on its way down, not only the target's ancestors.
 TEST_F(MainWindowTest, LineJumpOpensEveryRowItPasses) {
   Load("0 HEAD\n0 @I1@ INDI\n1 NAME A /B/\n2 GIVN A\n1 BIRT\n2 DATE 1900\n2 PLAC X\n0 TRLR\n");
-  mainwin::RecordTableView* table = window_->Listbox1();
-  window_->WeitersuchenZeile("6");
+  RecordTableView* table = window_->recordTable();
+  window_->goToLine("6");
   EXPECT_EQ(Selected(), 6);
-  const QModelIndex record = table->Model()->index(1, 0);
-  const QModelIndex name = table->Model()->index(0, 0, record);
-  ASSERT_EQ(table->Model()->LineOf(name), 2);
+  const QModelIndex record = table->recordModel()->index(1, 0);
+  const QModelIndex name = table->recordModel()->index(0, 0, record);
+  ASSERT_EQ(table->recordModel()->lineOf(name), 2);
   EXPECT_TRUE(table->isExpanded(record));
   EXPECT_TRUE(table->isExpanded(name));  // passed on the way to line 6
   // A finding without a line (-1) selects the first row and opens nothing.
-  window_->WeitersuchenZeile("-1");
+  window_->goToLine("-1");
   EXPECT_EQ(Selected(), 0);
-  EXPECT_EQ(table->ShownRowCount(), 3 + 2 + 1 + 2);
-  EXPECT_EQ(table->ShownRowNumber(table->Model()->index(1, 0, record)), 4);
+  EXPECT_EQ(table->shownRowCount(), 3 + 2 + 1 + 2);
+  EXPECT_EQ(table->shownRowNumber(table->recordModel()->index(1, 0, record)), 4);
 }
 
 // No maximise button; the content area, not the whole window, keeps at least 750 by 450.
@@ -498,8 +497,8 @@ TEST_F(MainWindowTest, WindowHasNoMaximiseButtonAndItsContentKeepsItsMinimum) {
   window_->show();
   window_->resize(100, 100);
   QCoreApplication::processEvents();
-  EXPECT_GE(window_->PagePanel1()->width(), 750);
-  EXPECT_GE(window_->PagePanel1()->height(), 450);
+  EXPECT_GE(window_->pages()->width(), 750);
+  EXPECT_GE(window_->pages()->height(), 450);
 }
 
 // While the encoding is asked the title already names the new file and the cancel hint (ANSEL
@@ -514,11 +513,11 @@ TEST_F(MainWindowTest, TitleNamesTheFileFromTheStartOfItsLoad) {
   QTimer answer;
   bool asked = false;
   QObject::connect(&answer, &QTimer::timeout, [&] {
-    if (auto* question = EncodingAbfragen::Current(); question && !asked) {
+    if (auto* question = EncodingQuestionWindow::current(); question && !asked) {
       asked = true;
       titleWhileAsked = window_->windowTitle();
-      hintShown = window_->StaticText(6)->isVisible();
-      question->PushButton2()->click();
+      hintShown = window_->label(6)->isVisible();
+      question->cancelButton()->click();
       return;
     }
     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
@@ -571,12 +570,12 @@ TEST_F(MainWindowTest, ALoadRunsOnAWorkerRefusesCommandsAndEscapeStopsIt) {
 
   QString asked;
   AnswerNextBox(QString::fromStdString(Text(22)), &asked);  // "OK": stop
-  QTest::keyClick(window_->Listbox1(), Qt::Key_Escape);
+  QTest::keyClick(window_->recordTable(), Qt::Key_Escape);
   window_->controller().waitForLoad();
   EXPECT_EQ(asked.toStdString(), Text(603));
   EXPECT_FALSE(window_->controller().busy());
   EXPECT_EQ(CurrentDocument().fileName(), "fixture.ged");
-  EXPECT_EQ(window_->RecordButton(1)->text(), "INDI (3)");
+  EXPECT_EQ(window_->recordButton(1)->text(), "INDI (3)");
   EXPECT_FALSE(WillQuit.load());  // only until the stopped load has ended
   QCoreApplication::processEvents();
   EXPECT_EQ(notices, std::vector<std::string>{Text(14)});
@@ -586,7 +585,7 @@ TEST_F(MainWindowTest, ALoadRunsOnAWorkerRefusesCommandsAndEscapeStopsIt) {
   window_->controller().waitForLoad();
   SetUiHooks(saved);
   EXPECT_EQ(CurrentDocument().fileName(), "big.ged");
-  EXPECT_EQ(window_->RecordButton(1)->text(), "INDI (20000)");
+  EXPECT_EQ(window_->recordButton(1)->text(), "INDI (20000)");
 }
 
 namespace {
@@ -750,7 +749,7 @@ TEST_F(MainWindowTest, LanguageChangeEndsTheRunAndClosesItsWindowsFirst) {
   app::InstallLanguageHooks();
   InstallAnalysisWindows();
   InstallLanguageWindows();
-  window_->BevelButton(3)->click();
+  window_->toolButton(3)->click();
   ResultsWindow* results = OpenAnalyse();
   ASSERT_NE(results, nullptr);
   const std::shared_ptr<AnalysisRun> run = results->run();

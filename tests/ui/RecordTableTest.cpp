@@ -7,7 +7,7 @@
 #include "ui/main/RecordTableView.h"
 
 using namespace vnt;
-using namespace vnt::mainwin;
+using namespace vnt::ui;
 
 namespace {
 
@@ -47,28 +47,28 @@ TEST(RecordTableModel, ExpandsOneLevelAndTrailerIsPlain) {
   vnt::test::TestApplication();
   LineTable t = Doc();
   RecordTableView view;
-  RecordTableModel& m = *view.Model();
-  m.SetDocument(&t, RecordStartLines(t));
+  RecordTableModel& m = *view.recordModel();
+  m.setDocument(&t, RecordStartLines(t));
   ASSERT_EQ(m.rowCount(), 5);
-  EXPECT_FALSE(m.IsExpandable(m.index(4, 0)));  // 0 TRLR
-  EXPECT_TRUE(m.IsExpandable(m.index(2, 0)));   // 0 @I2@ INDI, nothing beneath: still a folder
+  EXPECT_FALSE(m.isExpandable(m.index(4, 0)));  // 0 TRLR
+  EXPECT_TRUE(m.isExpandable(m.index(2, 0)));   // 0 @I2@ INDI, nothing beneath: still a folder
 
   const QModelIndex i1 = m.index(1, 0);
-  view.ExpandRow(i1);
+  view.expandRow(i1);
   EXPECT_EQ(Texts(m, i1), (QStringList{"1 NAME A /B/", "1 SEX M"}));
   const QModelIndex name = m.index(0, 0, i1);
-  EXPECT_TRUE(m.IsExpandable(name));
-  EXPECT_FALSE(m.IsExpandable(m.index(1, 0, i1)));
-  EXPECT_EQ(m.LineOf(name), 4);
+  EXPECT_TRUE(m.isExpandable(name));
+  EXPECT_FALSE(m.isExpandable(m.index(1, 0, i1)));
+  EXPECT_EQ(m.lineOf(name), 4);
 
   // All levels at once; a level-3 line right under a level-1 line is a child all the same.
   const QModelIndex fam = m.index(3, 0);
-  view.ExpandRow(fam, true);
+  view.expandRow(fam, true);
   EXPECT_EQ(Texts(m, fam), (QStringList{"1 HUSB @I1@"}));
   EXPECT_EQ(Texts(m, m.index(0, 0, fam)), (QStringList{"3 DEEP"}));
 
   // An empty record opens to nothing.
-  view.ExpandRow(m.index(2, 0));
+  view.expandRow(m.index(2, 0));
   EXPECT_EQ(m.rowCount(m.index(2, 0)), 0);
 }
 
@@ -76,10 +76,10 @@ TEST(RecordTableModel, LastLineOfDocumentWithoutTrailerIsShown) {
   vnt::test::TestApplication();
   LineTable t = vnt::test::Lines({"0 HEAD", "0 @N1@ NOTE", "1 CONT a", "1 CONT b"});
   RecordTableView view;
-  RecordTableModel& m = *view.Model();
-  m.SetDocument(&t, RecordStartLines(t));
-  const QModelIndex row = view.RevealLine(3);
-  EXPECT_EQ(m.LineOf(row), 3);
+  RecordTableModel& m = *view.recordModel();
+  m.setDocument(&t, RecordStartLines(t));
+  const QModelIndex row = view.revealLine(3);
+  EXPECT_EQ(m.lineOf(row), 3);
   EXPECT_EQ(row.data().toString(), "1 CONT b");
 }
 
@@ -87,14 +87,14 @@ TEST(RecordTableModel, CollapseForgetsChildrenAndReopenReadsEdits) {
   vnt::test::TestApplication();
   LineTable t = Doc();
   RecordTableView view;
-  RecordTableModel& m = *view.Model();
-  m.SetDocument(&t, RecordStartLines(t));
+  RecordTableModel& m = *view.recordModel();
+  m.setDocument(&t, RecordStartLines(t));
   const QModelIndex i1 = m.index(1, 0);
-  view.ExpandRow(i1);
+  view.expandRow(i1);
   view.collapse(i1);
   EXPECT_EQ(m.rowCount(i1), 0);
   t.set(6, "1 SEX F");
-  view.ExpandRow(i1);
+  view.expandRow(i1);
   EXPECT_EQ(Texts(m, i1), (QStringList{"1 NAME A /B/", "1 SEX F"}));
 }
 
@@ -102,46 +102,46 @@ TEST(RecordTableModel, RevealWalkReachesEveryLineAndStopsOnNearestRow) {
   vnt::test::TestApplication();
   LineTable t = Doc();
   RecordTableView view;
-  RecordTableModel& m = *view.Model();
-  m.SetDocument(&t, RecordStartLines(t));
+  RecordTableModel& m = *view.recordModel();
+  m.setDocument(&t, RecordStartLines(t));
   for (std::int64_t line = 0; line < static_cast<std::int64_t>(t.size()); ++line) {
-    const QModelIndex row = view.RevealLine(line);
-    EXPECT_EQ(m.LineOf(row), line) << "line " << line;  // header lines too: row 0 opens
+    const QModelIndex row = view.revealLine(line);
+    EXPECT_EQ(m.lineOf(row), line) << "line " << line;  // header lines too: row 0 opens
   }
   // Beyond the trailer: the trailer row.
-  EXPECT_EQ(m.LineOf(view.RevealLine(40)), 11);
+  EXPECT_EQ(m.lineOf(view.revealLine(40)), 11);
   // Lines before the first record start have no row: the walk stops on row 0.
   LineTable s = vnt::test::Lines({"1 stray", "0 HEAD", "0 TRLR"});
-  m.SetDocument(&s, RecordStartLines(s));
-  EXPECT_EQ(m.LineOf(view.RevealLine(0)), 1);
+  m.setDocument(&s, RecordStartLines(s));
+  EXPECT_EQ(m.lineOf(view.revealLine(0)), 1);
 }
 
 TEST(RecordTableModel, SelectLineTextHandlesMinusOneAndDeepLines) {
   vnt::test::TestApplication();
   LineTable t = Doc();
   RecordTableView view;
-  RecordTableModel& m = *view.Model();
-  m.SetDocument(&t, RecordStartLines(t));
-  view.SelectLineText("-1");
-  EXPECT_EQ(view.SelectedLine(), 0);
-  view.SelectLineText("5");
-  EXPECT_EQ(view.SelectedLine(), 5);
-  view.SelectLineText("2");
-  EXPECT_EQ(view.SelectedLine(), 2);
+  RecordTableModel& m = *view.recordModel();
+  m.setDocument(&t, RecordStartLines(t));
+  view.selectLineText("-1");
+  EXPECT_EQ(view.selectedLine(), 0);
+  view.selectLineText("5");
+  EXPECT_EQ(view.selectedLine(), 5);
+  view.selectLineText("2");
+  EXPECT_EQ(view.selectedLine(), 2);
 }
 
 TEST(RecordTableModel, CellEditWritesItsOwnLineOnly) {
   vnt::test::TestApplication();
   LineTable t = Doc();
   RecordTableView view;
-  RecordTableModel& m = *view.Model();
+  RecordTableModel& m = *view.recordModel();
   std::vector<LineIndex> edited;
-  m.SetLineEditedHandler([&](std::int64_t line) { edited.push_back(line); });
-  m.SetDocument(&t, RecordStartLines(t));
+  m.setLineEditedHandler([&](std::int64_t line) { edited.push_back(line); });
+  m.setDocument(&t, RecordStartLines(t));
   const QModelIndex i1 = m.index(1, 0);
-  view.ExpandRow(i1);
+  view.expandRow(i1);
   const QModelIndex sex = m.index(1, 0, i1);
-  view.SelectRow(m.index(0, 0));  // the selection elsewhere does not matter
+  view.selectRow(m.index(0, 0));  // the selection elsewhere does not matter
   EXPECT_TRUE(m.setData(sex, QString("1 SEX\nF"), Qt::EditRole));
   EXPECT_EQ(t[6], "1 SEX F");  // a line break never enters a line
   EXPECT_EQ(t[0], "0 HEAD");
@@ -152,14 +152,14 @@ TEST(RecordTableModel, ShadeUsesOwningRecordAndLevel) {
   vnt::test::TestApplication();
   LineTable t = Doc();
   RecordTableView view;
-  RecordTableModel& m = *view.Model();
+  RecordTableModel& m = *view.recordModel();
   std::vector<std::pair<std::string, std::int64_t>> asked;
-  m.SetShadeFunction([&](std::string_view owner, std::int64_t level) -> std::optional<QColor> {
+  m.setShadeFunction([&](std::string_view owner, std::int64_t level) -> std::optional<QColor> {
     asked.emplace_back(std::string(owner), level);
     return QColor(1, 2, 3);
   });
-  m.SetDocument(&t, RecordStartLines(t));
-  view.ExpandRow(m.index(1, 0), true);
+  m.setDocument(&t, RecordStartLines(t));
+  view.expandRow(m.index(1, 0), true);
   const QModelIndex givn = m.index(0, 0, m.index(0, 0, m.index(1, 0)));
   EXPECT_EQ(givn.data(Qt::BackgroundRole).value<QColor>(), QColor(1, 2, 3));
   ASSERT_FALSE(asked.empty());
@@ -171,7 +171,7 @@ TEST(RecordTableModel, JumpTargetMatchesWholeIdentifierIgnoringCase) {
   vnt::test::TestApplication();
   LineTable t = vnt::test::Lines({"0 HEAD", "0 @I10@ INDI", "0 @I1@ INDI", "0 TRLR"});
   RecordTableModel m;
-  m.SetDocument(&t, RecordStartLines(t));
-  EXPECT_EQ(m.LineOf(m.TopRowStartingWith("0 @i1@")), 2);
-  EXPECT_FALSE(m.TopRowStartingWith("0 @X9@").isValid());
+  m.setDocument(&t, RecordStartLines(t));
+  EXPECT_EQ(m.lineOf(m.topRowStartingWith("0 @i1@")), 2);
+  EXPECT_FALSE(m.topRowStartingWith("0 @X9@").isValid());
 }

@@ -78,7 +78,7 @@ class ResultsAndDocumentTest : public ::testing::Test {
 
   // The analysis tool button, then the events until the run's display has ended.
   ResultsWindow* AnalyseToEnd() {
-    main_->BevelButton(3)->click();
+    main_->toolButton(3)->click();
     ResultsWindow* window = OpenAnalyse();
     EXPECT_NE(window, nullptr);
     if (!window) return nullptr;
@@ -108,7 +108,7 @@ class ResultsAndDocumentTest : public ::testing::Test {
     return found;
   }
   bool RecordOpen(LineIndex line) const {
-    return main_->Listbox1()->isExpanded(main_->Listbox1()->Model()->TopRowOfLine(line));
+    return main_->recordTable()->isExpanded(main_->recordTable()->recordModel()->topRowOfLine(line));
   }
 
   MainWindow* main_ = nullptr;
@@ -143,10 +143,10 @@ TEST_F(ResultsAndDocumentTest, ARepairThatChangesNothingRebuildsNothing) {
 TEST_F(ResultsAndDocumentTest, ARunStartedFromTheOptionsSeesEditedIdentifiers) {
   ResultsWindow* window = AnalyseToEnd();
   ASSERT_NE(window, nullptr);
-  mainwin::RecordTableView* table = main_->Listbox1();
-  table->SelectRow(table->Model()->TopRowOfLine(14));
+  RecordTableView* table = main_->recordTable();
+  table->selectRow(table->recordModel()->topRowOfLine(14));
   QTest::keyClick(table, Qt::Key_F2);
-  auto* editor = qobject_cast<QLineEdit*>(table->indexWidget(table->SelectedRow()));
+  auto* editor = qobject_cast<QLineEdit*>(table->indexWidget(table->selectedRow()));
   ASSERT_NE(editor, nullptr);
   editor->selectAll();
   QTest::keyClicks(editor, "0 @I7@ INDI");

@@ -4,7 +4,7 @@
 #include "ui/main/RowShade.h"
 
 using namespace vnt;
-using vnt::mainwin::RowShade;
+using vnt::ui::RowShade;
 
 TEST(RowShade, ColourOfOwningRecordByLevel) {
   VorgabenSetzen();

@@ -147,7 +147,7 @@ TEST_F(SearchWindowsTest, SearchButtonStillSearchesAfterShowAllWasRefused) {
 
   SetSearch(search, "carl", QString(), false);
   Press(search, "PushButton1");
-  EXPECT_EQ(window_->Listbox1()->SelectedLine(), 6);  // "1 NAME Carl /Berg/", case ignored
+  EXPECT_EQ(window_->recordTable()->selectedLine(), 6);  // "1 NAME Carl /Berg/", case ignored
   EXPECT_EQ(Child<QPushButton>(search, "PushButton1")->text(), T(20));
   EXPECT_EQ(window_->controller().searchTerm(), "carl");
 }
@@ -263,7 +263,7 @@ TEST_F(SearchWindowsTest, SearchFieldComesBackWithTheLastTermUsed) {
   Load(kFamily);
   QWidget* search = OpenSearch();
   TypeAndClick(search, "anna", "PushButton1");
-  EXPECT_EQ(window_->Listbox1()->SelectedLine(), 3);
+  EXPECT_EQ(window_->recordTable()->selectedLine(), 3);
   TypeAndClick(search, "carl", "PushButton2");  // a finished listing closes the window
   ASSERT_FALSE(search->isVisible());
   QApplication::processEvents();

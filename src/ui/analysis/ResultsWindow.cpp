@@ -440,7 +440,7 @@ void ResultsWindow::startFromHeader(const std::string& title, bool version55, bo
 
 void ResultsWindow::RowSelected(ResultListKind kind, std::size_t row) {
   if (MainWindow* main = OpenWindow1())
-    main->WeitersuchenZeile(QString::number(lists_.lineNumber(kind, row) - 1));
+    main->goToLine(QString::number(lists_.lineNumber(kind, row) - 1));
 }
 
 void ResultsWindow::ShowMenu(ResultListKind kind, const QPoint& at) {
@@ -521,7 +521,7 @@ void ResultsWindow::MenuAction(ResultListKind kind, std::optional<std::size_t> r
       case ResultAction::Jump:
         if (row)
           if (MainWindow* main = Window1()) {
-            main->WeitersuchenZeile(QString::number(lists_.lineNumber(kind, *row) - 1));
+            main->goToLine(QString::number(lists_.lineNumber(kind, *row) - 1));
             ShowInFront(main);
           }
         break;
@@ -558,8 +558,8 @@ void ResultsWindow::MenuAction(ResultListKind kind, std::optional<std::size_t> r
           model->refresh();
           // The main table reads its text when it paints: select the line and show the new text.
           if (MainWindow* main = OpenWindow1()) {
-            main->WeitersuchenZeile(QString::number(line - 1));
-            main->Listbox1()->viewport()->update();
+            main->goToLine(QString::number(line - 1));
+            main->recordTable()->viewport()->update();
           }
         }
         break;

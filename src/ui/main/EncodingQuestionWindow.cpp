@@ -21,7 +21,7 @@ constexpr int kWidth = 420;
 constexpr int kHeight = 163;
 constexpr const char* kPreselected = "WindowsANSI";
 
-EncodingAbfragen* current = nullptr;
+EncodingQuestionWindow* shownQuestion = nullptr;
 
 QString TextOf(int number) { return QString::fromStdString(WithLineBreaks(Text(number))); }
 
@@ -85,7 +85,7 @@ std::optional<TextEncoding> EncodingOfChoice(std::string_view name) {
   return std::nullopt;
 }
 
-EncodingAbfragen::EncodingAbfragen(QWidget* over)
+EncodingQuestionWindow::EncodingQuestionWindow(QWidget* over)
     : QDialog(nullptr,
               Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                   Qt::WindowMinimizeButtonHint),
@@ -132,30 +132,30 @@ EncodingAbfragen::EncodingAbfragen(QWidget* over)
   ok_->setDefault(true);
   ok_->setText(TextOf(22));
 
-  FitToTexts();
+  fitToTexts();
 
   setTabOrder(ok_, cancel_);
   setTabOrder(cancel_, list_);
   ok_->setFocus();
 
-  connectGuarded(ok_, &QPushButton::clicked, this, "EncodingAbfragen/PushButton1/Action", [this] { PushButton1_Action(); });
-  connectGuarded(cancel_, &QPushButton::clicked, this, "EncodingAbfragen/PushButton2/Action", [this] { PushButton2_Action(); });
-  current = this;
+  connectGuarded(ok_, &QPushButton::clicked, this, "EncodingAbfragen/PushButton1/Action", [this] { onOk(); });
+  connectGuarded(cancel_, &QPushButton::clicked, this, "EncodingAbfragen/PushButton2/Action", [this] { onCancel(); });
+  shownQuestion = this;
 }
 
-EncodingAbfragen::~EncodingAbfragen() {
-  if (current == this) current = nullptr;
+EncodingQuestionWindow::~EncodingQuestionWindow() {
+  if (shownQuestion == this) shownQuestion = nullptr;
 }
 
-EncodingAbfragen* EncodingAbfragen::Current() { return current; }
+EncodingQuestionWindow* EncodingQuestionWindow::current() { return shownQuestion; }
 
-QPoint EncodingAbfragen::PlacementOver(int mainLeft, int mainTop, int mainWidth) {
+QPoint EncodingQuestionWindow::placementOver(int mainLeft, int mainTop, int mainWidth) {
   // Truncated toward zero, as the division is done in floating point: -9.5 gives -9.
   const double offset = (static_cast<double>(mainWidth) - kWidth) / 2.0;
   return QPoint(mainLeft + static_cast<int>(offset), mainTop + 20);
 }
 
-void EncodingAbfragen::FitToTexts() {
+void EncodingQuestionWindow::fitToTexts() {
   // The two labels wrap their texts; the window grows by the lines they need beyond one, so a
   // long prompt is read in full at any font. The buttons widen for a long caption.
   const int titleHeight = std::max(20, title_->heightForWidth(title_->width()));
@@ -173,12 +173,12 @@ void EncodingAbfragen::FitToTexts() {
   setFixedSize(kWidth, kHeight + extra + (buttonHeight - 22));
 }
 
-void EncodingAbfragen::showEvent(QShowEvent* event) {
+void EncodingQuestionWindow::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (over_ != nullptr) move(PlacementOver(over_->x(), over_->y(), over_->width()));
+  if (over_ != nullptr) move(placementOver(over_->x(), over_->y(), over_->width()));
 }
 
-void EncodingAbfragen::PushButton1_Action() {
+void EncodingQuestionWindow::onOk() {
   // An entry name that matched nothing would leave the choice open; the fixed list never does.
   chosen_ = EncodingOfChoice(list_->currentText().toStdString());
   if (chosen_) {
@@ -188,36 +188,36 @@ void EncodingAbfragen::PushButton1_Action() {
   }
 }
 
-void EncodingAbfragen::PushButton2_Action() {
+void EncodingQuestionWindow::onCancel() {
   chosen_.reset();
   reject();
 }
 
-void EncodingAbfragen::keyPressEvent(QKeyEvent* event) {
+void EncodingQuestionWindow::keyPressEvent(QKeyEvent* event) {
   // Escape cancels, as the close box does.
   if (event->key() == Qt::Key_Escape) {
     event->accept();
-    PushButton2_Action();
+    onCancel();
     return;
   }
   QDialog::keyPressEvent(event);
 }
 
-void EncodingAbfragen::closeEvent(QCloseEvent* event) {
+void EncodingQuestionWindow::closeEvent(QCloseEvent* event) {
   // The close box is a cancel: no encoding is taken, in particular not ANSEL.
   chosen_.reset();
   QDialog::closeEvent(event);
 }
 
-void EncodingAbfragen::done(int result) {
+void EncodingQuestionWindow::done(int result) {
   FensterpositionSpeichern(this, kSlotEncodingQuestion);
   QDialog::done(result);
 }
 
 std::optional<TextEncoding> EncodingQuestionAsker::AskEncoding() {
-  EncodingAbfragen window(over_);
+  EncodingQuestionWindow window(over_);
   window.exec();
-  return window.Ausgabekodierung();
+  return window.chosenEncoding();
 }
 
 }  // namespace vnt::ui

@@ -26,28 +26,28 @@ const std::vector<EncodingChoice>& EncodingChoices();
 // The encoding of an entry name, letter case ignored.
 std::optional<TextEncoding> EncodingOfChoice(std::string_view name);
 
-class EncodingAbfragen : public QDialog {
+class EncodingQuestionWindow : public QDialog {
   Q_OBJECT
  public:
-  explicit EncodingAbfragen(QWidget* over = nullptr);
-  ~EncodingAbfragen() override;
+  explicit EncodingQuestionWindow(QWidget* over = nullptr);
+  ~EncodingQuestionWindow() override;
 
   // The entry chosen with OK; nothing after Cancel or the close box.
-  std::optional<TextEncoding> Ausgabekodierung() const { return chosen_; }
-  bool Abbruch() const { return !chosen_.has_value(); }
+  std::optional<TextEncoding> chosenEncoding() const { return chosen_; }
+  bool cancelled() const { return !chosen_.has_value(); }
 
   // Where the dialog goes over a main window with that frame position and width:
   // 20 below its top, centred (truncated toward zero).
-  static QPoint PlacementOver(int mainLeft, int mainTop, int mainWidth);
+  static QPoint placementOver(int mainLeft, int mainTop, int mainWidth);
 
-  QLabel* StaticText1() const { return title_; }
-  QLabel* StaticText2() const { return prompt_; }
-  QPushButton* PushButton1() const { return ok_; }
-  QPushButton* PushButton2() const { return cancel_; }
-  QComboBox* PopupMenu1() const { return list_; }
+  QLabel* titleLabel() const { return title_; }
+  QLabel* promptLabel() const { return prompt_; }
+  QPushButton* okButton() const { return ok_; }
+  QPushButton* cancelButton() const { return cancel_; }
+  QComboBox* encodingList() const { return list_; }
 
   // The one question window while it is open, else null.
-  static EncodingAbfragen* Current();
+  static EncodingQuestionWindow* current();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -56,9 +56,9 @@ class EncodingAbfragen : public QDialog {
   void done(int result) override;
 
  private:
-  void PushButton1_Action();
-  void PushButton2_Action();
-  void FitToTexts();
+  void onOk();
+  void onCancel();
+  void fitToTexts();
 
   QWidget* over_;
   QLabel* title_;
@@ -70,7 +70,7 @@ class EncodingAbfragen : public QDialog {
   bool stored_ = false;
 };
 
-// The asker the load uses: shows EncodingAbfragen modally over `over` (the main window).
+// The asker the load uses: shows EncodingQuestionWindow modally over `over` (the main window).
 class EncodingQuestionAsker : public EncodingAsker {
  public:
   explicit EncodingQuestionAsker(QWidget* over = nullptr) : over_(over) {}

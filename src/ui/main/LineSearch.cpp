@@ -5,7 +5,7 @@
 #include "core/TextTable.h"
 #include "tools/SearchReplace.h"
 
-namespace vnt::mainwin {
+namespace vnt::ui {
 
 void ShowPatternError(QWidget* parent, const tools::PatternError& error) {
   QMessageBox box(parent);
@@ -31,4 +31,4 @@ void ByteRangeToUtf16(std::string_view line, std::size_t offset, std::size_t len
   *count = units(offset, offset + length);
 }
 
-}  // namespace vnt::mainwin
+}  // namespace vnt::ui

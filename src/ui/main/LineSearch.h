@@ -10,7 +10,7 @@ namespace vnt::tools {
 class PatternError;
 }
 
-namespace vnt::mainwin {
+namespace vnt::ui {
 
 // The message box for a pattern the engine rejects (text 25 with the explanation text 26) or one
 // that reached a limit (text 25 with the engine's message). Modal.
@@ -20,4 +20,4 @@ void ShowPatternError(QWidget* parent, const tools::PatternError& error);
 void ByteRangeToUtf16(std::string_view line, std::size_t offset, std::size_t length,
                       int* start, int* count);
 
-}  // namespace vnt::mainwin
+}  // namespace vnt::ui

@@ -7,7 +7,7 @@
 #include "core/TextOps.h"
 #include "document/GedcomLine.h"
 
-namespace vnt::mainwin {
+namespace vnt::ui {
 
 std::int64_t LeadingNumber(std::string_view text, bool* hasNumber) {
   const std::string_view number = TrimLeft(text);
@@ -33,4 +33,4 @@ std::optional<std::string> ReferencedId(std::string_view line) {
   return s.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
 }
 
-}  // namespace vnt::mainwin
+}  // namespace vnt::ui

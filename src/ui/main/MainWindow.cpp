@@ -43,8 +43,6 @@
 
 namespace vnt::ui {
 
-using mainwin::LeadingNumber;
-using mainwin::RecordTableModel;
 
 namespace {
 
@@ -97,8 +95,8 @@ MainWindow::MainWindow()
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setMaximumSize(32000, 32000);
   setMenuBar(app::MenuBar1());
-  BuildControls();
-  Recaption();
+  buildControls();
+  recaption();
   qApp->installEventFilter(this);
 
   // The open event: placed from slot 0, the welcome text as the document, the table built.
@@ -114,7 +112,7 @@ MainWindow::MainWindow()
 
 MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
 
-void MainWindow::BuildControls() {
+void MainWindow::buildControls() {
   pages_ = new QStackedWidget(this);
   pages_->setObjectName("PagePanel1");
   // The limits belong to the content area: the menu bar comes on top of them.
@@ -166,17 +164,17 @@ void MainWindow::BuildControls() {
     auto* button = new QPushButton(QString::fromLatin1(kRecordTags[static_cast<std::size_t>(k)]), page0);
     button->setObjectName(QStringLiteral("RecordButton%1").arg(k));
     button->setFocusPolicy(Qt::NoFocus);
-    connect(button, &QPushButton::clicked, this, [this, k] { RecordButton_Action(k); });
+    connect(button, &QPushButton::clicked, this, [this, k] { goToNextRecord(k); });
     recordButtons_[static_cast<std::size_t>(k)] = button;
   }
 
-  table_ = new mainwin::RecordTableView(page0);
+  table_ = new RecordTableView(page0);
   table_->setObjectName("Listbox1");
-  table_->Model()->SetShadeFunction(&mainwin::RowShade);
-  table_->Model()->SetLineEditedHandler([this](std::int64_t) { controller_->lineEdited(); });
-  table_->keyHandler = [this](QKeyEvent* event) { return TasteWeiter(event->key(), event->modifiers()); };
+  table_->recordModel()->setShadeFunction(&RowShade);
+  table_->recordModel()->setLineEditedHandler([this](std::int64_t) { controller_->lineEdited(); });
+  table_->setKeyHandler([this](QKeyEvent* event) { return findNextKey(event->key(), event->modifiers()); });
   table_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(table_, &QWidget::customContextMenuRequested, this, &MainWindow::ContextMenuAt);
+  connect(table_, &QWidget::customContextMenuRequested, this, &MainWindow::showContextMenu);
 
   progress_ = new QProgressBar(page1);
   progress_->setObjectName("ProgressBar1");
@@ -188,8 +186,8 @@ void MainWindow::BuildControls() {
   wheel_->setRange(0, 0);  // turns by itself
   wheel_->setTextVisible(false);
 
-  page0->layout = [this](int w, int h) { LayoutPage0(w, h); };
-  page1->layout = [this](int w, int h) { LayoutPage1(w, h); };
+  page0->layout = [this](int w, int h) { layoutTablePage(w, h); };
+  page1->layout = [this](int w, int h) { layoutLoadPage(w, h); };
 
   connect(bevelButtons_[1], &QToolButton::clicked, this, [] {
     guarded("Window1/BevelButton2/Action", [] {
@@ -229,11 +227,11 @@ void MainWindow::BuildControls() {
   timer_ = new QTimer(this);
   timer_->setObjectName("Timer1");
   timer_->setInterval(500);
-  connect(timer_, &QTimer::timeout, this, &MainWindow::Timer1_Action);
+  connect(timer_, &QTimer::timeout, this, &MainWindow::timerTick);
   timer_->start();
 }
 
-void MainWindow::LayoutPage0(int w, int h) {
+void MainWindow::layoutTablePage(int w, int h) {
   // Tool buttons and their labels keep their place; the record-type buttons and "?" follow the
   // right edge; the table stretches with the window.
   const int right = w - 750;
@@ -248,19 +246,19 @@ void MainWindow::LayoutPage0(int w, int h) {
   table_->setGeometry(20, 90, std::max(0, w - 40), std::max(0, h - 110));
 }
 
-void MainWindow::LayoutPage1(int w, int) {
+void MainWindow::layoutLoadPage(int w, int) {
   progress_->setGeometry(50, 20, std::max(0, w - 100), 20);
   wheel_->setGeometry(320, 52, std::max(0, w - 636), 20);
   labels_[5]->setGeometry(50, 94, std::max(0, w - 100), 36);
 }
 
-QToolButton* MainWindow::BevelButton(int number) const {
+QToolButton* MainWindow::toolButton(int number) const {
   return bevelButtons_.at(static_cast<std::size_t>(number - 1));
 }
 
-QLabel* MainWindow::StaticText(int number) const { return labels_.at(static_cast<std::size_t>(number - 1)); }
+QLabel* MainWindow::label(int number) const { return labels_.at(static_cast<std::size_t>(number - 1)); }
 
-void MainWindow::Recaption() {
+void MainWindow::recaption() {
   const std::array<int, 6> labelTexts = {56, 59, 79, 80, 19, 419};
   for (std::size_t i = 0; i < labels_.size(); ++i) labels_[i]->setText(T(labelTexts[i]));
   for (int n = 2; n <= 6; ++n) bevelButtons_[static_cast<std::size_t>(n - 1)]->setToolTip(T(422 + n));
@@ -270,7 +268,7 @@ void MainWindow::Recaption() {
 // ---------------------------------------------------------------------------------------------
 // The record table
 
-void MainWindow::ResetRecordButtons() {
+void MainWindow::resetRecordButtons() {
   for (int k = 0; k < 9; ++k) {
     QPushButton* button = recordButtons_[static_cast<std::size_t>(k)];
     button->setText(QString::fromLatin1(kRecordTags[static_cast<std::size_t>(k)]) + QStringLiteral(" (0)"));
@@ -279,15 +277,15 @@ void MainWindow::ResetRecordButtons() {
 }
 
 void MainWindow::clearRecordTable() {
-  ResetRecordButtons();
-  table_->Model()->Clear();
+  resetRecordButtons();
+  table_->recordModel()->clear();
 }
 
 void MainWindow::showRecordTable() {
   const auto index = doc_.recordIndex();
   if (index && index->stopped) {
-    table_->Model()->SetMessageRows({T(604)});
-    ResetRecordButtons();
+    table_->recordModel()->setMessageRows({T(604)});
+    resetRecordButtons();
     return;
   }
   std::vector<LineIndex> rows;
@@ -295,8 +293,8 @@ void MainWindow::showRecordTable() {
     rows.reserve(index->rows.size());
     for (const RecordRow& row : index->rows) rows.push_back(row.line);
   }
-  table_->Model()->SetDocument(&doc_.mutableLines(), std::move(rows));
-  table_->Model()->SetEditable(doc_.hasLoadedFile());  // the welcome text is not edited
+  table_->recordModel()->setDocument(&doc_.mutableLines(), std::move(rows));
+  table_->recordModel()->setEditable(doc_.hasLoadedFile());  // the welcome text is not edited
   for (int k = 0; k < 9; ++k) {
     QPushButton* button = recordButtons_[static_cast<std::size_t>(k)];
     const std::size_t count = index ? index->count(kAllRecordTypes[static_cast<std::size_t>(k)]) : 0;
@@ -307,10 +305,10 @@ void MainWindow::showRecordTable() {
 
 void MainWindow::showLoadProgress(std::size_t done, std::size_t total) {
   const ProgressScale scale = ProgressScaleFor(static_cast<long long>(total));
-  faktor = std::max<long long>(1, scale.faktor);
-  ProgressBar1Value = static_cast<std::int64_t>(done);
+  loadDivisor_ = std::max<long long>(1, scale.faktor);
+  loadPosition_ = static_cast<std::int64_t>(done);
   if (progress_->maximum() != scale.maximum) progress_->setRange(0, static_cast<int>(std::max<long long>(1, scale.maximum)));
-  progress_->setValue(static_cast<int>(std::min<long long>(static_cast<long long>(done) / faktor, progress_->maximum())));
+  progress_->setValue(static_cast<int>(std::min<long long>(static_cast<long long>(done) / loadDivisor_, progress_->maximum())));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -352,7 +350,7 @@ bool MainWindow::askStopWork() {
   return box.clickedButton() == ok;
 }
 
-void MainWindow::showPatternError(const tools::PatternError& error) { mainwin::ShowPatternError(this, error); }
+void MainWindow::showPatternError(const tools::PatternError& error) { ShowPatternError(this, error); }
 
 void MainWindow::beep() { QApplication::beep(); }
 
@@ -374,7 +372,7 @@ void MainWindow::showLoading(const QString& fileName) {
   pages_->setCurrentIndex(1);
   progress_->setRange(0, 0);
   progress_->setValue(0);
-  table_->Model()->SetMessageRows({QString(), QString(), T(11)});
+  table_->recordModel()->setMessageRows({QString(), QString(), T(11)});
 }
 
 void MainWindow::showConversionStarted(std::uint64_t maximum) {
@@ -383,7 +381,7 @@ void MainWindow::showConversionStarted(std::uint64_t maximum) {
 }
 
 void MainWindow::showConversionPosition(std::uint64_t position) {
-  ProgressBar1Value = static_cast<std::int64_t>(position);
+  loadPosition_ = static_cast<std::int64_t>(position);
 }
 
 void MainWindow::showConversionEnded() { labels_[5]->hide(); }
@@ -404,8 +402,8 @@ void MainWindow::showLoadEnded(bool loaded) {
   activateWindow();
   // A fresh document starts at its first row, with the keys going to the table at once.
   if (!loaded) return;
-  const QModelIndex first = table_->Model()->index(0, 0);
-  if (first.isValid()) table_->SelectRow(first);
+  const QModelIndex first = table_->recordModel()->index(0, 0);
+  if (first.isValid()) table_->selectRow(first);
   table_->scrollToTop();
   table_->setFocus(Qt::OtherFocusReason);
 }
@@ -459,14 +457,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
-  if (TasteWeiter(event->key(), event->modifiers())) {
+  if (findNextKey(event->key(), event->modifiers())) {
     event->accept();
     return;
   }
   QMainWindow::keyPressEvent(event);
 }
 
-bool MainWindow::TasteWeiter(int key, Qt::KeyboardModifiers modifiers) {
+bool MainWindow::findNextKey(int key, Qt::KeyboardModifiers modifiers) {
   const bool findKey = key == Qt::Key_Enter || key == Qt::Key_Return ||
                        (key == Qt::Key_G && (modifiers & (Qt::ControlModifier | Qt::MetaModifier)));
   if (!findKey) return false;
@@ -476,20 +474,20 @@ bool MainWindow::TasteWeiter(int key, Qt::KeyboardModifiers modifiers) {
 // ---------------------------------------------------------------------------------------------
 // The context menu
 
-void MainWindow::ContextMenuAt(const QPoint& position) {
+void MainWindow::showContextMenu(const QPoint& position) {
   guarded("ListBox1/CellClick", [&] {
     const QModelIndex index = table_->indexAt(position);
     if (!index.isValid()) return;
-    const auto id = mainwin::ReferencedId(index.data().toString().toStdString());
+    const auto id = ReferencedId(index.data().toString().toStdString());
     if (!id) return;  // a level-0 row offers no jump
     QMenu menu(this);
     QAction* jump = menu.addAction(T(0) + QStringLiteral(" @") + QString::fromStdString(*id) + QStringLiteral("@"));
     if (menu.exec(table_->viewport()->mapToGlobal(position)) != jump) return;
     // The closing "@" is part of the prefix: @I1@ never finds @I10@.
-    const QModelIndex found = table_->Model()->TopRowStartingWith("0 @" + *id + "@");
+    const QModelIndex found = table_->recordModel()->topRowStartingWith("0 @" + *id + "@");
     if (!found.isValid()) return;
-    table_->ExpandRow(found);
-    table_->SelectRow(found);
+    table_->expandRow(found);
+    table_->selectRow(found);
     table_->scrollTo(found);
   });
 }
@@ -497,13 +495,13 @@ void MainWindow::ContextMenuAt(const QPoint& position) {
 // ---------------------------------------------------------------------------------------------
 // Record-type buttons and locating
 
-void MainWindow::RecordButton_Action(int index) {
+void MainWindow::goToNextRecord(int index) {
   guarded("Window1/RecordButton(" + std::to_string(index) + ")/Action", [&] {
     const auto records = doc_.recordIndex();
     if (!records || index < 0 || index >= 9) return;
     const RecordDictionary& dictionary = records->dictionary(kAllRecordTypes[static_cast<std::size_t>(index)]);
     // Nothing selected counts as the first line.
-    const std::int64_t current = std::max<std::int64_t>(0, table_->SelectedLine());
+    const std::int64_t current = std::max<std::int64_t>(0, table_->selectedLine());
     std::int64_t target = -1;
     for (const RecordEntry& entry : dictionary.entries()) {
       if (entry.line > current) {
@@ -512,27 +510,27 @@ void MainWindow::RecordButton_Action(int index) {
       }
     }
     if (target < 0) return;
-    const QModelIndex row = table_->Model()->TopRowOfLine(target);
+    const QModelIndex row = table_->recordModel()->topRowOfLine(target);
     if (!row.isValid()) return;
     // The record goes to the top of the view, its lines beneath it.
-    table_->ExpandRow(row);
-    table_->SelectRow(row);
+    table_->expandRow(row);
+    table_->selectRow(row);
     table_->scrollTo(row, QAbstractItemView::PositionAtTop);
   });
 }
 
-void MainWindow::WeitersuchenZeile(const QString& line) {
-  mainwin::RecordTableView::LineWalk walk;
+void MainWindow::goToLine(const QString& line) {
+  RecordTableView::LineWalk walk;
   const auto where = [&](std::string& text) {
     // The walk's state: step, last row value, current row, last line index, rows shown.
     const std::string end = platform::LineEnd();
     text = "Window1/WeitersuchenZeile; Fehrlerstelle: " + std::to_string(walk.step) + end;
     text += "i=" + std::to_string(walk.value) + end;
-    text += "j=" + std::to_string(table_->ShownRowNumber(walk.row)) + end;
+    text += "j=" + std::to_string(table_->shownRowNumber(walk.row)) + end;
     text += "UBound(GEDCOMzeilen)" + std::to_string(doc_.lines().lastIndex()) + end;
-    text += "Listbox1.RowCount=" + std::to_string(table_->ShownRowCount());
+    text += "Listbox1.RowCount=" + std::to_string(table_->shownRowCount());
   };
-  guarded(where, [&] { table_->SelectLineText(line, &walk); });
+  guarded(where, [&] { table_->selectLineText(line, &walk); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -540,26 +538,26 @@ void MainWindow::WeitersuchenZeile(const QString& line) {
 
 bool MainWindow::showHit(std::int64_t line, std::size_t offset, std::size_t length) {
   // The hit's record and structures are opened; the hit is shown with up to four rows above it.
-  const QModelIndex row = table_->RevealLine(line);
+  const QModelIndex row = table_->revealLine(line);
   if (!row.isValid()) return false;
-  table_->SelectWithRowsAbove(row, 4);
-  if (table_->Model()->LineOf(row) == line) {
+  table_->selectWithRowsAbove(row, 4);
+  if (table_->recordModel()->lineOf(row) == line) {
     int start = 0, count = 0;
-    mainwin::ByteRangeToUtf16(doc_.lines()[static_cast<std::size_t>(line)], offset, length, &start, &count);
-    table_->EditWithSelection(row, start, count);
+    ByteRangeToUtf16(doc_.lines()[static_cast<std::size_t>(line)], offset, length, &start, &count);
+    table_->editWithSelection(row, start, count);
   }
   return true;
 }
 
-void MainWindow::selectFirstRow() { table_->SelectRow(table_->Model()->index(0, 0)); }
+void MainWindow::selectFirstRow() { table_->selectRow(table_->recordModel()->index(0, 0)); }
 
 // ---------------------------------------------------------------------------------------------
 // The timer
 
-void MainWindow::Timer1_Action() {
+void MainWindow::timerTick() {
   guarded("Window1/Timer1/Action", [&] {
-    if (pages_->currentIndex() == 1 && faktor > 0) {
-      const double value = static_cast<double>(ProgressBar1Value) / static_cast<double>(faktor);
+    if (pages_->currentIndex() == 1 && loadDivisor_ > 0) {
+      const double value = static_cast<double>(loadPosition_) / static_cast<double>(loadDivisor_);
       const int bar = static_cast<int>(std::min<double>(value, progress_->maximum()));
       if (bar > progress_->value()) progress_->setValue(bar);
     }

@@ -33,31 +33,32 @@ class MainWindow : public QMainWindow, private DocumentView {
   // Open, save, reload, find next and the analysis start of the document shown here.
   DocumentController& controller() { return *controller_; }
 
-  // ---- loading state ----
-  std::int64_t ProgressBar1Value = 0;  // progress of the running load phase
-  long long faktor = 0;                // its divisor (0 before the first load)
-
   // ---- locating ----
   // Selects a line given as decimal text (a finding's line index), opening rows on the way.
-  void WeitersuchenZeile(const QString& line);
+  void goToLine(const QString& line);
   // Moves to the next record of type `index` (0 FAM .. 8 _LOC) after the selected line.
-  void RecordButton_Action(int index);
+  void goToNextRecord(int index);
 
   // ---- texts ----
   // Labels and help tags from the text table (on opening and after a language load).
-  void Recaption();
+  void recaption();
 
   // ---- controls ----
-  QStackedWidget* PagePanel1() const { return pages_; }
-  mainwin::RecordTableView* Listbox1() const { return table_; }
-  QPushButton* RecordButton(int index) const { return recordButtons_.at(static_cast<std::size_t>(index)); }
-  QToolButton* BevelButton(int number) const;  // 1 ("?") .. 6
-  QLabel* StaticText(int number) const;        // 1 .. 6
-  QProgressBar* ProgressBar1() const { return progress_; }
-  QTimer* Timer1() const { return timer_; }
+  QStackedWidget* pages() const { return pages_; }
+  RecordTableView* recordTable() const { return table_; }
+  QPushButton* recordButton(int index) const { return recordButtons_.at(static_cast<std::size_t>(index)); }
+  QToolButton* toolButton(int number) const;  // 1 ("?") .. 6
+  QLabel* label(int number) const;             // 1 .. 6
+  QProgressBar* loadProgressBar() const { return progress_; }
 
   // One tick of the main timer: the load progress and the queued notices.
-  void Timer1_Action();
+  void timerTick();
+  // Where the running load phase stands and the divisor that scales it to the progress bar
+  // (0 before the first load: the bar then stays).
+  void setLoadPosition(std::int64_t position, long long divisor) {
+    loadPosition_ = position;
+    loadDivisor_ = divisor;
+  }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -91,23 +92,25 @@ class MainWindow : public QMainWindow, private DocumentView {
   bool showHit(std::int64_t line, std::size_t offset, std::size_t length) override;
   void selectFirstRow() override;
 
-  void BuildControls();
-  void LayoutPage0(int width, int height);
-  void LayoutPage1(int width, int height);
-  void ResetRecordButtons();       // "FAM (0)" ... disabled
+  void buildControls();
+  void layoutTablePage(int width, int height);
+  void layoutLoadPage(int width, int height);
+  void resetRecordButtons();       // "FAM (0)" ... disabled
   // Enter, Return, Ctrl+G (Meta+G): find next; true when the key was one of them.
-  bool TasteWeiter(int key, Qt::KeyboardModifiers modifiers);
-  void ContextMenuAt(const QPoint& position);
+  bool findNextKey(int key, Qt::KeyboardModifiers modifiers);
+  void showContextMenu(const QPoint& position);
 
   Document& doc_;
   QStackedWidget* pages_ = nullptr;
-  mainwin::RecordTableView* table_ = nullptr;
+  RecordTableView* table_ = nullptr;
   std::array<QPushButton*, 9> recordButtons_{};
   std::array<QToolButton*, 6> bevelButtons_{};
   std::array<QLabel*, 6> labels_{};
   QProgressBar* progress_ = nullptr;
   QProgressBar* wheel_ = nullptr;
   QTimer* timer_ = nullptr;
+  std::int64_t loadPosition_ = 0;
+  long long loadDivisor_ = 0;
   QString titleBeforeLoad_;
   std::unique_ptr<DocumentController> controller_;
 };

@@ -7,7 +7,7 @@
 #include "ui/main/LineText.h"
 #include "ui/platform/Guard.h"
 
-namespace vnt::mainwin {
+namespace vnt::ui {
 
 namespace {
 std::string_view TrimRight(std::string_view s) {
@@ -41,7 +41,7 @@ struct RecordTableModel::Node {
 RecordTableModel::RecordTableModel(QObject* parent) : QAbstractItemModel(parent) {}
 RecordTableModel::~RecordTableModel() = default;
 
-void RecordTableModel::SetDocument(LineTable* lines, std::vector<LineIndex> recordLines) {
+void RecordTableModel::setDocument(LineTable* lines, std::vector<LineIndex> recordLines) {
   beginResetModel();
   lines_ = lines;
   records_ = std::move(recordLines);
@@ -51,7 +51,7 @@ void RecordTableModel::SetDocument(LineTable* lines, std::vector<LineIndex> reco
   endResetModel();
 }
 
-void RecordTableModel::SetMessageRows(const QStringList& rows) {
+void RecordTableModel::setMessageRows(const QStringList& rows) {
   beginResetModel();
   records_.clear();
   topNodes_.clear();
@@ -59,20 +59,20 @@ void RecordTableModel::SetMessageRows(const QStringList& rows) {
   endResetModel();
 }
 
-void RecordTableModel::Clear() { SetMessageRows({}); }
+void RecordTableModel::clear() { setMessageRows({}); }
 
-std::string_view RecordTableModel::LineText(LineIndex line) const {
+std::string_view RecordTableModel::lineText(LineIndex line) const {
   if (!lines_ || line < 0 || line >= static_cast<LineIndex>(lines_->size())) return {};
   return (*lines_)[static_cast<std::size_t>(line)];
 }
 
-int RecordTableModel::Level(LineIndex line) const { return LevelOf(LineText(line)); }
+int RecordTableModel::lineLevel(LineIndex line) const { return LevelOf(lineText(line)); }
 
-bool RecordTableModel::IsTrailer(std::string_view line) const {
+bool RecordTableModel::isTrailer(std::string_view line) const {
   return IEquals(TrimRight(line), "0 TRLR");
 }
 
-RecordTableModel::Node* RecordTableModel::NodeOf(const QModelIndex& index) const {
+RecordTableModel::Node* RecordTableModel::nodeOf(const QModelIndex& index) const {
   if (!index.isValid() || !messages_.isEmpty()) return nullptr;
   auto* parentNode = static_cast<Node*>(index.internalPointer());
   if (!parentNode) {
@@ -83,20 +83,20 @@ RecordTableModel::Node* RecordTableModel::NodeOf(const QModelIndex& index) const
   return parentNode->children[static_cast<std::size_t>(index.row())].get();
 }
 
-RecordTableModel::Node* RecordTableModel::EnsureNode(const QModelIndex& index) {
-  if (Node* node = NodeOf(index)) return node;
+RecordTableModel::Node* RecordTableModel::ensureNode(const QModelIndex& index) {
+  if (Node* node = nodeOf(index)) return node;
   if (!index.isValid() || index.internalPointer() || !messages_.isEmpty()) return nullptr;
   const auto row = static_cast<std::size_t>(index.row());
   if (row >= records_.size()) return nullptr;
   auto node = std::make_unique<Node>();
   node->line = records_[row];
   node->row = index.row();
-  node->expandable = !IsTrailer(LineText(node->line));
+  node->expandable = !isTrailer(lineText(node->line));
   topNodes_[row] = std::move(node);
   return topNodes_[row].get();
 }
 
-LineIndex RecordTableModel::LineOf(const QModelIndex& index) const {
+LineIndex RecordTableModel::lineOf(const QModelIndex& index) const {
   if (!index.isValid() || !messages_.isEmpty()) return -1;
   auto* parentNode = static_cast<Node*>(index.internalPointer());
   if (!parentNode) {
@@ -107,43 +107,43 @@ LineIndex RecordTableModel::LineOf(const QModelIndex& index) const {
   return row < parentNode->children.size() ? parentNode->children[row]->line : -1;
 }
 
-bool RecordTableModel::IsExpandable(const QModelIndex& index) const {
+bool RecordTableModel::isExpandable(const QModelIndex& index) const {
   if (!index.isValid() || !messages_.isEmpty()) return false;
-  if (Node* node = NodeOf(index)) return node->expandable;
-  if (!index.internalPointer()) return !IsTrailer(LineText(LineOf(index)));
+  if (Node* node = nodeOf(index)) return node->expandable;
+  if (!index.internalPointer()) return !isTrailer(lineText(lineOf(index)));
   return false;
 }
 
-bool RecordTableModel::ChildrenFetched(const QModelIndex& index) const {
-  Node* node = NodeOf(index);
+bool RecordTableModel::childrenFetched(const QModelIndex& index) const {
+  Node* node = nodeOf(index);
   return node && node->fetched;
 }
 
-std::vector<std::unique_ptr<RecordTableModel::Node>> RecordTableModel::MakeChildren(Node* parent) const {
+std::vector<std::unique_ptr<RecordTableModel::Node>> RecordTableModel::makeChildren(Node* parent) const {
   // One level below the row: each line at or below the child level, with the lines under an
   // expandable child skipped (they become its own children when it is opened).
   std::vector<std::unique_ptr<Node>> children;
   const LineIndex last = static_cast<LineIndex>(lines_ ? lines_->size() : 0) - 1;
-  const int childLevel = Level(parent->line) + 1;
+  const int childLevel = lineLevel(parent->line) + 1;
   LineIndex i = parent->line + 1;
   while (i <= last) {
-    const int level = Level(i);
+    const int level = lineLevel(i);
     if (level < childLevel) break;
     auto node = std::make_unique<Node>();
     node->line = i;
     node->parent = parent;
     node->row = static_cast<int>(children.size());
-    node->expandable = i + 1 <= last && Level(i + 1) > level;
+    node->expandable = i + 1 <= last && lineLevel(i + 1) > level;
     if (node->expandable)
-      while (i + 1 <= last && Level(i + 1) > level) ++i;
+      while (i + 1 <= last && lineLevel(i + 1) > level) ++i;
     children.push_back(std::move(node));
     ++i;
   }
   return children;
 }
 
-void RecordTableModel::ReleaseChildren(const QModelIndex& index) {
-  Node* node = NodeOf(index);
+void RecordTableModel::releaseChildren(const QModelIndex& index) {
+  Node* node = nodeOf(index);
   if (!node || !node->fetched) return;
   if (!node->children.empty()) {
     beginRemoveRows(index, 0, static_cast<int>(node->children.size()) - 1);
@@ -155,28 +155,28 @@ void RecordTableModel::ReleaseChildren(const QModelIndex& index) {
   }
 }
 
-QModelIndex RecordTableModel::TopRowAtOrBefore(LineIndex line) const {
+QModelIndex RecordTableModel::topRowAtOrBefore(LineIndex line) const {
   if (records_.empty()) return {};
   auto it = std::upper_bound(records_.begin(), records_.end(), line);
   const auto row = it == records_.begin() ? 0 : static_cast<int>(it - records_.begin()) - 1;
   return index(row, 0);
 }
 
-QModelIndex RecordTableModel::TopRowOfLine(LineIndex line) const {
+QModelIndex RecordTableModel::topRowOfLine(LineIndex line) const {
   auto it = std::lower_bound(records_.begin(), records_.end(), line);
   if (it == records_.end() || *it != line) return {};
   return index(static_cast<int>(it - records_.begin()), 0);
 }
 
-QModelIndex RecordTableModel::TopRowStartingWith(std::string_view prefix) const {
+QModelIndex RecordTableModel::topRowStartingWith(std::string_view prefix) const {
   if (!messages_.isEmpty()) return {};
   for (std::size_t row = 0; row < records_.size(); ++row)
-    if (IStartsWith(LineText(records_[row]), prefix)) return index(static_cast<int>(row), 0);
+    if (IStartsWith(lineText(records_[row]), prefix)) return index(static_cast<int>(row), 0);
   return {};
 }
 
-QModelIndex RecordTableModel::ChildAtOrBefore(const QModelIndex& parent, LineIndex line) const {
-  Node* node = NodeOf(parent);
+QModelIndex RecordTableModel::childAtOrBefore(const QModelIndex& parent, LineIndex line) const {
+  Node* node = nodeOf(parent);
   if (!node || node->children.empty()) return {};
   auto it = std::upper_bound(node->children.begin(), node->children.end(), line,
                              [](LineIndex l, const std::unique_ptr<Node>& n) { return l < n->line; });
@@ -190,7 +190,7 @@ QModelIndex RecordTableModel::index(int row, int column, const QModelIndex& pare
     const int count = messages_.isEmpty() ? static_cast<int>(records_.size()) : static_cast<int>(messages_.size());
     return row < count ? createIndex(row, 0, nullptr) : QModelIndex();
   }
-  Node* node = NodeOf(parent);
+  Node* node = nodeOf(parent);
   if (!node || row >= static_cast<int>(node->children.size())) return {};
   return createIndex(row, 0, node);
 }
@@ -205,7 +205,7 @@ QModelIndex RecordTableModel::parent(const QModelIndex& child) const {
 int RecordTableModel::rowCount(const QModelIndex& parent) const {
   if (!parent.isValid())
     return messages_.isEmpty() ? static_cast<int>(records_.size()) : static_cast<int>(messages_.size());
-  Node* node = NodeOf(parent);
+  Node* node = nodeOf(parent);
   return node ? static_cast<int>(node->children.size()) : 0;
 }
 
@@ -213,23 +213,23 @@ int RecordTableModel::columnCount(const QModelIndex&) const { return 1; }
 
 bool RecordTableModel::hasChildren(const QModelIndex& parent) const {
   if (!parent.isValid()) return rowCount(parent) > 0;
-  Node* node = NodeOf(parent);
+  Node* node = nodeOf(parent);
   if (node && node->fetched) return !node->children.empty() || node->expandable;
-  return IsExpandable(parent);
+  return isExpandable(parent);
 }
 
 bool RecordTableModel::canFetchMore(const QModelIndex& parent) const {
   if (!parent.isValid()) return false;
-  Node* node = NodeOf(parent);
-  return IsExpandable(parent) && !(node && node->fetched);
+  Node* node = nodeOf(parent);
+  return isExpandable(parent) && !(node && node->fetched);
 }
 
 void RecordTableModel::fetchMore(const QModelIndex& parent) {
   ui::guarded("ListBox1/ExpandRow", [&] {
     if (!canFetchMore(parent)) return;
-    Node* node = EnsureNode(parent);
+    Node* node = ensureNode(parent);
     if (!node) return;
-    auto children = MakeChildren(node);
+    auto children = makeChildren(node);
     node->fetched = true;
     if (children.empty()) return;
     beginInsertRows(parent, 0, static_cast<int>(children.size()) - 1);
@@ -238,18 +238,18 @@ void RecordTableModel::fetchMore(const QModelIndex& parent) {
   });
 }
 
-std::string_view RecordTableModel::OwnerLine(const QModelIndex& index) const {
+std::string_view RecordTableModel::ownerLine(const QModelIndex& index) const {
   auto* node = static_cast<Node*>(index.internalPointer());
-  if (!node) return LineText(LineOf(index));
+  if (!node) return lineText(lineOf(index));
   while (node->parent) node = node->parent;
-  return LineText(node->line);
+  return lineText(node->line);
 }
 
 QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
-  return ui::guardedOr("ListBox1/CellTextPaint", QVariant(), [&] { return Cell(index, role); });
+  return ui::guardedOr("ListBox1/CellTextPaint", QVariant(), [&] { return cell(index, role); });
 }
 
-QVariant RecordTableModel::Cell(const QModelIndex& index, int role) const {
+QVariant RecordTableModel::cell(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
   if (!messages_.isEmpty()) {
     if ((role == Qt::DisplayRole || role == Qt::EditRole) && index.row() < messages_.size())
@@ -257,16 +257,16 @@ QVariant RecordTableModel::Cell(const QModelIndex& index, int role) const {
     if (role == LineIndexRole) return qlonglong(-1);
     return {};
   }
-  const LineIndex line = LineOf(index);
+  const LineIndex line = lineOf(index);
   switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole: {
-      const std::string_view text = LineText(line);
+      const std::string_view text = lineText(line);
       return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     }
     case Qt::BackgroundRole: {
       if (!shade_) return {};
-      if (auto colour = shade_(OwnerLine(index), Level(line))) return *colour;
+      if (auto colour = shade_(ownerLine(index), lineLevel(line))) return *colour;
       return QColor(Qt::white);
     }
     case LineIndexRole:
@@ -277,12 +277,12 @@ QVariant RecordTableModel::Cell(const QModelIndex& index, int role) const {
 }
 
 bool RecordTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-  return ui::guardedOr("ListBox1/CellAction", false, [&] { return SetCell(index, value, role); });
+  return ui::guardedOr("ListBox1/CellAction", false, [&] { return setCell(index, value, role); });
 }
 
-bool RecordTableModel::SetCell(const QModelIndex& index, const QVariant& value, int role) {
+bool RecordTableModel::setCell(const QModelIndex& index, const QVariant& value, int role) {
   if (role != Qt::EditRole || !lines_ || !editable_) return false;
-  const LineIndex line = LineOf(index);
+  const LineIndex line = lineOf(index);
   if (line < 0 || line >= static_cast<LineIndex>(lines_->size())) return false;
   // A line never holds a line break: it would become two lines when the document is written.
   QString text = value.toString();
@@ -290,7 +290,7 @@ bool RecordTableModel::SetCell(const QModelIndex& index, const QVariant& value, 
   text.replace(QLatin1Char('\r'), QLatin1Char(' '));
   text.replace(QLatin1Char('\n'), QLatin1Char(' '));
   std::string utf8 = text.toStdString();
-  if (utf8 == LineText(line)) return true;
+  if (utf8 == lineText(line)) return true;
   lines_->set(static_cast<std::size_t>(line), std::move(utf8));
   emit dataChanged(index, index);
   if (edited_) edited_(line);
@@ -302,8 +302,8 @@ Qt::ItemFlags RecordTableModel::flags(const QModelIndex& index) const {
   Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
   if (!messages_.isEmpty()) return f | Qt::ItemNeverHasChildren;
   if (editable_) f |= Qt::ItemIsEditable;
-  if (!IsExpandable(index)) f |= Qt::ItemNeverHasChildren;
+  if (!isExpandable(index)) f |= Qt::ItemNeverHasChildren;
   return f;
 }
 
-}  // namespace vnt::mainwin
+}  // namespace vnt::ui

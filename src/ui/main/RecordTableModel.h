@@ -15,7 +15,7 @@
 
 #include "document/LineTable.h"
 
-namespace vnt::mainwin {
+namespace vnt::ui {
 
 // Index of every line that becomes a top-level row: lines whose level is 0 or that start with no
 // number, up to and including the trailer line "0 TRLR" (case and trailing blanks ignored).
@@ -33,35 +33,35 @@ class RecordTableModel : public QAbstractItemModel {
 
   // Shows `lines` with one top-level row per entry of `recordLines` (ascending line indexes).
   // The model keeps the pointer; the caller keeps the table alive and calls this again or
-  // Clear() before it changes its structure.
-  void SetDocument(LineTable* lines, std::vector<LineIndex> recordLines);
+  // clear() before it changes its structure.
+  void setDocument(LineTable* lines, std::vector<LineIndex> recordLines);
   // Plain text rows without a line (the "file is read" and "build stopped" rows).
-  void SetMessageRows(const QStringList& rows);
-  void Clear();
+  void setMessageRows(const QStringList& rows);
+  void clear();
 
-  void SetShadeFunction(ShadeFunction shade) { shade_ = std::move(shade); }
+  void setShadeFunction(ShadeFunction shade) { shade_ = std::move(shade); }
   // Called after a cell edit was written into the line table, with the line index.
-  void SetLineEditedHandler(std::function<void(LineIndex)> handler) { edited_ = std::move(handler); }
+  void setLineEditedHandler(std::function<void(LineIndex)> handler) { edited_ = std::move(handler); }
   // Whether the lines can be edited in place (not for the welcome text).
-  void SetEditable(bool editable) { editable_ = editable; }
-  bool Editable() const { return editable_; }
+  void setEditable(bool editable) { editable_ = editable; }
+  bool editable() const { return editable_; }
 
-  const LineTable* Lines() const { return lines_; }
-  LineIndex TopRowCount() const { return static_cast<LineIndex>(records_.size()); }
+  const LineTable* lines() const { return lines_; }
+  LineIndex topRowCount() const { return static_cast<LineIndex>(records_.size()); }
   // Line index of a row, or -1 for a message row or an invalid index.
-  LineIndex LineOf(const QModelIndex& index) const;
+  LineIndex lineOf(const QModelIndex& index) const;
   // The top-level row whose line is the last one at or before `line` (row 0 when all are after).
-  QModelIndex TopRowAtOrBefore(LineIndex line) const;
+  QModelIndex topRowAtOrBefore(LineIndex line) const;
   // The top-level row of exactly this line, or an invalid index.
-  QModelIndex TopRowOfLine(LineIndex line) const;
+  QModelIndex topRowOfLine(LineIndex line) const;
   // The first top-level row whose line starts with `prefix` (ASCII case ignored), or invalid.
-  QModelIndex TopRowStartingWith(std::string_view prefix) const;
+  QModelIndex topRowStartingWith(std::string_view prefix) const;
   // Child of `parent` (children must be fetched) whose line is the last at or before `line`.
-  QModelIndex ChildAtOrBefore(const QModelIndex& parent, LineIndex line) const;
-  bool IsExpandable(const QModelIndex& index) const;
-  bool ChildrenFetched(const QModelIndex& index) const;
+  QModelIndex childAtOrBefore(const QModelIndex& parent, LineIndex line) const;
+  bool isExpandable(const QModelIndex& index) const;
+  bool childrenFetched(const QModelIndex& index) const;
   // Drops the children of a collapsed row; expanding it again reads the line table anew.
-  void ReleaseChildren(const QModelIndex& index);
+  void releaseChildren(const QModelIndex& index);
 
   QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
   QModelIndex parent(const QModelIndex& child) const override;
@@ -76,17 +76,17 @@ class RecordTableModel : public QAbstractItemModel {
 
  private:
   struct Node;
-  Node* NodeOf(const QModelIndex& index) const;         // node of an expanded row, may be null
-  Node* EnsureNode(const QModelIndex& index);           // creates the node of a top-level row
-  std::vector<std::unique_ptr<Node>> MakeChildren(Node* parent) const;
-  bool IsTrailer(std::string_view line) const;
-  int Level(LineIndex line) const;
-  std::string_view LineText(LineIndex line) const;
+  Node* nodeOf(const QModelIndex& index) const;         // node of an expanded row, may be null
+  Node* ensureNode(const QModelIndex& index);           // creates the node of a top-level row
+  std::vector<std::unique_ptr<Node>> makeChildren(Node* parent) const;
+  bool isTrailer(std::string_view line) const;
+  int lineLevel(LineIndex line) const;
+  std::string_view lineText(LineIndex line) const;
   bool editable_ = true;
-  std::string_view OwnerLine(const QModelIndex& index) const;
+  std::string_view ownerLine(const QModelIndex& index) const;
   // The unguarded bodies of data() and setData(), which run them under the handler guard.
-  QVariant Cell(const QModelIndex& index, int role) const;
-  bool SetCell(const QModelIndex& index, const QVariant& value, int role);
+  QVariant cell(const QModelIndex& index, int role) const;
+  bool setCell(const QModelIndex& index, const QVariant& value, int role);
 
   LineTable* lines_ = nullptr;
   std::vector<LineIndex> records_;
@@ -96,4 +96,4 @@ class RecordTableModel : public QAbstractItemModel {
   std::function<void(LineIndex)> edited_;
 };
 
-}  // namespace vnt::mainwin
+}  // namespace vnt::ui

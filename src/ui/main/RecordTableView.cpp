@@ -11,7 +11,7 @@
 #include "document/GedcomLine.h"
 #include "ui/main/LineText.h"
 
-namespace vnt::mainwin {
+namespace vnt::ui {
 
 namespace {
 
@@ -91,44 +91,44 @@ RecordTableView::RecordTableView(QWidget* parent) : QTreeView(parent), model_(ne
   setTextElideMode(Qt::ElideRight);
   setAllColumnsShowFocus(true);
   header()->setStretchLastSection(true);
-  connect(this, &QTreeView::expanded, this, &RecordTableView::OnExpanded);
-  connect(this, &QTreeView::collapsed, this, &RecordTableView::OnCollapsed);
+  connect(this, &QTreeView::expanded, this, &RecordTableView::onExpanded);
+  connect(this, &QTreeView::collapsed, this, &RecordTableView::onCollapsed);
 }
 
-void RecordTableView::OnExpanded(const QModelIndex& index) {
+void RecordTableView::onExpanded(const QModelIndex& index) {
   if (expanding_) return;
   if (model_->canFetchMore(index)) model_->fetchMore(index);
-  if (ModifierHeld()) OpenAll(index);
+  if (ModifierHeld()) openAll(index);
 }
 
-void RecordTableView::OnCollapsed(const QModelIndex& index) {
+void RecordTableView::onCollapsed(const QModelIndex& index) {
   // Closing a row forgets its lines; opening it again reads the line table as it is then.
-  model_->ReleaseChildren(index);
+  model_->releaseChildren(index);
 }
 
-void RecordTableView::OpenAll(const QModelIndex& index) {
+void RecordTableView::openAll(const QModelIndex& index) {
   const bool was = expanding_;
   expanding_ = true;
   std::vector<QModelIndex> pending{index};
   while (!pending.empty()) {
     QModelIndex current = pending.back();
     pending.pop_back();
-    if (!model_->IsExpandable(current)) continue;
+    if (!model_->isExpandable(current)) continue;
     if (model_->canFetchMore(current)) model_->fetchMore(current);
     if (!isExpanded(current)) expand(current);
     const int rows = model_->rowCount(current);
     for (int r = rows - 1; r >= 0; --r) {
       QModelIndex child = model_->index(r, 0, current);
-      if (model_->IsExpandable(child)) pending.push_back(child);
+      if (model_->isExpandable(child)) pending.push_back(child);
     }
   }
   expanding_ = was;
 }
 
-void RecordTableView::ExpandRow(const QModelIndex& index, bool allLevels) {
-  if (!index.isValid() || !model_->IsExpandable(index)) return;
+void RecordTableView::expandRow(const QModelIndex& index, bool allLevels) {
+  if (!index.isValid() || !model_->isExpandable(index)) return;
   if (allLevels) {
-    OpenAll(index);
+    openAll(index);
     return;
   }
   const bool was = expanding_;
@@ -138,40 +138,40 @@ void RecordTableView::ExpandRow(const QModelIndex& index, bool allLevels) {
   expanding_ = was;
 }
 
-QModelIndex RecordTableView::RevealLine(std::int64_t line) {
-  QModelIndex current = model_->TopRowAtOrBefore(line);
+QModelIndex RecordTableView::revealLine(std::int64_t line) {
+  QModelIndex current = model_->topRowAtOrBefore(line);
   // Each step goes one level deeper, so the walk ends after at most the depth of the record.
   while (current.isValid()) {
-    const std::int64_t at = model_->LineOf(current);
-    if (at >= line || !model_->IsExpandable(current)) break;
-    ExpandRow(current);
-    QModelIndex child = model_->ChildAtOrBefore(current, line);
+    const std::int64_t at = model_->lineOf(current);
+    if (at >= line || !model_->isExpandable(current)) break;
+    expandRow(current);
+    QModelIndex child = model_->childAtOrBefore(current, line);
     if (!child.isValid()) break;
     current = child;
   }
   return current;
 }
 
-void RecordTableView::SelectLineText(const QString& lineText, LineWalk* walk) {
+void RecordTableView::selectLineText(const QString& lineText, LineWalk* walk) {
   LineWalk own;
   LineWalk& w = walk ? *walk : own;
   w.step = 0;
-  if (!model_->Lines() || model_->Lines()->empty() || model_->rowCount() == 0) return;
+  if (!model_->lines() || model_->lines()->empty() || model_->rowCount() == 0) return;
   w.step = 1;
   const QByteArray bytes = lineText.trimmed().toUtf8();
   const std::int64_t target = LeadingNumber(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-  const QModelIndex top = model_->TopRowAtOrBefore(target);
-  SelectRow(top);
+  const QModelIndex top = model_->topRowAtOrBefore(target);
+  selectRow(top);
   scrollTo(top, QAbstractItemView::PositionAtTop);
   w.step = 2;
-  w.row = SelectedRow();
+  w.row = selectedRow();
   w.step = 3;
   // Walk back to a row at or before the line.
   for (;;) {
     w.step = 4;
     if (!w.row.isValid()) break;
     w.step = 5;
-    if (model_->LineOf(w.row) <= target) {
+    if (model_->lineOf(w.row) <= target) {
       w.step = 6;
       break;
     }
@@ -185,11 +185,11 @@ void RecordTableView::SelectLineText(const QString& lineText, LineWalk* walk) {
   for (;;) {
     w.step = 9;
     if (!w.row.isValid()) break;
-    w.value = model_->LineOf(w.row);
+    w.value = model_->lineOf(w.row);
     w.step = 10;
     if (w.value == target) {
       w.step = 11;
-      SelectRow(w.row);
+      selectRow(w.row);
       scrollTo(w.row, QAbstractItemView::EnsureVisible);
       return;
     }
@@ -199,40 +199,40 @@ void RecordTableView::SelectLineText(const QString& lineText, LineWalk* walk) {
     }
     w.step = 13;
     w.step = 14;
-    ExpandRow(w.row);
+    expandRow(w.row);
     w.step = 15;
     w.row = indexBelow(w.row);
   }
 }
 
-std::int64_t RecordTableView::ShownRowsBelow(const QModelIndex& parent) const {
+std::int64_t RecordTableView::shownRowsBelow(const QModelIndex& parent) const {
   std::int64_t count = 0;
   const int rows = model_->rowCount(parent);
   for (int r = 0; r < rows; ++r) {
     const QModelIndex child = model_->index(r, 0, parent);
     count += 1;
-    if (isExpanded(child)) count += ShownRowsBelow(child);
+    if (isExpanded(child)) count += shownRowsBelow(child);
   }
   return count;
 }
 
-std::int64_t RecordTableView::ShownRowCount() const { return ShownRowsBelow(QModelIndex()); }
+std::int64_t RecordTableView::shownRowCount() const { return shownRowsBelow(QModelIndex()); }
 
-std::int64_t RecordTableView::ShownRowNumber(const QModelIndex& index) const {
+std::int64_t RecordTableView::shownRowNumber(const QModelIndex& index) const {
   if (!index.isValid()) return -1;
   std::int64_t number = 0;
   for (QModelIndex at = index; at.isValid(); at = at.parent()) {
     for (int r = 0; r < at.row(); ++r) {
       const QModelIndex sibling = model_->index(r, 0, at.parent());
       number += 1;
-      if (isExpanded(sibling)) number += ShownRowsBelow(sibling);
+      if (isExpanded(sibling)) number += shownRowsBelow(sibling);
     }
     if (at.parent().isValid()) number += 1;  // the parent row itself
   }
   return number;
 }
 
-void RecordTableView::SelectWithRowsAbove(const QModelIndex& index, int rowsAbove) {
+void RecordTableView::selectWithRowsAbove(const QModelIndex& index, int rowsAbove) {
   QModelIndex first = index;
   for (int k = 0; k < rowsAbove; ++k) {
     QModelIndex above = indexAbove(first);
@@ -240,36 +240,36 @@ void RecordTableView::SelectWithRowsAbove(const QModelIndex& index, int rowsAbov
     first = above;
   }
   scrollTo(first, QAbstractItemView::PositionAtTop);
-  SelectRow(index);
+  selectRow(index);
 }
 
-void RecordTableView::EditWithSelection(const QModelIndex& index, int start, int count) {
+void RecordTableView::editWithSelection(const QModelIndex& index, int start, int count) {
   if (!index.isValid()) return;
   edit(index);
   if (auto* editor = qobject_cast<QLineEdit*>(indexWidget(index))) editor->setSelection(start, count);
 }
 
-QModelIndex RecordTableView::SelectedRow() const {
+QModelIndex RecordTableView::selectedRow() const {
   const QModelIndexList rows = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
   return rows.isEmpty() ? QModelIndex() : rows.first();
 }
 
-std::int64_t RecordTableView::SelectedLine() const {
-  const QModelIndex row = SelectedRow();
-  return row.isValid() ? model_->LineOf(row) : -1;
+std::int64_t RecordTableView::selectedLine() const {
+  const QModelIndex row = selectedRow();
+  return row.isValid() ? model_->lineOf(row) : -1;
 }
 
-void RecordTableView::SelectRow(const QModelIndex& index) {
+void RecordTableView::selectRow(const QModelIndex& index) {
   if (!index.isValid()) return;
   selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void RecordTableView::keyPressEvent(QKeyEvent* event) {
-  if (keyHandler && keyHandler(event)) {
+  if (keyHandler_ && keyHandler_(event)) {
     event->accept();
     return;
   }
   QTreeView::keyPressEvent(event);
 }
 
-}  // namespace vnt::mainwin
+}  // namespace vnt::ui

@@ -3,7 +3,7 @@
 #include "core/Settings.h"
 #include "core/TextOps.h"
 
-namespace vnt::mainwin {
+namespace vnt::ui {
 
 std::optional<QColor> RowShade(std::string_view ownerLine, std::int64_t level) {
   if (level < 0 || level >= kShades || (level > 0 && NurEbeneNull)) return std::nullopt;
@@ -14,4 +14,4 @@ std::optional<QColor> RowShade(std::string_view ownerLine, std::int64_t level) {
   return (*shades)[static_cast<std::size_t>(level)];
 }
 
-}  // namespace vnt::mainwin
+}  // namespace vnt::ui

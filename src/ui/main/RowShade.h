@@ -7,8 +7,8 @@
 #include <optional>
 #include <string_view>
 
-namespace vnt::mainwin {
+namespace vnt::ui {
 
 std::optional<QColor> RowShade(std::string_view ownerLine, std::int64_t level);
 
-}  // namespace vnt::mainwin
+}  // namespace vnt::ui

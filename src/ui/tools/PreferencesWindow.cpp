@@ -151,7 +151,7 @@ void PreferencesWindow::editRow(int row) {
 
 void PreferencesWindow::repaintColours() {
   list_->viewport()->update();
-  if (MainWindow* main = OpenWindow1()) main->Listbox1()->viewport()->update();
+  if (MainWindow* main = OpenWindow1()) main->recordTable()->viewport()->update();
 }
 
 void InstallPreferencesWindow() {

@@ -371,7 +371,7 @@ class SearchWindow : public QWidget {
       wait.end();
       if (hits.status == tools::HitList::Status::BadPattern) {
         list->clearHits();
-        mainwin::ShowPatternError(this, tools::PatternError(hits.error, hits.tooComplex));
+        ShowPatternError(this, tools::PatternError(hits.error, hits.tooComplex));
         return;
       }
       list->fill(lines, std::move(hits.lines));
