@@ -12,6 +12,7 @@
 #include "core/TextOps.h"
 #include "core/TextTable.h"
 #include "ui/platform/Guard.h"
+#include "ui/platform/UiText.h"
 #include "ui/platform/WindowPlacement.h"
 
 namespace vnt::ui {
@@ -22,8 +23,6 @@ constexpr int kHeight = 163;
 constexpr const char* kPreselected = "WindowsANSI";
 
 EncodingQuestionWindow* shownQuestion = nullptr;
-
-QString TextOf(int number) { return QString::fromStdString(WithLineBreaks(Text(number))); }
 
 void SetPointSize(QWidget* widget, int points, bool bold = false) {
   QFont font = widget->font();
@@ -100,7 +99,7 @@ EncodingQuestionWindow::EncodingQuestionWindow(QWidget* over)
   title_->setTextFormat(Qt::PlainText);
   title_->setWordWrap(true);
   SetPointSize(title_, 13, true);
-  title_->setText(TextOf(391));
+  title_->setText(uiText(391));
 
   prompt_ = new QLabel(this);
   prompt_->setObjectName("StaticText2");
@@ -109,7 +108,7 @@ EncodingQuestionWindow::EncodingQuestionWindow(QWidget* over)
   prompt_->setTextFormat(Qt::PlainText);
   prompt_->setWordWrap(true);
   SetPointSize(prompt_, 11);
-  prompt_->setText(TextOf(392));
+  prompt_->setText(uiText(392));
 
   list_ = new QComboBox(this);
   list_->setObjectName("PopupMenu1");
@@ -123,14 +122,14 @@ EncodingQuestionWindow::EncodingQuestionWindow(QWidget* over)
   cancel_->setGeometry(180, 121, 110, 22);
   SetPointSize(cancel_, 13);
   cancel_->setAutoDefault(false);
-  cancel_->setText(TextOf(24));
+  cancel_->setText(uiText(24));
 
   ok_ = new QPushButton(this);
   ok_->setObjectName("PushButton1");
   ok_->setGeometry(320, 121, 80, 22);
   SetPointSize(ok_, 13);
   ok_->setDefault(true);
-  ok_->setText(TextOf(22));
+  ok_->setText(uiText(22));
 
   fitToTexts();
 

@@ -2,17 +2,17 @@
 
 #include <QMessageBox>
 
-#include "core/TextTable.h"
 #include "tools/SearchReplace.h"
+#include "ui/platform/UiText.h"
 
 namespace vnt::ui {
 
 void ShowPatternError(QWidget* parent, const tools::PatternError& error) {
   QMessageBox box(parent);
   box.setIcon(QMessageBox::Warning);
-  box.setText(QString::fromStdString(Text(25)));
-  box.setInformativeText(QString::fromStdString(error.tooComplex() ? std::string(error.what()) : Text(26)));
-  box.addButton(QString::fromStdString(Text(22)), QMessageBox::AcceptRole);
+  box.setText(uiText(25));
+  box.setInformativeText(error.tooComplex() ? QString::fromUtf8(error.what()) : uiText(26));
+  box.addButton(uiText(22), QMessageBox::AcceptRole);
   box.exec();
 }
 

@@ -39,6 +39,7 @@
 #include "ui/main/WindowLinks.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/UiPlatform.h"
+#include "ui/platform/UiText.h"
 #include "ui/platform/WindowPlacement.h"
 
 namespace vnt::ui {
@@ -50,8 +51,6 @@ QPointer<MainWindow>& Instance() {
   static QPointer<MainWindow> window;
   return window;
 }
-
-QString T(int n) { return QString::fromStdString(TextOr(n, "")); }
 
 // A page of the page panel that lays out its controls itself when it is resized.
 class Page : public QWidget {
@@ -67,7 +66,7 @@ class Page : public QWidget {
 };
 
 // "Varnolt (name.ged)".
-QString TitleFor(const QString& fileName) { return T(196) + QStringLiteral(" (") + fileName + QStringLiteral(")"); }
+QString TitleFor(const QString& fileName) { return uiText(196) + QStringLiteral(" (") + fileName + QStringLiteral(")"); }
 
 constexpr std::array<const char*, 9> kRecordTags = {"FAM", "INDI", "OBJE", "NOTE", "REPO",
                                                      "SOUR", "SUBM", "SUBN", "_LOC"};
@@ -260,9 +259,9 @@ QLabel* MainWindow::label(int number) const { return labels_.at(static_cast<std:
 
 void MainWindow::recaption() {
   const std::array<int, 6> labelTexts = {56, 59, 79, 80, 19, 419};
-  for (std::size_t i = 0; i < labels_.size(); ++i) labels_[i]->setText(T(labelTexts[i]));
-  for (int n = 2; n <= 6; ++n) bevelButtons_[static_cast<std::size_t>(n - 1)]->setToolTip(T(422 + n));
-  for (int k = 0; k < 9; ++k) recordButtons_[static_cast<std::size_t>(k)]->setToolTip(T(433 + k));
+  for (std::size_t i = 0; i < labels_.size(); ++i) labels_[i]->setText(uiText(labelTexts[i]));
+  for (int n = 2; n <= 6; ++n) bevelButtons_[static_cast<std::size_t>(n - 1)]->setToolTip(uiText(422 + n));
+  for (int k = 0; k < 9; ++k) recordButtons_[static_cast<std::size_t>(k)]->setToolTip(uiText(433 + k));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -284,7 +283,7 @@ void MainWindow::clearRecordTable() {
 void MainWindow::showRecordTable() {
   const auto index = doc_.recordIndex();
   if (index && index->stopped) {
-    table_->recordModel()->setMessageRows({T(604)});
+    table_->recordModel()->setMessageRows({uiText(604)});
     resetRecordButtons();
     return;
   }
@@ -325,15 +324,15 @@ QString MainWindow::chooseFileToSave(const QString& start) {
 bool MainWindow::askLoseChanges(int goOnText) {
   // "Abbrechen" is the box's cancel and default button: Escape, Return and the close box all
   // keep the document. Only the go-on button loses the changes.
-  return AskCaution(this, T(28), T(29), T(goOnText), T(24), true);
+  return AskCaution(this, uiText(28), uiText(29), uiText(goOnText), uiText(24), true);
 }
 
 bool MainWindow::askWriteBadBytes(std::size_t count) {
   // Writing puts U+FFFD where the file had bytes of its own: the safe answer is the default.
-  return AskCaution(this, QString::fromStdString(BadByteSaveQuestion(count)), QString(), T(15), T(24), true);
+  return AskCaution(this, QString::fromStdString(BadByteSaveQuestion(count)), QString(), uiText(15), uiText(24), true);
 }
 
-bool MainWindow::askSaveAsUtf8() { return AskCaution(this, T(17), T(18), T(15), T(16)); }
+bool MainWindow::askSaveAsUtf8() { return AskCaution(this, uiText(17), uiText(18), uiText(15), uiText(16)); }
 
 std::optional<TextEncoding> MainWindow::askEncoding() {
   EncodingQuestionAsker asker(this);
@@ -343,9 +342,9 @@ std::optional<TextEncoding> MainWindow::askEncoding() {
 bool MainWindow::askStopWork() {
   QMessageBox box(this);
   box.setIcon(QMessageBox::Warning);
-  box.setText(T(603));
-  QPushButton* ok = box.addButton(T(22), QMessageBox::AcceptRole);
-  box.addButton(T(23), QMessageBox::RejectRole);
+  box.setText(uiText(603));
+  QPushButton* ok = box.addButton(uiText(22), QMessageBox::AcceptRole);
+  box.addButton(uiText(23), QMessageBox::RejectRole);
   box.exec();
   return box.clickedButton() == ok;
 }
@@ -372,7 +371,7 @@ void MainWindow::showLoading(const QString& fileName) {
   pages_->setCurrentIndex(1);
   progress_->setRange(0, 0);
   progress_->setValue(0);
-  table_->recordModel()->setMessageRows({QString(), QString(), T(11)});
+  table_->recordModel()->setMessageRows({QString(), QString(), uiText(11)});
 }
 
 void MainWindow::showConversionStarted(std::uint64_t maximum) {
@@ -390,7 +389,7 @@ void MainWindow::showTitle(Title title) {
   switch (title) {
     case Title::OfDocument: setWindowTitle(TitleFor(QString::fromStdString(doc_.fileName()))); break;
     case Title::BeforeLoad: setWindowTitle(titleBeforeLoad_); break;
-    case Title::Plain: setWindowTitle(T(196)); break;
+    case Title::Plain: setWindowTitle(uiText(196)); break;
   }
 }
 
@@ -481,7 +480,7 @@ void MainWindow::showContextMenu(const QPoint& position) {
     const auto id = ReferencedId(index.data().toString().toStdString());
     if (!id) return;  // a level-0 row offers no jump
     QMenu menu(this);
-    QAction* jump = menu.addAction(T(0) + QStringLiteral(" @") + QString::fromStdString(*id) + QStringLiteral("@"));
+    QAction* jump = menu.addAction(uiText(0) + QStringLiteral(" @") + QString::fromStdString(*id) + QStringLiteral("@"));
     if (menu.exec(table_->viewport()->mapToGlobal(position)) != jump) return;
     // The closing "@" is part of the prefix: @I1@ never finds @I10@.
     const QModelIndex found = table_->recordModel()->topRowStartingWith("0 @" + *id + "@");
