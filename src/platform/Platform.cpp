@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <random>
 #include <system_error>
 
@@ -135,29 +136,21 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::string* r
   if (::fstat(fd, &info) != 0) return fail(systemReason(errno));
   if (!S_ISREG(info.st_mode)) return fail(S_ISDIR(info.st_mode) ? systemReason(EISDIR) : "not a regular file");
 
+  // The buffer is reserved, never resized: a resize would write zeros over every page before the
+  // read writes the bytes, which costs about as much as the read. The reads go through a small
+  // block that stays in the cache; a file that grows or shrinks meanwhile is read as it is.
   std::string bytes;
   const auto size = static_cast<std::size_t>(info.st_size);
   bytes.reserve(size);
   AdviseHugePages(bytes.data(), size);
-  bytes.resize(size);
-  std::size_t got = 0;
-  while (got < size) {
-    const ssize_t n = ::read(fd, bytes.data() + got, size - got);
+  constexpr std::size_t kBlock = 64 * 1024;
+  const std::unique_ptr<char[]> block(new char[kBlock]);
+  for (;;) {
+    const ssize_t n = ::read(fd, block.get(), kBlock);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return fail(systemReason(errno));
-    if (n == 0) break;  // the file shrank while read
-    got += static_cast<std::size_t>(n);
-  }
-  bytes.resize(got);
-  if (got == size) {  // the file may have grown while read
-    char more[16384];
-    for (;;) {
-      const ssize_t n = ::read(fd, more, sizeof more);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return fail(systemReason(errno));
-      if (n == 0) break;
-      bytes.append(more, static_cast<std::size_t>(n));
-    }
+    if (n == 0) break;
+    bytes.append(block.get(), static_cast<std::size_t>(n));
   }
   return bytes;
 }
