@@ -1,5 +1,7 @@
 #include "document/RecordIndex.h"
 
+#include <stdexcept>
+
 #include "core/TextOps.h"
 
 namespace vnt {
@@ -26,19 +28,34 @@ std::optional<RecordType> RecordTypeFromName(std::string_view tag) {
   return std::nullopt;
 }
 
-std::string RecordKey(std::string_view line, RecordType type) {
+void RecordKeyInto(std::string& key, std::string_view line, RecordType type) {
+  key.clear();
   std::size_t first = line.find('@');
-  if (first == std::string_view::npos) return {};
+  if (first == std::string_view::npos) return;
   std::size_t second = line.find('@', first + 1);
   std::string_view id = second == std::string_view::npos ? line.substr(first + 1)
                                                          : line.substr(first + 1, second - first - 1);
-  std::string key;
-  key.reserve(id.size() + 8);
   key += '@';
   key += id;
   key += "@ ";
   key += RecordTypeName(type);
+}
+
+std::string RecordKey(std::string_view line, RecordType type) {
+  std::string key;
+  RecordKeyInto(key, line, type);
   return key;
+}
+
+std::string_view RecordDictionary::keyAt(std::size_t position) const {
+  const std::size_t from = entries_[position].keyStart;
+  const std::size_t to = position + 1 < entries_.size() ? entries_[position + 1].keyStart : keys_.size();
+  return std::string_view(keys_).substr(from, to - from);
+}
+
+RecordEntry RecordDictionary::at(std::size_t position) const {
+  const Stored& stored = entries_[position];
+  return RecordEntry{keyAt(position), stored.ordinal, stored.line, stored.person};
 }
 
 std::size_t RecordDictionary::slotFor(std::string_view key, std::uint64_t hash) const {
@@ -46,95 +63,112 @@ std::size_t RecordDictionary::slotFor(std::string_view key, std::uint64_t hash) 
   std::size_t slot = static_cast<std::size_t>(hash) & mask;
   while (true) {
     std::uint32_t value = slots_[slot];
-    if (value == 0 || IEquals(entries_[value - 1].key, key)) return slot;
+    if (value == 0 || IEquals(keyAt(value - 1), key)) return slot;
     slot = (slot + 1) & mask;
   }
 }
 
-const RecordEntry* RecordDictionary::find(std::string_view key) const {
-  if (slots_.empty()) return nullptr;
-  std::uint32_t value = slots_[slotFor(key, hashIgnoringCase(key))];
-  return value == 0 ? nullptr : &entries_[value - 1];
+std::uint32_t RecordDictionary::positionOf(std::string_view key) const {
+  if (slots_.empty()) return kNone;
+  const std::uint32_t value = slots_[slotFor(key, hashIgnoringCase(key))];
+  return value == 0 ? kNone : value - 1;
+}
+
+std::optional<RecordEntry> RecordDictionary::find(std::string_view key) const {
+  const std::uint32_t position = positionOf(key);
+  if (position == kNone) return std::nullopt;
+  return at(position);
 }
 
 std::int64_t RecordDictionary::ordinal(std::string_view key) const {
-  const RecordEntry* entry = find(key);
-  return entry ? entry->ordinal : -1;
+  const std::uint32_t position = positionOf(key);
+  return position == kNone ? -1 : entries_[position].ordinal;
 }
 
 LineIndex RecordDictionary::line(std::string_view key) const {
-  const RecordEntry* entry = find(key);
-  return entry ? entry->line : -1;
+  const std::uint32_t position = positionOf(key);
+  return position == kNone ? -1 : entries_[position].line;
 }
 
 std::int64_t RecordDictionary::person(std::string_view key) const {
-  const RecordEntry* entry = find(key);
-  return entry ? entry->person : 0;
+  const std::uint32_t position = positionOf(key);
+  return position == kNone ? 0 : entries_[position].person;
 }
 
 std::vector<std::string> RecordDictionary::keys() const {
   std::vector<std::string> out;
   out.reserve(entries_.size());
-  for (const RecordEntry& entry : entries_) out.push_back(entry.key);
+  for (std::size_t k = 0; k < entries_.size(); ++k) out.emplace_back(keyAt(k));
   return out;
 }
 
-void RecordDictionary::grow() {
-  std::size_t capacity = slots_.empty() ? 16 : slots_.size() * 2;
+void RecordDictionary::rehash(std::size_t capacity) {
   slots_.assign(capacity, 0);
   const std::size_t mask = capacity - 1;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
-    std::size_t slot = static_cast<std::size_t>(hashIgnoringCase(entries_[i].key)) & mask;
+    std::size_t slot = static_cast<std::size_t>(hashIgnoringCase(keyAt(i))) & mask;
     while (slots_[slot] != 0) slot = (slot + 1) & mask;
     slots_[slot] = static_cast<std::uint32_t>(i + 1);
   }
 }
 
-const RecordEntry& RecordDictionary::set(std::string key, LineIndex line, std::int64_t person) {
+void RecordDictionary::reserve(std::size_t records, std::size_t keyBytes) {
+  const std::size_t wanted = entries_.size() + records;
+  entries_.reserve(wanted);
+  keys_.reserve(keys_.size() + keyBytes);
   // Keep the table at most half full.
-  if ((entries_.size() + 1) * 2 > slots_.size()) grow();
-  const std::int64_t ordinal = static_cast<std::int64_t>(entries_.size());
-  std::size_t slot = slotFor(key, hashIgnoringCase(key));
-  if (slots_[slot] != 0) {
-    RecordEntry& entry = entries_[slots_[slot] - 1];
-    entry.ordinal = ordinal;
-    entry.line = line;
-    entry.person = person;
-    return entry;
-  }
-  entries_.push_back(RecordEntry{std::move(key), ordinal, line, person});
-  slots_[slot] = static_cast<std::uint32_t>(entries_.size());
-  return entries_.back();
+  std::size_t capacity = slots_.empty() ? 16 : slots_.size();
+  while (capacity < wanted * 2) capacity *= 2;
+  if (capacity != slots_.size()) rehash(capacity);
 }
 
-void RecordDictionary::adopt(std::vector<RecordEntry> records) {
-  entries_ = std::move(records);
+RecordEntry RecordDictionary::set(std::string_view key, LineIndex line, std::int64_t person) {
+  if ((entries_.size() + 1) * 2 > slots_.size()) rehash(slots_.empty() ? 16 : slots_.size() * 2);
+  const std::size_t ordinal = entries_.size();
+  const std::size_t slot = slotFor(key, hashIgnoringCase(key));
+  if (slots_[slot] != 0) {
+    const std::uint32_t position = slots_[slot] - 1;
+    Stored& entry = entries_[position];
+    entry.ordinal = static_cast<std::int32_t>(ordinal);
+    entry.line = line;
+    entry.person = static_cast<std::int32_t>(person);
+    return at(position);
+  }
+  // Positions and key starts are 32 bits: far beyond any record count or key text a file has.
+  if (ordinal >= kNone - 1 || keys_.size() + key.size() > kNone)
+    throw std::length_error("record dictionary too large");
+  entries_.push_back(Stored{static_cast<std::uint32_t>(keys_.size()), line, static_cast<std::int32_t>(ordinal),
+                            static_cast<std::int32_t>(person)});
+  keys_.append(key);
+  slots_[slot] = static_cast<std::uint32_t>(entries_.size());
+  return at(entries_.size() - 1);
+}
+
+void RecordDictionary::adopt(const std::vector<RecordEntry>& records) {
+  clear();
+  std::size_t keyBytes = 0;
+  for (const RecordEntry& record : records) keyBytes += record.key.size();
+  reserve(records.size(), keyBytes);
+  for (const RecordEntry& record : records) set(record.key, record.line, record.person);
+  shrinkToFit();
+}
+
+void RecordDictionary::shrinkToFit() {
+  entries_.shrink_to_fit();
+  keys_.shrink_to_fit();
   std::size_t capacity = 16;
   while (capacity < entries_.size() * 2) capacity *= 2;
-  slots_.assign(capacity, 0);
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    RecordEntry& record = entries_[i];
-    const auto ordinal = static_cast<std::int64_t>(kept);
-    // slotFor compares with the kept entries only (positions below `kept`).
-    std::size_t slot = slotFor(record.key, hashIgnoringCase(record.key));
-    if (slots_[slot] != 0) {
-      RecordEntry& first = entries_[slots_[slot] - 1];
-      first.ordinal = ordinal;
-      first.line = record.line;
-      first.person = record.person;
-      continue;
-    }
-    record.ordinal = ordinal;
-    if (kept != i) entries_[kept] = std::move(record);
-    slots_[slot] = static_cast<std::uint32_t>(++kept);
-  }
-  entries_.resize(kept);
+  if (capacity < slots_.size()) rehash(capacity);
 }
 
 void RecordDictionary::clear() {
-  entries_.clear();
-  slots_.clear();
+  std::string().swap(keys_);
+  std::vector<Stored>().swap(entries_);
+  std::vector<std::uint32_t>().swap(slots_);
+}
+
+std::size_t RecordDictionary::memoryBytes() const {
+  return keys_.capacity() + entries_.capacity() * sizeof(Stored) + slots_.capacity() * sizeof(std::uint32_t);
 }
 
 std::string RecordIndex::buttonCaption(RecordType type) const {

@@ -31,12 +31,15 @@ std::optional<RecordType> RecordTypeFromName(std::string_view tag);
 // `line` (to its end when it holds one "@"), "@ " and the tag in capitals. Empty when `line`
 // holds no "@".
 std::string RecordKey(std::string_view line, RecordType type);
+// The same into `key`, whose room is kept for the next key.
+void RecordKeyInto(std::string& key, std::string_view line, RecordType type);
 
-// One record of a type. `ordinal` is the record's place among the records of its type
-// (the number of distinct keys before it); `line` the index of its level-0 line; `person` the
-// person number in the person table for an INDI record (0 for the other types).
+// One record of a type, as a dictionary hands it out. `key` points into the dictionary and stays
+// valid while the dictionary lives unchanged. `ordinal` is the record's place among the records
+// of its type (the number of distinct keys before it); `line` the index of its level-0 line;
+// `person` the person number in the person table for an INDI record (0 for the other types).
 struct RecordEntry {
-  std::string key;
+  std::string_view key;
   std::int64_t ordinal = 0;
   LineIndex line = 0;
   std::int64_t person = 0;
@@ -46,13 +49,18 @@ struct RecordEntry {
 // as one table: keys compare ignoring ASCII letter case; positions follow the order in which
 // keys were first added. A repeated key keeps its position and takes the later record's
 // ordinal, line and person.
+//
+// Shape: the keys lie one after the other in one text, in position order, so a key ends where
+// the next begins; each position holds 16 bytes (where its key starts, line, ordinal, person);
+// the hash holds 32-bit positions.
 class RecordDictionary {
  public:
   std::size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
 
-  bool contains(std::string_view key) const { return find(key) != nullptr; }
-  const RecordEntry* find(std::string_view key) const;
+  bool contains(std::string_view key) const { return positionOf(key) != kNone; }
+  // The record of `key`, or nothing.
+  std::optional<RecordEntry> find(std::string_view key) const;
   // Ordinal dictionary (`DictionaryFAM`): the record's ordinal; -1 when the key is missing.
   std::int64_t ordinal(std::string_view key) const;
   // Line dictionary (`DictionaryFAMZeile`): the index of the record's level-0 line; -1 when missing.
@@ -61,23 +69,41 @@ class RecordDictionary {
   std::int64_t person(std::string_view key) const;
 
   // Position access, 0 .. size() - 1, in file order of first appearance.
-  const RecordEntry& at(std::size_t position) const { return entries_[position]; }
-  const std::vector<RecordEntry>& entries() const { return entries_; }
+  RecordEntry at(std::size_t position) const;
+  std::string_view keyAt(std::size_t position) const;
+  LineIndex lineAt(std::size_t position) const { return entries_[position].line; }
   std::vector<std::string> keys() const;
 
   // Adds `key`, or updates it when present: ordinal = size before the call, line and person
   // as given. Returns the entry.
-  const RecordEntry& set(std::string key, LineIndex line, std::int64_t person = 0);
+  RecordEntry set(std::string_view key, LineIndex line, std::int64_t person = 0);
   // Replaces the contents by `records` (key, line and person set; in file order) entered one
   // after the other as set() would: the same ordinals, positions and repeats, built at once.
-  void adopt(std::vector<RecordEntry> records);
+  void adopt(const std::vector<RecordEntry>& records);
+  // Makes room for `records` more keys of about `keyBytes` bytes in all.
+  void reserve(std::size_t records, std::size_t keyBytes);
+  // Gives back the room that reserve() or growing left unused.
+  void shrinkToFit();
   void clear();
 
- private:
-  std::size_t slotFor(std::string_view key, std::uint64_t hash) const;
-  void grow();
+  // Bytes held by the dictionary, for the benchmark.
+  std::size_t memoryBytes() const;
 
-  std::vector<RecordEntry> entries_;
+ private:
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+  struct Stored {
+    std::uint32_t keyStart;
+    LineIndex line;
+    std::int32_t ordinal;
+    std::int32_t person;
+  };
+
+  std::uint32_t positionOf(std::string_view key) const;
+  std::size_t slotFor(std::string_view key, std::uint64_t hash) const;
+  void rehash(std::size_t capacity);
+
+  std::string keys_;              // every key, in position order
+  std::vector<Stored> entries_;
   std::vector<std::uint32_t> slots_;  // open addressing; 0 = empty, else position + 1
 };
 

@@ -124,14 +124,15 @@ RecordTableBuild BuildRecordTable(LineTable& lines, const BuildHooks& hooks, Bui
       auto& records = pending[static_cast<std::size_t>(type)];
       if (records.empty()) continue;
       tasks.emplace_back([&index, &records, &read, type] {
-        std::vector<RecordEntry> entries;
-        entries.reserve(records.size());
-        AdviseHugePages(entries.data(), records.size() * sizeof(RecordEntry));
-        for (const PendingRecord& record : records)
-          entries.push_back(RecordEntry{RecordKey(read[static_cast<std::size_t>(record.line)], type), 0,
-                                        record.line, record.person});
+        RecordDictionary& dictionary = index.dictionary(type);
+        dictionary.reserve(records.size(), records.size() * 24);
+        std::string key;
+        for (const PendingRecord& record : records) {
+          RecordKeyInto(key, read[static_cast<std::size_t>(record.line)], type);
+          dictionary.set(key, record.line, record.person);
+        }
         std::vector<PendingRecord>().swap(records);
-        index.dictionary(type).adopt(std::move(entries));
+        dictionary.shrinkToFit();
       });
     }
     if (parallel) {

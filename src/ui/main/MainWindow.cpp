@@ -502,9 +502,9 @@ void MainWindow::goToNextRecord(int index) {
     // Nothing selected counts as the first line.
     const std::int64_t current = std::max<std::int64_t>(0, table_->selectedLine());
     std::int64_t target = -1;
-    for (const RecordEntry& entry : dictionary.entries()) {
-      if (entry.line > current) {
-        target = entry.line;
+    for (std::size_t k = 0; k < dictionary.size(); ++k) {
+      if (dictionary.lineAt(k) > current) {
+        target = dictionary.lineAt(k);
         break;
       }
     }

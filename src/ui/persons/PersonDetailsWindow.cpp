@@ -211,7 +211,7 @@ void PersonDetailsWindow::PersonWechseln(const QString& text) {
     const std::string id = persons::LinkIdentifier(text.toStdString());
     if (id.empty()) return;
     const std::shared_ptr<const RecordIndex> index = CurrentDocument().recordIndex();
-    const RecordEntry* entry = index ? index->DictionaryINDI().find(id + " INDI") : nullptr;
+    const std::optional<RecordEntry> entry = index ? index->DictionaryINDI().find(id + " INDI") : std::nullopt;
     if (!entry || entry->person < 1) return;  // names no individual record: nothing happens
     Aufbauen(entry->person);
   });
