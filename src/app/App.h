@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include "core/Services.h"
+
 namespace vnt::app {
 
 class App : public QApplication {
@@ -13,29 +15,27 @@ class App : public QApplication {
   App(int& argc, char** argv);
 
   // Start-up: texts, flag tables, German reference texts, defaults, preferences and language.
-  void Event_Open();
+  void eventOpen();
   // A document handed over (a path from the command line): shown in the main window.
-  void Event_OpenDocument(const QString& path);
+  void eventOpenDocument(const QString& path);
   // At quit: the preferences file is written.
-  void Event_Close();
-  // The menu update: the anonymise item takes its text.
-  void Event_EnableMenuItems();
+  void eventClose();
 
-  // The menu commands, each bound to its item by name; true when handled.
-  bool Ablageoeffnen();
-  bool FileSichern();
-  bool AblageSichernals();
-  bool about();
-  bool BearbeitenEinstellungen();
-  bool BearbeitenSuchen();
-  bool BearbeitenWeitersuchen();
-  bool Language();
-  bool AblageNeuladen();
-  bool AblageAnonymisieren();
-  bool HelpLanguageEditor();
+  // The menu commands, each bound to its item by name (in parentheses); true when handled.
+  bool openFile();            // Ablageoeffnen
+  bool save();                // AblageSichern
+  bool saveAs();              // AblageSichernals
+  bool showAbout();           // about
+  bool showPreferences();     // BearbeitenEinstellungen
+  bool showSearch();          // BearbeitenSuchen
+  bool findNext();            // BearbeitenWeitersuchen
+  bool chooseLanguage();      // Language
+  bool reload();              // AblageNeuladen
+  bool anonymise();           // AblageAnonymisieren
+  bool showLanguageEditor();  // HelpLanguageEditor
 
   // 25 September 2023, 06:51:56; a new object on every call.
-  static QDateTime BuildDate();
+  static QDateTime buildDate();
 
  protected:
   // A file the desktop hands over while the program runs goes the open-document way.
@@ -43,14 +43,19 @@ class App : public QApplication {
 };
 
 // The application object (never makes one).
-App* AppObject();
+App* appObject();
 
 // Binds the eleven commands to their menu items, in their fixed order.
-void RegisterMenuHandlers(App& app);
-// Connects the language loader to the menus and the main window.
-void InstallLanguageHooks();
+void registerMenuHandlers(App& app);
 
-// The whole run: start-up, the documents in `documents`, the event loop; the exit code.
-int Run(App& app, const QStringList& documents);
+// What the windows give the core: the language load's steps and stopping the work on the
+// document. The window tests run with these.
+Services windowServices();
+// The program's services: the windows' and the desktop's (boxes, clipboard, web handler,
+// quitting). Installed at start.
+Services programServices();
+
+// The whole run: services, start-up, the documents in `documents`, the event loop; the exit code.
+int run(App& app, const QStringList& documents);
 
 }  // namespace vnt::app

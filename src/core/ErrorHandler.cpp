@@ -11,6 +11,7 @@
 
 #include "core/Notices.h"
 #include "core/RunLog.h"
+#include "core/Services.h"
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
 #include "platform/Platform.h"
@@ -182,8 +183,8 @@ void Fehlerbehandlung(std::string_view message, std::string_view location,
     if (!repeat && !SameIgnoringCase(errorMessage, state.lastReported)) {
       const std::string report =
           "###" + lineEnd + Text(520) + ": " + lineEnd + errorMessage + lineEnd + "###";
-      if (auto clipboard = CurrentUiHooks().setClipboard)
-        clipboard(report);
+      if (const auto installed = services(); installed->setClipboard)
+        installed->setClipboard(report);
       else
         PutOnClipboard(report);
       FehlerHinweis().enqueue(errorMessage);

@@ -12,6 +12,7 @@
 
 #include "core/ErrorHandler.h"
 #include "core/FlagPicture.h"
+#include "core/Services.h"
 #include "core/TextOps.h"
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
@@ -326,14 +327,10 @@ const std::vector<CaptionText>& MainWindowCaptionTexts() {
   return captions;
 }
 
-LanguageHooks& LanguageHooksRegistry() {
-  static LanguageHooks hooks;
-  return hooks;
-}
-
 void LoadLanguageProperties(const std::string& filePath, const std::string& text) {
   try {
-    const LanguageHooks& hooks = LanguageHooksRegistry();
+    const auto installed = services();
+    const LanguageHooks& hooks = installed->language;
 
     // Every text the language does not give stays German.
     TextList& table = LanguageStrings();
@@ -398,6 +395,14 @@ void LoadLanguageProperties(const std::string& filePath, const std::string& text
   } catch (...) {
     ReportCurrentException("VariablenUndMethoden/LoadLanguageProperties");
   }
+}
+
+void LoadLanguageFile(const std::string& file) {
+  const auto installed = services();
+  if (installed->language.loadLanguageFile)
+    installed->language.loadLanguageFile(file);
+  else
+    LoadLanguageProperties(file, "");
 }
 
 }  // namespace vnt

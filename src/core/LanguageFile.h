@@ -125,36 +125,17 @@ const std::vector<CaptionText>& MenuCaptionTexts();
 // The main window's captions (StaticText1..6) and help tags (BevelButton2..6, RecordButton 0..8).
 const std::vector<CaptionText>& MainWindowCaptionTexts();
 
-// What the loader needs of the windows; the application fills these at start. Empty members
-// are skipped (the headless library and the tests run without windows).
-struct LanguageHooks {
-  // Shows the language chooser modally; its choice loads a language through LoadLanguageProperties.
-  std::function<void()> showLanguageChooser;
-  // Asks whether to update an outdated language file (caution box: texts 564, 565, buttons 563
-  // and 24). True: update.
-  std::function<bool()> askUpdateLanguageFile;
-  // The interface language has changed (AktuelleSprache and the table are set): the toolkit's
-  // own dialogs follow it.
-  std::function<void()> languageApplied;
-  // Captions the menus from MenuCaptionTexts() and sets the Language item's icon to LanguageFlag().
-  std::function<void()> recaptionMenus;
-  // Replaces the open document (GEDCOMDatei, Zeilenende, GEDCOMZeilen) with the welcome text.
-  std::function<void(const WelcomeDocument&)> setWelcomeDocument;
-  // Only while the main window is open: captions its controls from MainWindowCaptionTexts() ...
-  std::function<void()> recaptionMainWindow;
-  // ... and rebuilds its record table (TabelleBelegen).
-  std::function<void()> rebuildRecordTable;
-  // The last step of every load: an open language editor follows the new language.
-  std::function<void()> languageLoaded;
-};
-LanguageHooks& LanguageHooksRegistry();
-
 // Makes a language current: resets the table to the German texts, reads the language file at
 // `filePath` when it is given and exists, else the language text `text`, sets AktuelleSprache
 // and LanguageFlag, offers to update an outdated file, re-captions the menus (and the main
 // window while it is open) and replaces the document with the welcome text. Without any line
-// the language chooser opens instead. Failures go to Fehlerbehandlung
+// the language chooser opens instead. What it asks of the windows is the installed services'
+// `language` (core/Services.h). Failures go to Fehlerbehandlung
 // ("VariablenUndMethoden/LoadLanguageProperties").
 void LoadLanguageProperties(const std::string& filePath, const std::string& text);
+
+// Loads the language file `file` as the interface language: the services' loadLanguageFile
+// when a test installed one, else LoadLanguageProperties(file, "").
+void LoadLanguageFile(const std::string& file);
 
 }  // namespace vnt

@@ -6,16 +6,11 @@
 #include <iostream>
 
 #include "core/ErrorHandler.h"
+#include "core/Services.h"
 #include "core/TextTable.h"
 
 namespace vnt {
 namespace {
-
-std::mutex hooksMutex;
-UiHooks& hooksStorage() {
-  static UiHooks hooks;
-  return hooks;
-}
 
 bool defaultOnGuiThread() {
   auto* app = QCoreApplication::instance();
@@ -28,23 +23,11 @@ std::atomic<bool> draining{false};
 
 }  // namespace
 
-UiHooks SetUiHooks(UiHooks hooks) {
-  std::lock_guard lock(hooksMutex);
-  UiHooks old = std::move(hooksStorage());
-  hooksStorage() = std::move(hooks);
-  return old;
-}
-
-UiHooks CurrentUiHooks() {
-  std::lock_guard lock(hooksMutex);
-  return hooksStorage();
-}
-
 void PutOnClipboard(const std::string& text) {
   try {
-    auto hook = CurrentUiHooks().setClipboard;
-    if (hook)
-      hook(text);
+    const auto installed = services();
+    if (installed->setClipboard)
+      installed->setClipboard(text);
     else
       std::cerr << "[clipboard]\n" << text << '\n';
   } catch (...) {
@@ -53,29 +36,31 @@ void PutOnClipboard(const std::string& text) {
 
 void OpenUrl(const std::string& url) {
   try {
-    if (auto hook = CurrentUiHooks().openUrl) hook(url);
+    const auto installed = services();
+    if (installed->openUrl) installed->openUrl(url);
   } catch (...) {
   }
 }
 
 void QuitApplication(int exitCode) {
   try {
-    if (auto hook = CurrentUiHooks().quit) hook(exitCode);
+    const auto installed = services();
+    if (installed->quit) installed->quit(exitCode);
   } catch (...) {
   }
 }
 
 void hinweis(const std::string& text) {
   try {
-    UiHooks hooks = CurrentUiHooks();
-    const bool onGui = hooks.onGuiThread ? hooks.onGuiThread() : defaultOnGuiThread();
+    const auto installed = services();
+    const bool onGui = installed->onGuiThread ? installed->onGuiThread() : defaultOnGuiThread();
     if (!onGui) {
       FehlerHinweis().enqueue(text);
       return;
     }
     const std::string& button = Text(22);
-    if (hooks.showNotice)
-      hooks.showNotice(text, button.empty() ? std::string("OK") : button);
+    if (installed->showNotice)
+      installed->showNotice(text, button.empty() ? std::string("OK") : button);
     else
       std::cerr << "[notice] " << text << '\n';
   } catch (const std::exception& e) {

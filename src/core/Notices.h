@@ -1,10 +1,8 @@
 #pragma once
-// Notices to the user and the hooks through which the core reaches the windows.
-// The core never links the widgets: the window layer installs the hooks at start
-// (ui/platform/UiPlatform.h). Every function here may be called from any thread.
+// Notices to the user, the clipboard, web addresses and quitting, through the installed
+// services (core/Services.h). Every function here may be called from any thread.
 #include <cstddef>
 #include <deque>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -12,32 +10,8 @@
 
 namespace vnt {
 
-// Shows `text` in a modal caution box with one button captioned `button`, after bringing the
-// application to the front; returns when the box is closed. Called on the GUI thread only.
-using NoticePresenter = std::function<void(const std::string& text, const std::string& button)>;
-// Puts `text` on the system clipboard (the installed writer queues it to the GUI thread).
-using ClipboardWriter = std::function<void(const std::string& text)>;
-// Opens an already encoded URL (web address or mail link) in the system's handler.
-using UrlOpener = std::function<void(const std::string& url)>;
-// Ends the application with `exitCode` (queued to the GUI thread).
-using ApplicationQuitter = std::function<void(int exitCode)>;
-// True when the caller runs on the GUI thread (the thread that may show boxes).
-using GuiThreadTest = std::function<bool()>;
-
-struct UiHooks {
-  NoticePresenter showNotice;
-  ClipboardWriter setClipboard;
-  UrlOpener openUrl;
-  ApplicationQuitter quit;
-  GuiThreadTest onGuiThread;
-};
-
-// Installs the hooks (members left empty fall back to the headless defaults: notices and
-// clipboard texts go to standard error, URLs and quitting are ignored). Returns the old set.
-UiHooks SetUiHooks(UiHooks hooks);
-UiHooks CurrentUiHooks();
-
-// The front-ends of the hooks; none of them throws.
+// None of these throws; without an installed service the clipboard text goes to standard error
+// and the others do nothing.
 void PutOnClipboard(const std::string& text);
 void OpenUrl(const std::string& url);
 void QuitApplication(int exitCode);

@@ -14,6 +14,7 @@
 #include "core/LanguageFile.h"
 #include "core/Notices.h"
 #include "core/RunLog.h"
+#include "core/Services.h"
 #include "core/Settings.h"
 #include "core/TextOps.h"
 #include "core/TextTable.h"
@@ -123,16 +124,8 @@ void applyColourLine(ShadeArray& shades, std::string_view value) {
 void logLine(std::string_view text) { FehlerprotokollAktuelleMethode().appendTimed(text); }
 
 void showLanguageChooser() {
-  const auto chooser = LanguageHooksRegistry().showLanguageChooser;
-  if (chooser) chooser();
-}
-
-void loadLanguageFile(const std::string& file) {
-  if (LanguageFileLoader) {
-    LanguageFileLoader(file);
-    return;
-  }
-  LoadLanguageProperties(file, "");
+  const auto installed = services();
+  if (installed->language.showLanguageChooser) installed->language.showLanguageChooser();
 }
 
 // Deletes a leftover "VNT.pref.alt" after a successful write.
@@ -320,15 +313,15 @@ void PreferencesLaden(const PreferencesPlaces& places) {
       const std::string besidePlace =
           childPath(QFileInfo(q(place)).absolutePath().toStdString(), kLanguageFileName);
       if (fileExists(besideProgram)) {
-        loadLanguageFile(besideProgram);
+        LoadLanguageFile(besideProgram);
       } else if (fileExists(besidePlace)) {
-        loadLanguageFile(besidePlace);
+        LoadLanguageFile(besidePlace);
       } else {
         step = 9;
         chooseLanguageOnce();
       }
     } else if (!besideProgram.empty() && fileExists(besideProgram)) {
-      loadLanguageFile(besideProgram);
+      LoadLanguageFile(besideProgram);
     }
 
     step = 10;

@@ -42,9 +42,7 @@ bool Preferencessichern(const PreferencesPlaces& places);
 void PreferencesLaden();
 void PreferencesLaden(const PreferencesPlaces& places);
 
-// The language chooser is LanguageHooksRegistry().showLanguageChooser (core/LanguageFile.h):
-// while it is empty the chooser is skipped and the defaults (or what was read) stay in force.
-// Loads a language file as the interface language. Empty: LoadLanguageProperties(file, "").
-inline std::function<void(const std::string& file)> LanguageFileLoader;
+// The language chooser is the services' language.showLanguageChooser (core/Services.h): while
+// it is empty the chooser is skipped and the defaults (or what was read) stay in force.
 
 }  // namespace vnt

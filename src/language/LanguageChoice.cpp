@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/LanguageFile.h"
+#include "core/Services.h"
 #include "core/TextOps.h"
 #include "core/TextTable.h"
 #include "platform/Platform.h"
@@ -113,12 +114,14 @@ std::string LanguageTextOfRow(int row, std::string_view label, const std::string
   return text;
 }
 
-ChoiceOutcome ApplyLanguage(const std::string& caption, const std::string& text, const ApplySteps& steps) {
+ChoiceOutcome ApplyLanguage(const std::string& caption, const std::string& text) {
   if (text.empty()) return ChoiceOutcome::NothingToLoad;
+  const auto installed = services();
+  const LanguageHooks& steps = installed->language;
   // Every load replaces the document with the welcome text, the same language's too.
   if (steps.mayReplaceDocument && !steps.mayReplaceDocument()) return ChoiceOutcome::Kept;
   if (!sameName(AktuelleSprache(), caption) && steps.closeLanguageWindows) steps.closeLanguageWindows();
-  if (steps.stopDocumentWork) steps.stopDocumentWork();
+  if (installed->stopDocumentWork) installed->stopDocumentWork();
   AktuelleSprache() = caption;
   LoadLanguageProperties({}, text);
   SprachdateiSichern();

@@ -52,17 +52,6 @@ std::string CaptionOfLabel(std::string_view label);
 std::string LanguageTextOfRow(int row, std::string_view label, const std::string& folder,
                               const std::function<void()>& unreadable);
 
-// What applying a language needs of the windows; empty members are skipped.
-struct ApplySteps {
-  // The document is about to be replaced: false keeps it (the user cancelled).
-  std::function<bool()> mayReplaceDocument;
-  // The language changes: close the analysis results, person list, header information and
-  // search windows that are open.
-  std::function<void()> closeLanguageWindows;
-  // Stops and joins a running analysis and person-index build before the line table changes.
-  std::function<void()> stopDocumentWork;
-};
-
 enum class ChoiceOutcome {
   NothingToLoad,  // no language text: nothing changed
   Kept,           // the user kept the changed document: nothing changed
@@ -71,9 +60,9 @@ enum class ChoiceOutcome {
 
 // Makes `text` (a whole language text) the current language under the name `caption`: asks
 // before the document is replaced, closes the language's windows when the name differs from
-// AktuelleSprache (letter case ignored), stops the document's work, then loads the text with
-// LoadLanguageProperties (which replaces the document with the welcome text) and stores it
-// with SprachdateiSichern.
-ChoiceOutcome ApplyLanguage(const std::string& caption, const std::string& text, const ApplySteps& steps);
+// AktuelleSprache (letter case ignored), stops the document's work (each through the installed
+// services, core/Services.h), then loads the text with LoadLanguageProperties (which replaces
+// the document with the welcome text) and stores it with SprachdateiSichern.
+ChoiceOutcome ApplyLanguage(const std::string& caption, const std::string& text);
 
 }  // namespace vnt::language

@@ -12,6 +12,7 @@
 #include "core/ErrorHandler.h"
 #include "core/Notices.h"
 #include "core/RunLog.h"
+#include "core/Services.h"
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
 
@@ -36,7 +37,7 @@ class ErrorFixture : public ::testing::Test {
     SetTickSource([this] { return ticks; });
     ASSERT_TRUE(folder_.isValid());
     SetRunLogFolder(folder());
-    UiHooks hooks;
+    Services hooks;
     hooks.showNotice = [this](const std::string& text, const std::string& button) {
       shown.push_back({text, button});
       if (onShow) onShow(text);
@@ -48,11 +49,11 @@ class ErrorFixture : public ::testing::Test {
     hooks.openUrl = [this](const std::string& url) { urls.push_back(url); };
     hooks.quit = [this](int code) { quitCodes.push_back(code); };
     hooks.onGuiThread = [this] { return onGuiThread; };
-    savedHooks_ = SetUiHooks(std::move(hooks));
+    savedServices_ = installServices(std::move(hooks));
   }
 
   void TearDown() override {
-    SetUiHooks(savedHooks_);
+    installServices(std::move(savedServices_));
     SetTickSource({});
     SetRunLogFolder({});
     Window1Open = false;
@@ -79,7 +80,7 @@ class ErrorFixture : public ::testing::Test {
 
  private:
   TextList savedTexts_;
-  UiHooks savedHooks_;
+  Services savedServices_;
   QTemporaryDir folder_;
 };
 

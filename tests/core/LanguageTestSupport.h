@@ -18,6 +18,7 @@
 #include "core/LanguageFile.h"
 #include "core/Notices.h"
 #include "core/RunLog.h"
+#include "core/Services.h"
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
 
@@ -41,7 +42,7 @@ class LanguageFixture : public ::testing::Test {
     SetTickSource([this] { return ticks; });
     ASSERT_TRUE(runLog_.isValid());
     SetRunLogFolder(runLog_.path().toStdString());
-    UiHooks ui;
+    Services ui;
     ui.showNotice = [this](const std::string& text, const std::string& button) {
       shown.push_back({text, button});
     };
@@ -49,13 +50,11 @@ class LanguageFixture : public ::testing::Test {
     ui.openUrl = [](const std::string&) {};
     ui.quit = [](int) {};
     ui.onGuiThread = [] { return true; };
-    savedUi_ = SetUiHooks(std::move(ui));
 
     savedStrings_ = LanguageStrings();
     savedGerman_ = GermanOriginalTexts();
     savedName_ = AktuelleSprache();
     savedFlag_ = LanguageFlag();
-    savedHooks_ = LanguageHooksRegistry();
     savedEditorOpen_ = LanguageEditorOffen();
     savedConfigHome_ = qgetenv("XDG_CONFIG_HOME");
     ASSERT_TRUE(config_.isValid());
@@ -69,7 +68,7 @@ class LanguageFixture : public ::testing::Test {
     LanguageEditorOffen() = false;
     LanguageEditorFlagState() = LanguageEditorFlag{};
 
-    LanguageHooks hooks;
+    LanguageHooks& hooks = ui.language;
     hooks.showLanguageChooser = [this] {
       ++chooserShown;
       if (chooserLoads) LoadLanguageProperties({}, *chooserLoads);
@@ -84,11 +83,10 @@ class LanguageFixture : public ::testing::Test {
     };
     hooks.recaptionMainWindow = [this] { ++mainWindowCaptioned; };
     hooks.rebuildRecordTable = [this] { ++recordTableRebuilt; };
-    LanguageHooksRegistry() = hooks;
+    savedServices_ = installServices(std::move(ui));
   }
 
   void TearDown() override {
-    LanguageHooksRegistry() = savedHooks_;
     LanguageStrings() = savedStrings_;
     GermanOriginalTexts() = savedGerman_;
     AktuelleSprache() = savedName_;
@@ -99,7 +97,7 @@ class LanguageFixture : public ::testing::Test {
       qunsetenv("XDG_CONFIG_HOME");
     else
       qputenv("XDG_CONFIG_HOME", savedConfigHome_);
-    SetUiHooks(savedUi_);
+    installServices(std::move(savedServices_));
     SetTickSource({});
     SetRunLogFolder({});
     Window1Open = false;
@@ -137,12 +135,11 @@ class LanguageFixture : public ::testing::Test {
   TextList savedGerman_;
   std::string savedName_;
   QImage savedFlag_;
-  LanguageHooks savedHooks_;
   bool savedEditorOpen_ = false;
   QByteArray savedConfigHome_;
   QTemporaryDir config_;
   QTemporaryDir runLog_;
-  UiHooks savedUi_;
+  Services savedServices_;
 };
 
 }  // namespace vnt::testing

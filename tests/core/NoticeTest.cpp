@@ -1,4 +1,5 @@
 #include "ErrorTestSupport.h"
+#include "TestServices.h"
 
 using namespace vnt;
 using NoticeTest = vnt::testing::ErrorFixture;
@@ -40,9 +41,9 @@ TEST_F(NoticeTest, DrainShowsEveryQueuedTextOnceInOrder) {
 }
 
 TEST_F(NoticeTest, AFailingNoticeBoxGoesToTheHandler) {
-  UiHooks hooks = CurrentUiHooks();
-  hooks.showNotice = [](const std::string&, const std::string&) { throw std::runtime_error("no box"); };
-  SetUiHooks(hooks);
+  test::ChangeServices([](Services& changed) {
+    changed.showNotice = [](const std::string&, const std::string&) { throw std::runtime_error("no box"); };
+  });
   hinweis("x");
   ASSERT_GE(logLines().size(), 2u);
   EXPECT_EQ(logLines()[1], "0unkown error in: VariablenUndMethoden/Hinweis");

@@ -11,6 +11,7 @@
 #include "core/Notices.h"
 #include "core/Preferences.h"
 #include "core/RunLog.h"
+#include "core/Services.h"
 #include "core/Settings.h"
 #include "core/TextTable.h"
 
@@ -66,17 +67,15 @@ class PreferencesTest : public ::testing::Test {
     places.programFolder = program().toStdString();
     places.userFolder = user().toStdString();
 
-    vnt::UiHooks hooks;
-    hooks.showNotice = [this](const std::string& text, const std::string&) { notices.push_back(text); };
-    hooks.onGuiThread = [] { return true; };
-    oldHooks = vnt::SetUiHooks(hooks);
-    vnt::LanguageHooksRegistry().showLanguageChooser = [this] { ++chooserShown; };
-    vnt::LanguageFileLoader = [this](const std::string& file) { languageLoads.push_back(file); };
+    vnt::Services recording;
+    recording.showNotice = [this](const std::string& text, const std::string&) { notices.push_back(text); };
+    recording.onGuiThread = [] { return true; };
+    recording.language.showLanguageChooser = [this] { ++chooserShown; };
+    recording.language.loadLanguageFile = [this](const std::string& file) { languageLoads.push_back(file); };
+    oldServices = vnt::installServices(std::move(recording));
   }
   void TearDown() override {
-    vnt::SetUiHooks(oldHooks);
-    vnt::LanguageHooksRegistry().showLanguageChooser = nullptr;
-    vnt::LanguageFileLoader = nullptr;
+    vnt::installServices(std::move(oldServices));
     vnt::ControlKeyDown = &vnt::platform::ControlHeld;
   }
 
@@ -94,7 +93,7 @@ class PreferencesTest : public ::testing::Test {
 
   QTemporaryDir temp;
   vnt::PreferencesPlaces places;
-  vnt::UiHooks oldHooks;
+  vnt::Services oldServices;
   std::vector<std::string> notices;
   std::vector<std::string> languageLoads;
   int chooserShown = 0;

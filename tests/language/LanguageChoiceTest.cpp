@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "TestServices.h"
 #include "core/LanguageTestSupport.h"
 #include "language/LanguageChoice.h"
 
@@ -125,15 +126,18 @@ TEST(LanguageChoice, LanguageTextOfARow) {
 // Applying a language, with the window steps recorded in the order they were asked for.
 class ApplyLanguageTest : public testing::LanguageFixture {
  protected:
-  ApplySteps recordingSteps() {
-    ApplySteps steps;
-    steps.mayReplaceDocument = [this] {
-      calls.push_back("ask");
-      return keepDocument == false;
-    };
-    steps.closeLanguageWindows = [this] { calls.push_back("close"); };
-    steps.stopDocumentWork = [this] { calls.push_back("stop:" + std::to_string(welcome.size())); };
-    return steps;
+  void SetUp() override {
+    LanguageFixture::SetUp();
+    // The window steps are recorded in the order they are asked for; the fixture puts the
+    // services back.
+    test::ChangeServices([this](Services& recording) {
+      recording.language.mayReplaceDocument = [this] {
+        calls.push_back("ask");
+        return keepDocument == false;
+      };
+      recording.language.closeLanguageWindows = [this] { calls.push_back("close"); };
+      recording.stopDocumentWork = [this] { calls.push_back("stop:" + std::to_string(welcome.size())); };
+    });
   }
   std::string languageFile() const {
     QFile file(QString::fromStdString(settingsFolder() + "/language.txt"));
@@ -147,7 +151,7 @@ class ApplyLanguageTest : public testing::LanguageFixture {
 
 TEST_F(ApplyLanguageTest, AChangedLanguageClosesItsWindowsStopsTheWorkThenLoadsAndStores) {
   const std::string german = FindBuiltInLanguage("Deutsch")->text();
-  EXPECT_EQ(ApplyLanguage("Deutsch", german, recordingSteps()), ChoiceOutcome::Applied);
+  EXPECT_EQ(ApplyLanguage("Deutsch", german), ChoiceOutcome::Applied);
   // The work is stopped before the loader replaces the document.
   EXPECT_EQ(calls, (std::vector<std::string>{"ask", "close", "stop:0"}));
   EXPECT_EQ(AktuelleSprache(), "Deutsch");
@@ -159,7 +163,7 @@ TEST_F(ApplyLanguageTest, AChangedLanguageClosesItsWindowsStopsTheWorkThenLoadsA
 TEST_F(ApplyLanguageTest, TheSameLanguageAgainReloadsWithoutClosingWindows) {
   AktuelleSprache() = "ENGLISH";  // letter case alone is no change
   const std::string english = FindBuiltInLanguage("English")->text();
-  EXPECT_EQ(ApplyLanguage("English", english, recordingSteps()), ChoiceOutcome::Applied);
+  EXPECT_EQ(ApplyLanguage("English", english), ChoiceOutcome::Applied);
   EXPECT_EQ(calls, (std::vector<std::string>{"ask", "stop:0"}));
   EXPECT_EQ(AktuelleSprache(), "English");
   EXPECT_EQ(welcome.size(), 1u);
@@ -169,10 +173,10 @@ TEST_F(ApplyLanguageTest, TheSameLanguageAgainReloadsWithoutClosingWindows) {
 TEST_F(ApplyLanguageTest, KeepingTheChangedDocumentOrNoTextChangesNothing) {
   const TextList before = LanguageStrings();
   keepDocument = true;
-  EXPECT_EQ(ApplyLanguage("Deutsch", FindBuiltInLanguage("Deutsch")->text(), recordingSteps()), ChoiceOutcome::Kept);
+  EXPECT_EQ(ApplyLanguage("Deutsch", FindBuiltInLanguage("Deutsch")->text()), ChoiceOutcome::Kept);
   EXPECT_EQ(calls, (std::vector<std::string>{"ask"}));
   calls.clear();
-  EXPECT_EQ(ApplyLanguage("Deutsch", "", recordingSteps()), ChoiceOutcome::NothingToLoad);
+  EXPECT_EQ(ApplyLanguage("Deutsch", ""), ChoiceOutcome::NothingToLoad);
   EXPECT_TRUE(calls.empty());
   EXPECT_EQ(AktuelleSprache(), "English");
   EXPECT_EQ(LanguageStrings(), before);
@@ -182,13 +186,13 @@ TEST_F(ApplyLanguageTest, KeepingTheChangedDocumentOrNoTextChangesNothing) {
 
 TEST_F(ApplyLanguageTest, AFileRowTakesTheNameOfItsNameLine) {
   const std::string text = "<tlhIngan>\nLanguageDate: 2024-01-02\n\nLanguageStrings(24)=\"mev\"\n";
-  EXPECT_EQ(ApplyLanguage("Klingon", text, recordingSteps()), ChoiceOutcome::Applied);
+  EXPECT_EQ(ApplyLanguage("Klingon", text), ChoiceOutcome::Applied);
   EXPECT_EQ(AktuelleSprache(), "tlhIngan");
   EXPECT_EQ(Text(24), "mev");
   EXPECT_EQ(Text(22), "OK");  // untranslated: German
   // Choosing the same file again counts as a change, since the names differ.
   calls.clear();
-  ApplyLanguage("Klingon", text, recordingSteps());
+  ApplyLanguage("Klingon", text);
   EXPECT_EQ(calls, (std::vector<std::string>{"ask", "close", "stop:1"}));
 }
 

@@ -15,12 +15,14 @@
 #include <string>
 
 #include "TestApplication.h"
-#include "app/MenuBar.h"
+#include "TestServices.h"
+#include "ui/main/MenuBar.h"
 #include "core/FlagPicture.h"
 #include "core/LanguageFile.h"
 #include "core/LanguageTestSupport.h"
 #include "core/TextTable.h"
 #include "ui/language/LanguageEditor.h"
+#include "ui/language/LanguageLoad.h"
 
 namespace vnt::ui {
 namespace {
@@ -37,6 +39,9 @@ class LanguageEditorTest : public testing::LanguageFixture {
     test::TestApplication();
     LanguageFixture::SetUp();
     InstallLanguageEditor();
+    // The editor follows every language load; the fixture puts the services back.
+    test::ChangeServices(
+        [](Services& windows) { windows.language.languageLoaded = languageLoadHooks().languageLoaded; });
     // English is running, with a flag of its own.
     LanguageStrings() = *BuiltInLanguageTexts("English");
     runningFlag = QImage(30, 20, QImage::Format_ARGB32);
@@ -178,7 +183,7 @@ TEST_F(LanguageEditorTest, ReturnAppliesAndStoresTheTranslationUnderItsName) {
   EXPECT_EQ(LanguageStrings()[3], "three\nlines \"quoted\"");
   EXPECT_EQ(LanguageStrings().size(), GermanOriginalTexts().size());
   EXPECT_EQ(AktuelleSprache(), "English");
-  EXPECT_FALSE(app::Language()->icon().isNull());
+  EXPECT_FALSE(Language()->icon().isNull());
 
   // Nothing left to apply: a second Return writes nothing.
   QFile::remove(settingsFile("language.txt"));

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "TestApplication.h"
+#include "TestServices.h"
 #include "core/LanguageTestSupport.h"
 #include "core/Settings.h"
 #include "language/WebAddresses.h"
@@ -34,13 +35,10 @@ class LanguageWindows : public testing::LanguageFixture {
   void SetUp() override {
     test::TestApplication();
     LanguageFixture::SetUp();
-    savedSteps_ = LanguageChooser::Steps();
-    WebAddressOpener() = [this](const QString& address) { opened.push_back(address); };
-  }
-  void TearDown() override {
-    WebAddressOpener() = {};
-    LanguageChooser::Steps() = savedSteps_;
-    LanguageFixture::TearDown();
+    // The fixture puts the services back.
+    test::ChangeServices([this](Services& recording) {
+      recording.openUrl = [this](const std::string& url) { opened.push_back(QString::fromStdString(url)); };
+    });
   }
   static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
   static void press(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -49,9 +47,6 @@ class LanguageWindows : public testing::LanguageFixture {
   }
 
   std::vector<QString> opened;
-
- private:
-  language::ApplySteps savedSteps_;
 };
 
 // The character format at `position` (of the character that follows it).
@@ -140,9 +135,10 @@ TEST(FirstStartChooser, PreselectsTheLanguageInForceAndEscapeKeepsIt) {
 TEST_F(LanguageWindows, ChooserAppliesTheSelectedRowOrNothing) {
   int asked = 0;
   int closed = 0;
-  LanguageChooser::Steps() = {};
-  LanguageChooser::Steps().mayReplaceDocument = [&] { return ++asked > 1; };  // first answer: keep it
-  LanguageChooser::Steps().closeLanguageWindows = [&] { ++closed; };
+  test::ChangeServices([&](Services& steps) {
+    steps.language.mayReplaceDocument = [&] { return ++asked > 1; };  // first answer: keep it
+    steps.language.closeLanguageWindows = [&] { ++closed; };
+  });
   QTemporaryDir folder;
 
   LanguageChooser chooser(folder.path().toStdString());

@@ -20,10 +20,11 @@
 #include <gtest/gtest.h>
 
 #include "TestApplication.h"
+#include "TestServices.h"
 
 #include "analysis/AnalysisRun.h"
 #include "app/App.h"
-#include "app/MenuBar.h"
+#include "ui/main/MenuBar.h"
 #include "core/LanguageFile.h"
 #include "core/Notices.h"
 #include "core/Settings.h"
@@ -84,7 +85,7 @@ TEST_F(MainWindowTest, OpensWithWelcomeTextAndDisabledButtons) {
   EXPECT_TRUE(Window1Open.load());
   EXPECT_EQ(window_->recordButton(0)->text(), "FAM (0)");
   EXPECT_FALSE(window_->recordButton(8)->isEnabled());
-  EXPECT_EQ(window_->menuBar(), app::MenuBar1());
+  EXPECT_EQ(window_->menuBar(), ui::MenuBar1());
 }
 
 TEST_F(MainWindowTest, LoadShowsRecordsAndButtonsStepThroughThem) {
@@ -210,10 +211,9 @@ TEST_F(MainWindowTest, ToolButtonsRefuseWithoutDocumentAndCallTheirWindows) {
 
 TEST_F(MainWindowTest, LanguageLoadRecaptionsMenusAndShowsTheWelcomeText) {
   Load(kFixture);
-  app::InstallLanguageHooks();
   LoadLanguageProperties("", GermanLanguageText());
-  EXPECT_EQ(app::FileMenu()->text().toStdString(), Text(407));
-  EXPECT_EQ(app::AblageSichernals()->text().toStdString(), Text(411));
+  EXPECT_EQ(ui::FileMenu()->text().toStdString(), Text(407));
+  EXPECT_EQ(ui::AblageSichernals()->text().toStdString(), Text(411));
   EXPECT_FALSE(CurrentDocument().hasLoadedFile());
   EXPECT_EQ(window_->recordButton(1)->text(), "INDI (0)");
   EXPECT_FALSE(window_->controller().save());  // the welcome text is never written over a file
@@ -317,12 +317,12 @@ TEST_F(MainWindowTest, OpeningOverUnsavedChangesAsksFirst) {
 // default, and writes nothing when cancelled. Once the line is mended, saving asks nothing.
 TEST_F(MainWindowTest, UndecodableBytesAreNoticedAndSavingThemIsAsked) {
   std::vector<std::string> notices;
-  UiHooks hooks;
-  hooks.showNotice = [&notices](const std::string& text, const std::string&) { notices.push_back(text); };
-  const UiHooks saved = SetUiHooks(hooks);
+  const Services saved = test::ChangeServices([&notices](Services& recording) {
+    recording.showNotice = [&notices](const std::string& text, const std::string&) { notices.push_back(text); };
+  });
   const char* bytes = "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME J\xF6rg /Berg/\n0 TRLR\n";
   Load(bytes);
-  SetUiHooks(saved);
+  installServices(saved);
   ASSERT_EQ(CurrentDocument().fileName(), "fixture.ged");
   EXPECT_EQ(notices, std::vector<std::string>{BadByteNotice({1, {3}})});
   EXPECT_NE(notices.front().find("(Zeile 4)"), std::string::npos) << notices.front();
@@ -556,9 +556,9 @@ TEST_F(MainWindowTest, ALoadRunsOnAWorkerRefusesCommandsAndEscapeStopsIt) {
     file.write(many.c_str());
   }
   std::vector<std::string> notices;
-  UiHooks hooks;
-  hooks.showNotice = [&notices](const std::string& text, const std::string&) { notices.push_back(text); };
-  const UiHooks saved = SetUiHooks(hooks);
+  const Services saved = test::ChangeServices([&notices](Services& recording) {
+    recording.showNotice = [&notices](const std::string& text, const std::string&) { notices.push_back(text); };
+  });
 
   InstallAnalysisWindows();
   window_->controller().open(big);
@@ -583,7 +583,7 @@ TEST_F(MainWindowTest, ALoadRunsOnAWorkerRefusesCommandsAndEscapeStopsIt) {
   // Unstopped, the same file loads whole.
   window_->controller().open(big);
   window_->controller().waitForLoad();
-  SetUiHooks(saved);
+  installServices(saved);
   EXPECT_EQ(CurrentDocument().fileName(), "big.ged");
   EXPECT_EQ(window_->recordButton(1)->text(), "INDI (20000)");
 }
@@ -643,7 +643,7 @@ TEST_F(MainWindowTest, EscapeOrTheCloseBoxOnEveryGuardingQuestionKeepsTheDocumen
       {"open", [&] { window_->controller().open(other); }},
       {"reload", [&] { window_->controller().open(path_); }},
       {"drop", [&] { DropOn(window_, other); }},
-      {"quit", [&] { app::FileQuit()->trigger(); }},
+      {"quit", [&] { ui::FileQuit()->trigger(); }},
       {"language",
        [&] {
          chooser.Listbox1()->selectRow(2);
@@ -686,13 +686,13 @@ TEST_F(MainWindowTest, QuitCancelledLeavesEveryWindowAsItWas) {
   CurrentDocument().setChanged(true);
 
   AnswerNextBox(QString::fromStdString(Text(24)), nullptr);
-  app::FileQuit()->trigger();
+  ui::FileQuit()->trigger();
   EXPECT_TRUE(Window1Open.load());
   EXPECT_EQ(OpenAnalyse(), results);
   EXPECT_TRUE(results->isVisible());
 
   AnswerNextBox(QString::fromStdString(Text(27)), nullptr);
-  app::FileQuit()->trigger();
+  ui::FileQuit()->trigger();
   EXPECT_FALSE(Window1Open.load());
   EXPECT_EQ(OpenAnalyse(), nullptr);
 }
@@ -746,7 +746,6 @@ TEST_F(MainWindowTest, LanguageChangeEndsTheRunAndClosesItsWindowsFirst) {
   for (int k = 1; k <= 3000; ++k) many += "0 @I" + std::to_string(k) + "@ INDI\n1 NAME A /B/\n1 FAMC @F9@\n";
   many += "0 TRLR\n";
   Load(many.c_str());
-  app::InstallLanguageHooks();
   InstallAnalysisWindows();
   InstallLanguageWindows();
   window_->toolButton(3)->click();
@@ -756,10 +755,12 @@ TEST_F(MainWindowTest, LanguageChangeEndsTheRunAndClosesItsWindowsFirst) {
   ASSERT_NE(run, nullptr);
 
   bool resultsOpenAtChange = true, runEndedAtChange = false;
-  LanguageHooksRegistry().languageApplied = [&] {
-    resultsOpenAtChange = AnalysefensterOffen.load();
-    runEndedAtChange = run->Finished();
-  };
+  const Services saved = test::ChangeServices([&](Services& recording) {
+    recording.language.languageApplied = [&] {
+      resultsOpenAtChange = AnalysefensterOffen.load();
+      runEndedAtChange = run->Finished();
+    };
+  });
   LanguageChooser chooser(config.path().toStdString());
   chooser.show();
   EXPECT_EQ(chooser.PushButton1()->text(), "Deutsch");  // the language in force is preselected
@@ -769,6 +770,6 @@ TEST_F(MainWindowTest, LanguageChangeEndsTheRunAndClosesItsWindowsFirst) {
   EXPECT_FALSE(resultsOpenAtChange);
   EXPECT_TRUE(runEndedAtChange);
   EXPECT_EQ(OpenAnalyse(), nullptr);
-  LanguageHooksRegistry().languageApplied = {};
+  installServices(saved);
   qputenv("XDG_CONFIG_HOME", savedConfig);
 }

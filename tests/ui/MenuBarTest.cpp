@@ -3,15 +3,15 @@
 
 #include "TestApplication.h"
 
-#include "app/MenuBar.h"
-#include "app/NamedPictures.h"
+#include "ui/main/MenuBar.h"
+#include "ui/main/NamedPictures.h"
 #include "core/FlagPicture.h"
 #include "core/LanguageFile.h"
 #include "core/TextTable.h"
 
 #include <map>
 
-using namespace vnt::app;
+using namespace vnt::ui;
 
 TEST(MenuBar, ItemsByNameWithKindsShortcutsAndHandlers) {
   vnt::test::TestApplication();

@@ -30,8 +30,7 @@ class NoticeBoxTest : public ::testing::Test {
     vnt::test::TestApplication();
     savedTexts_ = LanguageStrings();
     SetLanguages();
-    savedHooks_ = CurrentUiHooks();
-    ui::InstallUiPlatform();
+    savedServices_ = installServices(ui::desktopServices());
     FehlerHinweis().clear();
     // Closes every box as soon as it is shown, noting what it showed.
     closer_ = new QTimer;
@@ -47,7 +46,7 @@ class NoticeBoxTest : public ::testing::Test {
   }
   void TearDown() override {
     delete closer_;
-    SetUiHooks(savedHooks_);
+    installServices(std::move(savedServices_));
     FehlerHinweis().clear();
     LanguageStrings() = savedTexts_;
   }
@@ -56,7 +55,7 @@ class NoticeBoxTest : public ::testing::Test {
 
  private:
   TextList savedTexts_;
-  UiHooks savedHooks_;
+  Services savedServices_;
   QTimer* closer_ = nullptr;
 };
 

@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include "TestApplication.h"
+#include "TestServices.h"
 #include "analysis/AnalysisRun.h"
 #include "analysis/RunSignals.h"
 #include "analysis/StartAnalysis.h"
@@ -54,10 +55,10 @@ class ResultsWindowTest : public ::testing::Test {
     InstallAnalysisWindows();
     ASSERT_TRUE(CurrentDocument().setWelcomeText(kFixture));
     CurrentDocument().setChanged(false);
-    saved_ = ResultsWindow::ConfirmAll();
+    saved_ = *services();
   }
   void TearDown() override {
-    ResultsWindow::ConfirmAll() = saved_;
+    installServices(saved_);
     if (ResultsWindow* w = OpenAnalyse()) w->closeByCode();
     QCoreApplication::processEvents();
     CurrentDocument().setChanged(false);
@@ -73,7 +74,7 @@ class ResultsWindowTest : public ::testing::Test {
     return window;
   }
 
-  std::function<bool(QWidget*, const QString&, const QString&)> saved_;
+  Services saved_;
 };
 
 // Lets the events run until `done` holds (at most five seconds).
@@ -137,16 +138,18 @@ TEST_F(ResultsWindowTest, ARunFillsTheListsAndShowsItsCounts) {
 TEST_F(ResultsWindowTest, CorrectAllGoesOnOnlyWithItsAcceptButton) {
   ResultsWindow* window = RunToEnd();
   int asked = 0;
-  ResultsWindow::ConfirmAll() = [&asked](QWidget*, const QString&, const QString&) {
-    ++asked;
-    return false;  // Escape, the close box and the default button all cancel
-  };
+  test::ChangeServices([&asked](Services& seam) {
+    seam.confirmAll = [&asked](const std::string&, const std::string&) {
+      ++asked;
+      return false;  // Escape, the close box and the default button all cancel
+    };
+  });
   ASSERT_TRUE(ChooseFromMenu(window->AnalyseListbox(), 0, Q(75)));
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(CurrentDocument().lines()[2], "1 DATE 12.5.2000");
   EXPECT_FALSE(CurrentDocument().changed());
 
-  ResultsWindow::ConfirmAll() = [](QWidget*, const QString&, const QString&) { return true; };
+  test::ChangeServices([](Services& seam) { seam.confirmAll = [](const std::string&, const std::string&) { return true; }; });
   ASSERT_TRUE(ChooseFromMenu(window->AnalyseListbox(), 0, Q(75)));
   EXPECT_EQ(CurrentDocument().lines()[2], "1 DATE 12 MAY 2000");
   EXPECT_TRUE(CurrentDocument().changed());
@@ -159,9 +162,11 @@ TEST_F(ResultsWindowTest, AFailingMenuCommandReportsItsCaption) {
   SetRunLogFolder(folder.path().toStdString());
   ResetErrorHandlerState();
   Window1Open = true;
-  ResultsWindow::ConfirmAll() = [](QWidget*, const QString&, const QString&) -> bool {
-    throw std::runtime_error("no confirmation");
-  };
+  test::ChangeServices([](Services& seam) {
+    seam.confirmAll = [](const std::string&, const std::string&) -> bool {
+      throw std::runtime_error("no confirmation");
+    };
+  });
   ASSERT_TRUE(ChooseFromMenu(window->AnalyseListbox(), 0, Q(75)));
   const auto errors = CurrentErrorHandlerState().lastErrors;
   ASSERT_FALSE(errors.empty());

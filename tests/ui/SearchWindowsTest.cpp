@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "TestApplication.h"
+#include "TestServices.h"
 
 #include "analysis/AnalysisRun.h"
 #include "core/Notices.h"
@@ -67,15 +68,15 @@ class SearchWindowsTest : public ::testing::Test {
     InstallPersonWindows();
     window_ = Window1();
     dir_ = std::make_unique<QTemporaryDir>();
-    UiHooks hooks = CurrentUiHooks();
-    hooks.showNotice = [this](const std::string& text, const std::string&) { notices_.push_back(text); };
-    oldHooks_ = SetUiHooks(hooks);
+    oldServices_ = test::ChangeServices([this](Services& recording) {
+      recording.showNotice = [this](const std::string& text, const std::string&) { notices_.push_back(text); };
+    });
   }
   void TearDown() override {
     for (QWidget* window : QApplication::topLevelWidgets())
       if (window != window_ && window->isVisible()) window->close();
     QApplication::processEvents();
-    SetUiHooks(oldHooks_);
+    installServices(std::move(oldServices_));
     CurrentDocument().setChanged(false);
   }
 
@@ -131,7 +132,7 @@ class SearchWindowsTest : public ::testing::Test {
   MainWindow* window_ = nullptr;
   std::unique_ptr<QTemporaryDir> dir_;
   std::vector<std::string> notices_;
-  UiHooks oldHooks_;
+  Services oldServices_;
 };
 
 }  // namespace

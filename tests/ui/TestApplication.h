@@ -5,6 +5,8 @@
 
 #include "core/Settings.h"
 #include "core/TextTable.h"
+#include "app/App.h"
+#include "core/Services.h"
 #include "ui/main/WindowLinks.h"
 
 namespace vnt::test {
@@ -26,12 +28,14 @@ inline void DoubleClick(QWidget* widget, QPoint at) {
   QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
 }
 
-// What every window test starts from: the application, the built-in texts, the default settings and
-// empty window links (a test installs the windows it needs).
+// What every window test starts from: the application, the built-in texts, the default settings,
+// the services the windows give the core (no boxes, clipboard, web handler or quitting) and empty
+// window links (a test installs the windows it needs).
 inline void ResetProgramState() {
   TestApplication();
   SetLanguages();
   VorgabenSetzen();
+  installServices(app::windowServices());
   ui::Links() = ui::WindowLinks();
 }
 

@@ -7,6 +7,7 @@
 #include "TestApplication.h"
 #include "core/LanguageFile.h"
 #include "core/TextTable.h"
+#include "ui/language/LanguageLoad.h"
 #include "ui/platform/UiPlatform.h"
 
 using namespace vnt;
@@ -25,12 +26,10 @@ TEST(ToolkitLanguage, StandardButtonsFollowTheLoadedLanguage) {
   const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
   if (!QFileInfo::exists(translations + "/qtbase_de.qm") || !QFileInfo::exists(translations + "/qtbase_fr.qm"))
     GTEST_SKIP() << "Qt's translations are not installed";
-  const LanguageHooks savedHooks = LanguageHooksRegistry();
   const std::string savedName = AktuelleSprache();
-  ui::InstallUiPlatform();
 
   AktuelleSprache() = "deutsch";
-  LanguageHooksRegistry().languageApplied();  // as every language load calls it
+  ui::languageLoadHooks().languageApplied();  // as every language load calls it
   EXPECT_EQ(cancelCaption(), "Abbrechen");
   EXPECT_TRUE(ui::ApplyToolkitLanguage("Français"));
   EXPECT_EQ(cancelCaption(), "Annuler");
@@ -38,7 +37,6 @@ TEST(ToolkitLanguage, StandardButtonsFollowTheLoadedLanguage) {
   EXPECT_EQ(cancelCaption(), "Cancel");
 
   AktuelleSprache() = savedName;
-  LanguageHooksRegistry() = savedHooks;
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "analysis/RunSignals.h"
 #include "analysis/StartAnalysis.h"
 #include "core/ErrorHandler.h"
+#include "core/Services.h"
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
 #include "document/Document.h"
@@ -50,23 +51,6 @@ QPointer<ResultsWindow>& Instance() {
 }
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-// The modal confirmation of a walk over all rows: only its accept button goes on; Return, Escape
-// and the close box cancel.
-bool AskConfirmAll(QWidget* parent, const QString& message, const QString& explanation) {
-  BringApplicationToFront();
-  QMessageBox box(parent);
-  box.setIcon(QMessageBox::Warning);
-  box.setTextFormat(Qt::PlainText);
-  box.setText(message);
-  box.setInformativeText(explanation);
-  QPushButton* cancel = box.addButton(Q(Text(23)), QMessageBox::RejectRole);
-  QPushButton* accept = box.addButton(Q(Text(78)), QMessageBox::AcceptRole);
-  box.setDefaultButton(cancel);
-  box.setEscapeButton(cancel);
-  box.exec();
-  return box.clickedButton() == accept;
-}
 
 // Paints the comment column as usual and widens it to the longest comment drawn so far: a long
 // comment is read by scrolling sideways instead of being cut at the window's edge.
@@ -122,11 +106,6 @@ QTableView* MakeList(QWidget* parent) {
 }
 
 }  // namespace
-
-std::function<bool(QWidget*, const QString&, const QString&)>& ResultsWindow::ConfirmAll() {
-  static std::function<bool(QWidget*, const QString&, const QString&)> confirm = AskConfirmAll;
-  return confirm;
-}
 
 ResultsWindow::ResultsWindow() {
   setAttribute(Qt::WA_DeleteOnClose);
@@ -540,7 +519,8 @@ void ResultsWindow::MenuAction(ResultListKind kind, std::optional<std::size_t> r
       case ResultAction::RepairAllDates:
       case ResultAction::RepairAllAges: {
         const bool dates = action == ResultAction::RepairAllDates;
-        if (!ConfirmAll()(this, T(dates ? 76 : 504), T(dates ? 77 : 505))) break;
+        const auto installed = services();
+        if (!installed->confirmAll || !installed->confirmAll(Text(dates ? 76 : 504), Text(dates ? 77 : 505))) break;
         rebuild.armed = true;
         LineEdits edits = Edits(&rebuild.linesChanged, goOn);
         refresh.armed = true;

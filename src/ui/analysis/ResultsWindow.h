@@ -74,10 +74,6 @@ class ResultsWindow : public QWidget {
   // The signals of the current run; null before the first run and after its display has ended.
   RunSignals* runSignals() const { return signals_; }
 
-  // Asks before a walk over all rows: message, explanation; true only for the accept button.
-  // Tests replace it.
-  static std::function<bool(QWidget*, const QString&, const QString&)>& ConfirmAll();
-
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;

@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "app/App.h"
-#include "app/NamedPictures.h"
+#include "ui/main/NamedPictures.h"
 #include "core/Settings.h"
 #include "core/TextTable.h"
 #include "language/AboutText.h"
@@ -30,7 +30,7 @@ class LogoCanvas : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     guarded("AboutWindow/Canvas1/Paint", [&] {
-      const QImage& logo = app::Varnolt();
+      const QImage& logo = Varnolt();
       if (logo.isNull()) return;
       QPainter painter(this);
       painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -76,7 +76,7 @@ AboutWindow::AboutWindow()
 
   auto* canvas = new LogoCanvas(this);
   canvas->setGeometry(45, 20, 244, 226);
-  const QString longDate = QLocale().toString(app::App::BuildDate().date(), QLocale::LongFormat);
+  const QString longDate = QLocale().toString(app::App::buildDate().date(), QLocale::LongFormat);
   const QColor blue(0, 0, 255);
   author_ = centredLabel(q(language::AuthorLine(longDate.toStdString())), 16, Qt::black, {0, 258, 335, 20}, this);
   maker_ = centredLabel(q(language::kMakerAddress), 13, blue, {0, 284, 335, 20}, this);

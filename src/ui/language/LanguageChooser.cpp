@@ -7,7 +7,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
-#include "app/NamedPictures.h"
+#include "ui/main/NamedPictures.h"
 #include "core/LanguageFile.h"
 #include "core/Notices.h"
 #include "core/TextTable.h"
@@ -47,7 +47,7 @@ class FlagDelegate : public QStyledItemDelegate {
       const QString label = index.sibling(index.row(), 1).data().toString();
       for (const language::BuiltInRow& row : language::BuiltInRows()) {
         if (label.compare(q(row.label), Qt::CaseInsensitive) != 0) continue;
-        const QImage& flag = app::Picture(row.flag);
+        const QImage& flag = Picture(row.flag);
         const int side = option.rect.height();
         const QRect target(option.rect.left() + (option.rect.width() - side) / 2, option.rect.top(), side, side);
         if (!flag.isNull()) painter->drawImage(target, flag);
@@ -103,11 +103,6 @@ LanguageChooser::LanguageChooser(std::string folder, QWidget* parent)
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-language::ApplySteps& LanguageChooser::Steps() {
-  static language::ApplySteps steps;
-  return steps;
-}
-
 void LanguageChooser::fillList() {
   guarded("Sprachwahl/Listbox1/Open", [&] {
     auto addRow = [this](const QString& label, const QString& credit) {
@@ -145,7 +140,7 @@ void LanguageChooser::PushButton1_Action() {
                                          [] { hinweis(Text(611)); });
     }
     // The user who keeps a changed document keeps the chooser open too.
-    if (language::ApplyLanguage(apply_->text().toStdString(), text, Steps()) != language::ChoiceOutcome::Kept)
+    if (language::ApplyLanguage(apply_->text().toStdString(), text) != language::ChoiceOutcome::Kept)
       accept();
   });
 }
@@ -165,25 +160,11 @@ void ShowLanguageChooser() {
 }
 
 void InstallLanguageWindows() {
-  LanguageHooksRegistry().showLanguageChooser = [] { ShowLanguageChooser(); };
   Links().showAbout = [] { SingleWindow<AboutWindow>::show(); };
   Links().showGedcomLNote = [] {
     GedcomLNoteWindow* window = HinweisGEDCOM_L();
     ShowInFront(window);
   };
-  language::ApplySteps& steps = LanguageChooser::Steps();
-  steps.mayReplaceDocument = [] {
-    MainWindow* window = OpenWindow1();
-    return !window || window->controller().mayDiscardChanges();
-  };
-  steps.closeLanguageWindows = [] {
-    const WindowLinks& links = Links();
-    if (AnalysefensterOffen && links.closeAnalysis) links.closeAnalysis();
-    if (PersonenlisteOffen && links.closePersonList) links.closePersonList();
-    if (infoOffen && links.closeHeaderInfo) links.closeHeaderInfo();
-    if (SuchfensterOffen && links.closeSearchWindow) links.closeSearchWindow();
-  };
-  steps.stopDocumentWork = [] { StopDocumentWork(); };
 }
 
 }  // namespace vnt::ui

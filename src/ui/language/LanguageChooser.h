@@ -27,9 +27,6 @@ class LanguageChooser : public QDialog {
   // The apply button's command: loads the selected row's language and closes the window.
   void PushButton1_Action();
 
-  // What the apply command asks of the other windows (installed at start; tests replace it).
-  static language::ApplySteps& Steps();
-
  private:
   void fillList();
   void selectionChanged();
@@ -44,8 +41,7 @@ class LanguageChooser : public QDialog {
 // shown does nothing.
 void ShowLanguageChooser();
 
-// Makes the chooser the language loader's and start-up's chooser, fills its apply steps, and
-// links the about and GEDCOM-L windows to their commands.
+// Links the about and GEDCOM-L windows to their commands.
 void InstallLanguageWindows();
 
 }  // namespace vnt::ui

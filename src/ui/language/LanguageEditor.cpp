@@ -24,7 +24,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/MenuBar.h"
+#include "ui/main/MenuBar.h"
 #include "core/FlagPicture.h"
 #include "core/LanguageFile.h"
 #include "core/NewPicture.h"
@@ -50,7 +50,7 @@ QPointer<LanguageEditor> instance;
 // The Language menu item shows the current language's flag.
 void showFlagInMenu() {
   const QImage& flag = LanguageFlag();
-  app::Language()->setIcon(flag.isNull() ? QIcon() : QIcon(QPixmap::fromImage(flag)));
+  Language()->setIcon(flag.isNull() ? QIcon() : QIcon(QPixmap::fromImage(flag)));
 }
 
 // The picture file types the load-picture dialog offers: those of JPEG, PNG and TIFF that can
@@ -555,12 +555,6 @@ void InstallLanguageEditor() {
   Links().showLanguageEditor = [] {
     LanguageEditor* editor = LanguageEditorWindow();
     ShowInFront(editor);
-  };
-  // A language load ends its handler first; then the editor follows the new language.
-  LanguageHooksRegistry().languageLoaded = [] {
-    QTimer::singleShot(0, [] {
-      if (instance) guarded("LanguageEditor/Open", [] { instance->followLanguage(); });
-    });
   };
 }
 

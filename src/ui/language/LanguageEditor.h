@@ -106,7 +106,7 @@ class LanguageEditor : public QWidget {
 LanguageEditor* LanguageEditorWindow();
 // The open editor window, or null.
 LanguageEditor* OpenLanguageEditor();
-// Puts the editor into the window links and into every language load.
+// Puts the editor into the window links.
 void InstallLanguageEditor();
 
 }  // namespace vnt::ui

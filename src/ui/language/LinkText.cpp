@@ -5,9 +5,9 @@
 #include <QTextEdit>
 #include <QUrl>
 
+#include "core/Notices.h"
 #include "language/WebAddresses.h"
 #include "ui/platform/Guard.h"
-#include "ui/platform/UiPlatform.h"
 
 namespace vnt::ui {
 
@@ -60,15 +60,9 @@ bool GetURL(QTextEdit* area) {
   });
 }
 
-std::function<void(const QString& address)>& WebAddressOpener() {
-  static std::function<void(const QString&)> opener;
-  return opener;
-}
-
 bool OpenWebAddress(const QString& address) {
   if (!language::IsWebAddress(address)) return false;
-  if (WebAddressOpener()) WebAddressOpener()(address);
-  else OpenUrlInSystem(QString::fromLatin1(QUrl(address, QUrl::TolerantMode).toEncoded()));
+  OpenUrl(QUrl(address, QUrl::TolerantMode).toEncoded().toStdString());
   return true;
 }
 

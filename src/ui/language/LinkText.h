@@ -4,8 +4,6 @@
 // ever handed to the system's web handler. GUI thread only.
 #include <QString>
 
-#include <functional>
-
 class QTextEdit;
 
 namespace vnt::ui {
@@ -19,10 +17,8 @@ void HighlightURI(QTextEdit* area);
 // Failures go to "GetURL" and give false.
 bool GetURL(QTextEdit* area);
 
-// Hands an http or https address to the system's web handler; anything else is refused (false).
+// Hands an http or https address, encoded, to the services' openUrl (the system's web handler);
+// anything else is refused (false).
 bool OpenWebAddress(const QString& address);
-
-// Where OpenWebAddress sends addresses; tests replace it. Empty: the system's web handler.
-std::function<void(const QString& address)>& WebAddressOpener();
 
 }  // namespace vnt::ui

@@ -280,8 +280,7 @@ void DocumentController::finishLoad() {
         busy_ = false;  // the language load rebuilds the table from the welcome text
         // The windows are closed; the runs end before the texts and the lines change.
         StopDocumentWork();
-        if (LanguageFileLoader) LanguageFileLoader(target);
-        else LoadLanguageProperties(target, "");
+        LoadLanguageFile(target);
         break;
       case LoadOutcome::Stopped:
         view_.showTitle(DocumentView::Title::Plain);

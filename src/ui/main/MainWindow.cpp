@@ -20,8 +20,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/MenuBar.h"
-#include "app/NamedPictures.h"
+#include "ui/main/MenuBar.h"
+#include "ui/main/NamedPictures.h"
 #include "core/Codepages.h"
 #include "core/Notices.h"
 #include "core/Preferences.h"
@@ -93,7 +93,7 @@ MainWindow::MainWindow()
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setMaximumSize(32000, 32000);
-  setMenuBar(app::MenuBar1());
+  setMenuBar(MenuBar1());
   buildControls();
   recaption();
   qApp->installEventFilter(this);
@@ -130,7 +130,7 @@ void MainWindow::buildControls() {
     button->setObjectName(QStringLiteral("BevelButton%1").arg(n));
     button->setFocusPolicy(Qt::NoFocus);
     button->setIconSize(QSize(36, 36));
-    const QImage& icon = app::Picture(icons[static_cast<std::size_t>(n - 2)]);
+    const QImage& icon = Picture(icons[static_cast<std::size_t>(n - 2)]);
     if (!icon.isNull()) button->setIcon(QIcon(QPixmap::fromImage(icon)));
     bevelButtons_[static_cast<std::size_t>(n - 1)] = button;
   }

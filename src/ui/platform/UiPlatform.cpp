@@ -15,7 +15,6 @@
 #include <QWidget>
 
 #include "core/LanguageFile.h"
-#include "core/Notices.h"
 #include "core/TextTable.h"
 
 namespace vnt::ui {
@@ -96,17 +95,20 @@ bool EscapeStop::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-void InstallUiPlatform() {
-  UiHooks hooks;
-  hooks.showNotice = [](const std::string& text, const std::string& button) {
+Services desktopServices() {
+  Services desktop;
+  desktop.showNotice = [](const std::string& text, const std::string& button) {
     ShowNoticeBox(QString::fromStdString(text), QString::fromStdString(button));
   };
-  hooks.setClipboard = [](const std::string& text) { SetClipboardText(QString::fromStdString(text)); };
-  hooks.openUrl = [](const std::string& url) { OpenUrlInSystem(QString::fromStdString(url)); };
-  hooks.quit = [](int exitCode) { QuitWithExitCode(exitCode); };
-  hooks.onGuiThread = [] { return OnGuiThread(); };
-  SetUiHooks(std::move(hooks));
-  LanguageHooksRegistry().languageApplied = [] { ApplyToolkitLanguage(AktuelleSprache()); };
+  desktop.setClipboard = [](const std::string& text) { SetClipboardText(QString::fromStdString(text)); };
+  desktop.openUrl = [](const std::string& url) { OpenUrlInSystem(QString::fromStdString(url)); };
+  desktop.quit = [](int exitCode) { QuitWithExitCode(exitCode); };
+  desktop.onGuiThread = [] { return OnGuiThread(); };
+  desktop.confirmAll = [](const std::string& message, const std::string& explanation) {
+    return AskConfirmAll(QApplication::activeWindow(), QString::fromStdString(message),
+                         QString::fromStdString(explanation));
+  };
+  return desktop;
 }
 
 bool ApplyToolkitLanguage(std::string_view languageName) {
@@ -143,6 +145,21 @@ bool AskCaution(QWidget* parent, const QString& message, const QString& explanat
   box.setDefaultButton(cancelIsDefault ? stop : go);
   box.exec();
   return box.clickedButton() == go;
+}
+
+bool AskConfirmAll(QWidget* parent, const QString& message, const QString& explanation) {
+  BringApplicationToFront();
+  QMessageBox box(parent);
+  box.setIcon(QMessageBox::Warning);
+  box.setTextFormat(Qt::PlainText);
+  box.setText(message);
+  box.setInformativeText(explanation);
+  QPushButton* cancel = box.addButton(QString::fromStdString(Text(23)), QMessageBox::RejectRole);
+  QPushButton* accept = box.addButton(QString::fromStdString(Text(78)), QMessageBox::AcceptRole);
+  box.setDefaultButton(cancel);
+  box.setEscapeButton(cancel);
+  box.exec();
+  return box.clickedButton() == accept;
 }
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The window-facing part of the platform layer: message boxes, the clipboard, URLs and quitting,
-// each usable from any thread by queuing to the GUI thread. InstallUiPlatform() hands them to the
-// core (which never links the widgets) and is called once after the QApplication exists.
+// each usable from any thread by queuing to the GUI thread. desktopServices() hands them to the
+// core, which never links the widgets.
 #include <QObject>
 #include <QString>
 #include <Qt>
@@ -9,11 +9,15 @@
 #include <stop_token>
 #include <string_view>
 
+#include "core/Services.h"
+
 class QWidget;
 
 namespace vnt::ui {
 
-void InstallUiPlatform();
+// The desktop's part of the services: notice and confirmation boxes, the clipboard, the
+// system's web handler, quitting and the GUI-thread test. Needs the QApplication.
+Services desktopServices();
 
 // A top-level window with title, system menu, minimise and close buttons but no maximise button
 // (the customise hint makes the window manager leave out what is not listed).
@@ -24,7 +28,7 @@ inline constexpr Qt::WindowFlags kWindowWithoutMaximise = Qt::Window | Qt::Custo
 // Makes Qt's own texts (standard buttons, file dialogs) follow the built-in language of that name
 // (letter case ignored) through Qt's translation of it, replacing the one loaded before. False,
 // and Qt's own English, for any other language or where Qt's translation is not installed.
-// InstallUiPlatform() has every language load call it.
+// Every language load calls it (ui/language/LanguageLoad.h).
 bool ApplyToolkitLanguage(std::string_view languageName);
 
 // Shows `text` as plain text in a modal caution box with the single button `button`, after
@@ -63,6 +67,11 @@ void QuitWithExitCode(int exitCode);
 // `cancelIsDefault` (for questions whose action loses data).
 bool AskCaution(QWidget* parent, const QString& message, const QString& explanation,
                 const QString& action, const QString& cancel, bool cancelIsDefault = false);
+
+// The modal confirmation of a change of every listed finding, after bringing the application to
+// the front: only its accept button (text 78) goes on; Return, Escape and the close box cancel
+// (text 23).
+bool AskConfirmAll(QWidget* parent, const QString& message, const QString& explanation);
 
 // The filters of the GEDCOM file dialogs: "GEDCOM (*.ged)" first, all files second.
 QString GedcomFileFilters();

@@ -13,7 +13,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
-#include "app/NamedPictures.h"
+#include "ui/main/NamedPictures.h"
 #include "core/Settings.h"
 #include "core/TextTable.h"
 #include "ui/platform/WindowPlacement.h"
@@ -33,7 +33,7 @@ class Logo : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    const QImage& picture = app::Varnolt();
+    const QImage& picture = Varnolt();
     if (picture.isNull()) return;
     QPainter painter(this);
     painter.drawImage(rect(), picture);

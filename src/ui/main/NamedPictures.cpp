@@ -1,11 +1,11 @@
-#include "app/NamedPictures.h"
+#include "ui/main/NamedPictures.h"
 
 #include <map>
 #include <string>
 
 #include "core/FlagPicture.h"
 
-namespace vnt::app {
+namespace vnt::ui {
 
 const QImage& Picture(std::string_view resourceName) {
   static std::map<std::string, QImage, std::less<>> kept;
@@ -45,4 +45,4 @@ const std::optional<QCursor>& Schieber2() {
   return cursor;
 }
 
-}  // namespace vnt::app
+}  // namespace vnt::ui

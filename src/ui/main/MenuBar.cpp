@@ -1,4 +1,4 @@
-#include "app/MenuBar.h"
+#include "ui/main/MenuBar.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -11,13 +11,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/NamedPictures.h"
+#include "ui/main/NamedPictures.h"
 #include "core/FlagPicture.h"
 #include "core/LanguageFile.h"
 #include "core/TextTable.h"
 #include "ui/main/MainWindow.h"
 
-namespace vnt::app {
+namespace vnt::ui {
 namespace {
 
 enum class Kind { Item, Separator, Quit, Preferences, About };
@@ -212,4 +212,4 @@ QAction* Language() { return MenuItem("Language"); }
 QAction* HelpLanguageEditor() { return MenuItem("HelpLanguageEditor"); }
 QAction* about() { return MenuItem("about"); }
 
-}  // namespace vnt::app
+}  // namespace vnt::ui

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string_view>
 
-namespace vnt::app {
+namespace vnt::ui {
 
 // The menu bar, built on the first call. The main window shows it.
 QMenuBar* MenuBar1();
@@ -47,4 +47,4 @@ QAction* Language();
 QAction* HelpLanguageEditor();
 QAction* about();
 
-}  // namespace vnt::app
+}  // namespace vnt::ui

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-namespace vnt::app {
+namespace vnt::ui {
 
 // The picture of a resource name ("button_de", "Head", "Varnolt", ...); null when it is missing.
 const QImage& Picture(std::string_view resourceName);
@@ -33,4 +33,4 @@ const QImage& Varnolt();
 const std::optional<QCursor>& Schieber();
 const std::optional<QCursor>& Schieber2();
 
-}  // namespace vnt::app
+}  // namespace vnt::ui

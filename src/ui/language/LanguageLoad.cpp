@@ -1,0 +1,68 @@
+#include "ui/language/LanguageLoad.h"
+
+#include <QTimer>
+
+#include "core/LanguageFile.h"
+#include "core/TextTable.h"
+#include "core/WindowFlags.h"
+#include "document/Document.h"
+#include "ui/language/LanguageChooser.h"
+#include "ui/language/LanguageEditor.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/MenuBar.h"
+#include "ui/main/WindowLinks.h"
+#include "ui/platform/Guard.h"
+#include "ui/platform/UiPlatform.h"
+
+namespace vnt::ui {
+namespace {
+
+QString q(int textNumber) { return QString::fromStdString(Text(textNumber)); }
+
+void setWelcomeDocument(const WelcomeDocument& welcome) {
+  Document& doc = CurrentDocument();
+  if (!doc.setWelcomeText(welcome.text)) return;  // a build runs: the document stays
+  if (welcome.lineEnd) doc.setLineEnd(*welcome.lineEnd);
+  // No file is behind the welcome text any more: the title names none.
+  if (MainWindow* window = OpenWindow1()) window->setWindowTitle(QStringLiteral("Varnolt"));
+}
+
+void closeLanguageWindows() {
+  const WindowLinks& links = Links();
+  if (AnalysefensterOffen && links.closeAnalysis) links.closeAnalysis();
+  if (PersonenlisteOffen && links.closePersonList) links.closePersonList();
+  if (infoOffen && links.closeHeaderInfo) links.closeHeaderInfo();
+  if (SuchfensterOffen && links.closeSearchWindow) links.closeSearchWindow();
+}
+
+}  // namespace
+
+LanguageHooks languageLoadHooks() {
+  LanguageHooks hooks;
+  hooks.showLanguageChooser = [] { ShowLanguageChooser(); };
+  hooks.askUpdateLanguageFile = [] { return AskCaution(OpenWindow1(), q(564), q(565), q(563), q(24)); };
+  hooks.languageApplied = [] { ApplyToolkitLanguage(AktuelleSprache()); };
+  hooks.recaptionMenus = [] { RecaptionMenus(); };
+  hooks.setWelcomeDocument = setWelcomeDocument;
+  hooks.recaptionMainWindow = [] {
+    if (MainWindow* window = OpenWindow1()) window->recaption();
+  };
+  hooks.rebuildRecordTable = [] {
+    if (MainWindow* window = OpenWindow1()) window->controller().rebuildTable();
+  };
+  // A language load ends its handler first; then an open editor follows the new language.
+  hooks.languageLoaded = [] {
+    QTimer::singleShot(0, [] {
+      if (LanguageEditor* editor = OpenLanguageEditor())
+        guarded("LanguageEditor/Open", [editor] { editor->followLanguage(); });
+    });
+  };
+  hooks.mayReplaceDocument = [] {
+    MainWindow* window = OpenWindow1();
+    return !window || window->controller().mayDiscardChanges();
+  };
+  hooks.closeLanguageWindows = closeLanguageWindows;
+  return hooks;
+}
+
+}  // namespace vnt::ui

@@ -1,0 +1,17 @@
+#pragma once
+// Test seams: a test changes members of the installed services and puts the former set back.
+#include <functional>
+#include <utility>
+
+#include "core/Services.h"
+
+namespace vnt::test {
+
+// Changes members of the set in force; returns the set it replaced, for installServices after.
+inline Services ChangeServices(const std::function<void(Services&)>& change) {
+  Services changed = *services();
+  change(changed);
+  return installServices(std::move(changed));
+}
+
+}  // namespace vnt::test
