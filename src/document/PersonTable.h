@@ -10,54 +10,55 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "core/HugePages.h"
 #include "document/LineTable.h"
 
 namespace vnt {
 
-// One person. The name parts are the given-name and surname parts of the last "1 NAME " line
-// of the record (element 1 of the name lists in the old layout); nothing is trimmed.
+// One person, as read from its table: the texts are views into the table and live as long as it.
+// The name parts are the given-name and surname parts of the last "1 NAME " line of the record
+// (element 1 of the name lists in the old layout); nothing is trimmed.
 struct Datensatz {
-  std::string Indexnummer;   // the record's identifier with its "@" signs
-  std::string Vornamen;      // the part of the name before the first "/"
-  std::string Nachname;      // the part between the first and the second "/"
-  std::int64_t GEDCOMzeile = 0;  // index of the record's name line; 0 without one
-  std::string Geburtsdatum;
-  std::string Taufdatum;
-  std::string Sterbedatum;
-  std::string Bestattungsdatum;  // burial or cremation, the later of the two
-  std::string Geschlecht;        // the sex value trimmed at both ends
+  std::string_view Indexnummer;   // the record's identifier with its "@" signs
+  std::string_view Vornamen;      // the part of the name before the first "/"
+  std::string_view Nachname;      // the part between the first and the second "/"
+  std::int64_t GEDCOMzeile = 0;   // index of the record's name line; 0 without one
+  std::string_view Geburtsdatum;
+  std::string_view Taufdatum;
+  std::string_view Sterbedatum;
+  std::string_view Bestattungsdatum;  // burial or cremation, the later of the two
+  std::string_view Geschlecht;        // the sex value trimmed at both ends
 };
 
-// Element 0 is the empty element; the number of persons is size() - 1.
+// Element 0 is the empty element; the number of persons is size() - 1. Compact: per person one
+// small entry and its texts packed one after another in a single buffer.
 class PersonTable {
  public:
-  PersonTable() : persons_(1) {}
+  PersonTable();
 
-  std::size_t size() const { return persons_.size(); }
-  std::size_t personCount() const { return persons_.size() - 1; }
-  std::int64_t lastIndex() const { return static_cast<std::int64_t>(persons_.size()) - 1; }
-  Datensatz& operator[](std::size_t n) { return persons_[n]; }
-  const Datensatz& operator[](std::size_t n) const { return persons_[n]; }
-  Datensatz& at(std::size_t n) { return persons_.at(n); }
-  const Datensatz& at(std::size_t n) const { return persons_.at(n); }
+  std::size_t size() const { return entries_.size(); }
+  std::size_t personCount() const { return entries_.size() - 1; }
+  std::int64_t lastIndex() const { return static_cast<std::int64_t>(entries_.size()) - 1; }
+  Datensatz operator[](std::size_t n) const;
+  // Bounds-checked read; throws std::out_of_range.
+  Datensatz at(std::size_t n) const;
 
-  // Appends a person and returns its number.
-  std::size_t add() {
-    persons_.emplace_back();
-    return persons_.size() - 1;
-  }
-  // Cuts the table back to its empty element 0.
-  void reset() { persons_.resize(1); persons_[0] = Datensatz(); }
-  void reserve(std::size_t n) {
-    persons_.reserve(n + 1);
-    AdviseHugePages(persons_.data(), persons_.capacity() * sizeof(Datensatz));
-  }
+  // Appends a person (its texts are copied) and returns its number.
+  std::size_t add(const Datensatz& person);
+  // Appends every person of `other` after this table's.
+  void append(const PersonTable& other);
+  void reserve(std::size_t persons, std::size_t textBytes);
+  std::size_t textBytes() const { return texts_.size(); }
 
  private:
-  std::vector<Datensatz> persons_;
+  struct Entry {
+    std::uint64_t offset;  // where the person's packed texts begin in texts_
+    std::int64_t nameLine;
+  };
+  std::vector<Entry> entries_;
+  std::string texts_;  // per person: each text as its length (7 bits a byte) and its bytes
 };
 
 // The lines of one individual record: its level-0 line and the first line after it that belongs

@@ -37,7 +37,7 @@ QString foldKey(const QString& s) {
 
 IndexEntry EntryOf(const Datensatz& person, std::int64_t number) {
   // The christening date stands in for a missing birth date, even when it is empty too.
-  return {person.Vornamen, sortierwert(person.Geburtsdatum.empty() ? person.Taufdatum : person.Geburtsdatum), number};
+  return {std::string(person.Vornamen), sortierwert(person.Geburtsdatum.empty() ? person.Taufdatum : person.Geburtsdatum), number};
 }
 
 // Files the chosen persons: one hash map finds a surname's group, one sort orders the groups.
@@ -55,21 +55,21 @@ PersonIndex FileInto(const PersonTable& persons, const std::function<bool(const 
       index.complete = false;
       break;
     }
-    const Datensatz& person = persons[static_cast<std::size_t>(n)];
+    const Datensatz person = persons[static_cast<std::size_t>(n)];
     if (take && !take(person)) continue;
     IndexEntry entry = EntryOf(person, n);
     std::size_t group;
     if (auto hit = exact.find(person.Nachname); hit != exact.end()) {
       group = hit->second;
     } else {
-      QString name = QString::fromStdString(person.Nachname);
+      QString name = QString::fromUtf8(person.Nachname.data(), static_cast<qsizetype>(person.Nachname.size()));
       const QString key = foldKey(name);
       auto found = byFold.constFind(key);
       if (found != byFold.constEnd()) {
         group = found.value();
       } else {
         group = groups.size();
-        groups.push_back({person.Nachname, {}, {}});
+        groups.push_back({std::string(person.Nachname), {}, {}});
         spelled.push_back(std::move(name));
         byFold.insert(key, group);
       }
@@ -134,7 +134,8 @@ PersonIndex filterByGivenNames(const PersonTable& persons, std::string_view text
   PersonIndex index = FileInto(
       persons,
       [&part](const Datensatz& person) {
-        return QString::fromStdString(person.Vornamen).contains(part, Qt::CaseInsensitive);
+        return QString::fromUtf8(person.Vornamen.data(), static_cast<qsizetype>(person.Vornamen.size()))
+            .contains(part, Qt::CaseInsensitive);
       },
       {});
   for (SurnameGroup& group : index.groups) {
@@ -223,8 +224,10 @@ std::vector<IndexEntry> SortedForPane(const SurnameGroup& group) {
 }
 
 std::string HoverDates(const Datensatz& person) {
-  return (person.Geburtsdatum.empty() ? person.Taufdatum : person.Geburtsdatum) + " - " +
-         (person.Sterbedatum.empty() ? person.Bestattungsdatum : person.Sterbedatum);
+  std::string dates(person.Geburtsdatum.empty() ? person.Taufdatum : person.Geburtsdatum);
+  dates += " - ";
+  dates += person.Sterbedatum.empty() ? person.Bestattungsdatum : person.Sterbedatum;
+  return dates;
 }
 
 }  // namespace vnt::persons

@@ -159,8 +159,8 @@ std::string RecordReader::BemerkungZusammensuchen(std::int64_t noteLine, int lev
 
 std::int64_t RecordLineOfPerson(const PersonTable& persons, const RecordIndex& index, std::int64_t person) {
   if (person < 1 || person > persons.lastIndex()) return -1;
-  const Datensatz& record = persons[static_cast<std::size_t>(person)];
-  const std::optional<RecordEntry> entry = index.DictionaryINDI().find(record.Indexnummer + " INDI");
+  const Datensatz record = persons[static_cast<std::size_t>(person)];
+  const std::optional<RecordEntry> entry = index.DictionaryINDI().find(std::string(record.Indexnummer) + " INDI");
   if (entry && entry->person == person) return entry->line;
   // A repeated identifier names the other record: the person's own record holds its name line.
   if (record.GEDCOMzeile > 0) {

@@ -184,8 +184,12 @@ TEST_F(DocumentLoad, PersonsAreMadeOnFirstNeedFromTheLinesOfTheLastBuild) {
   doc.mutableLines().set(16, "1 NAME Edited /Name/");
   using Fields = std::vector<std::string>;
   auto fields = [](const Datensatz& p) {
-    return Fields{p.Indexnummer, p.Vornamen, p.Nachname, std::to_string(p.GEDCOMzeile), p.Geburtsdatum,
-                  p.Taufdatum, p.Sterbedatum, p.Bestattungsdatum, p.Geschlecht};
+    Fields out;
+    for (std::string_view text : {p.Indexnummer, p.Vornamen, p.Nachname, p.Geburtsdatum, p.Taufdatum,
+                                  p.Sterbedatum, p.Bestattungsdatum, p.Geschlecht})
+      out.emplace_back(text);
+    out.insert(out.begin() + 3, std::to_string(p.GEDCOMzeile));
+    return out;
   };
   const std::shared_ptr<const PersonTable> persons = doc.persons();
   ASSERT_EQ(persons->personCount(), 3u);

@@ -244,6 +244,8 @@ TEST(RecordTable, NameParts) {
       {"/Surname/ Given", "", "Surname"},
       {"Given Other", "Given Other", ""},
       {"Given /Surname", "Given ", "Surname"},
+      // Texts of 128 bytes and more take a longer length in the packed table.
+      {std::string(200, 'g') + " /" + std::string(20000, 's') + "/", std::string(200, 'g') + " ", std::string(20000, 's')},
   };
   for (const Case& c : cases) {
     LineTable lines = table({"0 @I1@ INDI", "1 NAME " + c.value});

@@ -16,11 +16,12 @@ struct P {
 std::shared_ptr<PersonTable> Table(std::initializer_list<P> people) {
   auto table = std::make_shared<PersonTable>();
   for (const P& p : people) {
-    Datensatz& d = (*table)[table->add()];
+    Datensatz d;
     d.Nachname = p.surname;
     d.Vornamen = p.given;
     d.Geburtsdatum = p.birth;
     d.Taufdatum = p.christening;
+    table->add(d);
   }
   return table;
 }
@@ -191,7 +192,12 @@ TEST(IndexBuilder, HandsTheIndexOverOnceAndRefusesASecondStart) {
 TEST(IndexBuilder, CancelledBuildStillSignalsItsEndAndDestroyingWaitsForTheWorker) {
   App();
   auto big = std::make_shared<PersonTable>();
-  for (int i = 0; i < 200000; ++i) (*big)[big->add()].Nachname = "N" + std::to_string(i % 5000);
+  for (int i = 0; i < 200000; ++i) {
+    const std::string surname = "N" + std::to_string(i % 5000);
+    Datensatz d;
+    d.Nachname = surname;
+    big->add(d);
+  }
   bool done = false;
   std::shared_ptr<const PersonIndex> result;
   {
@@ -216,7 +222,12 @@ TEST(IndexBuilder, CancelledBuildStillSignalsItsEndAndDestroyingWaitsForTheWorke
 TEST(IndexBuilder, CancelAndWaitEndsTheWorkerBeforeReturningAndTheEndFollows) {
   App();
   auto big = std::make_shared<PersonTable>();
-  for (int i = 0; i < 200000; ++i) (*big)[big->add()].Nachname = "N" + std::to_string(i % 5000);
+  for (int i = 0; i < 200000; ++i) {
+    const std::string surname = "N" + std::to_string(i % 5000);
+    Datensatz d;
+    d.Nachname = surname;
+    big->add(d);
+  }
   IndexBuilder builder;
   bool done = false;
   std::shared_ptr<const PersonIndex> result;

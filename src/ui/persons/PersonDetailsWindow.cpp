@@ -144,7 +144,7 @@ void PersonDetailsWindow::Aufbauen(long long person) {
     const std::shared_ptr<const RecordIndex> index = doc.recordIndex();
     if (!persons || !index || person < 1 || person > persons->lastIndex())
       throw std::out_of_range("InfoPerson: no person " + std::to_string(person));
-    const Datensatz& record = (*persons)[static_cast<std::size_t>(person)];
+    const Datensatz record = (*persons)[static_cast<std::size_t>(person)];
     persons::PersonDetails details;
     guarded("InfoPerson/DatenSuchen", [&] { details = persons::ReadPerson(doc.lines(), *index, *persons, person); });
     details_ = std::move(details);
@@ -152,7 +152,7 @@ void PersonDetailsWindow::Aufbauen(long long person) {
     StaticText13->setText(details_.father.empty() ? T(147) : Q(details_.father));
     StaticText14->setText(details_.mother.empty() ? T(148) : Q(details_.mother));
 
-    setWindowTitle(QStringLiteral("Individual Record  (INDI): ") + Q(record.Indexnummer));
+    setWindowTitle(QStringLiteral("Individual Record  (INDI): ") + Q(std::string(record.Indexnummer)));
     const std::int64_t nameLine = record.GEDCOMzeile;
     StaticText12->setText(nameLine >= 0 && nameLine <= doc.lines().lastIndex()
                               ? Q(persons::NameOfLine(doc.lines()[static_cast<std::size_t>(nameLine)]))
