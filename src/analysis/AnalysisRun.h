@@ -113,7 +113,6 @@ class AnalysisRun {
   // still ends with its closing finding. Safe from any thread.
   void Stop();
   bool StopRequested() const { return stop_.stop_requested(); }
-  std::stop_token StopToken() const { return stop_.get_token(); }
   // Blocks until the driver has ended (joins it). Safe to call more than once.
   void Wait();
 

@@ -108,7 +108,6 @@ class ResultLists {
   bool isDateFinding(std::size_t errorRow) const;
   bool isAgeFinding(std::size_t errorRow) const;
   bool isBlankFinding(std::size_t errorRow) const;
-  bool linesRemoved() const { return linesRemoved_; }
 
   // Note list: the tag of an individual-tag row ("" for any other row).
   std::string rowTag(std::size_t noteRow) const;

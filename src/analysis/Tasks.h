@@ -96,13 +96,6 @@ constexpr Task TaskOfRow(int row) {
   return Task::FamRecords;
 }
 
-// The record task of a record type.
-constexpr Task RecordTaskOf(RecordType type) {
-  for (const TaskFacts& facts : kTaskFacts)
-    if (facts.kind == TaskKind::Records && facts.records == type) return facts.task;
-  return Task::FamRecords;
-}
-
 // An array with one element per task, indexed by Task.
 template <class T>
 struct PerTask {

@@ -337,10 +337,6 @@ std::uint32_t UnicodeOfAnsel(std::uint16_t anselCode) { return AnselTables().uni
 std::size_t AnselCodesCount() { return AnselTables().anselCount; }
 std::size_t UtfCodesCount() { return AnselTables().utfCount; }
 
-std::uint32_t AnselCombiningMark(unsigned char diacritic) {
-  return diacritic >= 0xE0 ? kMarks[diacritic - 0xE0] : 0;
-}
-
 std::string AnselToUtf8(std::string_view ansel, const ConversionProgress& progress, bool* stopped) {
   if (stopped) *stopped = false;
   const std::size_t n = ansel.size();

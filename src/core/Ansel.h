@@ -23,10 +23,6 @@ std::uint32_t UnicodeOfAnsel(std::uint16_t anselCode);
 std::size_t AnselCodesCount();
 std::size_t UtfCodesCount();
 
-// The Unicode combining mark of an ANSEL diacritic byte (0xE0..0xFE), 0 for a byte that
-// stands for no mark.
-std::uint32_t AnselCombiningMark(unsigned char diacritic);
-
 // Converts ANSEL text to UTF-8. Diacritics stand before their base letter; the result holds
 // the base letter with its marks, composed (NFC). Bytes that map to nothing become the
 // character of the same number. When `progress.stop` is requested, the text converted so far

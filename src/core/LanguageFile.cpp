@@ -310,23 +310,6 @@ const std::vector<CaptionText>& MenuCaptionTexts() {
   return captions;
 }
 
-const std::vector<CaptionText>& MainWindowCaptionTexts() {
-  static const std::vector<CaptionText> captions = [] {
-    std::vector<CaptionText> list = {
-        {"StaticText1", -1, 56, false},   {"StaticText2", -1, 59, false},
-        {"StaticText3", -1, 79, false},   {"StaticText4", -1, 80, false},
-        {"StaticText5", -1, 19, false},   {"StaticText6", -1, 419, false},
-        {"BevelButton2", -1, 424, true},  {"BevelButton3", -1, 425, true},
-        {"BevelButton4", -1, 426, true},  {"BevelButton5", -1, 427, true},
-        {"BevelButton6", -1, 428, true},
-    };
-    // FAM, INDI, OBJE, NOTE, REPO, SOUR, SUBM, SUBN, _LOC: the record-type descriptions.
-    for (int index = 0; index < 9; ++index) list.push_back({"RecordButton", index, 433 + index, true});
-    return list;
-  }();
-  return captions;
-}
-
 void LoadLanguageProperties(const std::string& filePath, const std::string& text) {
   try {
     const auto installed = services();

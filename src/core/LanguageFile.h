@@ -122,8 +122,6 @@ struct CaptionText {
 // The menu items in the order they are captioned ("FileMenu" takes 406 on macOS, else 407),
 // followed by "about" (388) and "HelpLanguageEditor" (623).
 const std::vector<CaptionText>& MenuCaptionTexts();
-// The main window's captions (StaticText1..6) and help tags (BevelButton2..6, RecordButton 0..8).
-const std::vector<CaptionText>& MainWindowCaptionTexts();
 
 // Makes a language current: resets the table to the German texts, reads the language file at
 // `filePath` when it is given and exists, else the language text `text`, sets AktuelleSprache

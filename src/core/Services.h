@@ -27,7 +27,7 @@ struct LanguageHooks {
   std::function<void()> recaptionMenus;
   // Replaces the open document (GEDCOMDatei, Zeilenende, GEDCOMZeilen) with the welcome text.
   std::function<void(const WelcomeDocument&)> setWelcomeDocument;
-  // Only while the main window is open: captions its controls from MainWindowCaptionTexts() ...
+  // Only while the main window is open: captions its controls ...
   std::function<void()> recaptionMainWindow;
   // ... and rebuilds its record table (TabelleBelegen).
   std::function<void()> rebuildRecordTable;

@@ -122,7 +122,6 @@ bool Document::setWelcomeText(std::string text) {
   fileName_.clear();
   changed_ = false;
   encodingName_.clear();
-  declaredEncoding_.clear();
   linesWithBadBytes_.clear();
   badByteMarks_ = {};
   hadUtf8Bom_ = false;
@@ -259,7 +258,6 @@ void LoadJob::finish(std::optional<TextEncoding> choice) {
     file_.marks = BadByteMarks{text, std::move(decoded.badBytes)};
     const std::string badByteNotice = BadByteNotice(FindMarkedLines(lines, file_.marks));
     if (!badByteNotice.empty()) tell(badByteNotice);
-    file_.declared = std::move(decoded.declared);
     file_.encodingName = result_.encodingName;
 
     start = Clock::now();
@@ -299,7 +297,6 @@ LoadOutcome Document::adopt(LoadJob& job) {
       file_ = loaded.path;
       fileName_ = displayNameOf(loaded.path);
       encodingName_ = loaded.encodingName;
-      declaredEncoding_ = std::move(loaded.declared);
       hadUtf8Bom_ = loaded.utf8Bom;
       linesWithBadBytes_ = std::move(loaded.badLines);
       badByteMarks_ = std::move(loaded.marks);
@@ -390,7 +387,6 @@ void Document::clear() {
   hadUtf8Bom_ = false;
   linesWithBadBytes_.clear();
   badByteMarks_ = {};
-  declaredEncoding_.clear();
   lines_.clear();
   text_ = std::make_shared<const std::string>();
   index_ = std::make_shared<RecordIndex>();

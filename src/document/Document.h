@@ -77,7 +77,6 @@ struct LoadedFile {
   LineTable lines;
   std::shared_ptr<const std::string> text;
   std::string encodingName;
-  std::string declared;
   std::vector<std::size_t> badLines;
   BadByteMarks marks;
   bool utf8Bom = false;
@@ -163,8 +162,6 @@ class Document {
   const std::string& encodingName() const { return encodingName_; }
   // The loaded file began with the UTF-8 byte-order mark (the lines never hold it).
   bool hadUtf8ByteOrderMark() const { return hadUtf8Bom_; }
-  // The header's CHAR value as written ("" without one or for UTF-16 decoded by its pattern).
-  const std::string& declaredEncoding() const { return declaredEncoding_; }
   // Indexes (as loaded, sorted) of the lines in which undecodable bytes were replaced by U+FFFD
   // while the file was converted: the encoding analysis reports them.
   const std::vector<std::size_t>& linesWithBadBytes() const { return linesWithBadBytes_; }
@@ -224,7 +221,6 @@ class Document {
   std::string file_;
   std::string fileName_;
   std::string encodingName_;
-  std::string declaredEncoding_;
   std::vector<std::size_t> linesWithBadBytes_;
   BadByteMarks badByteMarks_;
   bool hadUtf8Bom_ = false;

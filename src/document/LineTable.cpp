@@ -369,12 +369,6 @@ std::size_t LineTable::memoryBytes() const {
 }
 
 
-std::vector<LineTable::Span> SplitLineSpans(std::string_view text) {
-  std::vector<LineTable::Span> spans;
-  forEachLine(text, [&](std::size_t offset, std::size_t length) { spans.push_back({offset, length}); });
-  return spans;
-}
-
 std::string FirstLineEnd(std::string_view text) {
   if (text.find("\r\n") != std::string_view::npos) return "\r\n";
   if (text.find("\n\r") != std::string_view::npos) return "\n\r";

@@ -134,13 +134,7 @@ struct RecordIndex {
   // The names the rest of the program knows them by.
   const RecordDictionary& DictionaryFAM() const { return dictionary(RecordType::FAM); }
   const RecordDictionary& DictionaryINDI() const { return dictionary(RecordType::INDI); }
-  const RecordDictionary& DictionaryOBJE() const { return dictionary(RecordType::OBJE); }
   const RecordDictionary& DictionaryNOTE() const { return dictionary(RecordType::NOTE); }
-  const RecordDictionary& DictionaryREPO() const { return dictionary(RecordType::REPO); }
-  const RecordDictionary& DictionarySOUR() const { return dictionary(RecordType::SOUR); }
-  const RecordDictionary& DictionarySUBM() const { return dictionary(RecordType::SUBM); }
-  const RecordDictionary& DictionarySUBN() const { return dictionary(RecordType::SUBN); }
-  const RecordDictionary& Dictionary_LOC() const { return dictionary(RecordType::LOC); }
 };
 
 }  // namespace vnt

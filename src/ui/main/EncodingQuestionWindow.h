@@ -34,7 +34,6 @@ class EncodingQuestionWindow : public QDialog {
 
   // The entry chosen with OK; nothing after Cancel or the close box.
   std::optional<TextEncoding> chosenEncoding() const { return chosen_; }
-  bool cancelled() const { return !chosen_.has_value(); }
 
   // Where the dialog goes over a main window with that frame position and width:
   // 20 below its top, centred (truncated toward zero).

@@ -114,11 +114,6 @@ bool RecordTableModel::isExpandable(const QModelIndex& index) const {
   return false;
 }
 
-bool RecordTableModel::childrenFetched(const QModelIndex& index) const {
-  Node* node = nodeOf(index);
-  return node && node->fetched;
-}
-
 std::vector<std::unique_ptr<RecordTableModel::Node>> RecordTableModel::makeChildren(Node* parent) const {
   // One level below the row: each line at or below the child level, with the lines under an
   // expandable child skipped (they become its own children when it is opened).

@@ -47,7 +47,6 @@ class RecordTableModel : public QAbstractItemModel {
   bool editable() const { return editable_; }
 
   const LineTable* lines() const { return lines_; }
-  LineIndex topRowCount() const { return static_cast<LineIndex>(records_.size()); }
   // Line index of a row, or -1 for a message row or an invalid index.
   LineIndex lineOf(const QModelIndex& index) const;
   // The top-level row whose line is the last one at or before `line` (row 0 when all are after).
@@ -59,7 +58,6 @@ class RecordTableModel : public QAbstractItemModel {
   // Child of `parent` (children must be fetched) whose line is the last at or before `line`.
   QModelIndex childAtOrBefore(const QModelIndex& parent, LineIndex line) const;
   bool isExpandable(const QModelIndex& index) const;
-  bool childrenFetched(const QModelIndex& index) const;
   // Drops the children of a collapsed row; expanding it again reads the line table anew.
   void releaseChildren(const QModelIndex& index);
 
