@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "core/ErrorHandler.h"
+#include "platform/Platform.h"
 
 namespace vnt::persons {
 
@@ -35,6 +36,9 @@ bool IndexBuilder::start(std::shared_ptr<const PersonSource> persons) {
       index = std::make_shared<PersonIndex>();
       index->complete = false;
     }
+    // Filing leaves much freed memory behind (the table's pieces, the surname maps): give it
+    // back before the windows and an analysis need their own.
+    platform::ReleaseFreeMemory();
     QMetaObject::invokeMethod(
         this,
         [this, index] {
