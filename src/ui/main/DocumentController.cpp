@@ -28,7 +28,7 @@ namespace vnt::ui {
 
 namespace {
 
-SearchWindowState CurrentSearchState(const DocumentController& controller) {
+SearchWindowState currentSearchState(const DocumentController& controller) {
   if (Links().searchState) return Links().searchState();
   SearchWindowState state;
   state.text = controller.searchTerm();
@@ -36,12 +36,12 @@ SearchWindowState CurrentSearchState(const DocumentController& controller) {
   return state;
 }
 
-void SearchCaption(int textNumber) {
+void setSearchCaption(int textNumber) {
   if (Links().setSearchButtonCaption) Links().setSearchButtonCaption(textNumber);
 }
 
 // Lets events run about once a second during a long scan; the scan ends when `stop` is requested.
-std::function<bool()> ScanKeepGoing(std::stop_token stop) {
+std::function<bool()> scanKeepGoing(std::stop_token stop) {
   auto last = std::make_shared<std::int64_t>(platform::Ticks());
   return [last, stop] {
     const std::int64_t now = platform::Ticks();
@@ -353,7 +353,7 @@ bool DocumentController::save(bool chooseName) {
 
 void DocumentController::noHit() {
   findPosition_ = 0;
-  SearchCaption(19);
+  setSearchCaption(19);
   view_.beep();
 }
 
@@ -362,7 +362,7 @@ void DocumentController::searchStep(const tools::SearchOptions& search) {
   try {
     const tools::Matcher matcher(search);
     const EscapeStop escape;
-    hit = tools::FindNextHit(doc_.lines(), matcher, findPosition_, ScanKeepGoing(escape.token()));
+    hit = tools::FindNextHit(doc_.lines(), matcher, findPosition_, scanKeepGoing(escape.token()));
   } catch (const tools::PatternError& error) {
     // The position stays: the same step would end the same way.
     view_.showPatternError(error);
@@ -374,14 +374,14 @@ void DocumentController::searchStep(const tools::SearchOptions& search) {
   }
   // The next search starts after the hit, also after a hit on the last line.
   findPosition_ = hit.line + 1;
-  if (view_.showHit(hit.line, hit.offset, hit.length)) SearchCaption(20);
+  if (view_.showHit(hit.line, hit.offset, hit.length)) setSearchCaption(20);
 }
 
 void DocumentController::findNext() {
   guarded("Window1/Weitersuchen", [&] {
     if (busy_) return;  // the table shows the load, not the document
     if (doc_.lines().empty()) return;
-    const SearchWindowState state = CurrentSearchState(*this);
+    const SearchWindowState state = currentSearchState(*this);
     if (state.regex) {
       findRegex(searchTerm_, state.ignoreCase);
       return;
@@ -403,7 +403,7 @@ void DocumentController::findRegex(const std::string& pattern, bool ignoreCase) 
 
 bool DocumentController::findNextFromKeys() {
   return guarded("Window1/TasteWeiter", [&] {
-    const SearchWindowState state = CurrentSearchState(*this);
+    const SearchWindowState state = currentSearchState(*this);
     if (!IEquals(state.text, searchTerm_)) {
       // A changed term starts again from the top.
       view_.selectFirstRow();

@@ -24,7 +24,7 @@ constexpr const char* kPreselected = "WindowsANSI";
 
 EncodingQuestionWindow* shownQuestion = nullptr;
 
-void SetPointSize(QWidget* widget, int points, bool bold = false) {
+void setPointSize(QWidget* widget, int points, bool bold = false) {
   QFont font = widget->font();
   font.setPointSize(points);
   font.setBold(bold);
@@ -98,7 +98,7 @@ EncodingQuestionWindow::EncodingQuestionWindow(QWidget* over)
   title_->setAlignment(Qt::AlignCenter);
   title_->setTextFormat(Qt::PlainText);
   title_->setWordWrap(true);
-  SetPointSize(title_, 13, true);
+  setPointSize(title_, 13, true);
   title_->setText(uiText(391));
 
   prompt_ = new QLabel(this);
@@ -107,27 +107,27 @@ EncodingQuestionWindow::EncodingQuestionWindow(QWidget* over)
   prompt_->setAlignment(Qt::AlignCenter);
   prompt_->setTextFormat(Qt::PlainText);
   prompt_->setWordWrap(true);
-  SetPointSize(prompt_, 11);
+  setPointSize(prompt_, 11);
   prompt_->setText(uiText(392));
 
   list_ = new QComboBox(this);
   list_->setObjectName("PopupMenu1");
   list_->setGeometry(110, 78, 219, 20);
-  SetPointSize(list_, 13);
+  setPointSize(list_, 13);
   for (const EncodingChoice& choice : EncodingChoices()) list_->addItem(QString::fromLatin1(choice.name));
   list_->setCurrentIndex(list_->findText(QString::fromLatin1(kPreselected)));
 
   cancel_ = new QPushButton(this);
   cancel_->setObjectName("PushButton2");
   cancel_->setGeometry(180, 121, 110, 22);
-  SetPointSize(cancel_, 13);
+  setPointSize(cancel_, 13);
   cancel_->setAutoDefault(false);
   cancel_->setText(uiText(24));
 
   ok_ = new QPushButton(this);
   ok_->setObjectName("PushButton1");
   ok_->setGeometry(320, 121, 80, 22);
-  SetPointSize(ok_, 13);
+  setPointSize(ok_, 13);
   ok_->setDefault(true);
   ok_->setText(uiText(22));
 

@@ -47,7 +47,7 @@ namespace vnt::ui {
 
 namespace {
 
-QPointer<MainWindow>& Instance() {
+QPointer<MainWindow>& instance() {
   static QPointer<MainWindow> window;
   return window;
 }
@@ -66,7 +66,7 @@ class Page : public QWidget {
 };
 
 // "Varnolt (name.ged)".
-QString TitleFor(const QString& fileName) { return uiText(196) + QStringLiteral(" (") + fileName + QStringLiteral(")"); }
+QString titleFor(const QString& fileName) { return uiText(196) + QStringLiteral(" (") + fileName + QStringLiteral(")"); }
 
 constexpr std::array<const char*, 9> kRecordTags = {"FAM", "INDI", "OBJE", "NOTE", "REPO",
                                                      "SOUR", "SUBM", "SUBN", "_LOC"};
@@ -75,15 +75,15 @@ constexpr std::array<const char*, 9> kRecordTags = {"FAM", "INDI", "OBJE", "NOTE
 }  // namespace
 
 MainWindow* Window1() {
-  if (!Instance()) {
+  if (!instance()) {
     auto* window = new MainWindow();
     window->setAttribute(Qt::WA_DeleteOnClose, false);
-    Instance() = window;
+    instance() = window;
   }
-  return Instance();
+  return instance();
 }
 
-MainWindow* OpenWindow1() { return Window1Open.load() ? Instance().data() : nullptr; }
+MainWindow* OpenWindow1() { return Window1Open.load() ? instance().data() : nullptr; }
 
 MainWindow::MainWindow()
     : doc_(CurrentDocument()), controller_(std::make_unique<DocumentController>(doc_, static_cast<DocumentView&>(*this))) {
@@ -367,7 +367,7 @@ void MainWindow::closeOtherWindows() {
 
 void MainWindow::showLoading(const QString& fileName) {
   titleBeforeLoad_ = windowTitle();
-  setWindowTitle(TitleFor(fileName));
+  setWindowTitle(titleFor(fileName));
   pages_->setCurrentIndex(1);
   progress_->setRange(0, 0);
   progress_->setValue(0);
@@ -387,7 +387,7 @@ void MainWindow::showConversionEnded() { labels_[5]->hide(); }
 
 void MainWindow::showTitle(Title title) {
   switch (title) {
-    case Title::OfDocument: setWindowTitle(TitleFor(QString::fromStdString(doc_.fileName()))); break;
+    case Title::OfDocument: setWindowTitle(titleFor(QString::fromStdString(doc_.fileName()))); break;
     case Title::BeforeLoad: setWindowTitle(titleBeforeLoad_); break;
     case Title::Plain: setWindowTitle(uiText(196)); break;
   }

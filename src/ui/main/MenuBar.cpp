@@ -192,24 +192,9 @@ void RecaptionMenus() {
 void EnableMenuItems() { MenuItem("AblageAnonymisieren")->setText(QString::fromStdString(Text(597))); }
 
 QAction* FileMenu() { return MenuItem("FileMenu"); }
-QAction* Ablageoeffnen() { return MenuItem("Ablageoeffnen"); }
-QAction* AblageNeuladen() { return MenuItem("AblageNeuladen"); }
 QAction* AblageSichern() { return MenuItem("AblageSichern"); }
 QAction* AblageSichernals() { return MenuItem("AblageSichernals"); }
-QAction* AblageAnonymisieren() { return MenuItem("AblageAnonymisieren"); }
 QAction* FileQuit() { return MenuItem("FileQuit"); }
-QAction* EditMenu() { return MenuItem("EditMenu"); }
-QAction* BearbeitenSuchen() { return MenuItem("BearbeitenSuchen"); }
-QAction* BearbeitenWeitersuchen() { return MenuItem("BearbeitenWeitersuchen"); }
-QAction* EditCut() { return MenuItem("EditCut"); }
-QAction* EditCopy() { return MenuItem("EditCopy"); }
-QAction* EditPaste() { return MenuItem("EditPaste"); }
-QAction* EditClear() { return MenuItem("EditClear"); }
-QAction* EditSelectAll() { return MenuItem("EditSelectAll"); }
-QAction* BearbeitenEinstellungen() { return MenuItem("BearbeitenEinstellungen"); }
-QAction* HilfeMenu() { return MenuItem("HilfeMenu"); }
 QAction* Language() { return MenuItem("Language"); }
-QAction* HelpLanguageEditor() { return MenuItem("HelpLanguageEditor"); }
-QAction* about() { return MenuItem("about"); }
 
 }  // namespace vnt::ui

@@ -25,26 +25,11 @@ void RecaptionMenus();
 // The menu update: the anonymise item takes text 597 of the current language.
 void EnableMenuItems();
 
-// The named items.
+// The named items that are reached directly; MenuItem() reaches every other.
 QAction* FileMenu();
-QAction* Ablageoeffnen();
-QAction* AblageNeuladen();
 QAction* AblageSichern();
 QAction* AblageSichernals();
-QAction* AblageAnonymisieren();
 QAction* FileQuit();
-QAction* EditMenu();
-QAction* BearbeitenSuchen();
-QAction* BearbeitenWeitersuchen();
-QAction* EditCut();
-QAction* EditCopy();
-QAction* EditPaste();
-QAction* EditClear();
-QAction* EditSelectAll();
-QAction* BearbeitenEinstellungen();
-QAction* HilfeMenu();
 QAction* Language();
-QAction* HelpLanguageEditor();
-QAction* about();
 
 }  // namespace vnt::ui

@@ -13,24 +13,9 @@ namespace vnt::ui {
 const QImage& Picture(std::string_view resourceName);
 
 const QImage& button_de();
-const QImage& button_us();
-const QImage& button_es();
-const QImage& button_fr();
-const QImage& button_it();
-const QImage& button_nl();
-const QImage& button_pl();
-const QImage& button_pt();
-const QImage& button_ru();
-const QImage& button_tr();
-const QImage& Head();
-const QImage& Check();
-const QImage& Convert();
-const QImage& Personen();
-const QImage& Lupe_Button();
 const QImage& Varnolt();
 
-// The splitter cursors: none is supplied, so a canvas given one keeps the ordinary pointer.
+// The splitter cursor: none is supplied, so a canvas given one keeps the ordinary pointer.
 const std::optional<QCursor>& Schieber();
-const std::optional<QCursor>& Schieber2();
 
 }  // namespace vnt::ui

@@ -68,7 +68,7 @@ class RowDelegate : public QStyledItemDelegate {
   }
 };
 
-bool ModifierHeld() {
+bool modifierHeld() {
   const auto mods = QGuiApplication::queryKeyboardModifiers();
   return mods & (Qt::AltModifier | Qt::ShiftModifier | Qt::ControlModifier | Qt::MetaModifier);
 }
@@ -98,7 +98,7 @@ RecordTableView::RecordTableView(QWidget* parent) : QTreeView(parent), model_(ne
 void RecordTableView::onExpanded(const QModelIndex& index) {
   if (expanding_) return;
   if (model_->canFetchMore(index)) model_->fetchMore(index);
-  if (ModifierHeld()) openAll(index);
+  if (modifierHeld()) openAll(index);
 }
 
 void RecordTableView::onCollapsed(const QModelIndex& index) {
