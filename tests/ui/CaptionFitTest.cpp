@@ -114,8 +114,8 @@ TEST(CaptionFitTest, NoWindowCutsATextInAnyLanguage) {
          return w;
        }},
       {"about", [] { return static_cast<QWidget*>(SingleWindow<AboutWindow>::get()); }},
-      {"GEDCOM-L", [] { return static_cast<QWidget*>(HinweisGEDCOM_L()); }},
-      {"conversion", [] { return static_cast<QWidget*>(ConvertDialogWindow()); }},
+      {"GEDCOM-L", [] { return static_cast<QWidget*>(SingleWindow<GedcomLNoteWindow>::get()); }},
+      {"conversion", [] { return static_cast<QWidget*>(SingleWindow<ConvertDialog>::get()); }},
       {"anonymiser", [] { return static_cast<QWidget*>(SingleWindow<AnonymiserWindow>::get()); }},
       {"preferences", [] { return static_cast<QWidget*>(SingleWindow<PreferencesWindow>::get()); }},
       {"header", [] {

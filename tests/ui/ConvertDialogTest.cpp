@@ -33,7 +33,7 @@ TEST(ConvertDialogTest, SourceBecomesTargetCountsAndRunsWithoutTouchingTheWindow
   QTemporaryDir dir;
   writeFile(dir.filePath("a.ged"), "0 HEAD\r\n1 CHAR ANSI\r\n0 @I1@ INDI\r\n1 NAME \xE4\r\n0 TRLR\r\n");
   writeFile(dir.filePath("notes.txt"), "x");
-  ConvertDialog* window = ConvertDialogWindow();
+  ConvertDialog* window = SingleWindow<ConvertDialog>::get();
   EXPECT_EQ(window->sourceField()->text(), text(86));
   EXPECT_FALSE(window->startButton()->isEnabled());
 
@@ -56,7 +56,7 @@ TEST(ConvertDialogTest, SourceBecomesTargetCountsAndRunsWithoutTouchingTheWindow
   QApplication::sendEvent(window->sourceField(), &escape);
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_EQ(OpenConvertDialog(), nullptr);
+  EXPECT_EQ(SingleWindow<ConvertDialog>::ifOpen(), nullptr);
 }
 
 TEST(ConvertDialogTest, FolderDialogsSpeakTheInterfaceAndReturnStarts) {
@@ -64,7 +64,7 @@ TEST(ConvertDialogTest, FolderDialogsSpeakTheInterfaceAndReturnStarts) {
   SetLanguages();
   QTemporaryDir dir;
   writeFile(dir.filePath("b.ged"), "0 HEAD\r\n1 CHAR UTF-8\r\n0 TRLR\r\n");
-  ConvertDialog* window = ConvertDialogWindow();
+  ConvertDialog* window = SingleWindow<ConvertDialog>::get();
   window->show();
   struct Seen {
     QString title, prompt, accept;

@@ -206,7 +206,7 @@ TEST_F(LanguageWindows, GetUrlOpensOnlyTheWebAddressAtTheCaret) {
 }
 
 TEST_F(LanguageWindows, GedcomLNoteShowsItsTextListAndLinks) {
-  GedcomLNoteWindow* window = HinweisGEDCOM_L();
+  GedcomLNoteWindow* window = SingleWindow<GedcomLNoteWindow>::get();
   QTextEdit* area = window->TextArea1();
   EXPECT_EQ(window->Info(), QString::fromStdString(WithLineBreaks(Text(499))));
   EXPECT_EQ(area->toPlainText(), window->Info());
@@ -254,11 +254,11 @@ TEST_F(LanguageWindows, GedcomLNoteShowsItsTextListAndLinks) {
 
   press(list, Qt::Key_W, Qt::ControlModifier);
   flushDeletes();
-  EXPECT_EQ(OpenHinweisGEDCOM_L(), nullptr);
-  HinweisGEDCOM_L();
-  press(OpenHinweisGEDCOM_L()->TextArea1(), Qt::Key_Escape);
+  EXPECT_EQ(SingleWindow<GedcomLNoteWindow>::ifOpen(), nullptr);
+  SingleWindow<GedcomLNoteWindow>::get();
+  press(SingleWindow<GedcomLNoteWindow>::ifOpen()->TextArea1(), Qt::Key_Escape);
   flushDeletes();
-  EXPECT_EQ(OpenHinweisGEDCOM_L(), nullptr);
+  EXPECT_EQ(SingleWindow<GedcomLNoteWindow>::ifOpen(), nullptr);
 }
 
 TEST_F(LanguageWindows, AboutWindowTextsLinksAndKeys) {

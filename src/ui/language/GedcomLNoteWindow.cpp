@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QPointer>
 #include <QTableWidget>
 #include <QTextEdit>
 
@@ -16,15 +15,12 @@
 #include "ui/language/LinkText.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/UiPlatform.h"
-#include "ui/tools/ToolWindows.h"
 
 namespace vnt::ui {
 
 namespace {
 
 QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-QPointer<GedcomLNoteWindow> instance;
 
 struct Program {
   const char* name;
@@ -50,9 +46,8 @@ const std::vector<Program>& programsWithoutAcquisition() {
 
 }  // namespace
 
-GedcomLNoteWindow::GedcomLNoteWindow() : QWidget(nullptr, Qt::Window) {
-  setAttribute(Qt::WA_DeleteOnClose);
-  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+GedcomLNoteWindow::GedcomLNoteWindow()
+    : ToolWindow({"HinweisGEDCOM_L"}, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
   setWindowTitle(QStringLiteral("Varnolt"));
   setMinimumSize(650, 350);
   resize(864, 890);
@@ -87,12 +82,14 @@ GedcomLNoteWindow::GedcomLNoteWindow() : QWidget(nullptr, Qt::Window) {
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_->setTabKeyNavigation(false);
   fillList();
-  connect(list_, &QTableWidget::cellClicked, this, &GedcomLNoteWindow::Listbox1_CellClick);
+  connectGuarded(list_, &QTableWidget::cellClicked, this, "HinweisGEDCOM_L/Listbox1/CellClick",
+                 [this](int row, int column) { Listbox1_CellClick(row, column); });
 
   BringApplicationToFront();
   info_ = q(WithLineBreaks(Text(499)));
   text_->setPlainText(info_);
   HighlightURI(text_);
+  opened();
 }
 
 void GedcomLNoteWindow::fillList() {
@@ -150,30 +147,20 @@ bool GedcomLNoteWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == text_->viewport() &&
       (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick))
     TextArea1_MouseDown();
-  if (watched == text_ && event->type() == QEvent::KeyPress && IsClosingKey(static_cast<QKeyEvent*>(event))) {
-    close();
+  if (watched == text_ && event->type() == QEvent::KeyPress &&
+      guardedOr("HinweisGEDCOM_L/TextArea1/KeyDown", false,
+                [&] { return handleClosingKey(static_cast<QKeyEvent*>(event)); }))
     return true;
-  }
   return QWidget::eventFilter(watched, event);
 }
 
 void GedcomLNoteWindow::resizeEvent(QResizeEvent* event) {
-  // The text area follows the width; the list takes the rest of the window.
-  text_->setGeometry(20, 20, width() - 40, 228);
-  list_->setGeometry(20, 260, width() - 40, height() - 280);
+  guarded("HinweisGEDCOM_L/Resized", [&] {
+    // The text area follows the width; the list takes the rest of the window.
+    text_->setGeometry(20, 20, width() - 40, 228);
+    list_->setGeometry(20, 260, width() - 40, height() - 280);
+  });
   QWidget::resizeEvent(event);
 }
-
-void GedcomLNoteWindow::keyPressEvent(QKeyEvent* event) {
-  if (IsClosingKey(event)) close();
-  QWidget::keyPressEvent(event);
-}
-
-GedcomLNoteWindow* HinweisGEDCOM_L() {
-  if (!instance) instance = new GedcomLNoteWindow();
-  return instance;
-}
-
-GedcomLNoteWindow* OpenHinweisGEDCOM_L() { return instance; }
 
 }  // namespace vnt::ui

@@ -2,16 +2,16 @@
 // The GEDCOM-L note window (HinweisGEDCOM_L): what the GEDCOM-L working group is, with its web
 // addresses as links that open on a double click, and the list of the programs taking part, whose
 // link cells open on a click. Modeless, one instance, no stored position. GUI thread only.
-#include <QWidget>
-
 #include <cstdint>
+
+#include "ui/platform/ToolWindow.h"
 
 class QTableWidget;
 class QTextEdit;
 
 namespace vnt::ui {
 
-class GedcomLNoteWindow : public QWidget {
+class GedcomLNoteWindow : public ToolWindow {
   Q_OBJECT
 
  public:
@@ -29,7 +29,6 @@ class GedcomLNoteWindow : public QWidget {
   void Listbox1_CellClick(int row, int column);
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -41,9 +40,5 @@ class GedcomLNoteWindow : public QWidget {
   QTableWidget* list_;
   QString info_;
 };
-
-// The window, made when missing; OpenHinweisGEDCOM_L: the open one or nullptr.
-GedcomLNoteWindow* HinweisGEDCOM_L();
-GedcomLNoteWindow* OpenHinweisGEDCOM_L();
 
 }  // namespace vnt::ui

@@ -161,10 +161,7 @@ void ShowLanguageChooser() {
 
 void InstallLanguageWindows() {
   Links().showAbout = [] { SingleWindow<AboutWindow>::show(); };
-  Links().showGedcomLNote = [] {
-    GedcomLNoteWindow* window = HinweisGEDCOM_L();
-    ShowInFront(window);
-  };
+  Links().showGedcomLNote = [] { SingleWindow<GedcomLNoteWindow>::show(); };
 }
 
 }  // namespace vnt::ui

@@ -65,15 +65,17 @@ bool ToolWindow::keyPressed(QKeyEvent*) { return false; }
 bool ToolWindow::mayClose(bool) { return true; }
 void ToolWindow::closing() {}
 
+bool ToolWindow::handleClosingKey(const QKeyEvent* event) {
+  if (!traits_.closingKeys || !isClosingKey(event)) return false;
+  closingByKey_ = true;
+  close();
+  closingByKey_ = false;
+  return true;
+}
+
 void ToolWindow::keyPressEvent(QKeyEvent* event) {
   bool used = false;
-  guarded(location("KeyDown"), [&] {
-    used = keyPressed(event);
-    if (used || !traits_.closingKeys || !isClosingKey(event)) return;
-    used = true;
-    closingByKey_ = true;
-    close();
-  });
+  guarded(location("KeyDown"), [&] { used = keyPressed(event) || handleClosingKey(event); });
   closingByKey_ = false;
   if (!used) QWidget::keyPressEvent(event);
 }

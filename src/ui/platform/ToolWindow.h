@@ -73,6 +73,10 @@ class ToolWindow : public QWidget {
   void keyPressEvent(QKeyEvent* event) final;
   void closeEvent(QCloseEvent* event) final;
 
+  // Closes the window for a closing key it has (Escape, Ctrl+W), also one that reached a child
+  // control first; true when the key closed it.
+  bool handleClosingKey(const QKeyEvent* event);
+
   // The failure location "Name/handler".
   std::string location(const char* handler) const;
 

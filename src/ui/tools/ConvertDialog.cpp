@@ -1,7 +1,6 @@
 #include "ui/tools/ConvertDialog.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -21,32 +20,26 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "ui/platform/Guard.h"
 #include "core/Notices.h"
+#include "core/Settings.h"
 #include "core/TextTable.h"
 #include "ui/main/WindowLinks.h"
+#include "ui/platform/Guard.h"
 #include "ui/platform/UiPlatform.h"
-#include "ui/platform/WindowPlacement.h"
-#include "ui/tools/ToolWindows.h"
+#include "ui/platform/UiText.h"
 
 namespace vnt::ui {
 
 namespace {
 
-constexpr int kSlot = 10;
-
-QString textOf(int n) { return QString::fromStdString(WithLineBreaks(Text(n))); }
-
-QPointer<ConvertDialog> instance;
-
 // A modal folder dialog in the interface's words: title, prompt and the choose button (text 89),
 // opening in the documents folder. Empty when the user cancels.
 QString ChooseFolder(QWidget* parent, int title, int prompt) {
-  QFileDialog dialog(parent, textOf(title), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+  QFileDialog dialog(parent, uiText(title), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly);
-  dialog.setLabelText(QFileDialog::Accept, textOf(89));
-  dialog.setLabelText(QFileDialog::FileName, textOf(prompt));
+  dialog.setLabelText(QFileDialog::Accept, uiText(89));
+  dialog.setLabelText(QFileDialog::FileName, uiText(prompt));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().constFirst();
 }
@@ -70,26 +63,24 @@ class FolderField : public QLineEdit {
     setColour(Qt::black);
   }
   void showPlaceholder() {
-    setText(textOf(86));
+    setText(uiText(86));
     setColour(QColor(128, 128, 128));
   }
-  bool showsPlaceholder() const { return text() == textOf(86); }
+  bool showsPlaceholder() const { return text() == uiText(86); }
 
  protected:
   void mousePressEvent(QMouseEvent* event) override { event->accept(); }
   void mouseReleaseEvent(QMouseEvent* event) override {
     event->accept();
-    if (isEnabled() && clicked) clicked();
+    guarded("ConvertDialog/TextField/MouseUp", [&] {
+      if (isEnabled() && clicked) clicked();
+    });
   }
   void keyPressEvent(QKeyEvent* event) override {
-    // Return goes on to the window, which starts the conversion. Every other key is taken here;
-    // Escape and Ctrl+W close the window as they do elsewhere in it.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-      event->ignore();
-      return;
-    }
-    if (IsClosingKey(event)) window()->close();
-    event->accept();
+    // Return (which starts the conversion) and the closing keys go on to the window. Every other
+    // key is taken here.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || isClosingKey(event)) event->ignore();
+    else event->accept();
   }
   void dragEnterEvent(QDragEnterEvent* event) override {
     if (event->mimeData()->hasUrls()) event->acceptProposedAction();
@@ -98,10 +89,12 @@ class FolderField : public QLineEdit {
     if (event->mimeData()->hasUrls()) event->acceptProposedAction();
   }
   void dropEvent(QDropEvent* event) override {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.isEmpty() || !urls.first().isLocalFile() || !dropped) return;
-    event->acceptProposedAction();
-    dropped(urls.first().toLocalFile());
+    guarded("ConvertDialog/TextField/DropObject", [&] {
+      const QList<QUrl> urls = event->mimeData()->urls();
+      if (urls.isEmpty() || !urls.first().isLocalFile() || !dropped) return;
+      event->acceptProposedAction();
+      dropped(urls.first().toLocalFile());
+    });
   }
 
  private:
@@ -112,41 +105,41 @@ class FolderField : public QLineEdit {
   }
 };
 
-ConvertDialog::ConvertDialog() : QWidget(nullptr, Qt::Window) {
-  setAttribute(Qt::WA_DeleteOnClose);
-  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+ConvertDialog::ConvertDialog()
+    : ToolWindow({"ConvertDialog", kSlotBatchConversion},
+                 Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint) {
   setMinimumSize(600, 500);
   resize(600, 560);
 
   source_ = new FolderField(this);
   target_ = new FolderField(this);
-  for (int i = 0; i < 5; ++i) options_[i] = new QCheckBox(textOf(396 + i), this);
-  options_[1]->setToolTip(textOf(468));
-  options_[2]->setToolTip(textOf(469));
-  options_[3]->setToolTip(textOf(470));
+  for (int i = 0; i < 5; ++i) options_[i] = new QCheckBox(uiText(396 + i), this);
+  options_[1]->setToolTip(uiText(468));
+  options_[2]->setToolTip(uiText(469));
+  options_[3]->setToolTip(uiText(470));
   for (int i = 0; i < 4; ++i) options_[i]->setChecked(true);
-  latin1_ = new QRadioButton(textOf(403), this);
-  skip_ = new QRadioButton(textOf(404), this);
+  latin1_ = new QRadioButton(uiText(403), this);
+  skip_ = new QRadioButton(uiText(404), this);
   latin1_->setChecked(true);
-  start_ = new QPushButton(textOf(401), this);
+  start_ = new QPushButton(uiText(401), this);
   start_->setEnabled(false);
   start_->setDefault(true);
   log_ = new QPlainTextEdit(this);
   log_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   log_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* logLabel = new QLabel(textOf(405), this);
+  auto* logLabel = new QLabel(uiText(405), this);
   QFont small = logLabel->font();
   small.setPointSize(10);
   logLabel->setFont(small);
 
   auto* folders = new QGridLayout;
-  folders->addWidget(new QLabel(textOf(394), this), 0, 0);
+  folders->addWidget(new QLabel(uiText(394), this), 0, 0);
   folders->addWidget(source_, 0, 1);
-  folders->addWidget(new QLabel(textOf(395), this), 1, 0);
+  folders->addWidget(new QLabel(uiText(395), this), 1, 0);
   folders->addWidget(target_, 1, 1);
   folders->setColumnStretch(1, 1);
   auto* unknown = new QHBoxLayout;
-  unknown->addWidget(new QLabel(textOf(402), this));
+  unknown->addWidget(new QLabel(uiText(402), this));
   unknown->addWidget(latin1_);
   unknown->addWidget(skip_);
   unknown->addStretch();
@@ -183,17 +176,17 @@ ConvertDialog::ConvertDialog() : QWidget(nullptr, Qt::Window) {
     chooseTarget(path);
     refreshCaption();
   };
-  connect(options_[0], &QCheckBox::clicked, this, [this] { recount(); });
-  connect(options_[4], &QCheckBox::clicked, this, [this] {
+  connectGuarded(options_[0], &QCheckBox::clicked, this, "ConvertDialog/CheckBox1.Action", [this] { recount(); });
+  connectGuarded(options_[4], &QCheckBox::clicked, this, "ConvertDialog/CheckBox5.Action", [this] {
     if (!sourceFolder_.isEmpty()) recount();
   });
-  connect(options_[1], &QCheckBox::clicked, this, [this](bool checked) {
+  connectGuarded(options_[1], &QCheckBox::clicked, this, "ConvertDialog/CheckBox2.Action", [](bool checked) {
     if (!checked) hinweis(Text(612));
   });
-  connect(start_, &QPushButton::clicked, this, [this] { startRun(); });
+  connectGuarded(start_, &QPushButton::clicked, this, "ConvertDialog/Pushbutton1.Action", [this] { startRun(); });
 
-  setWindowTitle(textOf(393));
-  FensterpositionSetzen(this, kSlot);
+  setWindowTitle(uiText(393));
+  opened();
 }
 
 ConvertDialog::~ConvertDialog() {
@@ -251,7 +244,7 @@ void ConvertDialog::recount() {
       return;
     }
     start_->setEnabled(false);
-    start_->setText(textOf(87));
+    start_->setText(uiText(87));
     start_->repaint();
     files_ = tools::CollectFiles(sourceFolder_.toStdString(), options());
     refreshCaption();
@@ -259,7 +252,7 @@ void ConvertDialog::recount() {
   });
 }
 
-void ConvertDialog::refreshCaption() { start_->setText(QString::number(files_.size()) + " " + textOf(88)); }
+void ConvertDialog::refreshCaption() { start_->setText(QString::number(files_.size()) + " " + uiText(88)); }
 
 void ConvertDialog::refreshEnabled() {
   start_->setEnabled(!running_ && !sourceFolder_.isEmpty() && !targetFolder_.isEmpty());
@@ -283,8 +276,8 @@ void ConvertDialog::startRun() {
   if (!guarded("ConvertDialog/Pushbutton1.Action", [&] {
     start_->setEnabled(false);
     bool goOn = true;
-    if (!options_[3]->isChecked()) goOn = AskCaution(nullptr, textOf(95), textOf(96), textOf(94), textOf(24));
-    if (options_[1]->isChecked() && !AskCaution(nullptr, textOf(97), textOf(98), textOf(22), textOf(24))) goOn = false;
+    if (!options_[3]->isChecked()) goOn = AskCaution(nullptr, uiText(95), uiText(96), uiText(94), uiText(24));
+    if (options_[1]->isChecked() && !AskCaution(nullptr, uiText(97), uiText(98), uiText(22), uiText(24))) goOn = false;
     if (!goOn) {
       refreshCaption();
       refreshEnabled();
@@ -293,17 +286,19 @@ void ConvertDialog::startRun() {
     log_->clear();
     setRunning(true);
     const std::size_t total = files_.size();
-    start_->setText("0 " + textOf(99) + " " + QString::number(total));
+    start_->setText("0 " + uiText(99) + " " + QString::number(total));
     QPointer<ConvertDialog> self(this);
     auto run = std::make_shared<tools::ConversionRun>(
         sourceFolder_.toStdString(), targetFolder_.toStdString(), options(), LanguageStrings(),
         [self](const std::string& line) {
           const QString text = QString::fromStdString(line);
-          QMetaObject::invokeMethod(self, [self, text] { if (self) self->appendLog(text); }, Qt::QueuedConnection);
+          QMetaObject::invokeMethod(
+              self, [self, text] { guarded("ConvertDialog/Log", [&] { if (self) self->appendLog(text); }); },
+              Qt::QueuedConnection);
         });
     const std::vector<tools::CollectedFile> files = files_;
     if (worker_.joinable()) worker_.join();
-    const QString of = " " + textOf(99) + " ";  // texts are read here, never on the worker
+    const QString of = " " + uiText(99) + " ";  // texts are read here, never on the worker
     worker_ = std::thread([self, run, files, total, of, fileStop = fileStop_] {
       const auto nextFileStop = [fileStop] {
         const std::lock_guard lock(fileStop->mutex);
@@ -314,11 +309,15 @@ void ConvertDialog::startRun() {
           files,
           [self, total, of](std::size_t done) {
             const QString caption = QString::number(done) + of + QString::number(total);
-            QMetaObject::invokeMethod(self, [self, caption] { if (self) self->start_->setText(caption); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                self,
+                [self, caption] { guarded("ConvertDialog/Progress", [&] { if (self) self->start_->setText(caption); }); },
+                Qt::QueuedConnection);
           },
           nextFileStop);
-      QMetaObject::invokeMethod(self, [self] { if (self) self->finishRun(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          self, [self] { guarded("ConvertDialog/RunEnded", [&] { if (self) self->finishRun(); }); },
+          Qt::QueuedConnection);
     });
   }))
     setRunning(false);
@@ -339,39 +338,19 @@ void ConvertDialog::stopCurrentFile() {
   fileStop_->source.request_stop();
 }
 
-void ConvertDialog::keyPressEvent(QKeyEvent* event) {
+bool ConvertDialog::keyPressed(QKeyEvent* event) {
   // Return presses the start button: a plain window has no default button of its own.
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && start_->isEnabled()) {
     start_->click();
-    return;
+    return true;
   }
+  // Escape goes on to close the window, which the run keeps open.
   if (running_ && event->key() == Qt::Key_Escape) stopCurrentFile();
-  if (IsClosingKey(event)) close();
-  QWidget::keyPressEvent(event);
+  return false;
 }
-
-void ConvertDialog::closeEvent(QCloseEvent* event) {
-  // The run walks this window's list and writes into its log: the window stays until it ends.
-  if (running_) {
-    event->ignore();
-    return;
-  }
-  FensterpositionSpeichern(this, kSlot);
-  event->accept();
-}
-
-ConvertDialog* ConvertDialogWindow() {
-  if (!instance) instance = new ConvertDialog();
-  return instance;
-}
-
-ConvertDialog* OpenConvertDialog() { return instance; }
 
 void InstallConvertDialog() {
-  Links().showConvertDialog = [] {
-    ConvertDialog* window = ConvertDialogWindow();
-    ShowInFront(window);
-  };
+  Links().showConvertDialog = [] { SingleWindow<ConvertDialog>::show(); };
 }
 
 }  // namespace vnt::ui

@@ -2,9 +2,6 @@
 // The batch conversion window: source and target folder pickers, the options, the start button
 // and the log. The run works on a thread of its own and reports back through queued calls; while
 // it runs, options and folders are locked and the window stays open.
-#include <QPointer>
-#include <QWidget>
-
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -14,6 +11,7 @@
 #include <vector>
 
 #include "tools/Conversion.h"
+#include "ui/platform/ToolWindow.h"
 
 class QCheckBox;
 class QLabel;
@@ -26,7 +24,7 @@ namespace vnt::ui {
 
 class FolderField;
 
-class ConvertDialog : public QWidget {
+class ConvertDialog : public ToolWindow {
   Q_OBJECT
 
  public:
@@ -55,8 +53,9 @@ class ConvertDialog : public QWidget {
   void stopCurrentFile();
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
+  bool keyPressed(QKeyEvent* event) override;
+  // The run walks this window's list and writes into its log: the window stays until it ends.
+  bool mayClose(bool) override { return !running_; }
 
  private:
   tools::ConversionOptions options() const;
@@ -87,9 +86,6 @@ class ConvertDialog : public QWidget {
   std::shared_ptr<FileStop> fileStop_ = std::make_shared<FileStop>();
 };
 
-// The window, made when missing (ConvertDialog), or nullptr when none is open.
-ConvertDialog* ConvertDialogWindow();
-ConvertDialog* OpenConvertDialog();
 // Installs the accessor into the main window's links.
 void InstallConvertDialog();
 
