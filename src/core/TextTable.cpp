@@ -64,8 +64,8 @@ std::string& AktuelleSprache() {
   static std::string name = "Deutsch";
   return name;
 }
-bool& LanguageEditorOffen() {
-  static bool open = false;
+std::atomic<bool>& LanguageEditorOffen() {
+  static std::atomic<bool> open{false};
   return open;
 }
 

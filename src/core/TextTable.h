@@ -6,6 +6,7 @@
 // whenever the working table may have changed, so a language loaded while an analysis runs never
 // changes a text under a reader: a run keeps the snapshot it was made with, and the error handler
 // reads the one published last.
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,7 +35,7 @@ TextSnapshot CurrentTexts();
 void PublishLanguageStrings();
 TextList& GermanOriginalTexts();    // the built-in German texts, kept from start-up on
 std::string& AktuelleSprache();     // name of the current language
-bool& LanguageEditorOffen();        // the language editor window is open
+std::atomic<bool>& LanguageEditorOffen();  // the language editor window is open
 
 // Stores the built-in German texts into entries 0..665 of LanguageStrings (growing the table
 // when it is shorter); leaves every other entry and property alone.

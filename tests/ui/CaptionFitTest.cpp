@@ -127,7 +127,7 @@ TEST(CaptionFitTest, NoWindowCutsATextInAnyLanguage) {
          while (w->building()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
          return w;
        }},
-      {"language editor", [] { return static_cast<QWidget*>(LanguageEditorWindow()); }},
+      {"language editor", [] { return static_cast<QWidget*>(SingleWindow<LanguageEditor>::show()); }},
       {"search", [] {
          Links().showSearchWindow();
          return Newest();

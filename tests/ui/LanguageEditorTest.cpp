@@ -49,7 +49,7 @@ class LanguageEditorTest : public testing::LanguageFixture {
     LanguageFlag() = runningFlag;
   }
   void TearDown() override {
-    if (LanguageEditor* editor = OpenLanguageEditor()) {
+    if (LanguageEditor* editor = SingleWindow<LanguageEditor>::ifOpen()) {
       answer(615);
       editor->close();
     }
@@ -70,7 +70,7 @@ class LanguageEditorTest : public testing::LanguageFixture {
   }
 
   LanguageEditor* openEditor() {
-    LanguageEditor* editor = LanguageEditorWindow();
+    LanguageEditor* editor = SingleWindow<LanguageEditor>::show();
     editor->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(editor));
     return editor;
@@ -108,7 +108,7 @@ class LanguageEditorTest : public testing::LanguageFixture {
 
 TEST_F(LanguageEditorTest, OpensWithTheRunningLanguageAndClosesWithoutQuestionWhenUntouched) {
   LanguageEditor* editor = openEditor();
-  EXPECT_EQ(LanguageEditorWindow(), editor);  // one window
+  EXPECT_EQ(SingleWindow<LanguageEditor>::show(), editor);  // one window
   EXPECT_TRUE(LanguageEditorOffen());
   EXPECT_EQ(editor->windowTitle().toStdString(), Text(623));
   ASSERT_EQ(editor->rows().size(), GermanOriginalTexts().size());
@@ -122,7 +122,7 @@ TEST_F(LanguageEditorTest, OpensWithTheRunningLanguageAndClosesWithoutQuestionWh
   const TextList before = LanguageStrings();
   answer(615);
   QTest::keyClick(editor, Qt::Key_Escape);
-  EXPECT_EQ(OpenLanguageEditor(), nullptr);  // gone at once, before it is deleted
+  EXPECT_EQ(SingleWindow<LanguageEditor>::ifOpen(), nullptr);  // gone at once, before it is deleted
   QCoreApplication::processEvents();
   EXPECT_FALSE(asked);
   EXPECT_FALSE(LanguageEditorOffen());
@@ -155,14 +155,14 @@ TEST_F(LanguageEditorTest, CloseQuestionCancelKeepsEditsDoNotApplyChangesNothing
   answer(24);
   closeByKey(editor, Qt::Key_W, Qt::ControlModifier);
   EXPECT_TRUE(asked);
-  ASSERT_EQ(OpenLanguageEditor(), editor);
+  ASSERT_EQ(SingleWindow<LanguageEditor>::ifOpen(), editor);
   EXPECT_EQ(editor->rows()[5], "Fünf");
 
   const TextList before = LanguageStrings();
   answer(615);
   closeByKey(editor, Qt::Key_Escape);
   EXPECT_TRUE(asked);
-  EXPECT_EQ(OpenLanguageEditor(), nullptr);
+  EXPECT_EQ(SingleWindow<LanguageEditor>::ifOpen(), nullptr);
   EXPECT_EQ(LanguageStrings(), before);
   EXPECT_EQ(LanguageFlag(), runningFlag);
   EXPECT_FALSE(QFileInfo::exists(settingsFile("language.txt")));
@@ -260,7 +260,7 @@ TEST_F(LanguageEditorTest, FollowsALanguageLoad) {
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(asked);
-  EXPECT_EQ(OpenLanguageEditor(), nullptr);
+  EXPECT_EQ(SingleWindow<LanguageEditor>::ifOpen(), nullptr);
   EXPECT_EQ(AktuelleSprache(), "English");
   EXPECT_NE(LanguageStrings()[2], "zwei");
 }

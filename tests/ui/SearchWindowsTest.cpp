@@ -322,7 +322,7 @@ TEST_F(SearchWindowsTest, HitListGivesExtraHeightToTheList) {
 // An example of the help window can be tried: a typed change stays, coloured, until the next
 // key, which acts on the example put back.
 TEST_F(SearchWindowsTest, RegexHelpExampleKeepsATypedChangeUntilTheNextKey) {
-  ShowRegexHelp();
+  SingleWindow<RegexHelpWindow>::show();
   QWidget* help = TopLevel("RegExHinweise");
   ASSERT_NE(help, nullptr);
   auto* tabs = help->findChild<QTabWidget*>();

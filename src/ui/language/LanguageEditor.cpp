@@ -33,9 +33,8 @@
 #include "core/TextTable.h"
 #include "ui/main/WindowLinks.h"
 #include "ui/platform/Guard.h"
-#include "ui/platform/WindowPlacement.h"
-#include "ui/tools/ToolWindows.h"
 #include "ui/platform/UiPlatform.h"
+#include "ui/platform/UiText.h"
 #include "platform/Platform.h"
 
 namespace vnt::ui {
@@ -43,9 +42,6 @@ namespace vnt::ui {
 namespace {
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
-QString textOf(int n) { return q(Text(n)); }
-
-QPointer<LanguageEditor> instance;
 
 // The Language menu item shows the current language's flag.
 void showFlagInMenu() {
@@ -74,7 +70,7 @@ class TranslationDelegate : public QStyledItemDelegate {
       : QStyledItemDelegate(parent), editStarted_(std::move(editStarted)), move_(std::move(move)) {}
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    editStarted_();
+    guarded("LanguageEditor/Listbox1/CellClick", [&] { editStarted_(); });
     return QStyledItemDelegate::createEditor(parent, option, index);
   }
 
@@ -83,7 +79,8 @@ class TranslationDelegate : public QStyledItemDelegate {
     if (event->type() == QEvent::KeyPress) {
       const int key = static_cast<QKeyEvent*>(event)->key();
       if (key == Qt::Key_Up || key == Qt::Key_Down) {
-        move_(qobject_cast<QWidget*>(watched), key == Qt::Key_Up ? -1 : 1);
+        guarded("LanguageEditor/Listbox1/KeyDown",
+                [&] { move_(qobject_cast<QWidget*>(watched), key == Qt::Key_Up ? -1 : 1); });
         return true;
       }
     }
@@ -110,14 +107,17 @@ class FlagCanvas : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
-    const QImage& bild = LanguageEditorFlagState().bild;
-    if (!bild.isNull()) painter.drawImage(rect(), bild);
+    guarded("LanguageEditor/Canvas2/Paint", [&] {
+      QPainter painter(this);
+      painter.fillRect(rect(), Qt::white);
+      const QImage& bild = LanguageEditorFlagState().bild;
+      if (!bild.isNull()) painter.drawImage(rect(), bild);
+    });
   }
   void dragEnterEvent(QDragEnterEvent* event) override {
-    if (droppedFile(event->mimeData()).isEmpty()) return;
-    event->acceptProposedAction();
+    guarded("LanguageEditor/Canvas2/DragEnter", [&] {
+      if (!droppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+    });
   }
   void dropEvent(QDropEvent* event) override {
     const QString file = droppedFile(event->mimeData());
@@ -176,15 +176,19 @@ QVariant TranslationModel::data(const QModelIndex& index, int role) const {
 }
 
 bool TranslationModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-  if (role != Qt::EditRole || index.column() != 1 || index.row() >= rowCount()) return false;
-  rows_[static_cast<std::size_t>(index.row())] = value.toString().toStdString();
-  emit dataChanged(index.siblingAtColumn(0), index);
-  return true;
+  return guardedOr("LanguageEditor/Listbox1/CellLostFocus", false, [&] {
+    if (role != Qt::EditRole || index.column() != 1 || index.row() >= rowCount()) return false;
+    rows_[static_cast<std::size_t>(index.row())] = value.toString().toStdString();
+    emit dataChanged(index.siblingAtColumn(0), index);
+    return true;
+  });
 }
 
 QVariant TranslationModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  return section == 0 ? QStringLiteral("  ") : textOf(608);
+  return guardedOr("LanguageEditor/Listbox1/HeaderPaint", QVariant(), [&]() -> QVariant {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    return section == 0 ? QStringLiteral("  ") : uiText(608);
+  });
 }
 
 Qt::ItemFlags TranslationModel::flags(const QModelIndex& index) const {
@@ -195,9 +199,9 @@ Qt::ItemFlags TranslationModel::flags(const QModelIndex& index) const {
 
 // ---- Window -------------------------------------------------------------------------------------
 
-LanguageEditor::LanguageEditor() : QWidget(nullptr, Qt::Window) {
-  setAttribute(Qt::WA_DeleteOnClose);
-  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+LanguageEditor::LanguageEditor()
+    : ToolWindow({"LanguageEditor", kSlotLanguageEditor, true, &LanguageEditorOffen()},
+                 Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint) {
   setMinimumSize(650, 300);
   resize(650, 500);
 
@@ -294,7 +298,7 @@ LanguageEditor::LanguageEditor() : QWidget(nullptr, Qt::Window) {
   closeKey->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
   closeKey->setShortcutContext(Qt::WindowShortcut);
   addAction(closeKey);
-  connect(closeKey, &QAction::triggered, this, &QWidget::close);
+  connectGuarded(closeKey, &QAction::triggered, this, "LanguageEditor/KeyDown", [this] { close(); });
 
   connect(apply_, &QPushButton::clicked, this, [this] { guarded("LanguageEditor/Pushbutton1/Action", [&] { applyCommand(); }); });
   connect(new_, &QPushButton::clicked, this, [this] { guarded("LanguageEditor/Pushbutton4/Action", [&] { newCommand(); }); });
@@ -303,9 +307,11 @@ LanguageEditor::LanguageEditor() : QWidget(nullptr, Qt::Window) {
   connect(searchButton_, &QPushButton::clicked, this, [this] { guarded("LanguageEditor/Pushbutton3/Action", [&] { searchCommand(); }); });
   connect(loadPicture_, &QPushButton::clicked, this,
           [this] { guarded("LanguageEditor/Pushbutton6/Action", [&] { loadPictureCommand(); }); });
-  connect(searchText_, &QLineEdit::textChanged, this, [this] { searchButton_->setText(textOf(19)); });
-  connect(name_, &QLineEdit::textChanged, this, [this] { changed_ = true; });
-  connect(flagText_, &QPlainTextEdit::textChanged, this, [this] { changed_ = true; });
+  connectGuarded(searchText_, &QLineEdit::textChanged, this, "LanguageEditor/TextField1/TextChange",
+                 [this] { searchButton_->setText(uiText(19)); });
+  connectGuarded(name_, &QLineEdit::textChanged, this, "LanguageEditor/TextField2/TextChange", [this] { changed_ = true; });
+  connectGuarded(flagText_, &QPlainTextEdit::textChanged, this, "LanguageEditor/TextArea1/TextChange",
+                 [this] { changed_ = true; });
   connect(list_, &QTableView::clicked, this, [this](const QModelIndex& index) {
     guarded("LanguageEditor/Listbox1/CellClick", [&] {
       if (index.column() == 1) list_->edit(index);
@@ -313,14 +319,13 @@ LanguageEditor::LanguageEditor() : QWidget(nullptr, Qt::Window) {
   });
 
   // Opening.
+  opened();
   guarded("LanguageEditor/Open", [&] {
-    LanguageEditorOffen() = true;
     LanguageEditorFlagState() = LanguageEditorFlag{};
     LanguageEditorFlagState().redrawCanvas = [this] {
       canvas_->fitWidth();
       canvas_->update();
     };
-    FensterpositionSetzen(this, kSlotLanguageEditor);
     (void)language::GetLanguageFilePath(language::kCurrentLanguageFile, language::CurrentLanguageFolders());
     fill();
   });
@@ -329,29 +334,27 @@ LanguageEditor::LanguageEditor() : QWidget(nullptr, Qt::Window) {
 LanguageEditor::~LanguageEditor() {
   // However the window goes, the flag codec no longer draws into it (unless a newer editor
   // has taken over already).
-  if (instance && instance != this) return;
-  LanguageEditorOffen() = false;
-  LanguageEditorFlagState() = LanguageEditorFlag{};
+  if (isOpen()) LanguageEditorFlagState() = LanguageEditorFlag{};
 }
 
 QWidget* LanguageEditor::canvas() const { return canvas_; }
 
 void LanguageEditor::caption() {
-  nameLabel_->setText(textOf(421));
-  tabs_->setTabText(0, textOf(608));
-  tabs_->setTabText(1, textOf(607));
-  searchButton_->setText(textOf(19));
-  hint_->setText(QStringLiteral("<CR> = ") + textOf(610));
-  loadPicture_->setText(textOf(606));
-  new_->setText(textOf(605));
-  open_->setText(textOf(409));
-  saveAs_->setText(textOf(411));
-  apply_->setText(textOf(614));
+  nameLabel_->setText(uiText(421));
+  tabs_->setTabText(0, uiText(608));
+  tabs_->setTabText(1, uiText(607));
+  searchButton_->setText(uiText(19));
+  hint_->setText(QStringLiteral("<CR> = ") + uiText(610));
+  loadPicture_->setText(uiText(606));
+  new_->setText(uiText(605));
+  open_->setText(uiText(409));
+  saveAs_->setText(uiText(411));
+  apply_->setText(uiText(614));
 }
 
 void LanguageEditor::fill() {
   caption();
-  setWindowTitle(textOf(623));
+  setWindowTitle(uiText(623));
   model_->setRows(language::RowsOfLanguage(GermanOriginalTexts(), LanguageStrings()));
   // The running flag is shared, not copied: drawing into the editor's picture detaches it, so
   // the running flag changes only when the translation is applied.
@@ -382,9 +385,9 @@ bool LanguageEditor::mayDropChanges() {
   box.setIcon(QMessageBox::Warning);
   box.setTextFormat(Qt::PlainText);
   box.setText(q(WithLineBreaks(Text(613))));
-  QPushButton* apply = box.addButton(textOf(614), QMessageBox::AcceptRole);
-  QPushButton* cancel = box.addButton(textOf(24), QMessageBox::RejectRole);
-  QPushButton* dontApply = box.addButton(textOf(615), QMessageBox::DestructiveRole);
+  QPushButton* apply = box.addButton(uiText(614), QMessageBox::AcceptRole);
+  QPushButton* cancel = box.addButton(uiText(24), QMessageBox::RejectRole);
+  QPushButton* dontApply = box.addButton(uiText(615), QMessageBox::DestructiveRole);
   box.setDefaultButton(apply);
   box.setEscapeButton(cancel);
   box.exec();
@@ -459,7 +462,7 @@ void LanguageEditor::searchCommand() {
   if (hit < 0) {
     QApplication::beep();
     if (before >= 0) list_->selectRow(before);
-    searchButton_->setText(textOf(19));
+    searchButton_->setText(uiText(19));
     von_ = 0;
     return;
   }
@@ -467,7 +470,7 @@ void LanguageEditor::searchCommand() {
   list_->setFocus();
   list_->selectRow(hit);
   list_->scrollTo(model_->index(hit, 1));
-  searchButton_->setText(textOf(20));
+  searchButton_->setText(uiText(20));
 }
 
 void LanguageEditor::moveEdit(QWidget* editor, int step) {
@@ -514,48 +517,18 @@ void LanguageEditor::followLanguage() {
   fill();
 }
 
-void LanguageEditor::keyPressEvent(QKeyEvent* event) {
-  if (IsClosingKey(event)) {
-    close();
-    return;
-  }
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    guarded("LanguageEditor/Pushbutton1/Action", [&] { applyCommand(); });
-    return;
-  }
-  QWidget::keyPressEvent(event);
+bool LanguageEditor::keyPressed(QKeyEvent* event) {
+  if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) return false;
+  guarded("LanguageEditor/Pushbutton1/Action", [&] { applyCommand(); });
+  return true;
 }
 
-void LanguageEditor::closeEvent(QCloseEvent* event) {
-  bool mayClose = true;
-  guarded("LanguageEditor/CancelClose", [&] { mayClose = mayDropChanges(); });
-  if (!mayClose) {
-    event->ignore();
-    return;
-  }
-  guarded("LanguageEditor/close", [&] { FensterpositionSpeichern(this, kSlotLanguageEditor); });
-  LanguageEditorOffen() = false;
-  LanguageEditorFlagState() = LanguageEditorFlag{};
-  // The next Help menu command makes a new editor, even before this one is deleted.
-  if (instance == this) instance = nullptr;
-  event->accept();
-}
+bool LanguageEditor::mayClose(bool) { return mayDropChanges(); }
 
-LanguageEditor* LanguageEditorWindow() {
-  if (!instance) {
-    instance = new LanguageEditor;
-    instance->show();
-  }
-  return instance;
-}
-
-LanguageEditor* OpenLanguageEditor() { return instance; }
+void LanguageEditor::closing() { LanguageEditorFlagState() = LanguageEditorFlag{}; }
 
 void InstallLanguageEditor() {
-  Links().showLanguageEditor = [] {
-    LanguageEditor* editor = LanguageEditorWindow();
-    ShowInFront(editor);
-  };
+  Links().showLanguageEditor = [] { SingleWindow<LanguageEditor>::show(); };
 }
 
 }  // namespace vnt::ui

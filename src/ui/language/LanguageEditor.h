@@ -4,11 +4,11 @@
 // One window at most; modeless. GUI thread only.
 #include <QAbstractTableModel>
 #include <QImage>
-#include <QWidget>
 
 #include <string>
 
 #include "language/EditorTexts.h"
+#include "ui/platform/ToolWindow.h"
 
 class QLabel;
 class QLineEdit;
@@ -40,7 +40,7 @@ class TranslationModel : public QAbstractTableModel {
 
 class FlagCanvas;
 
-class LanguageEditor : public QWidget {
+class LanguageEditor : public ToolWindow {
  public:
   LanguageEditor();
   ~LanguageEditor() override;
@@ -72,8 +72,9 @@ class LanguageEditor : public QWidget {
   int searchStart() const { return von_; }
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
+  bool keyPressed(QKeyEvent* event) override;
+  bool mayClose(bool byUser) override;
+  void closing() override;
 
  private:
   void caption();
@@ -102,10 +103,6 @@ class LanguageEditor : public QWidget {
   bool changed_ = false;  // changes not yet applied (LChanged)
 };
 
-// The editor window, created and opened when there is none.
-LanguageEditor* LanguageEditorWindow();
-// The open editor window, or null.
-LanguageEditor* OpenLanguageEditor();
 // Puts the editor into the window links.
 void InstallLanguageEditor();
 

@@ -53,7 +53,7 @@ LanguageHooks languageLoadHooks() {
   // A language load ends its handler first; then an open editor follows the new language.
   hooks.languageLoaded = [] {
     QTimer::singleShot(0, [] {
-      if (LanguageEditor* editor = OpenLanguageEditor())
+      if (LanguageEditor* editor = SingleWindow<LanguageEditor>::ifOpen())
         guarded("LanguageEditor/Open", [editor] { editor->followLanguage(); });
     });
   };

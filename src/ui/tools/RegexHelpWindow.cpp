@@ -3,28 +3,25 @@
 #include <algorithm>
 #include <array>
 
-#include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QTabWidget>
 #include <QTreeWidget>
 
 #include "ui/main/NamedPictures.h"
 #include "core/Settings.h"
 #include "core/TextTable.h"
-#include "ui/platform/WindowPlacement.h"
+#include "ui/platform/Guard.h"
+#include "ui/platform/UiText.h"
 #include "ui/tools/PatternField.h"
 #include "ui/tools/SearchWindows.h"
 
 namespace vnt::ui {
 
 namespace {
-
-QString T(int n) { return QString::fromStdString(Text(n)); }
 
 // The logo, scaled into the whole control.
 class Logo : public QWidget {
@@ -33,10 +30,12 @@ class Logo : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    const QImage& picture = Varnolt();
-    if (picture.isNull()) return;
-    QPainter painter(this);
-    painter.drawImage(rect(), picture);
+    guarded("RegExHinweise/Canvas1/Paint", [&] {
+      const QImage& picture = Varnolt();
+      if (picture.isNull()) return;
+      QPainter painter(this);
+      painter.drawImage(rect(), picture);
+    });
   }
 };
 
@@ -46,107 +45,93 @@ class Logo : public QWidget {
 class ExampleField : public PatternField {
  public:
   ExampleField(const QString& example, QWidget* parent) : PatternField(parent), example_(example) {
-    connect(this, &QLineEdit::textChanged, this, [this] { colourText(); });
+    connectGuarded(this, &QLineEdit::textChanged, this, "RegExHinweise/Beispieltext/TextChange", [this] { colourText(); });
     setText(example_);
   }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
-    if (text() != example_) {
-      const int cursor = std::min(cursorPosition(), static_cast<int>(example_.size()));
-      setText(example_);
-      setCursorPosition(cursor);
-    }
-    PatternField::keyPressEvent(event);
+    guarded("RegExHinweise/Beispieltext/KeyDown", [&] {
+      if (text() != example_) {
+        const int cursor = std::min(cursorPosition(), static_cast<int>(example_.size()));
+        setText(example_);
+        setCursorPosition(cursor);
+      }
+      PatternField::keyPressEvent(event);
+    });
   }
 
  private:
   const QString example_;
 };
 
-class RegexHelpWindow : public QWidget {
- public:
-  RegexHelpWindow() {
-    setObjectName("RegExHinweise");
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
-    setFixedSize(750, 500);
-    QFont font13 = font();
-    font13.setPixelSize(13);  // the design's 13 points are screen pixels
-    setFont(font13);
-    auto* tabs = new QTabWidget(this);
-    tabs->setGeometry(30, 17, 691, 460);
-
-    auto* table = new QTreeWidget;
-    table->setRootIsDecorated(false);
-    table->setHeaderLabels({T(627), T(628)});
-    table->setColumnWidth(0, 90);
-    static const char* const kConstructs[] = {
-        ".", "[a-z0-9]", "[^a-z0-9]", "\\d", "\\D", "\\w", "\\W", "\\s", "\\S", "\\n", "\\r", "\\t",
-        "\\metachar", "(abc)", "x?", "x*", "x+", "x{m,n}", "abc", "a|b|c", "\\b", "^", "$"};
-    for (int i = 0; i < 23; ++i) new QTreeWidgetItem(table, {QString::fromLatin1(kConstructs[i]), T(629 + i)});
-    // The first column fits its longest construct ("\\metachar").
-    table->resizeColumnToContents(0);
-    table->setColumnWidth(0, std::max(90, table->columnWidth(0) + 8));
-    auto* tablePage = new QWidget;
-    table->setParent(tablePage);
-    table->setGeometry(28, 36, 635, 390);
-
-    auto* notesPage = new QWidget;
-    auto* notes = new QLabel(notesPage);
-    notes->setTextFormat(Qt::PlainText);
-    notes->setWordWrap(true);
-    notes->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    notes->setText(T(652) + "\n\n" + T(653) + "\n\n" + T(654) + "\n\n" +
-                   QStringLiteral("( ) [ ] { } \\ * . & ^ + | ?") + "\n\n" + T(655));
-    notes->setGeometry(28, 40, 572, 350);  // ends left of the logo, so no word runs beneath it
-    auto* logo = new Logo(notesPage);
-    logo->setGeometry(610, 305, 64, 64);
-
-    auto* examplesPage = new QWidget;
-    static const char* const kExamples[] = {"Meier", "Meier\\b", "\\bMeier", "\\bMeier\\b", "M[a|e][i|y]e?r",
-                                            "Meier|Schulz", "\\bMeier\\b|\\bSchulz\\b"};
-    for (int k = 0; k < 7; ++k) {
-      auto* field = new ExampleField(QString::fromLatin1(kExamples[k]), examplesPage);
-      field->setObjectName(QStringLiteral("Beispieltext%1").arg(k));
-      field->setGeometry(20, 20 + 57 * k, 180, 22);
-      auto* explanation = new QLabel(T(656 + k), examplesPage);
-      explanation->setTextFormat(Qt::PlainText);
-      // Two lines' room up to the next example, for the explanations that need them.
-      explanation->setWordWrap(true);
-      explanation->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-      explanation->setGeometry(20, 44 + 57 * k, 651, 33);
-    }
-    auto* closing = new QLabel(T(663), examplesPage);
-    closing->setTextFormat(Qt::PlainText);
-    closing->setAlignment(Qt::AlignCenter);
-    QFont bold = closing->font();
-    bold.setBold(true);
-    closing->setFont(bold);
-    closing->setGeometry(20, 405, 651, 20);
-
-    tabs->addTab(tablePage, T(625));
-    tabs->addTab(notesPage, T(385));
-    tabs->addTab(examplesPage, T(626));
-    tabs->setCurrentIndex(1);
-    FensterpositionSetzen(this, kSlotRegExHelp);
-    setWindowTitle(T(624));
-  }
-
- protected:
-  void closeEvent(QCloseEvent* event) override {
-    FensterpositionSpeichern(this, kSlotRegExHelp);
-    event->accept();
-  }
-};
-
 }  // namespace
 
-void ShowRegexHelp() {
-  static QPointer<RegexHelpWindow> window;
-  if (!window) window = new RegexHelpWindow();
-  window->show();
-  window->raise();
+RegexHelpWindow::RegexHelpWindow()
+    : ToolWindow({"RegExHinweise", kSlotRegExHelp, false},
+                 Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint) {
+  setObjectName("RegExHinweise");
+  setFixedSize(750, 500);
+  QFont font13 = font();
+  font13.setPixelSize(13);  // the design's 13 points are screen pixels
+  setFont(font13);
+  auto* tabs = new QTabWidget(this);
+  tabs->setGeometry(30, 17, 691, 460);
+
+  auto* table = new QTreeWidget;
+  table->setRootIsDecorated(false);
+  table->setHeaderLabels({uiText(627), uiText(628)});
+  table->setColumnWidth(0, 90);
+  static const char* const kConstructs[] = {
+      ".", "[a-z0-9]", "[^a-z0-9]", "\\d", "\\D", "\\w", "\\W", "\\s", "\\S", "\\n", "\\r", "\\t",
+      "\\metachar", "(abc)", "x?", "x*", "x+", "x{m,n}", "abc", "a|b|c", "\\b", "^", "$"};
+  for (int i = 0; i < 23; ++i) new QTreeWidgetItem(table, {QString::fromLatin1(kConstructs[i]), uiText(629 + i)});
+  // The first column fits its longest construct ("\\metachar").
+  table->resizeColumnToContents(0);
+  table->setColumnWidth(0, std::max(90, table->columnWidth(0) + 8));
+  auto* tablePage = new QWidget;
+  table->setParent(tablePage);
+  table->setGeometry(28, 36, 635, 390);
+
+  auto* notesPage = new QWidget;
+  auto* notes = new QLabel(notesPage);
+  notes->setTextFormat(Qt::PlainText);
+  notes->setWordWrap(true);
+  notes->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  notes->setText(uiText(652) + "\n\n" + uiText(653) + "\n\n" + uiText(654) + "\n\n" +
+                 QStringLiteral("( ) [ ] { } \\ * . & ^ + | ?") + "\n\n" + uiText(655));
+  notes->setGeometry(28, 40, 572, 350);  // ends left of the logo, so no word runs beneath it
+  auto* logo = new Logo(notesPage);
+  logo->setGeometry(610, 305, 64, 64);
+
+  auto* examplesPage = new QWidget;
+  static const char* const kExamples[] = {"Meier", "Meier\\b", "\\bMeier", "\\bMeier\\b", "M[a|e][i|y]e?r",
+                                          "Meier|Schulz", "\\bMeier\\b|\\bSchulz\\b"};
+  for (int k = 0; k < 7; ++k) {
+    auto* field = new ExampleField(QString::fromLatin1(kExamples[k]), examplesPage);
+    field->setObjectName(QStringLiteral("Beispieltext%1").arg(k));
+    field->setGeometry(20, 20 + 57 * k, 180, 22);
+    auto* explanation = new QLabel(uiText(656 + k), examplesPage);
+    explanation->setTextFormat(Qt::PlainText);
+    // Two lines' room up to the next example, for the explanations that need them.
+    explanation->setWordWrap(true);
+    explanation->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    explanation->setGeometry(20, 44 + 57 * k, 651, 33);
+  }
+  auto* closing = new QLabel(uiText(663), examplesPage);
+  closing->setTextFormat(Qt::PlainText);
+  closing->setAlignment(Qt::AlignCenter);
+  QFont bold = closing->font();
+  bold.setBold(true);
+  closing->setFont(bold);
+  closing->setGeometry(20, 405, 651, 20);
+
+  tabs->addTab(tablePage, uiText(625));
+  tabs->addTab(notesPage, uiText(385));
+  tabs->addTab(examplesPage, uiText(626));
+  tabs->setCurrentIndex(1);
+  setWindowTitle(uiText(624));
+  opened();
 }
 
 }  // namespace vnt::ui

@@ -1,10 +1,88 @@
 #pragma once
-// The search window and the hit-list window (SearchWindows.cpp) and the regular-expression help
-// window (RegexHelpWindow.cpp). GUI thread only.
+// The search window (Suchfenster) and the hit-list window (ZeigeAlle) (SearchWindows.cpp), and the
+// regular-expression help window (RegExHinweise, RegexHelpWindow.cpp). GUI thread only.
+#include <vector>
+
+#include "document/LineTable.h"
+#include "tools/SearchReplace.h"
+#include "ui/platform/ToolWindow.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+
 namespace vnt::ui {
 
+class PatternField;
+class SearchLinesModel;
+class SearchBadge;
+
+// ZeigeAlle: the count label, the hits, and the line table below them.
+class HitListWindow : public ToolWindow {
+  Q_OBJECT
+
+ public:
+  HitListWindow();
+  // Shows the hits of `lines` (a snapshot of the line table) and the table beneath them.
+  void fill(const LineTable& lines, std::vector<LineIndex> hits);
+  void clearHits();
+
+ private:
+  // The first selected hit's line goes to the top of the text area.
+  void scrollToHit();
+
+  QLabel* count_;
+  QListView* hits_;
+  SearchLinesModel* hitsModel_;
+  QListView* text_;
+  SearchLinesModel* textModel_;
+};
+
+// Suchfenster: search, find next, list all hits, replace all. A change of the interface language
+// closes it.
+class SearchWindow : public ToolWindow {
+  Q_OBJECT
+
+ public:
+  SearchWindow();
+  void languageChanged() override { close(); }
+
+  PatternField* field;
+  QLineEdit* replacement;
+  QCheckBox* regex;
+  QCheckBox* ignoreCase;
+  QPushButton* button;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closing() override;
+
+ private:
+  tools::SearchOptions options() const;
+  // The term of a search step, a listing or a replacement is the one the window opens with next
+  // time and the one find next goes on with.
+  void rememberTerm();
+  // Every change sends find-next back to the first line; with the RegEx box on the term is coloured.
+  void textChanged();
+  void searchStep();
+  void showAllHits();
+  // Replace-all over the line table. After a run that changed lines the record table,
+  // dictionaries and person table are rebuilt, since identifiers and names may have changed.
+  void replaceAll();
+
+  SearchBadge* badge_;
+};
+
+// RegExHinweise: the help window on regular expressions. It has no closing keys.
+class RegexHelpWindow : public ToolWindow {
+  Q_OBJECT
+
+ public:
+  RegexHelpWindow();
+};
+
 void InstallSearchWindows();
-// RegExHinweise: shows the help window on regular expressions, made on first use.
-void ShowRegexHelp();
 
 }  // namespace vnt::ui
