@@ -12,6 +12,7 @@
 #include "ui/main/MenuBar.h"
 #include "ui/main/WindowLinks.h"
 #include "ui/platform/Guard.h"
+#include "ui/platform/ToolWindow.h"
 #include "ui/platform/UiPlatform.h"
 
 namespace vnt::ui {
@@ -27,12 +28,13 @@ void setWelcomeDocument(const WelcomeDocument& welcome) {
   if (MainWindow* window = OpenWindow1()) window->setWindowTitle(QStringLiteral("Varnolt"));
 }
 
+// The language changes: every open tool window does what a change of language does to it (the
+// header information and search windows close).
 void closeLanguageWindows() {
   const WindowLinks& links = Links();
   if (AnalysefensterOffen && links.closeAnalysis) links.closeAnalysis();
   if (PersonenlisteOffen && links.closePersonList) links.closePersonList();
-  if (infoOffen && links.closeHeaderInfo) links.closeHeaderInfo();
-  if (SuchfensterOffen && links.closeSearchWindow) links.closeSearchWindow();
+  ToolWindow::changeLanguage();
 }
 
 }  // namespace

@@ -1,0 +1,125 @@
+// Every tool window through its accessor: where it is placed and stored, its closing keys, its
+// open flag and what a change of the interface language does to it.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <atomic>
+#include <functional>
+
+#include "TestApplication.h"
+#include "core/LanguageTestSupport.h"
+#include "core/Settings.h"
+#include "core/TextTable.h"
+#include "core/WindowFlags.h"
+#include "ui/language/AboutWindow.h"
+#include "ui/language/GedcomLNoteWindow.h"
+#include "ui/language/LanguageEditor.h"
+#include "ui/platform/ToolWindow.h"
+#include "ui/tools/AnonymiserWindow.h"
+#include "ui/tools/ConvertDialog.h"
+#include "ui/tools/HeaderWindows.h"
+#include "ui/tools/PreferencesWindow.h"
+#include "ui/tools/SearchWindows.h"
+
+namespace vnt::ui {
+namespace {
+
+constexpr int kNoSlot = ToolWindowTraits::kNoSlot;
+
+struct ToolWindowCase {
+  const char* name;
+  std::function<ToolWindow*()> open;  // through the window's accessor
+  int slot;                           // placed from and stored into, or kNoSlot
+  bool closingKeys;                   // Escape and Ctrl+W close it
+  std::atomic<bool>* openFlag;        // set while open, or none
+  bool closesOnLanguageChange;
+};
+
+template <class Window>
+std::function<ToolWindow*()> accessor() {
+  return [] { return static_cast<ToolWindow*>(SingleWindow<Window>::show()); };
+}
+
+class ToolWindowTable : public testing::LanguageFixture {
+ protected:
+  void SetUp() override {
+    test::TestApplication();
+    LanguageFixture::SetUp();
+    VorgabenSetzen();
+  }
+  void TearDown() override {
+    for (ToolWindow* window : ToolWindow::openWindows()) window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    LanguageFixture::TearDown();
+  }
+
+  static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+};
+
+TEST_F(ToolWindowTable, EveryToolWindowKeepsItsSlotKeysFlagAndLanguageRule) {
+  const ToolWindowCase cases[] = {
+      {"about", accessor<AboutWindow>(), kSlotAbout, true, nullptr, false},
+      {"anonymiser", accessor<AnonymiserWindow>(), kSlotAnonymiser, true, nullptr, false},
+      {"preferences", accessor<PreferencesWindow>(), kSlotPreferences, true, nullptr, false},
+      {"GEDCOM-L note", accessor<GedcomLNoteWindow>(), kNoSlot, true, nullptr, false},
+      {"conversion", accessor<ConvertDialog>(), kSlotBatchConversion, true, nullptr, false},
+      {"header information", accessor<HeaderInfoWindow>(), kSlotHeaderInfo, true, &infoOffen, true},
+      {"corporation address", accessor<AddressWindow>(), kSlotSenderAddress, true, nullptr, false},
+      {"search", accessor<SearchWindow>(), kSlotSearch, true, &SuchfensterOffen, true},
+      {"hit list", accessor<HitListWindow>(), kSlotSearchHits, true, nullptr, false},
+      {"regular-expression help", accessor<RegexHelpWindow>(), kSlotRegExHelp, false, nullptr, false},
+      {"language editor", accessor<LanguageEditor>(), kSlotLanguageEditor, true, &LanguageEditorOffen(), false},
+  };
+  int shift = 0;
+  for (const ToolWindowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    shift += 7;
+
+    // Open: the flag is set; a second call brings the same window back.
+    ToolWindow* window = c.open();
+    ASSERT_TRUE(window->isOpen());
+    EXPECT_EQ(c.open(), window);
+    if (c.openFlag) {
+      EXPECT_TRUE(c.openFlag->load());
+    }
+
+    // Closing keys, each a real key press on the window; the rectangle goes into the slot.
+    window->move(200 + shift, 150 + shift);
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_EQ(window->isOpen(), !c.closingKeys);
+    if (c.closingKeys) {
+      if (c.openFlag) {
+        EXPECT_FALSE(c.openFlag->load());
+      }
+      if (c.slot != kNoSlot) {
+        EXPECT_EQ(Fensterleft[static_cast<std::size_t>(c.slot)], 200 + shift);
+        EXPECT_EQ(Fenstertop[static_cast<std::size_t>(c.slot)], 150 + shift);
+      }
+      settle();
+      window = c.open();
+      ASSERT_TRUE(window->isOpen());
+      QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+      EXPECT_FALSE(window->isOpen());
+      settle();
+      window = c.open();
+    }
+
+    // A change of the interface language.
+    ToolWindow::changeLanguage();
+    EXPECT_EQ(window->isOpen(), !c.closesOnLanguageChange);
+    if (c.openFlag) {
+      EXPECT_EQ(c.openFlag->load(), !c.closesOnLanguageChange);
+    }
+    window->close();
+    EXPECT_FALSE(window->isOpen());
+    if (c.openFlag) {
+      EXPECT_FALSE(c.openFlag->load());
+    }
+    settle();
+  }
+}
+
+}  // namespace
+}  // namespace vnt::ui
