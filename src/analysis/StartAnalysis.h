@@ -29,6 +29,16 @@ struct RunChoice {
 // they switch 5.5.1 on unless the version was chosen too.
 RunConfig ConfigFor(const HeaderVersion& header, const RunChoice& choice);
 
+// What the main window hands to the results window to start a run: the options read from the header.
+struct AnalysisStart {
+  std::string title;        // text 2, a blank and the file's name
+  bool version55 = false;   // RadioButton1 (else RadioButton2, GEDCOM 5.5.1)
+  bool addendum = false;    // CheckBox1
+  int releaseRow = 0;       // PopupMenu1: 0 none, 1 "R1", 2 "R2"
+  int checkAddendum = 0;    // the CheckAddendum the run uses
+  std::shared_ptr<const HeaderModel> header;  // the header these were read from, for the run
+};
+
 struct StartRequest {
   AnalysisInput input;
   RunChoice choice;

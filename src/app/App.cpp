@@ -13,18 +13,20 @@
 #include "document/Document.h"
 #include "document/FileTypes.h"
 #include "ui/analysis/ResultsWindow.h"
+#include "ui/language/AboutWindow.h"
 #include "ui/language/LanguageChooser.h"
 #include "ui/language/LanguageEditor.h"
 #include "ui/language/LanguageLoad.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MenuBar.h"
-#include "ui/main/WindowLinks.h"
 #include "ui/persons/PersonListWindow.h"
 #include "ui/platform/Guard.h"
+#include "ui/platform/ToolWindow.h"
 #include "ui/platform/UiPlatform.h"
 #include "ui/tools/AnonymiserWindow.h"
 #include "ui/tools/ConvertDialog.h"
 #include "ui/tools/PreferencesWindow.h"
+#include "ui/tools/SearchWindows.h"
 #include "ui/tools/ToolWindows.h"
 
 namespace vnt::app {
@@ -89,12 +91,12 @@ bool App::reload() {
 }
 
 bool App::anonymise() {
-  if (ui::Links().showAnonymiser) ui::Links().showAnonymiser();
+  ui::SingleWindow<ui::AnonymiserWindow>::show();
   return true;
 }
 
 bool App::showSearch() {
-  if (ui::Links().showSearchWindow) ui::Links().showSearchWindow();
+  ui::SingleWindow<ui::SearchWindow>::show();
   return true;
 }
 
@@ -104,7 +106,7 @@ bool App::findNext() {
 }
 
 bool App::showPreferences() {
-  if (ui::Links().showPreferences) ui::Links().showPreferences();
+  ui::SingleWindow<ui::PreferencesWindow>::show();
   return true;
 }
 
@@ -119,12 +121,12 @@ bool App::chooseLanguage() {
 }
 
 bool App::showLanguageEditor() {
-  if (ui::Links().showLanguageEditor) ui::Links().showLanguageEditor();
+  ui::SingleWindow<ui::LanguageEditor>::show();
   return true;
 }
 
 bool App::showAbout() {
-  if (ui::Links().showAbout) ui::Links().showAbout();
+  ui::SingleWindow<ui::AboutWindow>::show();
   return true;
 }
 
@@ -145,7 +147,10 @@ void registerMenuHandlers(App& app) {
 Services windowServices() {
   Services windows;
   windows.language = ui::languageLoadHooks();
-  windows.stopDocumentWork = [] { ui::StopDocumentWork(); };
+  windows.stopDocumentWork = [] {
+    ui::stopResultsRun();
+    ui::stopPersonIndex();
+  };
   return windows;
 }
 
@@ -162,14 +167,6 @@ int run(App& app, const QStringList& documents) {
   InitFileTypes();
   ui::MenuBar1();
   registerMenuHandlers(app);
-  ui::InstallToolWindows();
-  ui::InstallPersonWindows();
-  ui::InstallAnalysisWindows();
-  ui::InstallConvertDialog();
-  ui::InstallPreferencesWindow();
-  ui::InstallLanguageEditor();
-  ui::InstallLanguageWindows();
-  ui::InstallAnonymiserWindow();
   app.eventOpen();
   ui::EnableMenuItems();
   ui::Window1()->show();

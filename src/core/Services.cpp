@@ -30,4 +30,9 @@ Services installServices(Services replacement) {
   return *old;
 }
 
+void stopDocumentWork() {
+  const auto installed = services();
+  if (installed->stopDocumentWork) installed->stopDocumentWork();
+}
+
 }  // namespace vnt

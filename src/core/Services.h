@@ -11,6 +11,7 @@
 
 namespace vnt {
 
+struct AnalysisStart;
 struct WelcomeDocument;
 
 // What loading and choosing a language need of the windows. GUI thread only.
@@ -39,7 +40,7 @@ struct LanguageHooks {
   // A chosen language differs from the current one: closes the analysis results, person list,
   // header information and search windows that are open.
   std::function<void()> closeLanguageWindows;
-  // Loads a language file as the interface language; a test replaces it.
+  // A test's seam in place of loading a language file as the interface language.
   // Empty: LoadLanguageProperties(file, "").
   std::function<void(const std::string& file)> loadLanguageFile;
 };
@@ -65,11 +66,17 @@ struct Services {
   // Stops every worker that reads the open document (analysis runs, the person-index build) and
   // waits for each to end, before the line table is rewritten in place.
   std::function<void()> stopDocumentWork;
+  // A test's seam in place of the results window's start of a run (the main window's analysis
+  // button). Empty: the results window opens afresh and starts the run.
+  std::function<void(const AnalysisStart&)> startAnalysis;
 };
 
 // The set in force (never null); it stays valid for the holder while another set is installed.
 std::shared_ptr<const Services> services();
 // Makes `replacement` the set in force; returns the set it replaces.
 Services installServices(Services replacement);
+
+// Runs the installed stopDocumentWork, when there is one.
+void stopDocumentWork();
 
 }  // namespace vnt

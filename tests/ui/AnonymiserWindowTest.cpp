@@ -18,7 +18,6 @@
 #include "core/TextTable.h"
 #include "document/Document.h"
 #include "ui/main/MainWindow.h"
-#include "ui/main/WindowLinks.h"
 #include "ui/tools/AnonymiserWindow.h"
 
 namespace vnt::ui {
@@ -46,7 +45,6 @@ class AnonymiserWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::ResetProgramState();
-    InstallAnonymiserWindow();
   }
   void TearDown() override {
     if (AnonymiserWindow* window = SingleWindow<AnonymiserWindow>::ifOpen()) window->close();
@@ -54,7 +52,7 @@ class AnonymiserWindowTest : public ::testing::Test {
     CurrentDocument().setChanged(false);
   }
   AnonymiserWindow* open() {
-    Links().showAnonymiser();
+    SingleWindow<AnonymiserWindow>::show();
     return SingleWindow<AnonymiserWindow>::ifOpen();
   }
 };
@@ -84,7 +82,7 @@ TEST_F(AnonymiserWindowTest, OpensWithTheInitialOptionsEveryTime) {
     EXPECT_TRUE(window->options().occupation);
     EXPECT_FALSE(window->options().surnames);
 
-    Links().showAnonymiser();  // the menu command again: the same window, as the user left it
+    SingleWindow<AnonymiserWindow>::show();  // the menu command again: the same window, as the user left it
     EXPECT_EQ(SingleWindow<AnonymiserWindow>::ifOpen(), window);
     EXPECT_TRUE(window->option(5)->isChecked());
 

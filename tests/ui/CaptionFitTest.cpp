@@ -20,12 +20,12 @@
 #include "ui/language/AboutWindow.h"
 #include "ui/language/GedcomLNoteWindow.h"
 #include "ui/language/LanguageEditor.h"
-#include "ui/main/WindowLinks.h"
 #include "ui/persons/PersonDetailsWindow.h"
 #include "ui/persons/PersonListWindow.h"
 #include "ui/tools/AnonymiserWindow.h"
 #include "ui/tools/ConvertDialog.h"
 #include "ui/tools/PreferencesWindow.h"
+#include "ui/tools/SearchWindows.h"
 #include "ui/tools/ToolWindows.h"
 
 using namespace vnt;
@@ -94,9 +94,6 @@ struct Window {
 
 TEST(CaptionFitTest, NoWindowCutsATextInAnyLanguage) {
   test::ResetProgramState();
-  InstallAnalysisWindows();
-  InstallPersonWindows();
-  InstallToolWindows();
   const TextList saved = LanguageStrings();
   ASSERT_TRUE(CurrentDocument().setWelcomeText(kFile));
 
@@ -119,7 +116,7 @@ TEST(CaptionFitTest, NoWindowCutsATextInAnyLanguage) {
       {"anonymiser", [] { return static_cast<QWidget*>(SingleWindow<AnonymiserWindow>::get()); }},
       {"preferences", [] { return static_cast<QWidget*>(SingleWindow<PreferencesWindow>::get()); }},
       {"header", [] {
-         Links().showHeaderInfo();
+         showHeaderInfo();
          return Shown("info");
        }},
       {"person list", [] {
@@ -129,7 +126,7 @@ TEST(CaptionFitTest, NoWindowCutsATextInAnyLanguage) {
        }},
       {"language editor", [] { return static_cast<QWidget*>(SingleWindow<LanguageEditor>::show()); }},
       {"search", [] {
-         Links().showSearchWindow();
+         SingleWindow<SearchWindow>::show();
          return Newest();
        }},
   };

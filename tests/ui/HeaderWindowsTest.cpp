@@ -11,7 +11,6 @@
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
 #include "document/Document.h"
-#include "ui/main/WindowLinks.h"
 #include "ui/tools/ToolWindows.h"
 
 using namespace vnt;
@@ -27,7 +26,6 @@ class HeaderWindowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::ResetProgramState();
-    InstallToolWindows();
   }
   void TearDown() override {
     for (QWidget* window : QApplication::topLevelWidgets())
@@ -44,7 +42,7 @@ class HeaderWindowsTest : public ::testing::Test {
 
 TEST_F(HeaderWindowsTest, ASecondPressAfterTheCharsetWasMendedDropsTheRedAndItsTip) {
   ASSERT_TRUE(CurrentDocument().setWelcomeText(kHeader));
-  Links().showHeaderInfo();
+  showHeaderInfo();
   QWidget* window = TopLevel("info");
   ASSERT_TRUE(window);
   auto* charset = qobject_cast<QLabel*>(window->childAt(QPoint(170, 24)));
@@ -56,7 +54,7 @@ TEST_F(HeaderWindowsTest, ASecondPressAfterTheCharsetWasMendedDropsTheRedAndItsT
   std::string mended = kHeader;
   mended.replace(mended.find("CHAR FOO"), 8, "CHAR UTF-8");
   ASSERT_TRUE(CurrentDocument().setWelcomeText(mended));
-  Links().showHeaderInfo();
+  showHeaderInfo();
   EXPECT_EQ(charset->text(), "UTF-8");
   EXPECT_FALSE(charset->toolTip().contains(QString::fromStdString(Text(10)).toHtmlEscaped()));
   EXPECT_TRUE(charset->styleSheet().isEmpty());
@@ -64,7 +62,7 @@ TEST_F(HeaderWindowsTest, ASecondPressAfterTheCharsetWasMendedDropsTheRedAndItsT
 
 TEST_F(HeaderWindowsTest, AddressWindowHasTheKeysAndTabsThroughItsFieldsByNumber) {
   ASSERT_TRUE(CurrentDocument().setWelcomeText(kHeader));
-  Links().showHeaderInfo();
+  showHeaderInfo();
   QWidget* info = TopLevel("info");
   ASSERT_TRUE(info);
   auto* more = info->findChild<QPushButton*>("mehr");

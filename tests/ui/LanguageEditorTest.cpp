@@ -38,7 +38,6 @@ class LanguageEditorTest : public testing::LanguageFixture {
   void SetUp() override {
     test::TestApplication();
     LanguageFixture::SetUp();
-    InstallLanguageEditor();
     // The editor follows every language load; the fixture puts the services back.
     test::ChangeServices(
         [](Services& windows) { windows.language.languageLoaded = languageLoadHooks().languageLoaded; });

@@ -23,6 +23,7 @@
 #include "TestServices.h"
 
 #include "analysis/AnalysisRun.h"
+#include "analysis/StartAnalysis.h"
 #include "app/App.h"
 #include "ui/main/MenuBar.h"
 #include "core/LanguageFile.h"
@@ -35,7 +36,7 @@
 #include "ui/language/LanguageChooser.h"
 #include "ui/main/EncodingQuestionWindow.h"
 #include "ui/main/MainWindow.h"
-#include "ui/main/WindowLinks.h"
+#include "ui/tools/ConvertDialog.h"
 #include "ui/platform/UiPlatform.h"
 
 using namespace vnt;
@@ -157,7 +158,9 @@ TEST_F(MainWindowTest, FindNextGetsPastHitOnLastLine) {
 TEST_F(MainWindowTest, StartAnalyseReadsVersionAndAddendum) {
   Load(kFixture);
   std::vector<AnalysisStart> started;
-  Links().startAnalysis = [&](const AnalysisStart& start) { started.push_back(start); };
+  test::ChangeServices([&](Services& seam) {
+    seam.startAnalysis = [&](const AnalysisStart& start) { started.push_back(start); };
+  });
   window_->controller().startAnalysis();
   ASSERT_EQ(started.size(), 1u);
   EXPECT_FALSE(started[0].version55);
@@ -169,7 +172,7 @@ TEST_F(MainWindowTest, StartAnalyseReadsVersionAndAddendum) {
 
 TEST_F(MainWindowTest, CellEditMarksChangedAndDictionariesAreRebuiltBeforeAnalysis) {
   Load(kFixture);
-  Links().startAnalysis = [](const AnalysisStart&) {};
+  test::ChangeServices([](Services& seam) { seam.startAnalysis = [](const AnalysisStart&) {}; });
   auto* model = window_->recordTable()->recordModel();
   const QModelIndex i3 = model->index(5, 0);
   ASSERT_EQ(model->lineOf(i3), 16);
@@ -197,16 +200,15 @@ TEST_F(MainWindowTest, SaveWritesUtf8CopyOverTheLoadedFile) {
 }
 
 TEST_F(MainWindowTest, ToolButtonsRefuseWithoutDocumentAndCallTheirWindows) {
-  int shown = 0;
-  Links().showSearchWindow = [&] { ++shown; };
-  Links().showConvertDialog = [&] { ++shown; };
+  const auto shown = [] { return int(SuchfensterOffen.load()) + int(SingleWindow<ConvertDialog>::isOpen()); };
   window_->controller().rebuildTable();
   CurrentDocument().setWelcomeText("a\nb\nc");
   window_->controller().rebuildTable();
   window_->toolButton(6)->click();  // three lines: notice 1, no window
-  EXPECT_EQ(shown, 0);
+  EXPECT_EQ(shown(), 0);
   window_->toolButton(4)->click();  // conversion works without a document
-  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(shown(), 1);
+  SingleWindow<ConvertDialog>::close();
 }
 
 TEST_F(MainWindowTest, LanguageLoadRecaptionsMenusAndShowsTheWelcomeText) {
@@ -221,7 +223,6 @@ TEST_F(MainWindowTest, LanguageLoadRecaptionsMenusAndShowsTheWelcomeText) {
 
 TEST_F(MainWindowTest, TheRunStartsInTheResultsWindowByTheHeadersVersion) {
   Load(kFixture);
-  InstallAnalysisWindows();
   window_->controller().startAnalysis();
   ResultsWindow* results = OpenAnalyse();
   ASSERT_NE(results, nullptr);
@@ -560,7 +561,6 @@ TEST_F(MainWindowTest, ALoadRunsOnAWorkerRefusesCommandsAndEscapeStopsIt) {
     recording.showNotice = [&notices](const std::string& text, const std::string&) { notices.push_back(text); };
   });
 
-  InstallAnalysisWindows();
   window_->controller().open(big);
   EXPECT_TRUE(window_->controller().busy());
   EXPECT_EQ(CurrentDocument().fileName(), "fixture.ged");
@@ -630,7 +630,6 @@ TEST_F(MainWindowTest, EscapeOrTheCloseBoxOnEveryGuardingQuestionKeepsTheDocumen
   Load(kFixture);
   const QString other = dir_->filePath("other.ged");
   WriteFile(other, "0 HEAD\n0 @F1@ FAM\n0 TRLR\n");
-  InstallLanguageWindows();
   LanguageChooser chooser(dir_->path().toStdString());
   chooser.show();
   const std::string language = AktuelleSprache();
@@ -680,7 +679,6 @@ TEST_F(MainWindowTest, EscapeOrTheCloseBoxOnEveryGuardingQuestionKeepsTheDocumen
 // Quit asks before any window closes: "Abbrechen" leaves the others open; "Beenden" closes all.
 TEST_F(MainWindowTest, QuitCancelledLeavesEveryWindowAsItWas) {
   Load(kFixture);
-  InstallAnalysisWindows();
   ResultsWindow* results = Analyse();
   ASSERT_TRUE(results->isVisible());
   CurrentDocument().setChanged(true);
@@ -746,8 +744,6 @@ TEST_F(MainWindowTest, LanguageChangeEndsTheRunAndClosesItsWindowsFirst) {
   for (int k = 1; k <= 3000; ++k) many += "0 @I" + std::to_string(k) + "@ INDI\n1 NAME A /B/\n1 FAMC @F9@\n";
   many += "0 TRLR\n";
   Load(many.c_str());
-  InstallAnalysisWindows();
-  InstallLanguageWindows();
   window_->toolButton(3)->click();
   ResultsWindow* results = OpenAnalyse();
   ASSERT_NE(results, nullptr);

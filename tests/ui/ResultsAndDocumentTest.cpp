@@ -21,7 +21,6 @@
 #include "document/Document.h"
 #include "ui/analysis/ResultsWindow.h"
 #include "ui/main/MainWindow.h"
-#include "ui/main/WindowLinks.h"
 
 using namespace vnt;
 using namespace vnt::ui;
@@ -58,7 +57,6 @@ class ResultsAndDocumentTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::ResetProgramState();
-    InstallAnalysisWindows();
     main_ = Window1();
     main_->show();
     path_ = dir_.filePath("ages.ged");

@@ -36,7 +36,6 @@
 #include "ui/analysis/AnalysisInfoWindow.h"
 #include "ui/analysis/ProgressWindow.h"
 #include "ui/analysis/ResultsWindow.h"
-#include "ui/main/WindowLinks.h"
 
 using namespace vnt;
 using namespace vnt::ui;
@@ -52,7 +51,6 @@ class ResultsWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     vnt::test::ResetProgramState();
-    InstallAnalysisWindows();
     ASSERT_TRUE(CurrentDocument().setWelcomeText(kFixture));
     CurrentDocument().setChanged(false);
     saved_ = *services();

@@ -28,7 +28,6 @@
 #include "document/Document.h"
 #include "ui/analysis/ResultsWindow.h"
 #include "ui/main/MainWindow.h"
-#include "ui/main/WindowLinks.h"
 #include "ui/persons/PersonListWindow.h"
 #include "ui/tools/SearchWindows.h"
 #include "ui/tools/ToolWindows.h"
@@ -64,8 +63,6 @@ class SearchWindowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     vnt::test::ResetProgramState();
-    InstallToolWindows();
-    InstallPersonWindows();
     window_ = Window1();
     dir_ = std::make_unique<QTemporaryDir>();
     oldServices_ = test::ChangeServices([this](Services& recording) {
@@ -92,7 +89,7 @@ class SearchWindowsTest : public ::testing::Test {
   }
   // The search window as the search tool button shows it.
   QWidget* OpenSearch() {
-    Links().showSearchWindow();
+    SingleWindow<SearchWindow>::show();
     QWidget* search = TopLevel("Suchfenster");
     EXPECT_NE(search, nullptr);
     return search;
@@ -193,9 +190,8 @@ TEST_F(SearchWindowsTest, HitListScrollsTheTextAreaToTheHitsLine) {
 // one that changed nothing leaves everything alone.
 TEST_F(SearchWindowsTest, ReplaceAllThatChangedLinesStopsTheWorkAndRebuildsTheTables) {
   Load(kFamily);
-  Links().showPersonList(window_);
+  showPersonList(window_);
   ASSERT_TRUE(PersonenlisteOffen);
-  InstallAnalysisWindows();
   window_->controller().startAnalysis();
   ASSERT_NE(OpenAnalyse(), nullptr);
   const std::shared_ptr<AnalysisRun> run = OpenAnalyse()->run();

@@ -7,7 +7,6 @@
 #include "core/TextTable.h"
 #include "app/App.h"
 #include "core/Services.h"
-#include "ui/main/WindowLinks.h"
 
 namespace vnt::test {
 
@@ -29,14 +28,12 @@ inline void DoubleClick(QWidget* widget, QPoint at) {
 }
 
 // What every window test starts from: the application, the built-in texts, the default settings,
-// the services the windows give the core (no boxes, clipboard, web handler or quitting) and empty
-// window links (a test installs the windows it needs).
+// and the services the windows give the core (no boxes, clipboard, web handler or quitting).
 inline void ResetProgramState() {
   TestApplication();
   SetLanguages();
   VorgabenSetzen();
   installServices(app::windowServices());
-  ui::Links() = ui::WindowLinks();
 }
 
 }  // namespace vnt::test

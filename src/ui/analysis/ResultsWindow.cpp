@@ -35,7 +35,7 @@
 #include "ui/analysis/ProgressWindow.h"
 #include "ui/analysis/ResultListModel.h"
 #include "ui/main/MainWindow.h"
-#include "ui/main/WindowLinks.h"
+#include "ui/language/GedcomLNoteWindow.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/UiPlatform.h"
 #include "ui/platform/WindowPlacement.h"
@@ -199,7 +199,7 @@ void ResultsWindow::BuildControls() {
           [this] { guarded("Analyse/PushButton1/Action", [&] { ShowNoticeBox(T(376), T(22)); }); });
   connect(hintGedcomL_, &QPushButton::clicked, this, [] {
     guarded("Analyse/PushButton2/Action", [] {
-      if (Links().showGedcomLNote) Links().showGedcomLNote();
+      SingleWindow<GedcomLNoteWindow>::show();
     });
   });
 
@@ -640,30 +640,15 @@ ResultsWindow* OpenAnalyse() {
   return window && AnalysefensterOffen ? window : nullptr;
 }
 
-void InstallAnalysisWindows() {
-  WindowLinks& links = Links();
-  links.analysisOpen = [] { return OpenAnalyse() != nullptr; };
-  links.analysisRunning = [] {
-    ResultsWindow* window = OpenAnalyse();
-    return window && window->running();
-  };
-  links.raiseAnalysis = [] {
-    if (ResultsWindow* window = OpenAnalyse()) {
-      ShowInFront(window);
-    }
-  };
-  links.closeAnalysis = [] {
-    if (ResultsWindow* window = OpenAnalyse()) window->closeByCode();
-  };
-  links.stopAnalysisRun = [] {
-    ResultsWindow* window = Instance();
-    if (!window || !window->run()) return;
-    window->run()->Stop();
-    window->run()->Wait();
-  };
-  links.startAnalysis = [](const AnalysisStart& start) {
-    Analyse()->startFromHeader(start.title, start.version55, start.addendum, start.releaseRow, start.header);
-  };
+void closeResultsWindow() {
+  if (ResultsWindow* window = OpenAnalyse()) window->closeByCode();
+}
+
+void stopResultsRun() {
+  ResultsWindow* window = Instance();
+  if (!window || !window->run()) return;
+  window->run()->Stop();
+  window->run()->Wait();
 }
 
 }  // namespace vnt::ui

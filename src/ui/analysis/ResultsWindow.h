@@ -131,7 +131,9 @@ class ResultsWindow : public QWidget {
 ResultsWindow* Analyse();
 // The results window when it is open, else null (never makes one).
 ResultsWindow* OpenAnalyse();
-// Installs the results window into the main window's links.
-void InstallAnalysisWindows();
+// Closes the open results window by code: its run stops without a question.
+void closeResultsWindow();
+// Stops the results window's run and waits for it to end.
+void stopResultsRun();
 
 }  // namespace vnt::ui

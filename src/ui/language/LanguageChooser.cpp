@@ -16,7 +16,6 @@
 #include "ui/language/AboutWindow.h"
 #include "ui/language/GedcomLNoteWindow.h"
 #include "ui/main/MainWindow.h"
-#include "ui/main/WindowLinks.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/UiPlatform.h"
 
@@ -157,11 +156,6 @@ void ShowLanguageChooser() {
   chooser.activateWindow();
   chooser.exec();
   shown = nullptr;
-}
-
-void InstallLanguageWindows() {
-  Links().showAbout = [] { SingleWindow<AboutWindow>::show(); };
-  Links().showGedcomLNote = [] { SingleWindow<GedcomLNoteWindow>::show(); };
 }
 
 }  // namespace vnt::ui

@@ -41,7 +41,4 @@ class LanguageChooser : public QDialog {
 // shown does nothing.
 void ShowLanguageChooser();
 
-// Links the about and GEDCOM-L windows to their commands.
-void InstallLanguageWindows();
-
 }  // namespace vnt::ui

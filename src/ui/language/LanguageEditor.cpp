@@ -31,7 +31,6 @@
 #include "core/Notices.h"
 #include "core/Settings.h"
 #include "core/TextTable.h"
-#include "ui/main/WindowLinks.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/UiPlatform.h"
 #include "ui/platform/UiText.h"
@@ -526,9 +525,5 @@ bool LanguageEditor::keyPressed(QKeyEvent* event) {
 bool LanguageEditor::mayClose(bool) { return mayDropChanges(); }
 
 void LanguageEditor::closing() { LanguageEditorFlagState() = LanguageEditorFlag{}; }
-
-void InstallLanguageEditor() {
-  Links().showLanguageEditor = [] { SingleWindow<LanguageEditor>::show(); };
-}
 
 }  // namespace vnt::ui

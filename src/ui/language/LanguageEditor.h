@@ -103,7 +103,5 @@ class LanguageEditor : public ToolWindow {
   bool changed_ = false;  // changes not yet applied (LChanged)
 };
 
-// Puts the editor into the window links.
-void InstallLanguageEditor();
 
 }  // namespace vnt::ui

@@ -6,11 +6,12 @@
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
 #include "document/Document.h"
+#include "ui/analysis/ResultsWindow.h"
 #include "ui/language/LanguageChooser.h"
 #include "ui/language/LanguageEditor.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MenuBar.h"
-#include "ui/main/WindowLinks.h"
+#include "ui/persons/PersonListWindow.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/ToolWindow.h"
 #include "ui/platform/UiPlatform.h"
@@ -31,9 +32,8 @@ void setWelcomeDocument(const WelcomeDocument& welcome) {
 // The language changes: every open tool window does what a change of language does to it (the
 // header information and search windows close).
 void closeLanguageWindows() {
-  const WindowLinks& links = Links();
-  if (AnalysefensterOffen && links.closeAnalysis) links.closeAnalysis();
-  if (PersonenlisteOffen && links.closePersonList) links.closePersonList();
+  if (AnalysefensterOffen) closeResultsWindow();
+  if (PersonenlisteOffen) closePersonList();
   ToolWindow::changeLanguage();
 }
 

@@ -8,10 +8,12 @@
 #include <chrono>
 
 #include "analysis/HeaderVersion.h"
+#include "analysis/StartAnalysis.h"
 #include "core/ErrorHandler.h"
 #include "core/LanguageFile.h"
 #include "core/Notices.h"
 #include "core/Preferences.h"
+#include "core/Services.h"
 #include "core/Settings.h"
 #include "core/TextOps.h"
 #include "core/TextTable.h"
@@ -20,7 +22,9 @@
 #include "document/Document.h"
 #include "platform/Platform.h"
 #include "tools/SearchReplace.h"
-#include "ui/main/WindowLinks.h"
+#include "ui/analysis/ResultsWindow.h"
+#include "ui/persons/PersonListWindow.h"
+#include "ui/tools/SearchWindows.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/UiPlatform.h"
 
@@ -28,16 +32,14 @@ namespace vnt::ui {
 
 namespace {
 
+// What find next reads of the search window; without an open one, the term and the RegEx box it
+// last had.
 SearchWindowState currentSearchState(const DocumentController& controller) {
-  if (Links().searchState) return Links().searchState();
+  if (std::optional<SearchWindowState> state = searchWindowState()) return *state;
   SearchWindowState state;
   state.text = controller.searchTerm();
   state.regex = controller.regexSearch();
   return state;
-}
-
-void setSearchCaption(int textNumber) {
-  if (Links().setSearchButtonCaption) Links().setSearchButtonCaption(textNumber);
 }
 
 // Lets events run about once a second during a long scan; the scan ends when `stop` is requested.
@@ -62,10 +64,6 @@ DocumentController::~DocumentController() {
   if (worker_.joinable()) worker_.join();
 }
 
-void DocumentController::closePersonList() {
-  if (Links().personListOpen && Links().personListOpen() && Links().closePersonList) Links().closePersonList();
-}
-
 // ---------------------------------------------------------------------------------------------
 // The record table build
 
@@ -76,8 +74,7 @@ bool DocumentController::rebuildTable() {
   }
   busy_ = true;
   guarded("Window1/TabelleBelegen", [&] {
-    closePersonList();
-    if (Links().closePersonDetails) Links().closePersonDetails();
+    closePersonWindows();
     findPosition_ = 0;
     view_.clearRecordTable();
     BuildHooks hooks;
@@ -171,7 +168,7 @@ void DocumentController::reload() {
 
 void DocumentController::openDropped(const QList<QUrl>& urls) {
   guarded("Window1.DropObject", [&] {
-    closePersonList();
+    ui::closePersonList();
     if (urls.isEmpty() || !urls.first().isLocalFile()) return;
     const QString path = urls.first().toLocalFile();
     // Loading runs after the drop has finished, so the dragging program is not held up.
@@ -279,7 +276,7 @@ void DocumentController::finishLoad() {
         view_.showTitle(DocumentView::Title::BeforeLoad);
         busy_ = false;  // the language load rebuilds the table from the welcome text
         // The windows are closed; the runs end before the texts and the lines change.
-        StopDocumentWork();
+        stopDocumentWork();
         LoadLanguageFile(target);
         break;
       case LoadOutcome::Stopped:
@@ -353,7 +350,7 @@ bool DocumentController::save(bool chooseName) {
 
 void DocumentController::noHit() {
   findPosition_ = 0;
-  setSearchCaption(19);
+  setSearchButtonCaption(19);
   view_.beep();
 }
 
@@ -374,7 +371,7 @@ void DocumentController::searchStep(const tools::SearchOptions& search) {
   }
   // The next search starts after the hit, also after a hit on the last line.
   findPosition_ = hit.line + 1;
-  if (view_.showHit(hit.line, hit.offset, hit.length)) setSearchCaption(20);
+  if (view_.showHit(hit.line, hit.offset, hit.length)) setSearchButtonCaption(20);
 }
 
 void DocumentController::findNext() {
@@ -423,13 +420,13 @@ void DocumentController::startAnalysis() {
       view_.beep();  // a load or build holds the document
       return;
     }
-    WindowLinks& links = Links();
-    const bool open = links.analysisOpen ? links.analysisOpen() : AnalysefensterOffen.load();
-    if (open && links.analysisRunning && links.analysisRunning()) {
-      if (links.raiseAnalysis) links.raiseAnalysis();
-      return;
+    if (ResultsWindow* results = OpenAnalyse()) {
+      if (results->running()) {
+        ShowInFront(results);
+        return;
+      }
+      results->closeByCode();
     }
-    if (open && links.closeAnalysis) links.closeAnalysis();
     if (doc_.lines().lastIndex() <= 2) {
       hinweis(Text(1));
       return;
@@ -445,7 +442,10 @@ void DocumentController::startAnalysis() {
     start.releaseRow = header.releaseRow;
     start.checkAddendum = header.checkAddendum;
     // The results window starts the run.
-    if (links.startAnalysis) links.startAnalysis(start);
+    if (const auto installed = services(); installed->startAnalysis)
+      installed->startAnalysis(start);
+    else
+      Analyse()->startFromHeader(start.title, start.version55, start.addendum, start.releaseRow, start.header);
   });
 }
 

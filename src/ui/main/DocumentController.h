@@ -147,7 +147,6 @@ class DocumentController : public QObject {
   // One find-next step from the find position, plain or a regular expression as `search` says.
   void searchStep(const tools::SearchOptions& search);
   void noHit();
-  void closePersonList();
   bool save(bool chooseName);
   // The steps of a load: the worker reads and detects, the encoding question comes here, the
   // worker decodes and builds, and the finished file becomes the document here.

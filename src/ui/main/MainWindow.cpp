@@ -36,7 +36,12 @@
 #include "ui/main/LineSearch.h"
 #include "ui/main/LineText.h"
 #include "ui/main/RowShade.h"
-#include "ui/main/WindowLinks.h"
+#include "ui/analysis/ResultsWindow.h"
+#include "ui/language/GedcomLNoteWindow.h"
+#include "ui/persons/PersonListWindow.h"
+#include "ui/tools/ConvertDialog.h"
+#include "ui/tools/SearchWindows.h"
+#include "ui/tools/ToolWindows.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/UiPlatform.h"
 #include "ui/platform/UiText.h"
@@ -189,15 +194,11 @@ void MainWindow::buildControls() {
   page1->layout = [this](int w, int h) { layoutLoadPage(w, h); };
 
   connect(bevelButtons_[1], &QToolButton::clicked, this, [] {
-    guarded("Window1/BevelButton2/Action", [] {
-      if (Links().showHeaderInfo) Links().showHeaderInfo();
-    });
+    guarded("Window1/BevelButton2/Action", [] { showHeaderInfo(); });
   });
   connect(bevelButtons_[2], &QToolButton::clicked, this, [this] { controller_->startAnalysis(); });
   connect(bevelButtons_[3], &QToolButton::clicked, this, [] {
-    guarded("Window1/BevelButton4/Action", [&] {
-      if (Links().showConvertDialog) Links().showConvertDialog();
-    });
+    guarded("Window1/BevelButton4/Action", [&] { SingleWindow<ConvertDialog>::show(); });
   });
   connect(bevelButtons_[4], &QToolButton::clicked, this, [this] {
     guarded("Window1/BevelButton5/Action", [&] {
@@ -205,7 +206,7 @@ void MainWindow::buildControls() {
         hinweis(Text(1));
         return;
       }
-      if (Links().showPersonList) Links().showPersonList(this);
+      ui::showPersonList(this);
     });
   });
   connect(bevelButtons_[5], &QToolButton::clicked, this, [this] {
@@ -214,13 +215,11 @@ void MainWindow::buildControls() {
         hinweis(Text(1));
         return;
       }
-      if (Links().showSearchWindow) Links().showSearchWindow();
+      SingleWindow<SearchWindow>::show();
     });
   });
   connect(bevelButtons_[0], &QToolButton::clicked, this, [] {
-    guarded("Window1/BevelButton1/Action", [] {
-      if (Links().showGedcomLNote) Links().showGedcomLNote();
-    });
+    guarded("Window1/BevelButton1/Action", [] { SingleWindow<GedcomLNoteWindow>::show(); });
   });
 
   timer_ = new QTimer(this);
@@ -357,9 +356,9 @@ void MainWindow::beep() { QApplication::beep(); }
 // The loading page
 
 void MainWindow::closeOtherWindows() {
-  if (Links().personListOpen && Links().personListOpen() && Links().closePersonList) Links().closePersonList();
+  closePersonList();
   // Closed by code: a run stops without a question.
-  if (Links().closeAnalysis) Links().closeAnalysis();
+  closeResultsWindow();
   const auto windows = QApplication::topLevelWidgets();
   for (QWidget* window : windows)
     if (window != this && window->isVisible() && window->isWindow() && !qobject_cast<QMenu*>(window)) window->close();
@@ -407,9 +406,7 @@ void MainWindow::showLoadEnded(bool loaded) {
   table_->setFocus(Qt::OtherFocusReason);
 }
 
-void MainWindow::showPersonList() {
-  if (Links().showPersonList) Links().showPersonList(this);
-}
+void MainWindow::showPersonList() { ui::showPersonList(this); }
 
 // ---------------------------------------------------------------------------------------------
 // Window events

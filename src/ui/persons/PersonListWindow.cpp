@@ -22,7 +22,6 @@
 #include "core/WindowFlags.h"
 #include "document/Document.h"
 #include "ui/main/MainWindow.h"
-#include "ui/main/WindowLinks.h"
 #include "ui/platform/Guard.h"
 #include "ui/persons/Canvas.h"
 #include "ui/platform/Guard.h"
@@ -543,25 +542,25 @@ PersonListWindow* OpenPersonenliste() {
   return window && window->isOpen() ? window : nullptr;
 }
 
-void InstallPersonWindows() {
-  WindowLinks& links = Links();
-  links.showPersonList = [](QWidget* mainWindow) {
-    PersonListWindow* window = Personenliste();
-    if (!window->isOpen()) return;  // no persons: the window stays unseen
-    window->show();
-    window->raise();
-    if (mainWindow) window->move(window->x(), mainWindow->y());
-  };
-  links.personListOpen = [] { return OpenPersonenliste() != nullptr; };
-  links.stopPersonIndex = [] {
-    if (PersonListWindow* window = Instance()) window->stopIndexBuild();
-  };
-  links.closePersonList = [] {
-    if (PersonListWindow* window = OpenPersonenliste()) window->close();
-  };
-  links.closePersonDetails = [] {
-    if (PersonDetailsWindow* window = OpenInfoPerson()) window->close();
-  };
+void showPersonList(QWidget* mainWindow) {
+  PersonListWindow* window = Personenliste();
+  if (!window->isOpen()) return;  // no persons: the window stays unseen
+  window->show();
+  window->raise();
+  if (mainWindow) window->move(window->x(), mainWindow->y());
+}
+
+void closePersonList() {
+  if (PersonListWindow* window = OpenPersonenliste()) window->close();
+}
+
+void closePersonWindows() {
+  closePersonList();
+  if (PersonDetailsWindow* window = OpenInfoPerson()) window->close();
+}
+
+void stopPersonIndex() {
+  if (PersonListWindow* window = Instance()) window->stopIndexBuild();
 }
 
 }  // namespace vnt::ui

@@ -139,7 +139,14 @@ PersonListWindow* Personenliste();
 // The person list window if one is open, else null; never makes one.
 PersonListWindow* OpenPersonenliste();
 
-// Installs the person windows into the main window's links.
-void InstallPersonWindows();
+// Shows the person list, made when missing, top aligned with `mainWindow` (when given). A list
+// that closed itself (no persons) stays unseen.
+void showPersonList(QWidget* mainWindow);
+// Closes the person list when it is open.
+void closePersonList();
+// Closes the person list and the person details window (InfoPerson) that are open.
+void closePersonWindows();
+// Cancels the person list's index build and waits for it to end.
+void stopPersonIndex();
 
 }  // namespace vnt::ui

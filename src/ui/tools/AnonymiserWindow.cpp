@@ -13,12 +13,12 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "core/Services.h"
 #include "core/Settings.h"
 #include "core/TextOps.h"
 #include "core/TextTable.h"
 #include "document/Document.h"
 #include "ui/main/MainWindow.h"
-#include "ui/main/WindowLinks.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/UiText.h"
 
@@ -126,7 +126,7 @@ void AnonymiserWindow::start() {
     wheel_->show();
     wheel_->repaint();
     // No analysis or index build may read the lines while they are rewritten.
-    StopDocumentWork();
+    stopDocumentWork();
     tools::AnonymiseDocument(document, options());
     main->controller().rebuildTable();
     close();
@@ -137,10 +137,6 @@ bool AnonymiserWindow::keyPressed(QKeyEvent* event) {
   if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) return false;
   if (start_->isVisible()) start();
   return true;
-}
-
-void InstallAnonymiserWindow() {
-  Links().showAnonymiser = [] { SingleWindow<AnonymiserWindow>::show(); };
 }
 
 }  // namespace vnt::ui

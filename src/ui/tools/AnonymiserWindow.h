@@ -47,7 +47,4 @@ class AnonymiserWindow : public ToolWindow {
   QProgressBar* wheel_;
 };
 
-// Installs the accessor into the main window's links.
-void InstallAnonymiserWindow();
-
 }  // namespace vnt::ui

@@ -23,7 +23,6 @@
 #include "core/Notices.h"
 #include "core/Settings.h"
 #include "core/TextTable.h"
-#include "ui/main/WindowLinks.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/UiPlatform.h"
 #include "ui/platform/UiText.h"
@@ -347,10 +346,6 @@ bool ConvertDialog::keyPressed(QKeyEvent* event) {
   // Escape goes on to close the window, which the run keeps open.
   if (running_ && event->key() == Qt::Key_Escape) stopCurrentFile();
   return false;
-}
-
-void InstallConvertDialog() {
-  Links().showConvertDialog = [] { SingleWindow<ConvertDialog>::show(); };
 }
 
 }  // namespace vnt::ui

@@ -86,7 +86,5 @@ class ConvertDialog : public ToolWindow {
   std::shared_ptr<FileStop> fileStop_ = std::make_shared<FileStop>();
 };
 
-// Installs the accessor into the main window's links.
-void InstallConvertDialog();
 
 }  // namespace vnt::ui

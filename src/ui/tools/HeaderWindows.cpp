@@ -17,7 +17,6 @@
 #include "core/WindowFlags.h"
 #include "document/Document.h"
 #include "tools/HeaderInfo.h"
-#include "ui/main/WindowLinks.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/UiText.h"
 #include "ui/tools/SearchWindows.h"
@@ -266,12 +265,8 @@ void HeaderInfoWindow::showValues() {
     values_[i].label->setText(fontMetrics().elidedText(values_[i].text, Qt::ElideRight, room(i)));
 }
 
-void InstallToolWindows() {
-  InstallSearchWindows();
-  Links().showHeaderInfo = [] {
-    guarded("BevelButton2/Action", [&] { SingleWindow<HeaderInfoWindow>::show()->read(); });
-  };
-  Links().closeHeaderInfo = [] { SingleWindow<HeaderInfoWindow>::close(); };
+void showHeaderInfo() {
+  guarded("BevelButton2/Action", [&] { SingleWindow<HeaderInfoWindow>::show()->read(); });
 }
 
 }  // namespace vnt::ui

@@ -13,7 +13,6 @@
 #include "core/Settings.h"
 #include "core/TextTable.h"
 #include "ui/main/MainWindow.h"
-#include "ui/main/WindowLinks.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/UiText.h"
 
@@ -152,10 +151,6 @@ void PreferencesWindow::editRow(int row) {
 void PreferencesWindow::repaintColours() {
   list_->viewport()->update();
   if (MainWindow* main = OpenWindow1()) main->recordTable()->viewport()->update();
-}
-
-void InstallPreferencesWindow() {
-  Links().showPreferences = [] { SingleWindow<PreferencesWindow>::show(); };
 }
 
 }  // namespace vnt::ui

@@ -40,6 +40,4 @@ class PreferencesWindow : public ToolWindow {
   QTableWidget* list_;
 };
 
-void InstallPreferencesWindow();
-
 }  // namespace vnt::ui

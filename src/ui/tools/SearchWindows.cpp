@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "core/Notices.h"
+#include "core/Services.h"
 #include "core/Settings.h"
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
@@ -26,7 +27,7 @@
 #include "tools/SearchReplace.h"
 #include "ui/main/LineSearch.h"
 #include "ui/main/MainWindow.h"
-#include "ui/main/WindowLinks.h"
+#include "ui/persons/PersonListWindow.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/UiPlatform.h"
 #include "ui/platform/UiText.h"
@@ -333,10 +334,8 @@ void SearchWindow::replaceAll() {
   if (result.changedLines > 0) {
     // Analyses, the person index and the person windows read the lines without locks:
     // they end before the first line is written.
-    StopDocumentWork();
-    const WindowLinks& links = Links();
-    if (links.personListOpen && links.personListOpen() && links.closePersonList) links.closePersonList();
-    if (links.closePersonDetails) links.closePersonDetails();
+    stopDocumentWork();
+    closePersonWindows();
     tools::WriteReplacements(document.mutableLines(), result);
     document.setChanged(true);
   }
@@ -345,16 +344,15 @@ void SearchWindow::replaceAll() {
   if (result.changedLines > 0 && main) main->controller().rebuildTable();
 }
 
-void InstallSearchWindows() {
-  WindowLinks& links = Links();
-  links.showSearchWindow = [] { SingleWindow<SearchWindow>::show(); };
-  links.searchState = [] {
-    SearchWindow* window = SingleWindow<SearchWindow>::get();
-    return SearchWindowState{window->field->text().toStdString(), window->regex->isChecked(),
-                             window->ignoreCase->isChecked()};
-  };
-  links.setSearchButtonCaption = [](int textNumber) { SingleWindow<SearchWindow>::get()->button->setText(uiText(textNumber)); };
-  links.closeSearchWindow = [] { SingleWindow<SearchWindow>::close(); };
+std::optional<SearchWindowState> searchWindowState() {
+  SearchWindow* window = SingleWindow<SearchWindow>::ifOpen();
+  if (!window) return std::nullopt;
+  return SearchWindowState{window->field->text().toStdString(), window->regex->isChecked(),
+                           window->ignoreCase->isChecked()};
+}
+
+void setSearchButtonCaption(int textNumber) {
+  if (SearchWindow* window = SingleWindow<SearchWindow>::ifOpen()) window->button->setText(uiText(textNumber));
 }
 
 }  // namespace vnt::ui

@@ -1,6 +1,8 @@
 #pragma once
 // The search window (Suchfenster) and the hit-list window (ZeigeAlle) (SearchWindows.cpp), and the
 // regular-expression help window (RegExHinweise, RegexHelpWindow.cpp). GUI thread only.
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "document/LineTable.h"
@@ -83,6 +85,17 @@ class RegexHelpWindow : public ToolWindow {
   RegexHelpWindow();
 };
 
-void InstallSearchWindows();
+// What find next reads of the search window.
+struct SearchWindowState {
+  std::string text;         // TextField1: the search text
+  bool regex = false;       // CheckBox1: use regular expressions
+  bool ignoreCase = false;  // CheckBox2 "A=a": regular expressions ignore case
+};
+
+// The open search window's state; none while it is not open.
+std::optional<SearchWindowState> searchWindowState();
+// PushButton1's caption: text 19 or 20. Without an open search window nothing is captioned: it
+// opens with text 19.
+void setSearchButtonCaption(int textNumber);
 
 }  // namespace vnt::ui

@@ -1,9 +1,10 @@
 #pragma once
 // The search tools (search window, hit-list window) and the header windows (header information,
-// corporation address). InstallToolWindows() puts their accessors into the window links.
+// corporation address).
 // GUI thread only.
 namespace vnt::ui {
 
-void InstallToolWindows();
+// info: shows the header information window, made when missing, and reads the header.
+void showHeaderInfo();
 
 }  // namespace vnt::ui
