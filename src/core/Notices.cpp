@@ -1,21 +1,19 @@
 #include "core/Notices.h"
 
 #include <QCoreApplication>
-#include <QThread>
 #include <atomic>
 #include <iostream>
 
 #include "core/ErrorHandler.h"
 #include "core/Services.h"
 #include "core/TextTable.h"
+#include "platform/Platform.h"
 
 namespace vnt {
 namespace {
 
-bool defaultOnGuiThread() {
-  auto* app = QCoreApplication::instance();
-  return !app || QThread::currentThread() == app->thread();
-}
+// Without an application object there is no box to wait for: every thread prints its notice.
+bool defaultOnGuiThread() { return !QCoreApplication::instance() || platform::OnGuiThread(); }
 
 // Set while DrainNoticeQueue shows its boxes; a timer firing inside a box's event loop
 // must not start a second drain.

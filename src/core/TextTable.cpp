@@ -3,7 +3,6 @@
 #include <atomic>
 #include <mutex>
 #include <stdexcept>
-#include <thread>
 
 #include "core/ErrorHandler.h"
 #include "core/TextOps.h"
@@ -25,24 +24,17 @@ TextState& State() {
   return state;
 }
 
-// The GUI thread is the first one to take the working table (start-up, or a test's main thread).
-bool OnGuiThread() {
-  static const std::thread::id gui = std::this_thread::get_id();
-  return gui == std::this_thread::get_id();
-}
-
 }  // namespace
 
 TextList& LanguageStrings() {
   TextState& state = State();
-  OnGuiThread();
   state.changed.store(true);
   return state.working;
 }
 
 void PublishLanguageStrings() {
   TextState& state = State();
-  if (!OnGuiThread()) return;
+  if (!platform::OnGuiThread()) return;
   auto snapshot = std::make_shared<const TextList>(state.working);
   state.changed.store(false);
   std::lock_guard lock(state.mutex);
@@ -51,7 +43,7 @@ void PublishLanguageStrings() {
 
 TextSnapshot CurrentTexts() {
   TextState& state = State();
-  if (state.changed.load() && OnGuiThread()) PublishLanguageStrings();
+  if (state.changed.load() && platform::OnGuiThread()) PublishLanguageStrings();
   std::lock_guard lock(state.mutex);
   return state.published;
 }

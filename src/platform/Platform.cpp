@@ -18,6 +18,7 @@
 #include <memory>
 #include <random>
 #include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -36,6 +37,7 @@ QElapsedTimer& startClock() {
   return timer;
 }
 const bool clockStarted = (startClock(), true);
+const std::thread::id mainThread = std::this_thread::get_id();
 
 std::string folder(QStandardPaths::StandardLocation where) {
   QString path = QStandardPaths::writableLocation(where);
@@ -55,9 +57,13 @@ std::chrono::nanoseconds ThreadCpuTime() {
   return std::chrono::nanoseconds(startClock().nsecsElapsed());
 }
 
+bool OnGuiThread() {
+  if (auto* app = QCoreApplication::instance()) return QThread::currentThread() == app->thread();
+  return std::this_thread::get_id() == mainThread;
+}
+
 void LetEventsRun(int ms) {
-  auto* app = QCoreApplication::instance();
-  if (!app || QThread::currentThread() != app->thread()) return;
+  if (!QCoreApplication::instance() || !OnGuiThread()) return;
   QCoreApplication::processEvents(QEventLoop::AllEvents, ms);
 }
 

@@ -17,6 +17,10 @@ std::int64_t Ticks();
 // Where the system cannot tell, the time since program start.
 std::chrono::nanoseconds ThreadCpuTime();
 
+// True on the GUI thread: the thread of the application object, or without one the program's
+// main thread (the one that ran static initialisation). The one test of this in the program.
+bool OnGuiThread();
+
 // Lets pending events of the GUI thread run for at most `ms` milliseconds.
 // Does nothing when called off the GUI thread or without an application object.
 void LetEventsRun(int ms = 0);

@@ -16,21 +16,17 @@
 
 #include "core/LanguageFile.h"
 #include "core/TextTable.h"
+#include "platform/Platform.h"
 
 namespace vnt::ui {
 namespace {
-
-bool OnGuiThread() {
-  auto* app = QCoreApplication::instance();
-  return app && QThread::currentThread() == app->thread();
-}
 
 // Runs `work` on the GUI thread: directly when already there, else queued (or waited for).
 template <class Work>
 void OnGui(Work work, bool wait = false) {
   auto* app = QCoreApplication::instance();
   if (!app) return;
-  if (OnGuiThread()) {
+  if (platform::OnGuiThread()) {
     work();
     return;
   }
@@ -41,7 +37,8 @@ void OnGui(Work work, bool wait = false) {
 }  // namespace
 
 void BringApplicationToFront() {
-  if (!OnGuiThread()) return OnGui([] { BringApplicationToFront(); });
+  if (!QCoreApplication::instance()) return;
+  if (!platform::OnGuiThread()) return OnGui([] { BringApplicationToFront(); });
   QWidget* window = QApplication::activeWindow();
   if (!window)
     for (QWidget* top : QApplication::topLevelWidgets())
@@ -61,7 +58,8 @@ void ShowInFront(QWidget* window) {
 }
 
 void ShowNoticeBox(const QString& text, const QString& button) {
-  if (!OnGuiThread()) return OnGui([text, button] { ShowNoticeBox(text, button); }, /*wait=*/true);
+  if (!QCoreApplication::instance()) return;
+  if (!platform::OnGuiThread()) return OnGui([text, button] { ShowNoticeBox(text, button); }, /*wait=*/true);
   BringApplicationToFront();
   QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), text,
                   QMessageBox::NoButton, QApplication::activeWindow());
@@ -103,7 +101,7 @@ Services desktopServices() {
   desktop.setClipboard = [](const std::string& text) { SetClipboardText(QString::fromStdString(text)); };
   desktop.openUrl = [](const std::string& url) { OpenUrlInSystem(QString::fromStdString(url)); };
   desktop.quit = [](int exitCode) { QuitWithExitCode(exitCode); };
-  desktop.onGuiThread = [] { return OnGuiThread(); };
+  desktop.onGuiThread = [] { return platform::OnGuiThread(); };
   desktop.confirmAll = [](const std::string& message, const std::string& explanation) {
     return AskConfirmAll(QApplication::activeWindow(), QString::fromStdString(message),
                          QString::fromStdString(explanation));
