@@ -16,7 +16,7 @@ const std::shared_ptr<const std::string>& emptyBuffer() {
   return buffer;
 }
 
-// Calls emit(offset, length) for every line of `text` (see SplitLineSpans). The next CR and
+// Calls emit(offset, length) for every line of `text` (the split rule in LineTable.h). The next CR and
 // the next LF are each looked for with memchr and kept until passed, so the scan stays linear.
 template <typename Emit>
 void forEachLine(std::string_view text, Emit&& emit) {

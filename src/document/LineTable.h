@@ -49,7 +49,7 @@ class LineTable {
   // Removes the lines at the given indexes (any order, duplicates allowed) in one pass.
   void removeLines(std::vector<std::size_t> indexes);
 
-  // A table whose lines are `text` split at every line end (see SplitLineSpans); `text` becomes
+  // A table whose lines are `text` split at every line end (the split rule below); `text` becomes
   // the shared buffer. No trimming, no blank-line removal.
   static LineTable FromText(std::shared_ptr<const std::string> text);
   static LineTable FromText(std::string text);
@@ -116,12 +116,11 @@ class LineTable {
   std::shared_ptr<Data> d_;
 };
 
-// Splits `text` into line spans in one pass. Line ends are unified first (as the loader always
-// has): in each run of CR and LF bytes, every CR ends one line and the LFs next to a CR end
-// nothing; a run of LFs alone ends one line per LF. So CR LF, LF CR, CR and LF files give the
-// same lines, and CR CR or LF LF leave an empty line between. Nothing after the last line end
-// makes no extra line; a text without any line end is one line; an empty text has no lines.
-std::vector<LineTable::Span> SplitLineSpans(std::string_view text);
+// How a text splits into lines. Line ends are unified first (as the loader always has): in each
+// run of CR and LF bytes, every CR ends one line and the LFs next to a CR end nothing; a run of
+// LFs alone ends one line per LF. So CR LF, LF CR, CR and LF files give the same lines, and CR CR
+// or LF LF leave an empty line between. Nothing after the last line end makes no extra line; a
+// text without any line end is one line; an empty text has no lines.
 
 // The first line end of `text`: CR LF, LF CR, CR or LF, tested in this order; empty when none.
 std::string FirstLineEnd(std::string_view text);
