@@ -18,6 +18,21 @@
 
 namespace vnt::bench {
 
+long CurrentResidentKb() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (!status) return 0;
+  char line[256];
+  long kb = 0;
+  while (std::fgets(line, sizeof line, status)) {
+    if (std::strncmp(line, "VmRSS:", 6) == 0) {
+      kb = std::strtol(line + 6, nullptr, 10);
+      break;
+    }
+  }
+  std::fclose(status);
+  return kb;
+}
+
 AnalysisArgs TakeAnalysisArgs(int& argc, char** argv) {
   AnalysisArgs args;
   int kept = 1;
@@ -65,7 +80,20 @@ int RunAnalysis(const Document& document, const AnalysisArgs& args) {
   std::thread synchronousRun;
   if (args.synchronous) synchronousRun = std::thread([&run] { run->Start(); });
   else run->Start();
-  while (!run->Finished()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // Where the run's memory peaks: the highest resident memory seen while waiting, when, and how
+  // many tasks had ended by then.
+  long highestKb = 0;
+  double highestAt = 0;
+  std::size_t endedAtHighest = 0;
+  while (!run->Finished()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (const long kb = CurrentResidentKb(); kb > highestKb) {
+      highestKb = kb;
+      highestAt = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      endedAtHighest = 0;
+      for (const Task task : kAllTasks) endedAtHighest += run->taskEnded[task].load() ? 1 : 0;
+    }
+  }
   if (synchronousRun.joinable()) synchronousRun.join();
   run->Wait();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -110,6 +138,9 @@ int RunAnalysis(const Document& document, const AnalysisArgs& args) {
                config.CheckBy_5_5_1 ? "5.5.1" : "5.5", config.CheckAddendum,
                args.synchronous ? "one thread" : "threads", seconds, printed, run->errorCount.load());
   std::fprintf(stderr, "peak resident memory after analysis: %.1f MB\n", usage.ru_maxrss / 1024.0);
+  std::fprintf(stderr, "resident memory during analysis: highest %.1f MB at %.3f s (%zu of %zu tasks ended); findings store %.1f MB; after the run %.1f MB\n",
+               highestKb / 1024.0, highestAt, endedAtHighest, kTaskCount, store.memoryBytes() / 1048576.0,
+               CurrentResidentKb() / 1024.0);
   return run->Finished() ? 0 : 1;
 }
 

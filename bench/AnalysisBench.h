@@ -16,6 +16,9 @@ struct AnalysisArgs {
   bool bad = false;            // an analysis option with a wrong value
 };
 
+// The resident memory now, from /proc (0 where there is none).
+long CurrentResidentKb();
+
 // Takes the analysis options out of argv (argc shrinks), leaving the others for the caller.
 AnalysisArgs TakeAnalysisArgs(int& argc, char** argv);
 

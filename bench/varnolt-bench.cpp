@@ -34,22 +34,6 @@
 
 namespace {
 
-// The resident memory now, from /proc (0 where there is none).
-long currentResidentKb() {
-  std::FILE* status = std::fopen("/proc/self/status", "r");
-  if (!status) return 0;
-  char line[256];
-  long kb = 0;
-  while (std::fgets(line, sizeof line, status)) {
-    if (std::strncmp(line, "VmRSS:", 6) == 0) {
-      kb = std::strtol(line + 6, nullptr, 10);
-      break;
-    }
-  }
-  std::fclose(status);
-  return kb;
-}
-
 long peakResidentKb() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -156,7 +140,7 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "peak resident memory: %.1f MB", peakKb / 1024.0);
   if (fileMb > 0) std::fprintf(stderr, " (%.2f x file size)", peakKb / 1024.0 / fileMb);
   std::fprintf(stderr, "\n");
-  std::fprintf(stderr, "resident memory after the load: %.1f MB\n", currentResidentKb() / 1024.0);
+  std::fprintf(stderr, "resident memory after the load: %.1f MB\n", vnt::bench::CurrentResidentKb() / 1024.0);
   const auto& index = *document.recordIndex();
   std::fprintf(stderr, "lines: %zu (blank lines removed: %zu)\n", document.lines().size(), result.blankLinesRemoved);
   std::fprintf(stderr, "record rows: %zu\n", index.rows.size());

@@ -96,16 +96,31 @@ constexpr Task TaskOfRow(int row) {
   return Task::FamRecords;
 }
 
-// An array with one element per task, indexed by Task.
+// An array with one element per task, indexed by Task. Each element has a cache line of its
+// own: the tasks write their progress at once, and would slow each other down on a shared line.
 template <class T>
 struct PerTask {
-  std::array<T, kTaskCount> items{};
-  T& operator[](Task task) { return items[static_cast<std::size_t>(task)]; }
-  const T& operator[](Task task) const { return items[static_cast<std::size_t>(task)]; }
-  auto begin() { return items.begin(); }
-  auto end() { return items.end(); }
-  auto begin() const { return items.begin(); }
-  auto end() const { return items.end(); }
+  struct alignas(64) Slot {
+    T value{};
+  };
+  template <class S, class V>
+  struct Iterator {
+    S* at;
+    V& operator*() const { return at->value; }
+    Iterator& operator++() {
+      ++at;
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return at != other.at; }
+  };
+
+  std::array<Slot, kTaskCount> cells{};
+  T& operator[](Task task) { return cells[static_cast<std::size_t>(task)].value; }
+  const T& operator[](Task task) const { return cells[static_cast<std::size_t>(task)].value; }
+  auto begin() { return Iterator<Slot, T>{cells.data()}; }
+  auto end() { return Iterator<Slot, T>{cells.data() + kTaskCount}; }
+  auto begin() const { return Iterator<const Slot, const T>{cells.data()}; }
+  auto end() const { return Iterator<const Slot, const T>{cells.data() + kTaskCount}; }
 };
 
 // Every task, in driver order, for range-for loops.

@@ -67,40 +67,63 @@ std::uint64_t LineTable::overlayEntry(std::string text) {
   return kOverlayBit | static_cast<std::uint64_t>(d_->overlay.size() - 1);
 }
 
+LineTable::Entry LineTable::wideEntry(std::uint64_t wide) {
+  if (d_->wide.size() >= 0xFFFFFFFFu) throw std::length_error("too many edited or long lines");
+  d_->wide.push_back(wide);
+  return makeEntry(static_cast<std::uint32_t>(d_->wide.size() - 1), kWideMark);
+}
+
+LineTable::Entry LineTable::spanEntry(std::size_t offset, std::size_t length) {
+  if (fitsInline(offset, length)) return makeEntry(static_cast<std::uint32_t>(offset), static_cast<unsigned char>(length));
+  if (spanFits(offset, length)) return wideEntry(wideSpan(offset, length));
+  return wideEntry(overlayEntry(d_->buffer->substr(offset, length)));
+}
+
+void LineTable::dropOverlayOf(Entry entry) {
+  if (!isWide(entry)) return;
+  const std::uint64_t wide = d_->wide[word(entry)];
+  if (wide & kOverlayBit) d_->overlay[static_cast<std::size_t>(wide & ~kOverlayBit)] = std::string();
+}
+
 void LineTable::set(std::size_t index, std::string text) {
   if (index >= size()) throw std::out_of_range("line index " + std::to_string(index) + " outside the line table");
   detach();
-  std::uint64_t& entry = d_->entries[index];
-  if (entry & kOverlayBit) {
-    d_->overlay[static_cast<std::size_t>(entry & ~kOverlayBit)] = std::move(text);
+  Entry& entry = d_->entries[index];
+  if (!isWide(entry)) {
+    entry = wideEntry(overlayEntry(std::move(text)));
+    return;
+  }
+  std::uint64_t& wide = d_->wide[word(entry)];
+  if (wide & kOverlayBit) {
+    d_->overlay[static_cast<std::size_t>(wide & ~kOverlayBit)] = std::move(text);
   } else {
-    entry = overlayEntry(std::move(text));
+    wide = overlayEntry(std::move(text));
   }
 }
 
 void LineTable::reserveEdits(std::size_t count) {
   detach();
   d_->overlay.reserve(d_->overlay.size() + count);
+  d_->wide.reserve(d_->wide.size() + count);
 }
 
 void LineTable::insert(std::size_t index, std::string text) {
   if (index > size()) throw std::out_of_range("line index " + std::to_string(index) + " outside the line table");
   detach();
-  std::uint64_t entry = overlayEntry(std::move(text));
+  const Entry entry = wideEntry(overlayEntry(std::move(text)));
   d_->entries.insert(d_->entries.begin() + static_cast<std::ptrdiff_t>(index), entry);
 }
 
 void LineTable::append(std::string text) {
   detach();
-  std::uint64_t entry = overlayEntry(std::move(text));
+  const Entry entry = wideEntry(overlayEntry(std::move(text)));
   d_->entries.push_back(entry);
 }
 
 void LineTable::remove(std::size_t index) {
   if (index >= size()) throw std::out_of_range("line index " + std::to_string(index) + " outside the line table");
   detach();
-  std::uint64_t entry = d_->entries[index];
-  if (entry & kOverlayBit) d_->overlay[static_cast<std::size_t>(entry & ~kOverlayBit)] = std::string();
+  dropOverlayOf(d_->entries[index]);
   d_->entries.erase(d_->entries.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
@@ -110,6 +133,8 @@ void LineTable::clear() {
   } else {
     d_->entries.clear();
     d_->entries.shrink_to_fit();
+    d_->wide.clear();
+    d_->wide.shrink_to_fit();
     d_->overlay.clear();
     d_->overlay.shrink_to_fit();
   }
@@ -121,9 +146,9 @@ std::size_t LineTable::removeIf(const std::function<bool(std::size_t, std::strin
   auto& entries = d_->entries;
   std::size_t out = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    std::uint64_t entry = entries[i];
+    const Entry entry = entries[i];
     if (drop(i, view(entry))) {
-      if (entry & kOverlayBit) d_->overlay[static_cast<std::size_t>(entry & ~kOverlayBit)] = std::string();
+      dropOverlayOf(entry);
       continue;
     }
     entries[out++] = entry;
@@ -155,14 +180,8 @@ LineTable LineTable::FromText(std::shared_ptr<const std::string> text) {
   std::size_t count = 0;
   forEachLine(*d.buffer, [&](std::size_t, std::size_t) { ++count; });
   d.entries.reserve(count);
-  AdviseHugePages(d.entries.data(), count * sizeof(std::uint64_t));
-  forEachLine(*d.buffer, [&](std::size_t offset, std::size_t length) {
-    if (spanFits(offset, length)) {
-      d.entries.push_back((static_cast<std::uint64_t>(offset) << kLengthBits) | length);
-    } else {
-      d.entries.push_back(table.overlayEntry(d.buffer->substr(offset, length)));
-    }
-  });
+  AdviseHugePages(d.entries.data(), count * sizeof(Entry));
+  forEachLine(*d.buffer, [&](std::size_t offset, std::size_t length) { d.entries.push_back(table.spanEntry(offset, length)); });
   return table;
 }
 
@@ -175,6 +194,7 @@ struct PieceCount {
   std::size_t blankBefore = 0;
   std::size_t blankBetween = 0;
   std::size_t blankAfter = 0;
+  std::size_t wide = 0;  // lines that take a wide entry
   bool tooLong = false;  // a line too long for a span: the piece cannot be filled in parallel
 };
 
@@ -229,21 +249,27 @@ LineTable LineTable::FromTextTrimmed(std::shared_ptr<const std::string> text, st
   for (std::size_t k = 0; k < pieces; ++k) {
     tasks.emplace_back([&, k] {
       bool tooLongHere = false;
+      std::size_t wideHere = 0;
       counts[k] = splitTrimmed(all, bounds[k], bounds[k + 1], [&](std::size_t offset, std::size_t length) {
+        if (fitsInline(offset, length)) return;
+        ++wideHere;
         if (!spanFits(offset, length)) tooLongHere = true;
       });
+      counts[k].wide = wideHere;
       counts[k].tooLong = tooLongHere;
     });
   }
   RunTogether(tasks);
 
-  std::size_t kept = 0, counted = 0, carry = 0;
+  std::size_t kept = 0, wide = 0, counted = 0, carry = 0;
   bool tooLong = false;
-  std::vector<std::size_t> firstEntry(pieces);
+  std::vector<std::size_t> firstEntry(pieces), firstWide(pieces);
   for (std::size_t k = 0; k < pieces; ++k) {
     const PieceCount& c = counts[k];
     firstEntry[k] = kept;
+    firstWide[k] = wide;
     kept += c.kept;
+    wide += c.wide;
     tooLong = tooLong || c.tooLong;
     if (c.kept > 0) {
       counted += carry + c.blankBefore + c.blankBetween;
@@ -254,25 +280,30 @@ LineTable LineTable::FromTextTrimmed(std::shared_ptr<const std::string> text, st
   }
   if (blankLines) *blankLines = counted;
 
+  if (wide >= 0xFFFFFFFFu) throw std::length_error("too many long lines");
   d.entries.reserve(kept);
-  AdviseHugePages(d.entries.data(), kept * sizeof(std::uint64_t));
+  AdviseHugePages(d.entries.data(), kept * sizeof(Entry));
   if (tooLong || pieces == 1) {
+    d.wide.reserve(wide);
     splitTrimmed(all, 0, all.size(), [&](std::size_t offset, std::size_t length) {
-      if (spanFits(offset, length)) {
-        d.entries.push_back((static_cast<std::uint64_t>(offset) << kLengthBits) | length);
-      } else {
-        d.entries.push_back(table.overlayEntry(d.buffer->substr(offset, length)));
-      }
+      d.entries.push_back(table.spanEntry(offset, length));
     });
     return table;
   }
   d.entries.resize(kept);
+  d.wide.resize(wide);
   tasks.clear();
   for (std::size_t k = 0; k < pieces; ++k) {
     tasks.emplace_back([&, k] {
-      std::uint64_t* out = d.entries.data() + firstEntry[k];
+      Entry* out = d.entries.data() + firstEntry[k];
+      std::size_t nextWide = firstWide[k];
       splitTrimmed(all, bounds[k], bounds[k + 1], [&](std::size_t offset, std::size_t length) {
-        *out++ = (static_cast<std::uint64_t>(offset) << kLengthBits) | length;
+        if (fitsInline(offset, length)) {
+          *out++ = makeEntry(static_cast<std::uint32_t>(offset), static_cast<unsigned char>(length));
+        } else {
+          d.wide[nextWide] = wideSpan(offset, length);
+          *out++ = makeEntry(static_cast<std::uint32_t>(nextWide++), kWideMark);
+        }
       });
     });
   }
@@ -281,9 +312,11 @@ LineTable LineTable::FromTextTrimmed(std::shared_ptr<const std::string> text, st
 }
 
 std::size_t LineTable::lineOffset(std::size_t index) const {
-  std::uint64_t entry = d_->entries.at(index);
-  if (entry & kOverlayBit) return std::string::npos;
-  return static_cast<std::size_t>(entry >> kLengthBits);
+  const Entry entry = d_->entries.at(index);
+  if (!isWide(entry)) return word(entry);
+  const std::uint64_t wide = d_->wide[word(entry)];
+  if (wide & kOverlayBit) return std::string::npos;
+  return static_cast<std::size_t>(wide >> kLengthBits);
 }
 
 LineTable LineTable::FromSpans(std::shared_ptr<const std::string> buffer, const std::vector<Span>& spans) {
@@ -291,13 +324,7 @@ LineTable LineTable::FromSpans(std::shared_ptr<const std::string> buffer, const 
   Data& d = *table.d_;
   d.buffer = buffer ? std::move(buffer) : emptyBuffer();
   d.entries.reserve(spans.size());
-  for (const Span& span : spans) {
-    if (spanFits(span.offset, span.length)) {
-      d.entries.push_back((static_cast<std::uint64_t>(span.offset) << kLengthBits) | span.length);
-    } else {
-      d.entries.push_back(table.overlayEntry(d.buffer->substr(span.offset, span.length)));
-    }
-  }
+  for (const Span& span : spans) d.entries.push_back(table.spanEntry(span.offset, span.length));
   return table;
 }
 
@@ -308,23 +335,25 @@ std::size_t LineTable::trimLeftAndDropBlankLines() {
   std::size_t pendingBlank = 0;  // blank lines seen since the last non-blank line
   std::size_t counted = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    std::uint64_t entry = entries[i];
+    Entry entry = entries[i];
     std::string_view text = view(entry);
     std::size_t skip = 0;
     while (skip < text.size() && IsWhite(text[skip])) ++skip;
     if (skip == text.size()) {
-      if (entry & kOverlayBit) d_->overlay[static_cast<std::size_t>(entry & ~kOverlayBit)] = std::string();
+      dropOverlayOf(entry);
       ++pendingBlank;
       continue;
     }
     counted += pendingBlank;
     pendingBlank = 0;
     if (skip > 0) {
-      if (entry & kOverlayBit) {
-        d_->overlay[static_cast<std::size_t>(entry & ~kOverlayBit)].erase(0, skip);
+      if (!isWide(entry)) {
+        entry = makeEntry(word(entry) + static_cast<std::uint32_t>(skip), static_cast<unsigned char>(entry.bytes[4] - skip));
+      } else if (std::uint64_t& wide = d_->wide[word(entry)]; wide & kOverlayBit) {
+        d_->overlay[static_cast<std::size_t>(wide & ~kOverlayBit)].erase(0, skip);
       } else {
-        entry += static_cast<std::uint64_t>(skip) << kLengthBits;  // offset forward
-        entry -= skip;                                                 // length shorter
+        wide += static_cast<std::uint64_t>(skip) << kLengthBits;  // offset forward
+        wide -= skip;                                                // length shorter
       }
     }
     entries[out++] = entry;
@@ -362,7 +391,7 @@ std::string LineTable::joined(std::string_view lineEnd) const {
 
 std::size_t LineTable::memoryBytes() const {
   std::size_t bytes = d_->buffer ? d_->buffer->capacity() : 0;
-  bytes += d_->entries.size() * sizeof(std::uint64_t);
+  bytes += d_->entries.size() * sizeof(Entry) + d_->wide.capacity() * sizeof(std::uint64_t);
   bytes += d_->overlay.capacity() * sizeof(std::string);
   for (const std::string& s : d_->overlay) bytes += s.capacity() > 15 ? s.capacity() : 0;
   return bytes;

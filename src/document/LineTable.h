@@ -2,13 +2,14 @@
 // The line table of the open document: one GEDCOM line per entry, UTF-8, without its line end.
 // Index 0 is the first line; the number shown to the user is index + 1.
 //
-// Shape: one shared buffer of decoded text plus one 8-byte span per line; lines that were set or
-// inserted live in an overlay. Copying a table is O(1): copies share their data and the first
-// write to a shared copy detaches it (copy-on-write), so a copy is a cheap immutable snapshot
-// for an analysis run. One table object must not be written by two threads; distinct copies may
+// Shape: one shared buffer of decoded text plus one 5-byte span per line; longer lines and lines
+// that were set or inserted go through a side table. Copying a table is O(1): copies share
+// their data and the first write to a shared copy detaches it (copy-on-write), so a copy is a
+// cheap immutable snapshot for an analysis run. One table object must not be written by two threads; distinct copies may
 // be read and written on different threads.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -89,8 +90,16 @@ class LineTable {
   bool sharesDataWith(const LineTable& other) const { return d_ == other.d_; }
 
  private:
-  // An entry is either a span into the buffer (offset << 24 | length, top bit clear) or an
-  // overlay index with the top bit set. Spans longer than kMaxSpan go to the overlay.
+  // An entry is a line of up to kMaxInline bytes at a 32-bit offset of the buffer (offset in
+  // the first four bytes, length in the fifth), or, with the length byte kWideMark, the index
+  // of a wide entry. A wide entry is a span (offset << 24 | length, top bit clear) or an
+  // overlay index with the top bit set; spans longer than kMaxSpan go to the overlay.
+  struct Entry {
+    unsigned char bytes[5];
+  };
+  static_assert(sizeof(Entry) == 5);
+  static constexpr unsigned char kWideMark = 0xFF;
+  static constexpr std::size_t kMaxInline = kWideMark - 1;
   static constexpr std::uint64_t kOverlayBit = 1ULL << 63;
   static constexpr std::uint64_t kLengthBits = 24;
   static constexpr std::uint64_t kMaxSpan = (1ULL << kLengthBits) - 1;
@@ -98,16 +107,43 @@ class LineTable {
 
   struct Data {
     std::shared_ptr<const std::string> buffer;
-    std::vector<std::uint64_t> entries;
+    std::vector<Entry> entries;
+    std::vector<std::uint64_t> wide;
     std::vector<std::string> overlay;
   };
 
-  std::string_view view(std::uint64_t entry) const {
-    if (entry & kOverlayBit) return d_->overlay[static_cast<std::size_t>(entry & ~kOverlayBit)];
-    return std::string_view(d_->buffer->data() + (entry >> kLengthBits),
-                            static_cast<std::size_t>(entry & kMaxSpan));
+  static std::uint32_t word(Entry entry) {
+    std::uint32_t value;
+    std::memcpy(&value, entry.bytes, sizeof value);
+    return value;
   }
+  static bool isWide(Entry entry) { return entry.bytes[4] == kWideMark; }
+  static Entry makeEntry(std::uint32_t value, unsigned char length) {
+    Entry entry;
+    std::memcpy(entry.bytes, &value, sizeof value);
+    entry.bytes[4] = length;
+    return entry;
+  }
+  static bool fitsInline(std::size_t offset, std::size_t length) {
+    return length <= kMaxInline && offset <= 0xFFFFFFFFu;
+  }
+  static std::uint64_t wideSpan(std::size_t offset, std::size_t length) {
+    return (static_cast<std::uint64_t>(offset) << kLengthBits) | length;
+  }
+  std::string_view viewWide(std::uint64_t wide) const {
+    if (wide & kOverlayBit) return d_->overlay[static_cast<std::size_t>(wide & ~kOverlayBit)];
+    return std::string_view(d_->buffer->data() + (wide >> kLengthBits), static_cast<std::size_t>(wide & kMaxSpan));
+  }
+  std::string_view view(Entry entry) const {
+    if (isWide(entry)) return viewWide(d_->wide[word(entry)]);
+    return std::string_view(d_->buffer->data() + word(entry), entry.bytes[4]);
+  }
+  // The entry of a buffer span: inline, wide, or (too long for a span) a copy in the overlay.
+  Entry spanEntry(std::size_t offset, std::size_t length);
+  Entry wideEntry(std::uint64_t wide);
   std::uint64_t overlayEntry(std::string text);
+  // Forgets what an entry that leaves the table holds in the overlay.
+  void dropOverlayOf(Entry entry);
   static bool spanFits(std::size_t offset, std::size_t length) {
     return length <= kMaxSpan && offset <= kMaxOffset;
   }

@@ -59,6 +59,8 @@ TEST(LineTable, LargeTextsAreSplitInPiecesWithTheSameResult) {
   std::string text = "\r\n \r\n";
   for (int i = 0; text.size() < (6u << 20); ++i) {
     text += "  1 LINE " + std::to_string(i);
+    // Lines around the longest one a short entry holds, in every piece.
+    if (i % 97 == 0) text += std::string(240 + i % 40, 'n');
     text += (i % 7 == 0) ? "\r\n\r\n" : (i % 11 == 0) ? "\n \t \n" : (i % 5 == 0) ? "\r" : "\n";
   }
   text += "0 TRLR\r\n\r\n \r\n";
@@ -123,6 +125,38 @@ TEST(LineTable, LineLongerThanASpanIsKeptWhole) {
   ASSERT_EQ(trimmed.size(), 3u);
   EXPECT_EQ(trimmed[1].size(), huge.size() + 7);
   EXPECT_EQ(blank, 1u);
+}
+
+TEST(LineTable, LongLinesTakeEveryEditLikeShortOnes) {
+  // Lengths on both sides of the longest short entry, each with leading blanks to trim.
+  const std::vector<std::size_t> lengths = {253, 254, 255, 256, 4000};
+  std::string text;
+  Lines expected;
+  for (const std::size_t length : lengths) {
+    text += "   " + std::string(length, 'a') + "\n";
+    expected.push_back(std::string(length, 'a'));
+  }
+  LineTable table = LineTable::FromText(text);
+  EXPECT_EQ(table.trimLeftAndDropBlankLines(), 0u);
+  EXPECT_EQ(linesOf(table), expected);
+  std::size_t offset = 0;
+  for (std::size_t i = 0; i < lengths.size(); ++i) {
+    EXPECT_EQ(table.lineOffset(i), offset + 3) << i;  // after the trimmed blanks
+    offset += 3 + lengths[i] + 1;
+  }
+
+  LineTable snapshot = table;
+  table.set(3, "short");
+  table.set(1, std::string(300, 'b'));
+  table.remove(4);
+  table.insert(0, std::string(600, 'c'));
+  const Lines edited = {std::string(600, 'c'), expected[0], std::string(300, 'b'), expected[2], "short"};
+  EXPECT_EQ(linesOf(table), edited);
+  EXPECT_EQ(table.lineOffset(3), snapshot.lineOffset(2));
+  EXPECT_EQ(table.lineOffset(2), std::string::npos);
+  EXPECT_EQ(linesOf(snapshot), expected);
+  table.compact();
+  EXPECT_EQ(linesOf(table), edited);
 }
 
 TEST(LineTable, CompactAndJoinKeepTheLines) {
