@@ -203,25 +203,46 @@ std::size_t FindingStore::count(FindingCategory category) const {
   return counts_[CategorySlot(category)];
 }
 
-std::string FindingStore::messageLocked(const FindingRecord& record) const {
-  if (record.form == MessageForm::Data) return std::string(pool_.view(record.var1));
-  std::string text(texts_ ? TextFrom(*texts_, record.textNo) : std::string_view{});
-  if (record.form == MessageForm::Text) return WithVars(std::move(text), pool_.view(record.var1), pool_.view(record.var2));
-  text = WithVars(std::move(text), pool_.view(record.var1));
-  if (record.form == MessageForm::Appended) text.append(pool_.view(record.var2));
+FindingStore::Taken FindingStore::takeLocked(const FindingRecord& record) const {
+  return Taken{record, pool_.view(record.area), pool_.view(record.var1), pool_.view(record.var2), texts_};
+}
+
+std::string FindingStore::messageOf(const Taken& taken) {
+  const FindingRecord& record = taken.record;
+  if (record.form == MessageForm::Data) return std::string(taken.var1);
+  std::string text(taken.texts ? TextFrom(*taken.texts, record.textNo) : std::string_view{});
+  if (record.form == MessageForm::Text) return WithVars(std::move(text), taken.var1, taken.var2);
+  text = WithVars(std::move(text), taken.var1);
+  if (record.form == MessageForm::Appended) text.append(taken.var2);
   return text;
 }
 
-Finding FindingStore::expandLocked(const FindingRecord& record) const {
-  return Finding{std::string(pool_.view(record.area)), record.category, record.line, messageLocked(record)};
+Finding FindingStore::expand(const Taken& taken) {
+  return Finding{std::string(taken.area), taken.record.category, taken.record.line, messageOf(taken)};
 }
 
 std::vector<Finding> FindingStore::takeFrom(std::size_t from) const {
-  std::lock_guard lock(mutex_);
+  // In blocks: the records of a block are taken under the lock, their messages made after it.
+  constexpr std::size_t kBlock = 4096;
   std::vector<Finding> out;
-  if (from >= records_.size()) return out;
-  out.reserve(records_.size() - from);
-  for (std::size_t i = from; i < records_.size(); ++i) out.push_back(expandLocked(records_[i]));
+  std::vector<Taken> taken;
+  std::size_t end = 0;
+  {
+    std::lock_guard lock(mutex_);
+    end = records_.size();
+  }
+  if (from >= end) return out;
+  out.reserve(end - from);
+  for (std::size_t at = from; at < end; at += taken.size()) {
+    taken.clear();
+    {
+      std::lock_guard lock(mutex_);
+      const std::size_t to = std::min({end, at + kBlock, records_.size()});
+      if (to <= at) break;  // cleared meanwhile
+      for (std::size_t i = at; i < to; ++i) taken.push_back(takeLocked(records_[i]));
+    }
+    for (const Taken& one : taken) out.push_back(expand(one));
+  }
   return out;
 }
 
@@ -257,13 +278,21 @@ std::string_view FindingStore::text(std::uint32_t id) const {
 }
 
 std::string FindingStore::message(const FindingRecord& record) const {
-  std::lock_guard lock(mutex_);
-  return messageLocked(record);
+  Taken taken;
+  {
+    std::lock_guard lock(mutex_);
+    taken = takeLocked(record);
+  }
+  return messageOf(taken);
 }
 
 Finding FindingStore::finding(std::size_t index) const {
-  std::lock_guard lock(mutex_);
-  return expandLocked(records_.at(index));
+  Taken taken;
+  {
+    std::lock_guard lock(mutex_);
+    taken = takeLocked(records_.at(index));
+  }
+  return expand(taken);
 }
 
 const TextList* FindingStore::texts() const {

@@ -140,8 +140,17 @@ class FindingStore {
   // Takes every record of `other` (whose lock the caller holds as well).
   void appendLocked(const FindingStore& other, std::optional<std::uint8_t> origin);
   void clearLocked();
-  Finding expandLocked(const FindingRecord& record) const;
-  std::string messageLocked(const FindingRecord& record) const;
+  // A record with the texts it names, taken under the lock: its message is made after the lock
+  // is released, so that the tasks handing over findings never wait while a reader makes text.
+  // The texts stay where they are until the store is cleared.
+  struct Taken {
+    FindingRecord record;
+    std::string_view area, var1, var2;
+    const TextList* texts = nullptr;
+  };
+  Taken takeLocked(const FindingRecord& record) const;
+  static std::string messageOf(const Taken& taken);
+  static Finding expand(const Taken& taken);
 
   mutable std::mutex mutex_;
   const TextList* texts_ = nullptr;
