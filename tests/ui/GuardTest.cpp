@@ -13,6 +13,7 @@
 #include "core/RunLog.h"
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
+#include "ui/persons/Canvas.h"
 #include "ui/platform/Guard.h"
 #include "TestApplication.h"
 
@@ -72,6 +73,35 @@ TEST(Guard, ConnectedHandlerThatThrowsIsReportedAndStaysInside) {
   EXPECT_EQ(errors.back(), ErrorMessage("Window1/PushButton1/Action", "OutOfBoundsException"));
   QTest::mouseClick(&button, Qt::LeftButton);
   EXPECT_EQ(clicks, 2);
+  EXPECT_EQ(CurrentErrorHandlerState().lastErrors.size(), 1u);
+  Window1Open = false;
+  ResetErrorHandlerState();
+  FehlerHinweis().clear();
+}
+
+// A canvas whose window handler throws reports it under the canvas's location and the event's
+// name, and takes the next event as usual.
+TEST(Guard, CanvasHandlerThatThrowsIsReportedAndStaysInside) {
+  test::TestApplication();
+  SetLanguages();
+  QTemporaryDir folder;
+  SetRunLogFolder(folder.path().toStdString());
+  ResetErrorHandlerState();
+  Window1Open = true;
+  Canvas canvas(nullptr, "Personenliste/Canvas2");
+  canvas.resize(100, 100);
+  canvas.show();
+  int releases = 0;
+  canvas.mouseUp = [&](QMouseEvent*) {
+    if (++releases == 1) throw std::out_of_range("first release fails");
+  };
+  QTest::mouseClick(&canvas, Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_EQ(releases, 1);
+  ASSERT_EQ(CurrentErrorHandlerState().lastErrors.size(), 1u);
+  EXPECT_EQ(CurrentErrorHandlerState().lastErrors.back(),
+            ErrorMessage("Personenliste/Canvas2/MouseUp", "OutOfBoundsException"));
+  QTest::mouseClick(&canvas, Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_EQ(releases, 2);
   EXPECT_EQ(CurrentErrorHandlerState().lastErrors.size(), 1u);
   Window1Open = false;
   ResetErrorHandlerState();

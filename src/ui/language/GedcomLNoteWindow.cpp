@@ -15,12 +15,12 @@
 #include "ui/language/LinkText.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/UiPlatform.h"
+#include "ui/platform/UiText.h"
 
 namespace vnt::ui {
 
 namespace {
 
-QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 struct Program {
   const char* name;
@@ -61,7 +61,7 @@ GedcomLNoteWindow::GedcomLNoteWindow()
   text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   text_->viewport()->installEventFilter(this);
   text_->installEventFilter(this);
-  text_->setPlainText(q(WithLineBreaks(Text(499))));
+  text_->setPlainText(uiText(499));
   connect(text_, &QTextEdit::textChanged, this, [this] {
     guarded("HinweisGEDCOM_L/TextArea1/Textchange", [&] { textChanged(); });
   });
@@ -86,7 +86,7 @@ GedcomLNoteWindow::GedcomLNoteWindow()
                  [this](int row, int column) { Listbox1_CellClick(row, column); });
 
   BringApplicationToFront();
-  info_ = q(WithLineBreaks(Text(499)));
+  info_ = uiText(499);
   text_->setPlainText(info_);
   HighlightURI(text_);
   opened();
@@ -114,7 +114,7 @@ void GedcomLNoteWindow::fillList() {
   for (const Program& program : acquiring) addRow(program.name, program.contact, program.link);
   addHeading("Programs without own data acquisition:");
   for (const Program& program : programsWithoutAcquisition()) addRow(program.name, program.contact, program.link);
-  list_->setHorizontalHeaderLabels({q(Text(619)), q(Text(620)), q(Text(621))});
+  list_->setHorizontalHeaderLabels({uiText(619), uiText(620), uiText(621)});
 }
 
 void GedcomLNoteWindow::textChanged() {

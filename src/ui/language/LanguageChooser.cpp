@@ -18,6 +18,7 @@
 #include "ui/main/MainWindow.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/UiPlatform.h"
+#include "ui/platform/UiText.h"
 
 namespace vnt::ui {
 
@@ -85,7 +86,7 @@ LanguageChooser::LanguageChooser(std::string folder, QWidget* parent)
   list_->setTabKeyNavigation(false);
   list_->setItemDelegate(new FlagDelegate(list_));
 
-  cancel_ = new QPushButton(q(Text(24)), this);
+  cancel_ = new QPushButton(uiText(24), this);
   cancel_->setGeometry(20, 311, 110, 20);
   cancel_->setAutoDefault(false);
   apply_ = new QPushButton(QStringLiteral("?"), this);
@@ -94,12 +95,11 @@ LanguageChooser::LanguageChooser(std::string folder, QWidget* parent)
   apply_->setDefault(true);
 
   fillList();
-  connect(list_, &QTableWidget::itemSelectionChanged, this, [this] {
-    guarded("Sprachwahl/Listbox1/Change", [&] { selectionChanged(); });
-  });
+  connectGuarded(list_, &QTableWidget::itemSelectionChanged, this, "Sprachwahl/Listbox1/Change",
+                 [this] { selectionChanged(); });
   selectionChanged();
   connect(apply_, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
-  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+  connectGuarded(cancel_, &QPushButton::clicked, this, "Sprachwahl/Pushbutton2/Action", [this] { reject(); });
 }
 
 void LanguageChooser::fillList() {

@@ -15,11 +15,10 @@
 #include "ui/platform/Guard.h"
 #include "ui/platform/ToolWindow.h"
 #include "ui/platform/UiPlatform.h"
+#include "ui/platform/UiText.h"
 
 namespace vnt::ui {
 namespace {
-
-QString q(int textNumber) { return QString::fromStdString(Text(textNumber)); }
 
 void setWelcomeDocument(const WelcomeDocument& welcome) {
   Document& doc = CurrentDocument();
@@ -42,7 +41,9 @@ void closeLanguageWindows() {
 LanguageHooks languageLoadHooks() {
   LanguageHooks hooks;
   hooks.showLanguageChooser = [] { ShowLanguageChooser(); };
-  hooks.askUpdateLanguageFile = [] { return AskCaution(OpenWindow1(), q(564), q(565), q(563), q(24)); };
+  hooks.askUpdateLanguageFile = [] {
+    return AskCaution(OpenWindow1(), uiText(564), uiText(565), uiText(563), uiText(24));
+  };
   hooks.languageApplied = [] { ApplyToolkitLanguage(AktuelleSprache()); };
   hooks.recaptionMenus = [] { RecaptionMenus(); };
   hooks.setWelcomeDocument = setWelcomeDocument;

@@ -5,24 +5,34 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include "ui/platform/Guard.h"
+
 namespace vnt::ui {
 
 void Canvas::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  if (paint) paint(painter);
+  guarded(location_ + "/Paint", [&] {
+    QPainter painter(this);
+    if (paint) paint(painter);
+  });
 }
 
 void Canvas::mousePressEvent(QMouseEvent* event) {
-  if (mouseDown) mouseDown(event);
+  guarded(location_ + "/MouseDown", [&] {
+    if (mouseDown) mouseDown(event);
+  });
   event->accept();  // the release comes to this canvas
 }
 
 void Canvas::mouseReleaseEvent(QMouseEvent* event) {
-  if (mouseUp) mouseUp(event);
+  guarded(location_ + "/MouseUp", [&] {
+    if (mouseUp) mouseUp(event);
+  });
 }
 
 void Canvas::mouseMoveEvent(QMouseEvent* event) {
-  if (mouseMove) mouseMove(event);
+  guarded(location_ + "/MouseMove", [&] {
+    if (mouseMove) mouseMove(event);
+  });
 }
 
 void Canvas::wheelEvent(QWheelEvent* event) {
@@ -30,23 +40,29 @@ void Canvas::wheelEvent(QWheelEvent* event) {
     QWidget::wheelEvent(event);
     return;
   }
-  constexpr int kNotch = 120;  // one notch of a common wheel
-  const int travel = -event->angleDelta().y() * QApplication::wheelScrollLines();
-  // A turn the other way starts afresh.
-  if ((travel > 0 && wheelRest_ < 0) || (travel < 0 && wheelRest_ > 0)) wheelRest_ = 0;
-  wheelRest_ += travel;
-  const int rows = wheelRest_ / kNotch;
-  wheelRest_ -= rows * kNotch;
-  if (rows != 0) wheelRows(rows);
   event->accept();
+  guarded(location_ + "/MouseWheel", [&] {
+    constexpr int kNotch = 120;  // one notch of a common wheel
+    const int travel = -event->angleDelta().y() * QApplication::wheelScrollLines();
+    // A turn the other way starts afresh.
+    if ((travel > 0 && wheelRest_ < 0) || (travel < 0 && wheelRest_ > 0)) wheelRest_ = 0;
+    wheelRest_ += travel;
+    const int rows = wheelRest_ / kNotch;
+    wheelRest_ -= rows * kNotch;
+    if (rows != 0) wheelRows(rows);
+  });
 }
 
 void Canvas::enterEvent(QEnterEvent*) {
-  if (enter) enter();
+  guarded(location_ + "/MouseEnter", [&] {
+    if (enter) enter();
+  });
 }
 
 void Canvas::leaveEvent(QEvent*) {
-  if (leave) leave();
+  guarded(location_ + "/MouseExit", [&] {
+    if (leave) leave();
+  });
 }
 
 QColor SexColour(std::string_view sex) {

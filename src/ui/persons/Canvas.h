@@ -2,6 +2,8 @@
 // A plain drawing surface whose events go to the window that owns it (the toolkit's canvas):
 // the window fills in the handlers it needs. GUI thread only.
 #include <functional>
+#include <string>
+#include <utility>
 #include <string_view>
 
 #include <QColor>
@@ -14,7 +16,8 @@ namespace vnt::ui {
 
 class Canvas : public QWidget {
  public:
-  explicit Canvas(QWidget* parent) : QWidget(parent) {}
+  // `location` names the canvas in failure reports, "Window/CanvasN"; each event adds its own name.
+  Canvas(QWidget* parent, std::string location) : QWidget(parent), location_(std::move(location)) {}
 
   std::function<void(QPainter&)> paint;
   std::function<void(QMouseEvent*)> mouseDown, mouseUp, mouseMove;
@@ -33,6 +36,7 @@ class Canvas : public QWidget {
   void leaveEvent(QEvent* event) override;
 
  private:
+  std::string location_;
   int wheelRest_ = 0;  // wheel travel not yet scrolled, in eighths of a degree times lines per notch
 };
 

@@ -20,6 +20,7 @@
 #include "ui/persons/Canvas.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/UiPlatform.h"
+#include "ui/platform/UiText.h"
 #include "ui/platform/WindowPlacement.h"
 
 namespace vnt::ui {
@@ -30,7 +31,6 @@ QPointer<PersonDetailsWindow>& Instance() {
   return window;
 }
 
-QString T(int n) { return QString::fromStdString(Text(n)); }
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QLabel* Label(QWidget* parent, const char* name, int pixelSize, bool bold = false) {
@@ -93,9 +93,9 @@ PersonDetailsWindow::PersonDetailsWindow() : QWidget(nullptr, Qt::Window) {
     link->setCursor(Qt::PointingHandCursor);
     link->installEventFilter(this);
   }
-  StaticText8->setText(T(617) + QStringLiteral(":"));
-  StaticText9->setText(T(618) + QStringLiteral(":"));
-  StaticText10->setText(T(137));
+  StaticText8->setText(uiText(617) + QStringLiteral(":"));
+  StaticText9->setText(uiText(618) + QStringLiteral(":"));
+  StaticText10->setText(uiText(137));
 
   // The list is a list of links: a selection is cancelled at once, a click follows the link.
   connect(Listbox1, &QListWidget::itemSelectionChanged, Listbox1, &QListWidget::clearSelection);
@@ -134,7 +134,7 @@ void PersonDetailsWindow::layoutControls() {
 
 void PersonDetailsWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  layoutControls();
+  guarded("InfoPerson/Resized", [this] { layoutControls(); });
 }
 
 void PersonDetailsWindow::Aufbauen(long long person) {
@@ -149,8 +149,8 @@ void PersonDetailsWindow::Aufbauen(long long person) {
     guarded("InfoPerson/DatenSuchen", [&] { details = persons::ReadPerson(doc.lines(), *index, *persons, person); });
     details_ = std::move(details);
     person_ = person;
-    StaticText13->setText(details_.father.empty() ? T(147) : Q(details_.father));
-    StaticText14->setText(details_.mother.empty() ? T(148) : Q(details_.mother));
+    StaticText13->setText(details_.father.empty() ? uiText(147) : Q(details_.father));
+    StaticText14->setText(details_.mother.empty() ? uiText(148) : Q(details_.mother));
 
     setWindowTitle(QStringLiteral("Individual Record  (INDI): ") + Q(std::string(record.Indexnummer)));
     const std::int64_t nameLine = record.GEDCOMzeile;
@@ -170,9 +170,9 @@ void PersonDetailsWindow::Aufbauen(long long person) {
     StaticText11->setText(Q(details_.Religion));
 
     Listbox1->clear();
-    QStringList rows{T(139)};
+    QStringList rows{uiText(139)};
     for (const std::string& partner : details_.partners) rows << Q(partner);
-    rows << QString() << T(140);
+    rows << QString() << uiText(140);
     for (const std::string& child : details_.children) rows << Q(child);
     Listbox1->addItems(rows);
     for (int r = 0; r < Listbox1->count(); ++r)
@@ -184,11 +184,11 @@ void PersonDetailsWindow::Aufbauen(long long person) {
 
 void PersonDetailsWindow::BemerkungAusgeben() {
   guarded("InfoPerson/BemerkungAusgeben", [&] {
-    const QString text = persons::RemarksText({{T(141), details_.Bemerkung},
-                                               {T(143), details_.GeburtsBemerkung},
-                                               {T(144), details_.TaufBemerkung},
-                                               {T(145), details_.SterbeBemerkung},
-                                               {T(146), details_.BestattungsBemerkung}},
+    const QString text = persons::RemarksText({{uiText(141), details_.Bemerkung},
+                                               {uiText(143), details_.GeburtsBemerkung},
+                                               {uiText(144), details_.TaufBemerkung},
+                                               {uiText(145), details_.SterbeBemerkung},
+                                               {uiText(146), details_.BestattungsBemerkung}},
                                               headings_);
     TextArea1->setPlainText(text);
     // `Hervorhebung`: the headings in bold, the rest not.
@@ -227,19 +227,19 @@ bool PersonDetailsWindow::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   if (watched == TextArea1 && event->type() == QEvent::KeyPress && ClosingKey(static_cast<QKeyEvent*>(event))) {
-    close();
+    guarded("InfoPerson/TextArea1/KeyDown", [this] { close(); });
     return true;
   }
   return QWidget::eventFilter(watched, event);
 }
 
 void PersonDetailsWindow::keyPressEvent(QKeyEvent* event) {
-  if (ClosingKey(event)) close();
+  if (ClosingKey(event)) guarded("InfoPerson/KeyDown", [this] { close(); });
   else QWidget::keyPressEvent(event);
 }
 
 void PersonDetailsWindow::closeEvent(QCloseEvent* event) {
-  FensterpositionSpeichern(this, kSlotPersonDetails);
+  guarded("InfoPerson/Close", [this] { FensterpositionSpeichern(this, kSlotPersonDetails); });
   InfoPersonOffen = false;
   event->accept();
 }

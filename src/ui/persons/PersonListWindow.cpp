@@ -24,8 +24,8 @@
 #include "ui/main/MainWindow.h"
 #include "ui/platform/Guard.h"
 #include "ui/persons/Canvas.h"
-#include "ui/platform/Guard.h"
 #include "ui/platform/UiPlatform.h"
+#include "ui/platform/UiText.h"
 #include "ui/persons/PersonDetailsWindow.h"
 #include "ui/platform/WindowPlacement.h"
 
@@ -37,7 +37,6 @@ QPointer<PersonListWindow>& Instance() {
   return window;
 }
 
-QString T(int n) { return QString::fromStdString(Text(n)); }
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 const QColor kPaneGrey(200, 200, 200);
@@ -66,9 +65,9 @@ PersonListWindow::PersonListWindow() : QWidget(nullptr, Qt::Window) {
   setMaximumSize(32000, 32000);
   setWindowFlags(kWindowWithoutMaximise);
 
-  Canvas1 = new Canvas(this);
+  Canvas1 = new Canvas(this, "Personenliste/Canvas1");
   Canvas1->setObjectName("Canvas1");
-  Canvas3 = new Canvas(this);
+  Canvas3 = new Canvas(this, "Personenliste/Canvas3");
   Canvas3->setObjectName("Canvas3");
   Canvas3->setCursor(Qt::SplitHCursor);
   Separator1 = new QFrame(Canvas3);
@@ -88,7 +87,7 @@ PersonListWindow::PersonListWindow() : QWidget(nullptr, Qt::Window) {
   }
   ScrollBar1 = new QScrollBar(Qt::Vertical, this);
   ScrollBar1->setObjectName("ScrollBar1");
-  Canvas2 = new Canvas(this);
+  Canvas2 = new Canvas(this, "Personenliste/Canvas2");
   Canvas2->setObjectName("Canvas2");
   Canvas2->setMouseTracking(true);
   ScrollBar2 = new QScrollBar(Qt::Vertical, this);
@@ -102,7 +101,7 @@ PersonListWindow::PersonListWindow() : QWidget(nullptr, Qt::Window) {
   StaticText1->setAutoFillBackground(true);
   alle = new QToolButton(this);
   alle->setObjectName("alle");
-  alle->setText(T(131));
+  alle->setText(uiText(131));
   alle->setFont(buttonFont);
   alle->setFocusPolicy(Qt::NoFocus);
   Box = new QFrame(this);
@@ -120,12 +119,14 @@ PersonListWindow::PersonListWindow() : QWidget(nullptr, Qt::Window) {
   Box->hide();
   Suchbutton = new QToolButton(this);
   Suchbutton->setObjectName("Suchbutton");
-  Suchbutton->setText(T(132));
+  Suchbutton->setText(uiText(132));
   Suchbutton->setFont(buttonFont);
   Suchbutton->setFocusPolicy(Qt::NoFocus);
   Suchbutton->setPopupMode(QToolButton::InstantPopup);
   auto* menu = new QMenu(Suchbutton);
-  menu->addAction(T(132), this, [this] { Suchbutton->setText(T(132)); });  // the only kind of search
+  menu->addAction(uiText(132), this, [this] {
+    guarded("Personenliste/Suchbutton/Action", [this] { Suchbutton->setText(uiText(132)); });
+  });  // the only kind of search
   Suchbutton->setMenu(menu);
   TextField1 = new QLineEdit(this);
   TextField1->setObjectName("TextField1");
@@ -136,10 +137,9 @@ PersonListWindow::PersonListWindow() : QWidget(nullptr, Qt::Window) {
   ProgressWheel1->setGeometry(58, 20, 20, 20);
   ProgressWheel1->hide();
 
-  Canvas1->paint = [this](QPainter& g) { guarded("Personenliste/Canvas1/Paint", [&] { paintSurnames(g); }); };
-  Canvas1->mouseUp = [this](QMouseEvent* e) {
-    guarded("Personenliste/Canvas1/MouseUp", [&] { VornamenAufbauen(static_cast<int>(e->position().y())); });
-  };
+  // The canvases run their handlers inside the guard, under "Personenliste/CanvasN/<event>".
+  Canvas1->paint = [this](QPainter& g) { paintSurnames(g); };
+  Canvas1->mouseUp = [this](QMouseEvent* e) { VornamenAufbauen(static_cast<int>(e->position().y())); };
   Canvas1->enter = [this] { Canvas1->setFocus(); };
   Canvas1->wheelRows = [this](int steps) {
     const int h = rowHeight();
@@ -149,18 +149,15 @@ PersonListWindow::PersonListWindow() : QWidget(nullptr, Qt::Window) {
   };
   connect(ScrollBar1, &QScrollBar::valueChanged, Canvas1, qOverload<>(&QWidget::update));
 
-  Canvas2->paint = [this](QPainter& g) { guarded("Personenliste/Canvas2/Paint", [&] { paintPersons(g); }); };
+  Canvas2->paint = [this](QPainter& g) { paintPersons(g); };
   Canvas2->mouseDown = [this](QMouseEvent* e) {
     pressX_ = static_cast<int>(e->position().x());
     pressY_ = static_cast<int>(e->position().y());
   };
   Canvas2->mouseUp = [this](QMouseEvent* e) {
-    guarded("Personenliste/Canvas2/MouseUp",
-            [&] { clickPerson(static_cast<int>(e->position().x()), static_cast<int>(e->position().y())); });
+    clickPerson(static_cast<int>(e->position().x()), static_cast<int>(e->position().y()));
   };
-  Canvas2->mouseMove = [this](QMouseEvent* e) {
-    guarded("Personenliste/Canvas2/MouseMove", [&] { hover(static_cast<int>(e->position().y())); });
-  };
+  Canvas2->mouseMove = [this](QMouseEvent* e) { hover(static_cast<int>(e->position().y())); };
   Canvas2->enter = [this] {
     Canvas2->setFocus();
     Box->show();
@@ -216,7 +213,7 @@ void PersonListWindow::Event_Open() {
     PersonenlisteFontSize = 13;
     splitter_ = PListCenter;
     layoutControls();
-    setWindowTitle(T(136));
+    setWindowTitle(uiText(136));
     AufbauUmlaut();
     ScrollBar1->setPageStep(std::max(1, ScrollBar1->height() / rowHeight()));
     FensterpositionSetzen(this, kSlotPersonList);
@@ -493,7 +490,7 @@ bool PersonListWindow::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
     if (closingKey(key)) {
-      close();
+      guarded("Personenliste/TextField1/KeyDown", [this] { close(); });
       return true;
     }
   }
@@ -501,29 +498,35 @@ bool PersonListWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void PersonListWindow::keyPressEvent(QKeyEvent* event) {
-  if (closingKey(event)) close();
+  if (closingKey(event)) guarded("Personenliste/KeyDown", [this] { close(); });
   else QWidget::keyPressEvent(event);
 }
 
 void PersonListWindow::enterEvent(QEnterEvent* event) {
-  mouseInside_ = true;
-  setBuilding(builder_.running());
+  guarded("Personenliste/MouseEnter", [this] {
+    mouseInside_ = true;
+    setBuilding(builder_.running());
+  });
   QWidget::enterEvent(event);
 }
 
 void PersonListWindow::leaveEvent(QEvent* event) {
-  mouseInside_ = false;
-  TextField1->setEnabled(false);
+  guarded("Personenliste/MouseExit", [this] {
+    mouseInside_ = false;
+    TextField1->setEnabled(false);
+  });
   QWidget::leaveEvent(event);
 }
 
 void PersonListWindow::closeEvent(QCloseEvent* event) {
-  // A running build is cancelled; its end, when it comes, is ignored.
-  builder_.cancel();
-  if (open_) {
-    FensterpositionSpeichern(this, kSlotPersonList);
-    PersonenlisteOffen = false;
-  }
+  guarded("Personenliste/Close", [this] {
+    // A running build is cancelled; its end, when it comes, is ignored.
+    builder_.cancel();
+    if (open_) {
+      FensterpositionSpeichern(this, kSlotPersonList);
+      PersonenlisteOffen = false;
+    }
+  });
   open_ = false;
   event->accept();
 }
