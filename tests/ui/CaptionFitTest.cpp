@@ -104,7 +104,7 @@ TEST(CaptionFitTest, NoWindowCutsATextInAnyLanguage) {
          while (w->running()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
          return w;
        }},
-      {"analysis info", [] { return static_cast<QWidget*>(AnalyseInfo()); }},
+      {"analysis info", [] { return static_cast<QWidget*>(SingleWindow<AnalysisInfoWindow>::show()); }},
       {"person details", [] {
          PersonDetailsWindow* w = InfoPerson();
          w->Aufbauen(1);

@@ -264,7 +264,7 @@ TEST_F(ResultsWindowTest, ProgressWindowFollowsTheRunsSignals) {
   auto run = std::make_shared<AnalysisRun>(InputFrom(CurrentDocument()), RunConfig{}, std::make_shared<const TextList>(LanguageStrings()));
   auto runSignals = std::make_unique<RunSignals>(run);
   // A run that has not ended yet keeps the window, also before the driver has marked it running.
-  ProgressWindow* window = ShowProgressWindow(nullptr, *runSignals);
+  ProgressWindow* window = SingleWindow<ProgressWindow>::replace(nullptr, *runSignals);
   QPointer<ProgressWindow> guard(window);
   QCoreApplication::processEvents();
   ASSERT_TRUE(guard);
@@ -296,7 +296,7 @@ TEST_F(ResultsWindowTest, ProgressWindowFollowsTheRunsSignals) {
   // A window whose signals go (the results window closed) closes too.
   auto second = std::make_shared<AnalysisRun>(InputFrom(CurrentDocument()), RunConfig{}, std::make_shared<const TextList>(LanguageStrings()));
   auto secondSignals = std::make_unique<RunSignals>(second);
-  QPointer<ProgressWindow> secondWindow(ShowProgressWindow(nullptr, *secondSignals));
+  QPointer<ProgressWindow> secondWindow(SingleWindow<ProgressWindow>::replace(nullptr, *secondSignals));
   QCoreApplication::processEvents();
   ASSERT_TRUE(secondWindow);
   secondSignals.reset();
@@ -304,7 +304,7 @@ TEST_F(ResultsWindowTest, ProgressWindowFollowsTheRunsSignals) {
 }
 
 TEST_F(ResultsWindowTest, InformationWindowListsARowsCatalogue) {
-  AnalysisInfoWindow* info = AnalyseInfo();
+  AnalysisInfoWindow* info = SingleWindow<AnalysisInfoWindow>::show();
   struct Case {
     int row;
     int entries;

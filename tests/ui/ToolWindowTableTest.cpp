@@ -7,12 +7,17 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 #include "TestApplication.h"
 #include "core/LanguageTestSupport.h"
 #include "core/Settings.h"
 #include "core/TextTable.h"
+#include "analysis/AnalysisRun.h"
+#include "analysis/RunSignals.h"
 #include "core/WindowFlags.h"
+#include "ui/analysis/AnalysisInfoWindow.h"
+#include "ui/analysis/ProgressWindow.h"
 #include "ui/language/AboutWindow.h"
 #include "ui/language/GedcomLNoteWindow.h"
 #include "ui/language/LanguageEditor.h"
@@ -59,6 +64,13 @@ class ToolWindowTable : public testing::LanguageFixture {
 };
 
 TEST_F(ToolWindowTable, EveryToolWindowKeepsItsSlotKeysFlagAndLanguageRule) {
+  // The progress window shows a run that has not ended; a second call finds the open one.
+  RunSignals runSignals(std::make_shared<AnalysisRun>(AnalysisInput{}, RunConfig{},
+                                                      std::make_shared<const TextList>(LanguageStrings())));
+  auto progressWindow = [&runSignals]() -> ToolWindow* {
+    if (ProgressWindow* open = SingleWindow<ProgressWindow>::ifOpen()) return open;
+    return SingleWindow<ProgressWindow>::replace(nullptr, runSignals);
+  };
   const ToolWindowCase cases[] = {
       {"about", accessor<AboutWindow>(), kSlotAbout, true, nullptr, false},
       {"anonymiser", accessor<AnonymiserWindow>(), kSlotAnonymiser, true, nullptr, false},
@@ -71,6 +83,8 @@ TEST_F(ToolWindowTable, EveryToolWindowKeepsItsSlotKeysFlagAndLanguageRule) {
       {"hit list", accessor<HitListWindow>(), kSlotSearchHits, true, nullptr, false},
       {"regular-expression help", accessor<RegexHelpWindow>(), kSlotRegExHelp, false, nullptr, false},
       {"language editor", accessor<LanguageEditor>(), kSlotLanguageEditor, true, &LanguageEditorOffen(), false},
+      {"analysis information", accessor<AnalysisInfoWindow>(), kNoSlot, false, nullptr, false},
+      {"progress", progressWindow, kNoSlot, false, nullptr, false},
   };
   int shift = 0;
   for (const ToolWindowCase& c : cases) {

@@ -1,19 +1,11 @@
 #include "ui/analysis/AnalysisInfoWindow.h"
 
 #include <QListWidget>
-#include <QPointer>
 
 #include "core/TextTable.h"
+#include "ui/platform/Guard.h"
 
 namespace vnt::ui {
-namespace {
-
-QPointer<AnalysisInfoWindow>& Instance() {
-  static QPointer<AnalysisInfoWindow> window;
-  return window;
-}
-
-}  // namespace
 
 InfoCatalogue InfoCatalogueOf(int row) {
   switch (row) {
@@ -42,9 +34,8 @@ InfoCatalogue InfoCatalogueOf(int row) {
   }
 }
 
-AnalysisInfoWindow::AnalysisInfoWindow() {
-  setAttribute(Qt::WA_DeleteOnClose);
-  setWindowFlags(Qt::Window);
+AnalysisInfoWindow::AnalysisInfoWindow() : ToolWindow({"AnalyseInfo", ToolWindowTraits::kNoSlot, false}) {
+  // The same title in every language.
   setWindowTitle("Info");
   setMinimumSize(64, 64);
   resize(600, 400);
@@ -52,11 +43,14 @@ AnalysisInfoWindow::AnalysisInfoWindow() {
   list_->setGeometry(20, 20, 560, 360);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setWordWrap(false);
+  opened();
 }
 
 void AnalysisInfoWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  list_->setGeometry(20, 20, std::max(0, width() - 40), std::max(0, height() - 40));
+  guarded(location("Resized"), [&] {
+    list_->setGeometry(20, 20, std::max(0, width() - 40), std::max(0, height() - 40));
+  });
 }
 
 void AnalysisInfoWindow::BuildListBox(int row) {
@@ -69,12 +63,6 @@ void AnalysisInfoWindow::BuildListBox(int row) {
   };
   for (int n : catalogue.texts) add(n >= 0 && static_cast<std::size_t>(n) < texts.size() ? texts[static_cast<std::size_t>(n)] : std::string());
   if (catalogue.more) add("...");
-}
-
-AnalysisInfoWindow* AnalyseInfo() {
-  QPointer<AnalysisInfoWindow>& window = Instance();
-  if (!window) window = new AnalysisInfoWindow;
-  return window;
 }
 
 }  // namespace vnt::ui

@@ -1,8 +1,10 @@
 #pragma once
 // The analysis information window (AnalyseInfo): for one progress row, the texts of what that
-// row's analysis can report, in the current language. One instance; GUI thread only.
-#include <QWidget>
+// row's analysis can report, in the current language. One instance (SingleWindow), no window
+// slot, no closing keys; a change of language leaves its list as it is. GUI thread only.
 #include <vector>
+
+#include "ui/platform/ToolWindow.h"
 
 class QListWidget;
 
@@ -16,7 +18,7 @@ struct InfoCatalogue {
 };
 InfoCatalogue InfoCatalogueOf(int row);
 
-class AnalysisInfoWindow : public QWidget {
+class AnalysisInfoWindow : public ToolWindow {
   Q_OBJECT
  public:
   AnalysisInfoWindow();
@@ -30,8 +32,5 @@ class AnalysisInfoWindow : public QWidget {
  private:
   QListWidget* list_ = nullptr;
 };
-
-// The information window, made on first use (and after it was closed).
-AnalysisInfoWindow* AnalyseInfo();
 
 }  // namespace vnt::ui

@@ -1,7 +1,6 @@
 #include "ui/analysis/ProgressWindow.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -13,11 +12,6 @@
 
 namespace vnt::ui {
 namespace {
-
-QPointer<ProgressWindow>& Instance() {
-  static QPointer<ProgressWindow> window;
-  return window;
-}
 
 struct RowPlace {
   const char* label;
@@ -43,9 +37,10 @@ constexpr std::array<RowPlace, ProgressWindow::kRows> kRowPlaces = {{
 
 }  // namespace
 
-ProgressWindow::ProgressWindow(QWidget* results, RunSignals& runSignals) : run_(runSignals.run()) {
-  setAttribute(Qt::WA_DeleteOnClose);
-  setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+ProgressWindow::ProgressWindow(QWidget* results, RunSignals& runSignals)
+    : ToolWindow({"AnalyseStatus", ToolWindowTraits::kNoSlot, false},
+                 Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      run_(runSignals.run()) {
   setWindowTitle("Analyse Status");
   setFixedSize(340, 430);
   BuildControls();
@@ -58,6 +53,7 @@ ProgressWindow::ProgressWindow(QWidget* results, RunSignals& runSignals) : run_(
   connect(&runSignals, &RunSignals::changed, this, &ProgressWindow::showProgress);
   // No more signals: the results window has closed or started another run.
   connect(&runSignals, &QObject::destroyed, this, &QWidget::close);
+  opened();
   show();
   showProgress(0);
 }
@@ -172,19 +168,7 @@ void ProgressWindow::PushButtonStopAll_Action() {
 }
 
 void ProgressWindow::InfoButton_Action(int row) {
-  AnalysisInfoWindow* info = AnalyseInfo();
-  info->show();
-  info->raise();
-  info->BuildListBox(row);
+  SingleWindow<AnalysisInfoWindow>::show()->BuildListBox(row);
 }
-
-ProgressWindow* ShowProgressWindow(QWidget* results, RunSignals& runSignals) {
-  QPointer<ProgressWindow>& window = Instance();
-  if (window) window->close();
-  window = new ProgressWindow(results, runSignals);
-  return window;
-}
-
-ProgressWindow* OpenAnalyseStatus() { return Instance(); }
 
 }  // namespace vnt::ui

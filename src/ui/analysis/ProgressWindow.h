@@ -3,10 +3,12 @@
 // buttons, "Stop all", and the overall bar of the driver's own pass. It repaints from the run's
 // values whenever the run signals a change; the stop buttons clear the run's go-on flags. It closes
 // itself when the run signals its end or the signals go (the results window closed or started
-// another run). GUI thread only.
-#include <QWidget>
+// another run). One instance (SingleWindow<ProgressWindow>::replace); no window slot, no closing
+// keys, its fixed texts stay on a change of language. GUI thread only.
 #include <array>
 #include <memory>
+
+#include "ui/platform/ToolWindow.h"
 
 class QLabel;
 class QProgressBar;
@@ -20,10 +22,11 @@ class RunSignals;
 
 namespace vnt::ui {
 
-class ProgressWindow : public QWidget {
+class ProgressWindow : public ToolWindow {
   Q_OBJECT
  public:
   static constexpr int kRows = 22;
+  // Shows the progress of the run that `runSignals` carries, beside the results window.
   ProgressWindow(QWidget* results, RunSignals& runSignals);
 
   // Shows what changed in the run (RunChange bits); closes the window at the run's end.
@@ -55,11 +58,5 @@ class ProgressWindow : public QWidget {
   std::array<QPushButton*, kRows> infos_{};
   std::array<bool, kRows> marked_{};
 };
-
-// Shows the progress window of the run that `runSignals` carries, beside the results window (a window
-// of an earlier run that is still open is closed first).
-ProgressWindow* ShowProgressWindow(QWidget* results, RunSignals& runSignals);
-// The progress window when one is open, else null.
-ProgressWindow* OpenAnalyseStatus();
 
 }  // namespace vnt::ui

@@ -325,7 +325,7 @@ void ResultsWindow::StartNewAnalyse() {
     label8_->setVisible(run_->versionMismatch.load());
     signals_ = new RunSignals(run_, this);
     connect(signals_, &RunSignals::changed, this, &ResultsWindow::showRunChanges);
-    ShowProgressWindow(this, *signals_);
+    SingleWindow<ProgressWindow>::replace(this, *signals_);
     run_->Start();
   });
 }

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QKeyEvent;
@@ -109,6 +110,15 @@ class SingleWindow {
   static bool isOpen() { return ifOpen() != nullptr; }
   // Shows the window, made when missing, or brings it to the front.
   static Window* show();
+  // Closes the open window and makes a new one from `args`: for a window made for one purpose
+  // (a run) that an earlier one must make way for.
+  template <class... Args>
+  static Window* replace(Args&&... args) {
+    close();
+    QPointer<Window>& window = instance();
+    window = new Window(std::forward<Args>(args)...);
+    return window;
+  }
   // Closes the open window (its close question may keep it).
   static void close() {
     if (Window* window = ifOpen()) window->close();
