@@ -288,6 +288,14 @@ TEST_F(ResultsWindowTest, ProgressWindowFollowsTheRunsSignals) {
   window->PushButtonStopAll()->click();
   for (const auto& flag : run->goOn) EXPECT_FALSE(flag.load());
 
+  // "?" shows the information window with that row's catalogue; the run goes on.
+  QTest::mouseClick(window->InfoButton(3), Qt::LeftButton);
+  AnalysisInfoWindow* info = SingleWindow<AnalysisInfoWindow>::ifOpen();
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->Listbox1()->count(), 16);
+  EXPECT_TRUE(guard);
+  info->close();
+
   // The run has ended: its signal closes the window.
   run->Start();
   run->Wait();
