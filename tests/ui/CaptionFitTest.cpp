@@ -106,7 +106,7 @@ TEST(CaptionFitTest, NoWindowCutsATextInAnyLanguage) {
        }},
       {"analysis info", [] { return static_cast<QWidget*>(SingleWindow<AnalysisInfoWindow>::show()); }},
       {"person details", [] {
-         PersonDetailsWindow* w = InfoPerson();
+         PersonDetailsWindow* w = SingleWindow<PersonDetailsWindow>::get();
          w->Aufbauen(1);
          return w;
        }},
@@ -120,7 +120,7 @@ TEST(CaptionFitTest, NoWindowCutsATextInAnyLanguage) {
          return Shown("info");
        }},
       {"person list", [] {
-         PersonListWindow* w = Personenliste();
+         PersonListWindow* w = SingleWindow<PersonListWindow>::get();
          while (w->building()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
          return w;
        }},

@@ -41,8 +41,8 @@ class PersonWindowsTest : public ::testing::Test {
     VorgabenSetzen();
   }
   void TearDown() override {
-    if (PersonListWindow* list = OpenPersonenliste()) list->close();
-    if (PersonDetailsWindow* details = OpenInfoPerson()) details->close();
+    if (PersonListWindow* list = SingleWindow<PersonListWindow>::ifOpen()) list->close();
+    if (PersonDetailsWindow* details = SingleWindow<PersonDetailsWindow>::ifOpen()) details->close();
     QApplication::processEvents();
     CurrentDocument().clear();
   }
@@ -62,18 +62,18 @@ TEST_F(PersonWindowsTest, DocumentWithoutPersonsLeavesTheStoredPlaceAlone) {
   Load("0 HEAD\n1 CHAR UTF-8\n0 @F1@ FAM\n0 TRLR\n");
   Fensterleft[kSlotPersonList] = 321;
   Fensterwidth[kSlotPersonList] = 654;
-  PersonListWindow* list = Personenliste();
+  PersonListWindow* list = SingleWindow<PersonListWindow>::get();
   EXPECT_FALSE(list->isOpen());
   list->close();
   EXPECT_FALSE(PersonenlisteOffen);
   EXPECT_EQ(Fensterleft[kSlotPersonList], 321);
   EXPECT_EQ(Fensterwidth[kSlotPersonList], 654);
-  EXPECT_EQ(OpenPersonenliste(), nullptr);
+  EXPECT_EQ(SingleWindow<PersonListWindow>::ifOpen(), nullptr);
 }
 
 TEST_F(PersonWindowsTest, BuildsOffTheGuiThreadAndLocksAllAndSearchMeanwhile) {
   Load(kFamily);
-  PersonListWindow* list = Personenliste();
+  PersonListWindow* list = SingleWindow<PersonListWindow>::get();
   ASSERT_TRUE(list->isOpen());
   EXPECT_TRUE(PersonenlisteOffen);
   auto* alle = list->findChild<QToolButton*>("alle");
@@ -95,15 +95,15 @@ TEST_F(PersonWindowsTest, BuildsOffTheGuiThreadAndLocksAllAndSearchMeanwhile) {
 
 TEST_F(PersonWindowsTest, ChoosingSurnamesAndClickingPersons) {
   Load(kFamily);
-  PersonListWindow* list = Personenliste();
+  PersonListWindow* list = SingleWindow<PersonListWindow>::get();
   ASSERT_TRUE(WaitForIndex(list));
   const int h = list->rowHeight();
   // The first surname can be chosen at once ("no choice" is -1, not 0).
   list->VornamenAufbauen(1);
   EXPECT_EQ(list->chosenSurname(), 0);
   // "?" holds one person: the details window shows her at once.
-  ASSERT_NE(OpenInfoPerson(), nullptr);
-  EXPECT_EQ(OpenInfoPerson()->shownPerson(), 4);
+  ASSERT_NE(SingleWindow<PersonDetailsWindow>::ifOpen(), nullptr);
+  EXPECT_EQ(SingleWindow<PersonDetailsWindow>::ifOpen()->shownPerson(), 4);
   EXPECT_EQ(list->shownPerson(), 4);
   // A click below the last surname chooses nothing.
   list->VornamenAufbauen(h * 10);
@@ -117,7 +117,7 @@ TEST_F(PersonWindowsTest, ChoosingSurnamesAndClickingPersons) {
 
 TEST_F(PersonWindowsTest, FilterAndAllRebuildTheLists) {
   Load(kFamily);
-  PersonListWindow* list = Personenliste();
+  PersonListWindow* list = SingleWindow<PersonListWindow>::get();
   ASSERT_TRUE(WaitForIndex(list));
   list->findChild<QLineEdit*>("TextField1")->setText("ANN");
   list->suchen();
@@ -133,12 +133,12 @@ TEST_F(PersonWindowsTest, FilterAndAllRebuildTheLists) {
 
 TEST_F(PersonWindowsTest, ClosingDuringTheBuildCancelsItWithoutANewWindow) {
   Load(kFamily);
-  PersonListWindow* list = Personenliste();
+  PersonListWindow* list = SingleWindow<PersonListWindow>::get();
   list->close();
   QElapsedTimer timer;
   timer.start();
   while (timer.elapsed() < 200) QApplication::processEvents(QEventLoop::AllEvents, 20);
-  EXPECT_EQ(OpenPersonenliste(), nullptr);
+  EXPECT_EQ(SingleWindow<PersonListWindow>::ifOpen(), nullptr);
   EXPECT_FALSE(PersonenlisteOffen);
 }
 
@@ -163,7 +163,7 @@ void Wheel(QWidget* target, int angle) {
 TEST_F(PersonWindowsTest, SmallWheelStepsAddUpToRows) {
   const std::string text = ManySurnames();
   ASSERT_EQ(CurrentDocument().loadBytes(text, "many.ged").outcome, LoadOutcome::Loaded);
-  PersonListWindow* list = Personenliste();
+  PersonListWindow* list = SingleWindow<PersonListWindow>::get();
   ASSERT_TRUE(WaitForIndex(list));
   auto* surnames = list->findChild<QWidget*>("Canvas1");
   auto* bar = list->findChild<QScrollBar*>("ScrollBar1");
@@ -185,7 +185,7 @@ TEST_F(PersonWindowsTest, SmallWheelStepsAddUpToRows) {
 TEST_F(PersonWindowsTest, ASurnameOfManyPersonsIsListedInPaneOrderAndAllKeepsTheSearchFocus) {
   const std::string text = ManySurnames();
   ASSERT_EQ(CurrentDocument().loadBytes(text, "many.ged").outcome, LoadOutcome::Loaded);
-  PersonListWindow* list = Personenliste();
+  PersonListWindow* list = SingleWindow<PersonListWindow>::get();
   ASSERT_TRUE(WaitForIndex(list));
   list->show();
   list->activateWindow();
@@ -211,14 +211,14 @@ TEST_F(PersonWindowsTest, ASurnameOfManyPersonsIsListedInPaneOrderAndAllKeepsThe
 
 TEST_F(PersonWindowsTest, DetailsNotesAreReadOnlyAndTheWindowHasNoMaximiseButton) {
   Load(kFamily);
-  PersonDetailsWindow* details = InfoPerson();
+  PersonDetailsWindow* details = SingleWindow<PersonDetailsWindow>::get();
   details->Aufbauen(1);
   auto* notes = details->findChild<QTextEdit*>("TextArea1");
   const QString before = notes->toPlainText();
   QTest::keyClicks(notes, "typed");
   QTest::keyClick(notes, Qt::Key_Backspace);
   EXPECT_EQ(notes->toPlainText(), before);
-  for (QWidget* window : {static_cast<QWidget*>(details), static_cast<QWidget*>(Personenliste())}) {
+  for (QWidget* window : {static_cast<QWidget*>(details), static_cast<QWidget*>(SingleWindow<PersonListWindow>::get())}) {
     EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(window->windowFlags() & Qt::CustomizeWindowHint);
   }
@@ -226,7 +226,7 @@ TEST_F(PersonWindowsTest, DetailsNotesAreReadOnlyAndTheWindowHasNoMaximiseButton
 
 TEST_F(PersonWindowsTest, DetailsShowTheWholeRecordAsPlainTextAndNavigate) {
   Load(kFamily);
-  PersonDetailsWindow* details = InfoPerson();
+  PersonDetailsWindow* details = SingleWindow<PersonDetailsWindow>::get();
   details->Aufbauen(1);
   auto text = [details](const char* name) { return details->findChild<QLabel*>(name)->text(); };
   EXPECT_EQ(details->windowTitle(), "Individual Record  (INDI): @I1@");
@@ -251,6 +251,28 @@ TEST_F(PersonWindowsTest, DetailsShowTheWholeRecordAsPlainTextAndNavigate) {
   details->Aufbauen(99);
   EXPECT_EQ(details->shownPerson(), 3);
   details->close();
+  EXPECT_FALSE(InfoPersonOffen);
+}
+
+// The closing keys close each window also while its text field has the keys; the list's flag
+// and stored rectangle follow.
+TEST_F(PersonWindowsTest, ClosingKeysWorkFromTheTextFields) {
+  Load(kFamily);
+  PersonListWindow* list = SingleWindow<PersonListWindow>::show();
+  ASSERT_TRUE(WaitForIndex(list));
+  list->move(230, 170);
+  auto* search = list->findChild<QLineEdit*>("TextField1");
+  search->setEnabled(true);
+  QTest::keyClick(search, Qt::Key_Escape);
+  EXPECT_FALSE(list->isOpen());
+  EXPECT_FALSE(PersonenlisteOffen);
+  EXPECT_EQ(Fensterleft[kSlotPersonList], 230);
+  EXPECT_EQ(SingleWindow<PersonListWindow>::ifOpen(), nullptr);
+
+  PersonDetailsWindow* details = SingleWindow<PersonDetailsWindow>::show();
+  details->Aufbauen(1);
+  QTest::keyClick(details->findChild<QTextEdit*>("TextArea1"), Qt::Key_W, Qt::ControlModifier);
+  EXPECT_FALSE(details->isOpen());
   EXPECT_FALSE(InfoPersonOffen);
 }
 

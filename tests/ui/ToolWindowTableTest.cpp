@@ -16,11 +16,14 @@
 #include "analysis/AnalysisRun.h"
 #include "analysis/RunSignals.h"
 #include "core/WindowFlags.h"
+#include "document/Document.h"
 #include "ui/analysis/AnalysisInfoWindow.h"
 #include "ui/analysis/ProgressWindow.h"
 #include "ui/language/AboutWindow.h"
 #include "ui/language/GedcomLNoteWindow.h"
 #include "ui/language/LanguageEditor.h"
+#include "ui/persons/PersonDetailsWindow.h"
+#include "ui/persons/PersonListWindow.h"
 #include "ui/platform/ToolWindow.h"
 #include "ui/tools/AnonymiserWindow.h"
 #include "ui/tools/ConvertDialog.h"
@@ -57,6 +60,7 @@ class ToolWindowTable : public testing::LanguageFixture {
   void TearDown() override {
     for (ToolWindow* window : ToolWindow::openWindows()) window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CurrentDocument().clear();
     LanguageFixture::TearDown();
   }
 
@@ -71,6 +75,9 @@ TEST_F(ToolWindowTable, EveryToolWindowKeepsItsSlotKeysFlagAndLanguageRule) {
     if (ProgressWindow* open = SingleWindow<ProgressWindow>::ifOpen()) return open;
     return SingleWindow<ProgressWindow>::replace(nullptr, runSignals);
   };
+  // The person list opens only on a document with persons.
+  ASSERT_EQ(CurrentDocument().loadBytes("0 HEAD\n0 @I1@ INDI\n1 NAME Ida /Berg/\n0 TRLR\n", "t.ged").outcome,
+            LoadOutcome::Loaded);
   const ToolWindowCase cases[] = {
       {"about", accessor<AboutWindow>(), kSlotAbout, true, nullptr, false},
       {"anonymiser", accessor<AnonymiserWindow>(), kSlotAnonymiser, true, nullptr, false},
@@ -85,6 +92,8 @@ TEST_F(ToolWindowTable, EveryToolWindowKeepsItsSlotKeysFlagAndLanguageRule) {
       {"language editor", accessor<LanguageEditor>(), kSlotLanguageEditor, true, &LanguageEditorOffen(), false},
       {"analysis information", accessor<AnalysisInfoWindow>(), kNoSlot, false, nullptr, false},
       {"progress", progressWindow, kNoSlot, false, nullptr, false},
+      {"person list", accessor<PersonListWindow>(), kSlotPersonList, true, &PersonenlisteOffen, true},
+      {"person details", accessor<PersonDetailsWindow>(), kSlotPersonDetails, true, &InfoPersonOffen, false},
   };
   int shift = 0;
   for (const ToolWindowCase& c : cases) {

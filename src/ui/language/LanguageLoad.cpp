@@ -11,7 +11,6 @@
 #include "ui/language/LanguageEditor.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MenuBar.h"
-#include "ui/persons/PersonListWindow.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/ToolWindow.h"
 #include "ui/platform/UiPlatform.h"
@@ -29,10 +28,9 @@ void setWelcomeDocument(const WelcomeDocument& welcome) {
 }
 
 // The language changes: every open tool window does what a change of language does to it (the
-// header information and search windows close).
+// header information, search and person list windows close).
 void closeLanguageWindows() {
   if (AnalysefensterOffen) closeResultsWindow();
-  if (PersonenlisteOffen) closePersonList();
   ToolWindow::changeLanguage();
 }
 

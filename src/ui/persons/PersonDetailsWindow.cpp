@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QPointer>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -26,11 +24,6 @@
 namespace vnt::ui {
 namespace {
 
-QPointer<PersonDetailsWindow>& Instance() {
-  static QPointer<PersonDetailsWindow> window;
-  return window;
-}
-
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QLabel* Label(QWidget* parent, const char* name, int pixelSize, bool bold = false) {
@@ -44,19 +37,14 @@ QLabel* Label(QWidget* parent, const char* name, int pixelSize, bool bold = fals
   return label;
 }
 
-bool ClosingKey(const QKeyEvent* event) {
-  return event->key() == Qt::Key_Escape || (event->key() == Qt::Key_W && (event->modifiers() & Qt::ControlModifier));
-}
-
 }  // namespace
 
-PersonDetailsWindow::PersonDetailsWindow() : QWidget(nullptr, Qt::Window) {
+PersonDetailsWindow::PersonDetailsWindow()
+    : ToolWindow({"InfoPerson", kSlotPersonDetails, true, &InfoPersonOffen}, kWindowWithoutMaximise) {
   setObjectName("InfoPerson");
-  setAttribute(Qt::WA_DeleteOnClose);
   resize(500, 400);
   setMinimumSize(500, 400);
   setMaximumSize(3000, 3000);
-  setWindowFlags(kWindowWithoutMaximise);
   QPalette background = palette();
   background.setColor(QPalette::Window, QColor(237, 237, 237));
   setPalette(background);
@@ -102,8 +90,7 @@ PersonDetailsWindow::PersonDetailsWindow() : QWidget(nullptr, Qt::Window) {
   connect(Listbox1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { PersonWechseln(item->text()); });
 
   layoutControls();
-  InfoPersonOffen = true;
-  FensterpositionSetzen(this, kSlotPersonDetails);
+  opened();
 }
 
 void PersonDetailsWindow::layoutControls() {
@@ -226,30 +213,12 @@ bool PersonDetailsWindow::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  if (watched == TextArea1 && event->type() == QEvent::KeyPress && ClosingKey(static_cast<QKeyEvent*>(event))) {
-    guarded("InfoPerson/TextArea1/KeyDown", [this] { close(); });
-    return true;
+  if (watched == TextArea1 && event->type() == QEvent::KeyPress) {
+    bool closed = false;
+    guarded(location("TextArea1/KeyDown"), [&] { closed = handleClosingKey(static_cast<QKeyEvent*>(event)); });
+    if (closed) return true;
   }
   return QWidget::eventFilter(watched, event);
 }
-
-void PersonDetailsWindow::keyPressEvent(QKeyEvent* event) {
-  if (ClosingKey(event)) guarded("InfoPerson/KeyDown", [this] { close(); });
-  else QWidget::keyPressEvent(event);
-}
-
-void PersonDetailsWindow::closeEvent(QCloseEvent* event) {
-  guarded("InfoPerson/Close", [this] { FensterpositionSpeichern(this, kSlotPersonDetails); });
-  InfoPersonOffen = false;
-  event->accept();
-}
-
-PersonDetailsWindow* InfoPerson() {
-  QPointer<PersonDetailsWindow>& window = Instance();
-  if (!window) window = new PersonDetailsWindow;
-  return window;
-}
-
-PersonDetailsWindow* OpenInfoPerson() { return Instance(); }
 
 }  // namespace vnt::ui

@@ -2,13 +2,12 @@
 // The person details window (`InfoPerson`): one person's name, events, religion, occupation,
 // parents, partners and children, and remarks, read afresh from the document for every person
 // shown; a click on a parent, partner or child shows that person. One instance at a time, made
-// by InfoPerson(); GUI thread only.
+// by SingleWindow<PersonDetailsWindow>; GUI thread only.
 #include <utility>
 #include <vector>
 
-#include <QWidget>
-
 #include "persons/PersonRecord.h"
+#include "ui/platform/ToolWindow.h"
 
 class QLabel;
 class QListWidget;
@@ -16,7 +15,7 @@ class QTextEdit;
 
 namespace vnt::ui {
 
-class PersonDetailsWindow : public QWidget {
+class PersonDetailsWindow : public ToolWindow {
  public:
   PersonDetailsWindow();
 
@@ -30,8 +29,6 @@ class PersonDetailsWindow : public QWidget {
   const persons::PersonDetails& details() const { return details_; }
 
  protected:
-  void closeEvent(QCloseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -58,10 +55,5 @@ class PersonDetailsWindow : public QWidget {
   QLabel* StaticText13 = nullptr;  // father (a link)
   QLabel* StaticText14 = nullptr;  // mother (a link)
 };
-
-// The details window, made and opened when there is none.
-PersonDetailsWindow* InfoPerson();
-// The details window if one is open, else null.
-PersonDetailsWindow* OpenInfoPerson();
 
 }  // namespace vnt::ui

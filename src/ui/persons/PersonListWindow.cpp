@@ -4,14 +4,12 @@
 #include <cmath>
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QPointer>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QToolButton>
@@ -32,11 +30,6 @@
 namespace vnt::ui {
 namespace {
 
-QPointer<PersonListWindow>& Instance() {
-  static QPointer<PersonListWindow> window;
-  return window;
-}
-
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 const QColor kPaneGrey(200, 200, 200);
@@ -56,14 +49,13 @@ int ScrollMaximum(std::size_t rows, int paneHeight, int h) {
 
 }  // namespace
 
-PersonListWindow::PersonListWindow() : QWidget(nullptr, Qt::Window) {
+PersonListWindow::PersonListWindow()
+    : ToolWindow({"Personenliste", kSlotPersonList, true, &PersonenlisteOffen}, kWindowWithoutMaximise) {
   setObjectName("Personenliste");
-  setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Personenliste"));
   resize(304, 495);
   setMinimumSize(304, 400);
   setMaximumSize(32000, 32000);
-  setWindowFlags(kWindowWithoutMaximise);
 
   Canvas1 = new Canvas(this, "Personenliste/Canvas1");
   Canvas1->setObjectName("Canvas1");
@@ -185,11 +177,9 @@ PersonListWindow::PersonListWindow() : QWidget(nullptr, Qt::Window) {
     guarded("Personenliste/Timer1/Action", [&] { takeIndex(std::move(index)); });
   });
 
-  Event_Open();
-}
-
-PersonListWindow::~PersonListWindow() {
-  if (Instance() == this) Instance() = nullptr;
+  // Nothing to list: the window closes unseen and leaves the stored place alone.
+  if (Event_Open()) opened();
+  else close();
 }
 
 QFont PersonListWindow::rowFont(bool bold) const {
@@ -199,25 +189,22 @@ QFont PersonListWindow::rowFont(bool bold) const {
   return f;
 }
 
-void PersonListWindow::Event_Open() {
-  guarded("Personenliste/Open", [this] {
+// Whether there are persons to list; the placement and the open flag follow in opened().
+bool PersonListWindow::Event_Open() {
+  bool hasPersons = false;
+  guarded(location("Open"), [&] {
     // The person table is made by the index build's worker when nobody has needed it yet.
     source_ = CurrentDocument().personSource();
-    if (!source_ || source_->personCount() < 1) {
-      // Nothing to list: the window stays closed and leaves the stored place alone.
-      open_ = false;
-      return;
-    }
-    open_ = true;
-    PersonenlisteOffen = true;
+    if (!source_ || source_->personCount() < 1) return;
+    hasPersons = true;
     PersonenlisteFontSize = 13;
     splitter_ = PListCenter;
     layoutControls();
     setWindowTitle(uiText(136));
     AufbauUmlaut();
     ScrollBar1->setPageStep(std::max(1, ScrollBar1->height() / rowHeight()));
-    FensterpositionSetzen(this, kSlotPersonList);
   });
+  return hasPersons;
 }
 
 void PersonListWindow::layoutControls() {
@@ -284,7 +271,7 @@ void PersonListWindow::measureNumbers() {
 
 void PersonListWindow::takeIndex(std::shared_ptr<const persons::PersonIndex> index) {
   setBuilding(false);
-  if (!open_ || !index || !index->complete) return;
+  if (!isOpen() || !index || !index->complete) return;
   for (int i = 0; i < persons::kLetterButtonCount; ++i)
     BS_Enabled[static_cast<std::size_t>(i)] = BS_Enabled[static_cast<std::size_t>(i)] || index->letters[static_cast<std::size_t>(i)];
   liste_.clear();
@@ -404,7 +391,7 @@ void PersonListWindow::VornamenAufbauen(int y) {
 
 void PersonListWindow::showDetails(long long person) {
   if (!persons_ || person < 1 || person > persons_->lastIndex()) return;
-  PersonDetailsWindow* details = InfoPerson();
+  PersonDetailsWindow* details = SingleWindow<PersonDetailsWindow>::get();
   if (!details->isVisible()) details->show();  // a visible window is not brought to the front
   details->Aufbauen(person);
   angezeigtePerson_ = person;
@@ -477,11 +464,6 @@ void PersonListWindow::breiteanpassen(int step) {
   layoutControls();
 }
 
-bool PersonListWindow::closingKey(QKeyEvent* event) {
-  return event->key() == Qt::Key_Escape ||
-         (event->key() == Qt::Key_W && (event->modifiers() & Qt::ControlModifier));
-}
-
 bool PersonListWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == TextField1 && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
@@ -489,17 +471,11 @@ bool PersonListWindow::eventFilter(QObject* watched, QEvent* event) {
       suchen();
       return true;
     }
-    if (closingKey(key)) {
-      guarded("Personenliste/TextField1/KeyDown", [this] { close(); });
-      return true;
-    }
+    bool closed = false;
+    guarded(location("TextField1/KeyDown"), [&] { closed = handleClosingKey(key); });
+    if (closed) return true;
   }
   return QWidget::eventFilter(watched, event);
-}
-
-void PersonListWindow::keyPressEvent(QKeyEvent* event) {
-  if (closingKey(event)) guarded("Personenliste/KeyDown", [this] { close(); });
-  else QWidget::keyPressEvent(event);
 }
 
 void PersonListWindow::enterEvent(QEnterEvent* event) {
@@ -518,52 +494,24 @@ void PersonListWindow::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
 }
 
-void PersonListWindow::closeEvent(QCloseEvent* event) {
-  guarded("Personenliste/Close", [this] {
-    // A running build is cancelled; its end, when it comes, is ignored.
-    builder_.cancel();
-    if (open_) {
-      FensterpositionSpeichern(this, kSlotPersonList);
-      PersonenlisteOffen = false;
-    }
-  });
-  open_ = false;
-  event->accept();
-}
-
-PersonListWindow* Personenliste() {
-  QPointer<PersonListWindow>& window = Instance();
-  if (!window || !window->isOpen()) {
-    if (window) window->deleteLater();
-    window = new PersonListWindow;
-  }
-  return window;
-}
-
-PersonListWindow* OpenPersonenliste() {
-  PersonListWindow* window = Instance();
-  return window && window->isOpen() ? window : nullptr;
-}
+// A running build is cancelled; its end, when it comes, is ignored.
+void PersonListWindow::closing() { builder_.cancel(); }
 
 void showPersonList(QWidget* mainWindow) {
-  PersonListWindow* window = Personenliste();
+  PersonListWindow* window = SingleWindow<PersonListWindow>::show();
   if (!window->isOpen()) return;  // no persons: the window stays unseen
-  window->show();
-  window->raise();
   if (mainWindow) window->move(window->x(), mainWindow->y());
 }
 
-void closePersonList() {
-  if (PersonListWindow* window = OpenPersonenliste()) window->close();
-}
+void closePersonList() { SingleWindow<PersonListWindow>::close(); }
 
 void closePersonWindows() {
   closePersonList();
-  if (PersonDetailsWindow* window = OpenInfoPerson()) window->close();
+  SingleWindow<PersonDetailsWindow>::close();
 }
 
 void stopPersonIndex() {
-  if (PersonListWindow* window = Instance()) window->stopIndexBuild();
+  if (PersonListWindow* window = SingleWindow<PersonListWindow>::existing()) window->stopIndexBuild();
 }
 
 }  // namespace vnt::ui

@@ -3,16 +3,15 @@
 // of the chosen surname on the right, letter buttons, a given-name search and the All button.
 // The index is built by an IndexBuilder off the GUI thread and shown when its result arrives;
 // both panes paint the visible rows of the index's result object. One instance at a time,
-// made by Personenliste(); GUI thread only.
+// made by SingleWindow<PersonListWindow>; GUI thread only.
 #include <array>
 #include <memory>
 #include <vector>
 
-#include <QWidget>
-
 #include "document/PersonTable.h"
 #include "persons/IndexBuilder.h"
 #include "persons/PersonIndex.h"
+#include "ui/platform/ToolWindow.h"
 
 class QFrame;
 class QLabel;
@@ -46,13 +45,13 @@ class PaneList {
   const persons::SurnameGroup* group_ = nullptr;
 };
 
-class PersonListWindow : public QWidget {
+// A document without persons closes the window at once: it never opens (isOpen() false).
+class PersonListWindow : public ToolWindow {
  public:
   PersonListWindow();
-  ~PersonListWindow() override;
 
-  // Whether the opening went through (a document without persons closes the window at once).
-  bool isOpen() const { return open_; }
+  // A change of the interface language closes the list.
+  void languageChanged() override { close(); }
   // Cancels a running index build and waits for its worker.
   void stopIndexBuild() { builder_.cancelAndWait(); }
   bool building() const { return builder_.running(); }
@@ -75,15 +74,14 @@ class PersonListWindow : public QWidget {
   void Buchstaben_Action(int button);
 
  protected:
-  void closeEvent(QCloseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
+  void closing() override;
   void resizeEvent(QResizeEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void Event_Open();
+  bool Event_Open();
   void layoutControls();
   void takeIndex(std::shared_ptr<const persons::PersonIndex> index);
   void showIndex(bool measureCounts);
@@ -96,7 +94,6 @@ class PersonListWindow : public QWidget {
   void showDetails(long long person);
   void measureNumbers();
   void breiteanpassen(int step);
-  bool closingKey(QKeyEvent* event);
   QFont rowFont(bool bold = false) const;
 
   std::shared_ptr<const PersonSource> source_;
@@ -113,7 +110,6 @@ class PersonListWindow : public QWidget {
   int pressX_ = 0, pressY_ = 0;      // Startx, Starty
   int splitterGrab_ = 0;             // altx
   int splitter_ = 149;               // the splitter's left edge
-  bool open_ = false;
   bool mouseInside_ = false;
   bool searchHadFocus_ = false;  // the search field had the keys when a build locked it
 
@@ -132,12 +128,6 @@ class PersonListWindow : public QWidget {
   QLabel* Datum = nullptr;
   QProgressBar* ProgressWheel1 = nullptr;
 };
-
-// The open person list window, made and opened when there is none. It may have closed itself
-// at once (isOpen() false) when the document has no persons.
-PersonListWindow* Personenliste();
-// The person list window if one is open, else null; never makes one.
-PersonListWindow* OpenPersonenliste();
 
 // Shows the person list, made when missing, top aligned with `mainWindow` (when given). A list
 // that closed itself (no persons) stays unseen.
