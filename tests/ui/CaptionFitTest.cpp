@@ -99,7 +99,7 @@ TEST(CaptionFitTest, NoWindowCutsATextInAnyLanguage) {
 
   const Window windows[] = {
       {"results", [] {
-         ResultsWindow* w = Analyse();
+         ResultsWindow* w = SingleWindow<ResultsWindow>::get();
          w->RadioButton2_Action();
          while (w->running()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
          return w;

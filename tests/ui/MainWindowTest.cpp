@@ -224,7 +224,7 @@ TEST_F(MainWindowTest, LanguageLoadRecaptionsMenusAndShowsTheWelcomeText) {
 TEST_F(MainWindowTest, TheRunStartsInTheResultsWindowByTheHeadersVersion) {
   Load(kFixture);
   window_->controller().startAnalysis();
-  ResultsWindow* results = OpenAnalyse();
+  ResultsWindow* results = SingleWindow<ResultsWindow>::ifOpen();
   ASSERT_NE(results, nullptr);
   const std::shared_ptr<AnalysisRun> run = results->run();
   ASSERT_NE(run, nullptr);
@@ -566,7 +566,7 @@ TEST_F(MainWindowTest, ALoadRunsOnAWorkerRefusesCommandsAndEscapeStopsIt) {
   EXPECT_EQ(CurrentDocument().fileName(), "fixture.ged");
   window_->controller().open(path_);  // refused: the first load goes on
   window_->controller().startAnalysis();
-  EXPECT_EQ(OpenAnalyse(), nullptr);
+  EXPECT_EQ(SingleWindow<ResultsWindow>::ifOpen(), nullptr);
 
   QString asked;
   AnswerNextBox(QString::fromStdString(Text(22)), &asked);  // "OK": stop
@@ -679,20 +679,20 @@ TEST_F(MainWindowTest, EscapeOrTheCloseBoxOnEveryGuardingQuestionKeepsTheDocumen
 // Quit asks before any window closes: "Abbrechen" leaves the others open; "Beenden" closes all.
 TEST_F(MainWindowTest, QuitCancelledLeavesEveryWindowAsItWas) {
   Load(kFixture);
-  ResultsWindow* results = Analyse();
+  ResultsWindow* results = SingleWindow<ResultsWindow>::get();
   ASSERT_TRUE(results->isVisible());
   CurrentDocument().setChanged(true);
 
   AnswerNextBox(QString::fromStdString(Text(24)), nullptr);
   ui::FileQuit()->trigger();
   EXPECT_TRUE(Window1Open.load());
-  EXPECT_EQ(OpenAnalyse(), results);
+  EXPECT_EQ(SingleWindow<ResultsWindow>::ifOpen(), results);
   EXPECT_TRUE(results->isVisible());
 
   AnswerNextBox(QString::fromStdString(Text(27)), nullptr);
   ui::FileQuit()->trigger();
   EXPECT_FALSE(Window1Open.load());
-  EXPECT_EQ(OpenAnalyse(), nullptr);
+  EXPECT_EQ(SingleWindow<ResultsWindow>::ifOpen(), nullptr);
 }
 
 // After Save as the window works on the new file: the title names it and a later Save writes it,
@@ -745,7 +745,7 @@ TEST_F(MainWindowTest, LanguageChangeEndsTheRunAndClosesItsWindowsFirst) {
   many += "0 TRLR\n";
   Load(many.c_str());
   window_->toolButton(3)->click();
-  ResultsWindow* results = OpenAnalyse();
+  ResultsWindow* results = SingleWindow<ResultsWindow>::ifOpen();
   ASSERT_NE(results, nullptr);
   const std::shared_ptr<AnalysisRun> run = results->run();
   ASSERT_NE(run, nullptr);
@@ -765,7 +765,7 @@ TEST_F(MainWindowTest, LanguageChangeEndsTheRunAndClosesItsWindowsFirst) {
   EXPECT_EQ(AktuelleSprache(), "English");
   EXPECT_FALSE(resultsOpenAtChange);
   EXPECT_TRUE(runEndedAtChange);
-  EXPECT_EQ(OpenAnalyse(), nullptr);
+  EXPECT_EQ(SingleWindow<ResultsWindow>::ifOpen(), nullptr);
   installServices(saved);
   qputenv("XDG_CONFIG_HOME", savedConfig);
 }

@@ -69,7 +69,7 @@ class ResultsAndDocumentTest : public ::testing::Test {
     ASSERT_EQ(CurrentDocument().fileName(), "ages.ged");
   }
   void TearDown() override {
-    if (ResultsWindow* window = OpenAnalyse()) window->closeByCode();
+    if (ResultsWindow* window = SingleWindow<ResultsWindow>::ifOpen()) window->closeByCode();
     QCoreApplication::processEvents();
     CurrentDocument().setChanged(false);
   }
@@ -77,7 +77,7 @@ class ResultsAndDocumentTest : public ::testing::Test {
   // The analysis tool button, then the events until the run's display has ended.
   ResultsWindow* AnalyseToEnd() {
     main_->toolButton(3)->click();
-    ResultsWindow* window = OpenAnalyse();
+    ResultsWindow* window = SingleWindow<ResultsWindow>::ifOpen();
     EXPECT_NE(window, nullptr);
     if (!window) return nullptr;
     QElapsedTimer clock;

@@ -57,13 +57,13 @@ class ResultsWindowTest : public ::testing::Test {
   }
   void TearDown() override {
     installServices(saved_);
-    if (ResultsWindow* w = OpenAnalyse()) w->closeByCode();
+    if (ResultsWindow* w = SingleWindow<ResultsWindow>::ifOpen()) w->closeByCode();
     QCoreApplication::processEvents();
     CurrentDocument().setChanged(false);
   }
   // Starts a run and lets the events run until its display has ended.
   ResultsWindow* RunToEnd() {
-    ResultsWindow* window = Analyse();
+    ResultsWindow* window = SingleWindow<ResultsWindow>::get();
     window->RadioButton2_Action();
     QElapsedTimer clock;
     clock.start();
@@ -177,7 +177,7 @@ TEST_F(ResultsWindowTest, AFailingMenuCommandReportsItsCaption) {
 }
 
 TEST_F(ResultsWindowTest, GedcomFiveFiveShowsItsNoticeOnceAndTheHeadingsStay) {
-  ResultsWindow* window = Analyse();
+  ResultsWindow* window = SingleWindow<ResultsWindow>::get();
   int notices = 0;
   QStringList headingsDuringNotice;
   QTimer watcher;
@@ -241,7 +241,7 @@ TEST_F(ResultsWindowTest, ALongCommentWidensItsColumnAndScrollsSideways) {
 }
 
 TEST_F(ResultsWindowTest, ClosingByCodeStopsTheRunWithoutAsking) {
-  ResultsWindow* window = Analyse();
+  ResultsWindow* window = SingleWindow<ResultsWindow>::get();
   window->RadioButton2_Action();
   ASSERT_TRUE(window->running());
   std::shared_ptr<AnalysisRun> run = window->run();
@@ -257,7 +257,7 @@ TEST_F(ResultsWindowTest, ClosingByCodeStopsTheRunWithoutAsking) {
   EXPECT_FALSE(asked);
   EXPECT_FALSE(AnalysefensterOffen.load());
   EXPECT_TRUE(run->StopRequested());
-  EXPECT_EQ(OpenAnalyse(), nullptr);
+  EXPECT_EQ(SingleWindow<ResultsWindow>::ifOpen(), nullptr);
 }
 
 TEST_F(ResultsWindowTest, ProgressWindowFollowsTheRunsSignals) {

@@ -193,8 +193,8 @@ TEST_F(SearchWindowsTest, ReplaceAllThatChangedLinesStopsTheWorkAndRebuildsTheTa
   showPersonList(window_);
   ASSERT_TRUE(PersonenlisteOffen);
   window_->controller().startAnalysis();
-  ASSERT_NE(OpenAnalyse(), nullptr);
-  const std::shared_ptr<AnalysisRun> run = OpenAnalyse()->run();
+  ASSERT_NE(SingleWindow<ResultsWindow>::ifOpen(), nullptr);
+  const std::shared_ptr<AnalysisRun> run = SingleWindow<ResultsWindow>::ifOpen()->run();
   ASSERT_NE(run, nullptr);
   const auto indexBefore = CurrentDocument().recordIndex();
   notices_.clear();

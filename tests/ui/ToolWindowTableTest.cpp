@@ -19,6 +19,7 @@
 #include "document/Document.h"
 #include "ui/analysis/AnalysisInfoWindow.h"
 #include "ui/analysis/ProgressWindow.h"
+#include "ui/analysis/ResultsWindow.h"
 #include "ui/language/AboutWindow.h"
 #include "ui/language/GedcomLNoteWindow.h"
 #include "ui/language/LanguageEditor.h"
@@ -94,6 +95,7 @@ TEST_F(ToolWindowTable, EveryToolWindowKeepsItsSlotKeysFlagAndLanguageRule) {
       {"progress", progressWindow, kNoSlot, false, nullptr, false},
       {"person list", accessor<PersonListWindow>(), kSlotPersonList, true, &PersonenlisteOffen, true},
       {"person details", accessor<PersonDetailsWindow>(), kSlotPersonDetails, true, &InfoPersonOffen, false},
+      {"analysis results", accessor<ResultsWindow>(), kSlotAnalysis, true, &AnalysefensterOffen, true},
   };
   int shift = 0;
   for (const ToolWindowCase& c : cases) {

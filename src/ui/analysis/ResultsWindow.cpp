@@ -4,11 +4,9 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -28,6 +26,7 @@
 #include "analysis/StartAnalysis.h"
 #include "core/ErrorHandler.h"
 #include "core/Services.h"
+#include "core/Settings.h"
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
 #include "document/Document.h"
@@ -38,17 +37,9 @@
 #include "ui/language/GedcomLNoteWindow.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/UiPlatform.h"
-#include "ui/platform/WindowPlacement.h"
 
 namespace vnt::ui {
 namespace {
-
-constexpr int kSlot = 4;
-
-QPointer<ResultsWindow>& Instance() {
-  static QPointer<ResultsWindow> window;
-  return window;
-}
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -107,19 +98,15 @@ QTableView* MakeList(QWidget* parent) {
 
 }  // namespace
 
-ResultsWindow::ResultsWindow() {
-  setAttribute(Qt::WA_DeleteOnClose);
-  setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowTitleHint);
+ResultsWindow::ResultsWindow()
+    : ToolWindow({"Analyse", kSlotAnalysis, true, &AnalysefensterOffen},
+                 Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowTitleHint) {
   setMinimumSize(800, 400);
   setMaximumSize(32000, 32000);
   resize(800, 598);
   BuildControls();
-  // Open: the flag first, then title and place.
-  AnalysefensterOffen = true;
-  guarded("Analyse/Open", [&] {
-    setWindowTitle(T(196) + " - " + T(59));
-    FensterpositionSetzen(this, kSlot);
-  });
+  guarded(location("Open"), [&] { setWindowTitle(T(196) + " - " + T(59)); });
+  opened();
   show();
 }
 
@@ -292,7 +279,8 @@ void ResultsWindow::fitStatusRow() {
   PlaceControls();
 }
 
-bool ResultsWindow::running() const { return wheel_ && wheel_->isVisible(); }
+// No run yet: nothing to stop, though the wheel shows.
+bool ResultsWindow::running() const { return run_ && wheel_ && wheel_->isVisible(); }
 
 // ---------------------------------------------------------------------------------------------
 // A run
@@ -594,58 +582,25 @@ void ResultsWindow::closeByCode() {
   close();
 }
 
-void ResultsWindow::closeEvent(QCloseEvent* event) {
-  bool keep = false;
-  guarded("Analyse/CancelClose", [&] {
-    // Only the user's own close (close box, Escape, Ctrl+W) asks; a close by code stops the run.
-    const bool byUser = event->spontaneous() || closingByKey_;
-    closingByKey_ = false;
-    if (byUser && !closingByCode_ && !QCoreApplication::closingDown() && running()) keep = !AskStopRun();
-  });
-  if (keep) {
-    event->ignore();
-    return;
-  }
-  // The run stops first, before anything that can fail.
-  AnalysefensterOffen = false;
-  if (run_) run_->Stop();
-  dropRunSignals();
-  guarded("Analyse/Close", [&] { FensterpositionSpeichern(this, kSlot); });
-  event->accept();
+bool ResultsWindow::mayClose(bool byUser) {
+  // Only the user's own close (close box, Escape, Ctrl+W) asks; a close by code stops the run.
+  if (!byUser || closingByCode_ || QCoreApplication::closingDown() || !running()) return true;
+  return AskStopRun();
 }
 
-void ResultsWindow::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape ||
-      (event->key() == Qt::Key_W && (event->modifiers() & Qt::ControlModifier))) {
-    closingByKey_ = true;
-    close();
-    return;
-  }
-  QWidget::keyPressEvent(event);
+void ResultsWindow::closing() {
+  if (run_) run_->Stop();
+  dropRunSignals();
 }
 
 // ---------------------------------------------------------------------------------------------
 
-ResultsWindow* Analyse() {
-  QPointer<ResultsWindow>& window = Instance();
-  if (!window || !AnalysefensterOffen) {
-    if (window) window->deleteLater();
-    window = new ResultsWindow;
-  }
-  return window;
-}
-
-ResultsWindow* OpenAnalyse() {
-  ResultsWindow* window = Instance();
-  return window && AnalysefensterOffen ? window : nullptr;
-}
-
 void closeResultsWindow() {
-  if (ResultsWindow* window = OpenAnalyse()) window->closeByCode();
+  if (ResultsWindow* window = SingleWindow<ResultsWindow>::ifOpen()) window->closeByCode();
 }
 
 void stopResultsRun() {
-  ResultsWindow* window = Instance();
+  ResultsWindow* window = SingleWindow<ResultsWindow>::existing();
   if (!window || !window->run()) return;
   window->run()->Stop();
   window->run()->Wait();

@@ -2,14 +2,14 @@
 // The analysis results window (Analyse): starts a run of the open document, shows its findings in
 // the error list and the note list as the run records them (taken in batches from the run's finding
 // store whenever the run signals a change), and offers the jump to a line, the repairs and the copies. One
-// instance, made by Analyse(); GUI thread only. The run works on its own snapshot of the lines.
-#include <QWidget>
+// instance, made by SingleWindow<ResultsWindow>; GUI thread only. The run works on its own snapshot of the lines.
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "analysis/ResultLists.h"
 #include "document/HeaderModel.h"
+#include "ui/platform/ToolWindow.h"
 
 class QCheckBox;
 class QComboBox;
@@ -29,7 +29,7 @@ namespace vnt::ui {
 
 class ResultListModel;
 
-class ResultsWindow : public QWidget {
+class ResultsWindow : public ToolWindow {
   Q_OBJECT
  public:
   ResultsWindow();
@@ -43,6 +43,7 @@ class ResultsWindow : public QWidget {
   bool running() const;
   // Closes the window without asking (loading a file, a change of language); stops the run.
   void closeByCode();
+  void languageChanged() override { closeByCode(); }
   // The main window's start: title, then the options as the header declares them, then one run.
   void startFromHeader(const std::string& title, bool version55, bool addendum, int releaseRow,
                        std::shared_ptr<const HeaderModel> header = nullptr);
@@ -75,8 +76,10 @@ class ResultsWindow : public QWidget {
   RunSignals* runSignals() const { return signals_; }
 
  protected:
-  void closeEvent(QCloseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
+  // The user's own close asks before it stops a run that is still going.
+  bool mayClose(bool byUser) override;
+  // The run stops first, before anything that can fail.
+  void closing() override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -104,7 +107,6 @@ class ResultsWindow : public QWidget {
   bool by551_ = true;
   int addendum_ = 0;
   bool closingByCode_ = false;
-  bool closingByKey_ = false;
   int statusWidth_ = 290;  // the status labels at the foot of the pages
   int hintWidth_ = 425;    // the hint labels beside them
 
@@ -127,10 +129,6 @@ class ResultsWindow : public QWidget {
   QProgressBar* wheel_ = nullptr;
 };
 
-// The results window, made and opened on the first call (and after it was closed).
-ResultsWindow* Analyse();
-// The results window when it is open, else null (never makes one).
-ResultsWindow* OpenAnalyse();
 // Closes the open results window by code: its run stops without a question.
 void closeResultsWindow();
 // Stops the results window's run and waits for it to end.

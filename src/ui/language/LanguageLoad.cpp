@@ -6,7 +6,6 @@
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
 #include "document/Document.h"
-#include "ui/analysis/ResultsWindow.h"
 #include "ui/language/LanguageChooser.h"
 #include "ui/language/LanguageEditor.h"
 #include "ui/main/MainWindow.h"
@@ -28,9 +27,8 @@ void setWelcomeDocument(const WelcomeDocument& welcome) {
 }
 
 // The language changes: every open tool window does what a change of language does to it (the
-// header information, search and person list windows close).
+// results, header information, search and person list windows close).
 void closeLanguageWindows() {
-  if (AnalysefensterOffen) closeResultsWindow();
   ToolWindow::changeLanguage();
 }
 

@@ -420,7 +420,7 @@ void DocumentController::startAnalysis() {
       view_.beep();  // a load or build holds the document
       return;
     }
-    if (ResultsWindow* results = OpenAnalyse()) {
+    if (ResultsWindow* results = SingleWindow<ResultsWindow>::ifOpen()) {
       if (results->running()) {
         ShowInFront(results);
         return;
@@ -445,7 +445,8 @@ void DocumentController::startAnalysis() {
     if (const auto installed = services(); installed->startAnalysis)
       installed->startAnalysis(start);
     else
-      Analyse()->startFromHeader(start.title, start.version55, start.addendum, start.releaseRow, start.header);
+      SingleWindow<ResultsWindow>::get()->startFromHeader(start.title, start.version55, start.addendum,
+                                                          start.releaseRow, start.header);
   });
 }
 
