@@ -20,12 +20,28 @@
 namespace vnt::ui {
 namespace {
 
-TEST(Guard, ReportsEveryExceptionWithItsLocation) {
-  SetLanguages();
-  QTemporaryDir folder;
-  SetRunLogFolder(folder.path().toStdString());
-  ResetErrorHandlerState();
-  Window1Open = true;
+// Every test starts with the German texts, a run log in its own folder, an empty error handler
+// and the main window counted as open, and leaves them as it found them.
+class Guard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::TestApplication();
+    SetLanguages();
+    SetRunLogFolder(folder_.path().toStdString());
+    ResetErrorHandlerState();
+    Window1Open = true;
+  }
+  void TearDown() override {
+    Window1Open = false;
+    ResetErrorHandlerState();
+    FehlerHinweis().clear();
+  }
+
+ private:
+  QTemporaryDir folder_;
+};
+
+TEST_F(Guard, ReportsEveryExceptionWithItsLocation) {
   struct Case {
     const char* location;
     void (*body)();
@@ -45,20 +61,11 @@ TEST(Guard, ReportsEveryExceptionWithItsLocation) {
   EXPECT_EQ(guardedOr("Window1/TasteWeiter", 5, []() -> int { throw std::runtime_error("x"); }), 5);
   EXPECT_EQ(guardedOr("Window1/TasteWeiter", 5, [] { return 9; }), 9);
   EXPECT_TRUE(guarded("Window1/Open", [] {}));
-  Window1Open = false;
-  ResetErrorHandlerState();
-  FehlerHinweis().clear();
 }
 
 // A click on a button whose handler throws: the failure reaches the error handler under the
 // handler's location, the click returns normally, and the button keeps working.
-TEST(Guard, ConnectedHandlerThatThrowsIsReportedAndStaysInside) {
-  test::TestApplication();
-  SetLanguages();
-  QTemporaryDir folder;
-  SetRunLogFolder(folder.path().toStdString());
-  ResetErrorHandlerState();
-  Window1Open = true;
+TEST_F(Guard, ConnectedHandlerThatThrowsIsReportedAndStaysInside) {
   QPushButton button("Go");
   button.resize(80, 30);
   button.show();
@@ -74,20 +81,11 @@ TEST(Guard, ConnectedHandlerThatThrowsIsReportedAndStaysInside) {
   QTest::mouseClick(&button, Qt::LeftButton);
   EXPECT_EQ(clicks, 2);
   EXPECT_EQ(CurrentErrorHandlerState().lastErrors.size(), 1u);
-  Window1Open = false;
-  ResetErrorHandlerState();
-  FehlerHinweis().clear();
 }
 
 // A canvas whose window handler throws reports it under the canvas's location and the event's
 // name, and takes the next event as usual.
-TEST(Guard, CanvasHandlerThatThrowsIsReportedAndStaysInside) {
-  test::TestApplication();
-  SetLanguages();
-  QTemporaryDir folder;
-  SetRunLogFolder(folder.path().toStdString());
-  ResetErrorHandlerState();
-  Window1Open = true;
+TEST_F(Guard, CanvasHandlerThatThrowsIsReportedAndStaysInside) {
   Canvas canvas(nullptr, "Personenliste/Canvas2");
   canvas.resize(100, 100);
   canvas.show();
@@ -103,19 +101,11 @@ TEST(Guard, CanvasHandlerThatThrowsIsReportedAndStaysInside) {
   QTest::mouseClick(&canvas, Qt::LeftButton, {}, QPoint(10, 10));
   EXPECT_EQ(releases, 2);
   EXPECT_EQ(CurrentErrorHandlerState().lastErrors.size(), 1u);
-  Window1Open = false;
-  ResetErrorHandlerState();
-  FehlerHinweis().clear();
 }
 
 // A location that names the state it failed in is written after the failure; a failure while
 // writing it keeps what was written so far.
-TEST(Guard, LocationWrittenAfterTheFailure) {
-  SetLanguages();
-  QTemporaryDir folder;
-  SetRunLogFolder(folder.path().toStdString());
-  ResetErrorHandlerState();
-  Window1Open = true;
+TEST_F(Guard, LocationWrittenAfterTheFailure) {
   int step = 0;
   const auto where = [&](std::string& location) {
     location = "Window1/Walk; step " + std::to_string(step);
@@ -133,9 +123,6 @@ TEST(Guard, LocationWrittenAfterTheFailure) {
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_EQ(errors[0], ErrorMessage("Window1/Walk; step 1", "OutOfBoundsException"));
   EXPECT_EQ(errors[1], ErrorMessage("Window1/Walk; step 2", "OutOfBoundsException"));
-  Window1Open = false;
-  ResetErrorHandlerState();
-  FehlerHinweis().clear();
 }
 
 }  // namespace
