@@ -52,7 +52,7 @@ void App::eventOpen() {
 }
 
 void App::eventOpenDocument(const QString& path) {
-  ui::MainWindow* window = ui::Window1();
+  ui::MainWindow* window = ui::mainWindow();
   window->show();
   window->raise();
   window->controller().open(path);
@@ -69,24 +69,24 @@ bool App::event(QEvent* event) {
 void App::eventClose() { Preferencessichern(); }
 
 bool App::openFile() {
-  ui::Window1()->controller().open();
+  ui::mainWindow()->controller().open();
   return true;
 }
 
 bool App::save() {
   // The document's changed mark is cleared only by a real write.
-  ui::Window1()->controller().save();
+  ui::mainWindow()->controller().save();
   return true;
 }
 
 bool App::saveAs() {
-  ui::Window1()->controller().saveAs();
+  ui::mainWindow()->controller().saveAs();
   return true;
 }
 
 bool App::reload() {
   return ui::guarded("App/MenuHandlers/AblageNeuladen", [] {
-    ui::Window1()->controller().reload();
+    ui::mainWindow()->controller().reload();
   });
 }
 
@@ -101,7 +101,7 @@ bool App::showSearch() {
 }
 
 bool App::findNext() {
-  ui::Window1()->controller().findNext();
+  ui::mainWindow()->controller().findNext();
   return true;
 }
 
@@ -112,11 +112,11 @@ bool App::showPreferences() {
 
 bool App::chooseLanguage() {
   // A language load replaces the document: not while a load or build runs.
-  if (ui::MainWindow* window = ui::OpenWindow1(); window && window->controller().busy()) {
+  if (ui::MainWindow* window = ui::openMainWindow(); window && window->controller().busy()) {
     beep();
     return true;
   }
-  ui::ShowLanguageChooser();
+  ui::showLanguageChooser();
   return true;
 }
 
@@ -131,17 +131,17 @@ bool App::showAbout() {
 }
 
 void registerMenuHandlers(App& app) {
-  ui::AddMenuHandler("Ablageoeffnen", [&app] { return app.openFile(); });
-  ui::AddMenuHandler("AblageSichern", [&app] { return app.save(); });
-  ui::AddMenuHandler("AblageSichernals", [&app] { return app.saveAs(); });
-  ui::AddMenuHandler("about", [&app] { return app.showAbout(); });
-  ui::AddMenuHandler("BearbeitenEinstellungen", [&app] { return app.showPreferences(); });
-  ui::AddMenuHandler("BearbeitenSuchen", [&app] { return app.showSearch(); });
-  ui::AddMenuHandler("BearbeitenWeitersuchen", [&app] { return app.findNext(); });
-  ui::AddMenuHandler("Language", [&app] { return app.chooseLanguage(); });
-  ui::AddMenuHandler("AblageNeuladen", [&app] { return app.reload(); });
-  ui::AddMenuHandler("AblageAnonymisieren", [&app] { return app.anonymise(); });
-  ui::AddMenuHandler("HelpLanguageEditor", [&app] { return app.showLanguageEditor(); });
+  ui::addMenuHandler("Ablageoeffnen", [&app] { return app.openFile(); });
+  ui::addMenuHandler("AblageSichern", [&app] { return app.save(); });
+  ui::addMenuHandler("AblageSichernals", [&app] { return app.saveAs(); });
+  ui::addMenuHandler("about", [&app] { return app.showAbout(); });
+  ui::addMenuHandler("BearbeitenEinstellungen", [&app] { return app.showPreferences(); });
+  ui::addMenuHandler("BearbeitenSuchen", [&app] { return app.showSearch(); });
+  ui::addMenuHandler("BearbeitenWeitersuchen", [&app] { return app.findNext(); });
+  ui::addMenuHandler("Language", [&app] { return app.chooseLanguage(); });
+  ui::addMenuHandler("AblageNeuladen", [&app] { return app.reload(); });
+  ui::addMenuHandler("AblageAnonymisieren", [&app] { return app.anonymise(); });
+  ui::addMenuHandler("HelpLanguageEditor", [&app] { return app.showLanguageEditor(); });
 }
 
 Services windowServices() {
@@ -165,11 +165,11 @@ Services programServices() {
 int run(App& app, const QStringList& documents) {
   installServices(programServices());
   InitFileTypes();
-  ui::MenuBar1();
+  ui::programMenuBar();
   registerMenuHandlers(app);
   app.eventOpen();
-  ui::EnableMenuItems();
-  ui::Window1()->show();
+  ui::enableMenuItems();
+  ui::mainWindow()->show();
   // Documents handed over at launch are read after the start-up, with the chosen language.
   for (const QString& path : documents) app.eventOpenDocument(path);
   return app.exec();

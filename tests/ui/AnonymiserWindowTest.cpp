@@ -99,7 +99,7 @@ TEST_F(AnonymiserWindowTest, ReturnRewritesTheDocumentRebuildsTheTableAndCloses)
   file.write("0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Anna /Berg/\n1 OCCU Baker\n1 BIRT\n2 DATE 1 JAN 1950\n"
              "0 @N1@ NOTE private\n0 TRLR\n");
   file.close();
-  MainWindow* main = Window1();
+  MainWindow* main = mainWindow();
   main->controller().open(path);
   main->controller().waitForLoad();
   Document& doc = CurrentDocument();
@@ -132,7 +132,7 @@ TEST_F(AnonymiserWindowTest, SavingTheAnonymisedDocumentProposesTheFolderButNoNa
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write("0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Anna /Berg/\n0 TRLR\n");
   file.close();
-  MainWindow* main = Window1();
+  MainWindow* main = mainWindow();
   main->controller().open(path);
   main->controller().waitForLoad();
   Document& doc = CurrentDocument();

@@ -100,14 +100,14 @@ TEST(CaptionFitTest, NoWindowCutsATextInAnyLanguage) {
   const Window windows[] = {
       {"results", [] {
          ResultsWindow* w = SingleWindow<ResultsWindow>::get();
-         w->RadioButton2_Action();
+         w->radioButton2Action();
          while (w->running()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
          return w;
        }},
       {"analysis info", [] { return static_cast<QWidget*>(SingleWindow<AnalysisInfoWindow>::show()); }},
       {"person details", [] {
          PersonDetailsWindow* w = SingleWindow<PersonDetailsWindow>::get();
-         w->Aufbauen(1);
+         w->showPerson(1);
          return w;
        }},
       {"about", [] { return static_cast<QWidget*>(SingleWindow<AboutWindow>::get()); }},

@@ -103,8 +103,8 @@ TEST_F(EncodingQuestionTest, EntriesAndTexts) {
   EXPECT_EQ(list->findText("MacHebrew"), -1);
   EXPECT_EQ(list->findText("MacGeorgian"), -1);
   EXPECT_EQ(list->itemText(29), "WindowsLatin5");
-  EXPECT_EQ(ui::EncodingOfChoice("windowslatin2"), TextEncoding::Windows1250);
-  EXPECT_EQ(ui::EncodingOfChoice("MacRoman"), std::nullopt);
+  EXPECT_EQ(ui::encodingOfChoice("windowslatin2"), TextEncoding::Windows1250);
+  EXPECT_EQ(ui::encodingOfChoice("MacRoman"), std::nullopt);
 }
 
 TEST_F(EncodingQuestionTest, PlacedOverTheMainWindowAndStoredInSlot9) {

@@ -182,7 +182,7 @@ TEST_F(LanguageEditorTest, ReturnAppliesAndStoresTheTranslationUnderItsName) {
   EXPECT_EQ(LanguageStrings()[3], "three\nlines \"quoted\"");
   EXPECT_EQ(LanguageStrings().size(), GermanOriginalTexts().size());
   EXPECT_EQ(AktuelleSprache(), "English");
-  EXPECT_FALSE(Language()->icon().isNull());
+  EXPECT_FALSE(languageItem()->icon().isNull());
 
   // Nothing left to apply: a second Return writes nothing.
   QFile::remove(settingsFile("language.txt"));

@@ -70,7 +70,7 @@ TEST_F(LanguageWindows, ChooserListsSelectsAndCaptions) {
 
   {
     LanguageChooser chooser(folder.path().toStdString());
-    QTableWidget* list = chooser.Listbox1();
+    QTableWidget* list = chooser.listbox1();
     ASSERT_EQ(list->rowCount(), 11);
     EXPECT_EQ(list->item(2, 1)->text(), "EN (English)");
     EXPECT_EQ(list->item(0, 0)->text(), "");
@@ -79,19 +79,19 @@ TEST_F(LanguageWindows, ChooserListsSelectsAndCaptions) {
     // The current language stays selected beside listed translations.
     ASSERT_EQ(list->selectedItems().size(), 3);
     EXPECT_EQ(list->selectedItems().front()->row(), 2);
-    EXPECT_EQ(chooser.PushButton1()->text(), "English");
-    EXPECT_EQ(chooser.PushButton2()->text(), "Abbrechen");
-    EXPECT_TRUE(chooser.PushButton1()->isDefault());
+    EXPECT_EQ(chooser.pushButton1()->text(), "English");
+    EXPECT_EQ(chooser.pushButton2()->text(), "Abbrechen");
+    EXPECT_TRUE(chooser.pushButton1()->isDefault());
     list->selectRow(10);
-    EXPECT_EQ(chooser.PushButton1()->text(), "Klingon");
+    EXPECT_EQ(chooser.pushButton1()->text(), "Klingon");
   }
 
   AktuelleSprache() = "english";
-  EXPECT_EQ(LanguageChooser(folder.path().toStdString()).PushButton1()->text(), "English");
+  EXPECT_EQ(LanguageChooser(folder.path().toStdString()).pushButton1()->text(), "English");
   AktuelleSprache() = "Klingon";  // not a built-in name: nothing selected
   LanguageChooser unknown(folder.path().toStdString());
-  EXPECT_TRUE(unknown.Listbox1()->selectedItems().isEmpty());
-  EXPECT_EQ(unknown.PushButton1()->text(), "?");
+  EXPECT_TRUE(unknown.listbox1()->selectedItems().isEmpty());
+  EXPECT_EQ(unknown.pushButton1()->text(), "?");
 }
 
 // At the first start no language is loaded and the built-in German texts are in force: the
@@ -118,12 +118,12 @@ TEST(FirstStartChooser, PreselectsTheLanguageInForceAndEscapeKeepsIt) {
     }
     if (!chooser) return;
     poll.stop();
-    caption = chooser->PushButton1()->text();
-    if (!chooser->Listbox1()->selectedItems().isEmpty()) selected = chooser->Listbox1()->selectedItems().front()->row();
+    caption = chooser->pushButton1()->text();
+    if (!chooser->listbox1()->selectedItems().isEmpty()) selected = chooser->listbox1()->selectedItems().front()->row();
     QTest::keyClick(chooser, Qt::Key_Escape);
   });
   poll.start(20);
-  ShowLanguageChooser();
+  showLanguageChooser();
   EXPECT_EQ(caption, "Deutsch");
   EXPECT_EQ(selected, 0);
   EXPECT_EQ(AktuelleSprache(), "Deutsch");
@@ -142,12 +142,12 @@ TEST_F(LanguageWindows, ChooserAppliesTheSelectedRowOrNothing) {
   QTemporaryDir folder;
 
   LanguageChooser chooser(folder.path().toStdString());
-  chooser.Listbox1()->selectRow(0);
-  chooser.PushButton1_Action();  // the changed document is kept: the chooser stays, nothing loads
+  chooser.listbox1()->selectRow(0);
+  chooser.pushButton1Action();  // the changed document is kept: the chooser stays, nothing loads
   EXPECT_EQ(chooser.result(), QDialog::Rejected);
   EXPECT_EQ(AktuelleSprache(), "English");
   EXPECT_TRUE(welcome.empty());
-  chooser.PushButton1_Action();
+  chooser.pushButton1Action();
   EXPECT_EQ(chooser.result(), QDialog::Accepted);
   EXPECT_EQ(AktuelleSprache(), "Deutsch");
   EXPECT_EQ(closed, 1);
@@ -156,8 +156,8 @@ TEST_F(LanguageWindows, ChooserAppliesTheSelectedRowOrNothing) {
 
   LanguageChooser none(folder.path().toStdString());
   AktuelleSprache() = "Deutsch";
-  none.Listbox1()->clearSelection();
-  none.PushButton1_Action();  // no row: closes, nothing loaded
+  none.listbox1()->clearSelection();
+  none.pushButton1Action();  // no row: closes, nothing loaded
   EXPECT_EQ(none.result(), QDialog::Accepted);
   EXPECT_EQ(welcome.size(), 1u);
 }
@@ -173,7 +173,7 @@ TEST_F(LanguageWindows, LinksAreHighlightedAndTheSelectionKept) {
   const QColor plain = area.palette().text().color();
 
   for (int round = 0; round < 2; ++round) {  // twice gives the same styling
-    HighlightURI(&area);
+    highlightUri(&area);
     EXPECT_EQ(area.toPlainText(), text);
     EXPECT_EQ(area.textCursor().selectionStart(), 2);
     EXPECT_EQ(area.textCursor().selectionEnd(), 9);
@@ -195,31 +195,31 @@ TEST_F(LanguageWindows, GetUrlOpensOnlyTheWebAddressAtTheCaret) {
     QTextCursor cursor(area.document());
     cursor.setPosition(position);
     area.setTextCursor(cursor);
-    return GetURL(&area);
+    return openLinkAtCaret(&area);
   };
   EXPECT_FALSE(caretAt(8));   // a file address is never handed on
   EXPECT_FALSE(caretAt(2));
   EXPECT_TRUE(caretAt(35));
   EXPECT_EQ(opened, (std::vector<QString>{"https://a.example/p"}));
-  EXPECT_FALSE(OpenWebAddress("javascript:alert(1)"));
+  EXPECT_FALSE(openWebAddress("javascript:alert(1)"));
   EXPECT_EQ(opened.size(), 1u);
 }
 
 TEST_F(LanguageWindows, GedcomLNoteShowsItsTextListAndLinks) {
   GedcomLNoteWindow* window = SingleWindow<GedcomLNoteWindow>::get();
-  QTextEdit* area = window->TextArea1();
-  EXPECT_EQ(window->Info(), QString::fromStdString(WithLineBreaks(Text(499))));
-  EXPECT_EQ(area->toPlainText(), window->Info());
-  const auto links = language::FindWebAddresses(window->Info());
+  QTextEdit* area = window->textArea1();
+  EXPECT_EQ(window->info(), QString::fromStdString(WithLineBreaks(Text(499))));
+  EXPECT_EQ(area->toPlainText(), window->info());
+  const auto links = language::FindWebAddresses(window->info());
   ASSERT_EQ(links.size(), 2u);
   for (const language::TextRange& link : links) EXPECT_TRUE(isLink(area, static_cast<int>(link.start + 3)));
 
   // Text that reaches the area anyhow is undone at once.
   area->setPlainText("pasted");
-  EXPECT_EQ(area->toPlainText(), window->Info());
+  EXPECT_EQ(area->toPlainText(), window->info());
   EXPECT_TRUE(isLink(area, static_cast<int>(links[0].start)));
 
-  QTableWidget* list = window->Listbox1();
+  QTableWidget* list = window->listbox1();
   EXPECT_EQ(list->horizontalHeaderItem(0)->text(), "Programmname");
   EXPECT_EQ(list->item(0, 0)->text(), "Acquisition programs:");
   int second = -1;
@@ -231,10 +231,10 @@ TEST_F(LanguageWindows, GedcomLNoteShowsItsTextListAndLinks) {
     EXPECT_LE(list->item(row - 1, 0)->text().compare(list->item(row, 0)->text(), Qt::CaseInsensitive), 0);
 
   // Link cells open with https:// in front; heading rows and other columns open nothing.
-  window->Listbox1_CellClick(0, 2);
-  window->Listbox1_CellClick(1, 0);
+  window->listbox1CellClick(0, 2);
+  window->listbox1CellClick(1, 0);
   EXPECT_TRUE(opened.empty());
-  window->Listbox1_CellClick(1, 2);
+  window->listbox1CellClick(1, 2);
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0], "https://" + list->item(1, 2)->text());
 
@@ -250,13 +250,13 @@ TEST_F(LanguageWindows, GedcomLNoteShowsItsTextListAndLinks) {
   window->lastClickTicks = platform::Ticks() - 600;  // ten seconds ago: the next press is a first click
   test::DoubleClick(area->viewport(), at);
   ASSERT_EQ(opened.size(), 2u);
-  EXPECT_EQ(opened[1], window->Info().mid(links[1].start, links[1].length));
+  EXPECT_EQ(opened[1], window->info().mid(links[1].start, links[1].length));
 
   press(list, Qt::Key_W, Qt::ControlModifier);
   flushDeletes();
   EXPECT_EQ(SingleWindow<GedcomLNoteWindow>::ifOpen(), nullptr);
   SingleWindow<GedcomLNoteWindow>::get();
-  press(SingleWindow<GedcomLNoteWindow>::ifOpen()->TextArea1(), Qt::Key_Escape);
+  press(SingleWindow<GedcomLNoteWindow>::ifOpen()->textArea1(), Qt::Key_Escape);
   flushDeletes();
   EXPECT_EQ(SingleWindow<GedcomLNoteWindow>::ifOpen(), nullptr);
 }
@@ -264,20 +264,20 @@ TEST_F(LanguageWindows, GedcomLNoteShowsItsTextListAndLinks) {
 TEST_F(LanguageWindows, AboutWindowTextsLinksAndKeys) {
   AboutWindow* window = SingleWindow<AboutWindow>::get();
   EXPECT_EQ(window->windowTitle(), QString::fromStdString(Text(388)));
-  EXPECT_EQ(window->StaticText(5)->text(), QString::fromStdString(WithLineBreaks(Text(390))));
+  EXPECT_EQ(window->staticText(5)->text(), QString::fromStdString(WithLineBreaks(Text(390))));
   EXPECT_EQ(window->size(), QSize(335, 477));
   // The thanks line stays on one line above the address, whatever its length in a language.
-  const QLabel* thanks = window->StaticText(4);
+  const QLabel* thanks = window->staticText(4);
   EXPECT_LE(QFontMetrics(thanks->font()).horizontalAdvance(thanks->text()), thanks->width());
-  EXPECT_LE(thanks->geometry().bottom(), window->StaticText(6)->geometry().top());
+  EXPECT_LE(thanks->geometry().bottom(), window->staticText(6)->geometry().top());
   QMouseEvent click(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
                     Qt::NoModifier);
   // Without a web site of the maker there is no link to a dead address.
-  EXPECT_TRUE(window->StaticText(8)->isHidden());
-  QApplication::sendEvent(window->StaticText(8), &click);
-  QApplication::sendEvent(window->StaticText(6), &click);
+  EXPECT_TRUE(window->staticText(8)->isHidden());
+  QApplication::sendEvent(window->staticText(8), &click);
+  QApplication::sendEvent(window->staticText(6), &click);
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0], "https://" + window->StaticText(6)->text());
+  EXPECT_EQ(opened[0], "https://" + window->staticText(6)->text());
 
   window->move(321, 123);
   press(window, Qt::Key_Return);

@@ -58,7 +58,7 @@ class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     vnt::test::ResetProgramState();
-    window_ = Window1();
+    window_ = mainWindow();
     dir_ = std::make_unique<QTemporaryDir>();
   }
   void TearDown() override { CurrentDocument().setChanged(false); }
@@ -86,7 +86,7 @@ TEST_F(MainWindowTest, OpensWithWelcomeTextAndDisabledButtons) {
   EXPECT_TRUE(Window1Open.load());
   EXPECT_EQ(window_->recordButton(0)->text(), "FAM (0)");
   EXPECT_FALSE(window_->recordButton(8)->isEnabled());
-  EXPECT_EQ(window_->menuBar(), ui::MenuBar1());
+  EXPECT_EQ(window_->menuBar(), ui::programMenuBar());
 }
 
 TEST_F(MainWindowTest, LoadShowsRecordsAndButtonsStepThroughThem) {
@@ -214,8 +214,8 @@ TEST_F(MainWindowTest, ToolButtonsRefuseWithoutDocumentAndCallTheirWindows) {
 TEST_F(MainWindowTest, LanguageLoadRecaptionsMenusAndShowsTheWelcomeText) {
   Load(kFixture);
   LoadLanguageProperties("", GermanLanguageText());
-  EXPECT_EQ(ui::FileMenu()->text().toStdString(), Text(407));
-  EXPECT_EQ(ui::AblageSichernals()->text().toStdString(), Text(411));
+  EXPECT_EQ(ui::fileMenu()->text().toStdString(), Text(407));
+  EXPECT_EQ(ui::saveAsItem()->text().toStdString(), Text(411));
   EXPECT_FALSE(CurrentDocument().hasLoadedFile());
   EXPECT_EQ(window_->recordButton(1)->text(), "INDI (0)");
   EXPECT_FALSE(window_->controller().save());  // the welcome text is never written over a file
@@ -534,12 +534,12 @@ TEST_F(MainWindowTest, TitleNamesTheFileFromTheStartOfItsLoad) {
 
 TEST(FileDialogs, GedcomFilterFirstAllFilesSecondAndTheLastFolder) {
   vnt::test::TestApplication();
-  const QStringList filters = GedcomFileFilters().split(";;");
+  const QStringList filters = gedcomFileFilters().split(";;");
   ASSERT_EQ(filters.size(), 2);
   EXPECT_EQ(filters[0], "GEDCOM (*.ged)");
   EXPECT_TRUE(filters[1].endsWith("(*)"));
-  RememberFileDialogFolder("/tmp/some/where/file.ged");
-  EXPECT_EQ(FileDialogFolder(), "/tmp/some/where");
+  rememberFileDialogFolder("/tmp/some/where/file.ged");
+  EXPECT_EQ(fileDialogFolder(), "/tmp/some/where");
 }
 
 // The load runs on a worker: the call returns at once, the document is untouched until the load
@@ -642,11 +642,11 @@ TEST_F(MainWindowTest, EscapeOrTheCloseBoxOnEveryGuardingQuestionKeepsTheDocumen
       {"open", [&] { window_->controller().open(other); }},
       {"reload", [&] { window_->controller().open(path_); }},
       {"drop", [&] { DropOn(window_, other); }},
-      {"quit", [&] { ui::FileQuit()->trigger(); }},
+      {"quit", [&] { ui::quitItem()->trigger(); }},
       {"language",
        [&] {
-         chooser.Listbox1()->selectRow(2);
-         QTest::mouseClick(chooser.PushButton1(), Qt::LeftButton);
+         chooser.listbox1()->selectRow(2);
+         QTest::mouseClick(chooser.pushButton1(), Qt::LeftButton);
        }},
   };
   for (const bool closeBox : {false, true}) {
@@ -684,13 +684,13 @@ TEST_F(MainWindowTest, QuitCancelledLeavesEveryWindowAsItWas) {
   CurrentDocument().setChanged(true);
 
   AnswerNextBox(QString::fromStdString(Text(24)), nullptr);
-  ui::FileQuit()->trigger();
+  ui::quitItem()->trigger();
   EXPECT_TRUE(Window1Open.load());
   EXPECT_EQ(SingleWindow<ResultsWindow>::ifOpen(), results);
   EXPECT_TRUE(results->isVisible());
 
   AnswerNextBox(QString::fromStdString(Text(27)), nullptr);
-  ui::FileQuit()->trigger();
+  ui::quitItem()->trigger();
   EXPECT_FALSE(Window1Open.load());
   EXPECT_EQ(SingleWindow<ResultsWindow>::ifOpen(), nullptr);
 }
@@ -759,9 +759,9 @@ TEST_F(MainWindowTest, LanguageChangeEndsTheRunAndClosesItsWindowsFirst) {
   });
   LanguageChooser chooser(config.path().toStdString());
   chooser.show();
-  EXPECT_EQ(chooser.PushButton1()->text(), "Deutsch");  // the language in force is preselected
-  chooser.Listbox1()->selectRow(2);
-  QTest::mouseClick(chooser.PushButton1(), Qt::LeftButton);
+  EXPECT_EQ(chooser.pushButton1()->text(), "Deutsch");  // the language in force is preselected
+  chooser.listbox1()->selectRow(2);
+  QTest::mouseClick(chooser.pushButton1(), Qt::LeftButton);
   EXPECT_EQ(AktuelleSprache(), "English");
   EXPECT_FALSE(resultsOpenAtChange);
   EXPECT_TRUE(runEndedAtChange);

@@ -31,19 +31,19 @@ TEST(MenuBar, ItemsByNameWithKindsShortcutsAndHandlers) {
       {"about", "Ctrl+I", QAction::AboutRole},
   };
   for (const Row& row : rows) {
-    QAction* item = MenuItem(row.name);
+    QAction* item = menuItem(row.name);
     EXPECT_EQ(item->shortcut(), QKeySequence(QString::fromLatin1(row.shortcut))) << row.name;
     if (row.role != QAction::TextHeuristicRole) {
       EXPECT_EQ(item->menuRole(), row.role) << row.name;
     }
   }
-  EXPECT_TRUE(MenuItem("UntitledMenu0")->isSeparator());
-  EXPECT_THROW(MenuItem("NoSuchItem"), std::out_of_range);
-  EXPECT_EQ(MenuBar1(), MenuBar1());
+  EXPECT_TRUE(menuItem("UntitledMenu0")->isSeparator());
+  EXPECT_THROW(menuItem("NoSuchItem"), std::out_of_range);
+  EXPECT_EQ(programMenuBar(), programMenuBar());
 
   int saved = 0;
-  AddMenuHandler("AblageSichern", [&] { ++saved; return true; });
-  AblageSichern()->trigger();
+  addMenuHandler("AblageSichern", [&] { ++saved; return true; });
+  saveItem()->trigger();
   EXPECT_EQ(saved, 1);
 }
 
@@ -53,9 +53,9 @@ TEST(Pictures, KeptOnceAndMissingOnesStayNull) {
   EXPECT_FALSE(flag.isNull());
   EXPECT_EQ(&flag, &button_de());
   // The icons are resources of the program itself, not of the test: missing here, and asked again.
-  EXPECT_EQ(&Picture("NoSuchPicture"), &Picture("NoSuchPicture"));
-  EXPECT_TRUE(Picture("NoSuchPicture").isNull());
-  EXPECT_FALSE(Schieber().has_value());
+  EXPECT_EQ(&picture("NoSuchPicture"), &picture("NoSuchPicture"));
+  EXPECT_TRUE(picture("NoSuchPicture").isNull());
+  EXPECT_FALSE(splitterCursor().has_value());
 }
 
 // The bar reads the same before and after the first language load; the Language item shows the
@@ -65,18 +65,18 @@ TEST(MenuBar, CaptionsBeforeTheFirstLanguageLoadAreTheGermanOnes) {
   vnt::SetLanguages();
   std::map<std::string, QString> before;
   for (const vnt::CaptionText& caption : vnt::MenuCaptionTexts())
-    if (!caption.helpTag) before[std::string(caption.name)] = MenuItem(caption.name)->text();
+    if (!caption.helpTag) before[std::string(caption.name)] = menuItem(caption.name)->text();
   vnt::LanguageFlag() = QImage();
-  RecaptionMenus();
-  for (const auto& [name, text] : before) EXPECT_EQ(MenuItem(name)->text(), text) << name;
-  EXPECT_TRUE(Language()->icon().isNull());
+  recaptionMenus();
+  for (const auto& [name, text] : before) EXPECT_EQ(menuItem(name)->text(), text) << name;
+  EXPECT_TRUE(languageItem()->icon().isNull());
 
   QImage flag(20, 20, QImage::Format_ARGB32);
   flag.fill(Qt::red);
   vnt::LanguageFlag() = flag;
-  RecaptionMenus();
-  EXPECT_FALSE(Language()->icon().isNull());
+  recaptionMenus();
+  EXPECT_FALSE(languageItem()->icon().isNull());
   vnt::LanguageFlag() = QImage();
-  RecaptionMenus();
-  EXPECT_TRUE(Language()->icon().isNull());
+  recaptionMenus();
+  EXPECT_TRUE(languageItem()->icon().isNull());
 }

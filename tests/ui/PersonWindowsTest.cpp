@@ -99,16 +99,16 @@ TEST_F(PersonWindowsTest, ChoosingSurnamesAndClickingPersons) {
   ASSERT_TRUE(WaitForIndex(list));
   const int h = list->rowHeight();
   // The first surname can be chosen at once ("no choice" is -1, not 0).
-  list->VornamenAufbauen(1);
+  list->chooseSurnameAt(1);
   EXPECT_EQ(list->chosenSurname(), 0);
   // "?" holds one person: the details window shows her at once.
   ASSERT_NE(SingleWindow<PersonDetailsWindow>::ifOpen(), nullptr);
   EXPECT_EQ(SingleWindow<PersonDetailsWindow>::ifOpen()->shownPerson(), 4);
   EXPECT_EQ(list->shownPerson(), 4);
   // A click below the last surname chooses nothing.
-  list->VornamenAufbauen(h * 10);
+  list->chooseSurnameAt(h * 10);
   EXPECT_EQ(list->chosenSurname(), 0);
-  list->VornamenAufbauen(h + 1);  // Berg: Anna, Karl
+  list->chooseSurnameAt(h + 1);  // Berg: Anna, Karl
   ASSERT_EQ(list->shownPersons().size(), 2u);
   EXPECT_EQ(list->shownPersons()[1].givenNames, "Anna ");  // "<" sorts before letters
   list->clickPerson(3, h + 3);  // no press recorded here: a release far from (0, 0) is no click
@@ -124,7 +124,7 @@ TEST_F(PersonWindowsTest, FilterAndAllRebuildTheLists) {
   ASSERT_EQ(list->index()->groups.size(), 1u);
   EXPECT_EQ(list->index()->groups[0].surname, "Berg");
   EXPECT_FALSE(list->findChild<QToolButton*>("Buchstaben27")->isEnabled());  // Z
-  list->AufbauUmlaut();
+  list->buildIndex();
   list->suchen();  // ignored while the build runs
   ASSERT_TRUE(WaitForIndex(list));
   EXPECT_EQ(list->index()->groups.size(), 3u);
@@ -212,7 +212,7 @@ TEST_F(PersonWindowsTest, ASurnameOfManyPersonsIsListedInPaneOrderAndAllKeepsThe
 TEST_F(PersonWindowsTest, DetailsNotesAreReadOnlyAndTheWindowHasNoMaximiseButton) {
   Load(kFamily);
   PersonDetailsWindow* details = SingleWindow<PersonDetailsWindow>::get();
-  details->Aufbauen(1);
+  details->showPerson(1);
   auto* notes = details->findChild<QTextEdit*>("TextArea1");
   const QString before = notes->toPlainText();
   QTest::keyClicks(notes, "typed");
@@ -227,7 +227,7 @@ TEST_F(PersonWindowsTest, DetailsNotesAreReadOnlyAndTheWindowHasNoMaximiseButton
 TEST_F(PersonWindowsTest, DetailsShowTheWholeRecordAsPlainTextAndNavigate) {
   Load(kFamily);
   PersonDetailsWindow* details = SingleWindow<PersonDetailsWindow>::get();
-  details->Aufbauen(1);
+  details->showPerson(1);
   auto text = [details](const char* name) { return details->findChild<QLabel*>(name)->text(); };
   EXPECT_EQ(details->windowTitle(), "Individual Record  (INDI): @I1@");
   EXPECT_EQ(text("StaticText12"), "<i>Karl&amp; /Berg/");
@@ -236,7 +236,7 @@ TEST_F(PersonWindowsTest, DetailsShowTheWholeRecordAsPlainTextAndNavigate) {
   EXPECT_EQ(text("StaticText1"), QString::fromStdString("* 1 JAN 1900 " + Text(138) + " Bonn"));
   EXPECT_EQ(text("StaticText13"), " (@I3@) Otto /Zeh/");
   EXPECT_EQ(text("StaticText14"), " (@I2@) Anna /Berg/");
-  details->PersonWechseln(text("StaticText13"));
+  details->showPersonNamedIn(text("StaticText13"));
   EXPECT_EQ(details->shownPerson(), 3);
   auto* list = details->findChild<QListWidget*>("Listbox1");
   ASSERT_EQ(list->count(), 5);
@@ -245,10 +245,10 @@ TEST_F(PersonWindowsTest, DetailsShowTheWholeRecordAsPlainTextAndNavigate) {
   // Fields are read afresh: Otto has no parents and no birth place.
   EXPECT_EQ(text("StaticText13"), QString::fromStdString(Text(147)));
   EXPECT_EQ(text("StaticText1"), "*");
-  details->PersonWechseln(list->item(0)->text());  // a heading row leads nowhere
+  details->showPersonNamedIn(list->item(0)->text());  // a heading row leads nowhere
   EXPECT_EQ(details->shownPerson(), 3);
-  details->Aufbauen(0);  // names no person: nothing changes
-  details->Aufbauen(99);
+  details->showPerson(0);  // names no person: nothing changes
+  details->showPerson(99);
   EXPECT_EQ(details->shownPerson(), 3);
   details->close();
   EXPECT_FALSE(InfoPersonOffen);
@@ -270,7 +270,7 @@ TEST_F(PersonWindowsTest, ClosingKeysWorkFromTheTextFields) {
   EXPECT_EQ(SingleWindow<PersonListWindow>::ifOpen(), nullptr);
 
   PersonDetailsWindow* details = SingleWindow<PersonDetailsWindow>::show();
-  details->Aufbauen(1);
+  details->showPerson(1);
   QTest::keyClick(details->findChild<QTextEdit*>("TextArea1"), Qt::Key_W, Qt::ControlModifier);
   EXPECT_FALSE(details->isOpen());
   EXPECT_FALSE(InfoPersonOffen);

@@ -40,7 +40,7 @@ TEST(RecordStartLines, LevelZeroAndUnnumberedLinesUpToTrailer) {
   // "  1 NOTE x" has an empty first field: level 0, as the checks read it.
   LineTable t = vnt::test::Lines({"1 stray", "0 HEAD", "1 X", "junk", "  1 NOTE x", "2147483647 X", "0 trlr  ",
                                   "0 @I9@ INDI"});
-  EXPECT_EQ(RecordStartLines(t), (std::vector<LineIndex>{1, 3, 4, 6}));
+  EXPECT_EQ(recordStartLines(t), (std::vector<LineIndex>{1, 3, 4, 6}));
 }
 
 TEST(RecordTableModel, ExpandsOneLevelAndTrailerIsPlain) {
@@ -48,7 +48,7 @@ TEST(RecordTableModel, ExpandsOneLevelAndTrailerIsPlain) {
   LineTable t = Doc();
   RecordTableView view;
   RecordTableModel& m = *view.recordModel();
-  m.setDocument(&t, RecordStartLines(t));
+  m.setDocument(&t, recordStartLines(t));
   ASSERT_EQ(m.rowCount(), 5);
   EXPECT_FALSE(m.isExpandable(m.index(4, 0)));  // 0 TRLR
   EXPECT_TRUE(m.isExpandable(m.index(2, 0)));   // 0 @I2@ INDI, nothing beneath: still a folder
@@ -77,7 +77,7 @@ TEST(RecordTableModel, LastLineOfDocumentWithoutTrailerIsShown) {
   LineTable t = vnt::test::Lines({"0 HEAD", "0 @N1@ NOTE", "1 CONT a", "1 CONT b"});
   RecordTableView view;
   RecordTableModel& m = *view.recordModel();
-  m.setDocument(&t, RecordStartLines(t));
+  m.setDocument(&t, recordStartLines(t));
   const QModelIndex row = view.revealLine(3);
   EXPECT_EQ(m.lineOf(row), 3);
   EXPECT_EQ(row.data().toString(), "1 CONT b");
@@ -88,7 +88,7 @@ TEST(RecordTableModel, CollapseForgetsChildrenAndReopenReadsEdits) {
   LineTable t = Doc();
   RecordTableView view;
   RecordTableModel& m = *view.recordModel();
-  m.setDocument(&t, RecordStartLines(t));
+  m.setDocument(&t, recordStartLines(t));
   const QModelIndex i1 = m.index(1, 0);
   view.expandRow(i1);
   view.collapse(i1);
@@ -103,7 +103,7 @@ TEST(RecordTableModel, RevealWalkReachesEveryLineAndStopsOnNearestRow) {
   LineTable t = Doc();
   RecordTableView view;
   RecordTableModel& m = *view.recordModel();
-  m.setDocument(&t, RecordStartLines(t));
+  m.setDocument(&t, recordStartLines(t));
   for (std::int64_t line = 0; line < static_cast<std::int64_t>(t.size()); ++line) {
     const QModelIndex row = view.revealLine(line);
     EXPECT_EQ(m.lineOf(row), line) << "line " << line;  // header lines too: row 0 opens
@@ -112,7 +112,7 @@ TEST(RecordTableModel, RevealWalkReachesEveryLineAndStopsOnNearestRow) {
   EXPECT_EQ(m.lineOf(view.revealLine(40)), 11);
   // Lines before the first record start have no row: the walk stops on row 0.
   LineTable s = vnt::test::Lines({"1 stray", "0 HEAD", "0 TRLR"});
-  m.setDocument(&s, RecordStartLines(s));
+  m.setDocument(&s, recordStartLines(s));
   EXPECT_EQ(m.lineOf(view.revealLine(0)), 1);
 }
 
@@ -121,7 +121,7 @@ TEST(RecordTableModel, SelectLineTextHandlesMinusOneAndDeepLines) {
   LineTable t = Doc();
   RecordTableView view;
   RecordTableModel& m = *view.recordModel();
-  m.setDocument(&t, RecordStartLines(t));
+  m.setDocument(&t, recordStartLines(t));
   view.selectLineText("-1");
   EXPECT_EQ(view.selectedLine(), 0);
   view.selectLineText("5");
@@ -137,7 +137,7 @@ TEST(RecordTableModel, CellEditWritesItsOwnLineOnly) {
   RecordTableModel& m = *view.recordModel();
   std::vector<LineIndex> edited;
   m.setLineEditedHandler([&](std::int64_t line) { edited.push_back(line); });
-  m.setDocument(&t, RecordStartLines(t));
+  m.setDocument(&t, recordStartLines(t));
   const QModelIndex i1 = m.index(1, 0);
   view.expandRow(i1);
   const QModelIndex sex = m.index(1, 0, i1);
@@ -158,7 +158,7 @@ TEST(RecordTableModel, ShadeUsesOwningRecordAndLevel) {
     asked.emplace_back(std::string(owner), level);
     return QColor(1, 2, 3);
   });
-  m.setDocument(&t, RecordStartLines(t));
+  m.setDocument(&t, recordStartLines(t));
   view.expandRow(m.index(1, 0), true);
   const QModelIndex givn = m.index(0, 0, m.index(0, 0, m.index(1, 0)));
   EXPECT_EQ(givn.data(Qt::BackgroundRole).value<QColor>(), QColor(1, 2, 3));
@@ -171,7 +171,7 @@ TEST(RecordTableModel, JumpTargetMatchesWholeIdentifierIgnoringCase) {
   vnt::test::TestApplication();
   LineTable t = vnt::test::Lines({"0 HEAD", "0 @I10@ INDI", "0 @I1@ INDI", "0 TRLR"});
   RecordTableModel m;
-  m.setDocument(&t, RecordStartLines(t));
+  m.setDocument(&t, recordStartLines(t));
   EXPECT_EQ(m.lineOf(m.topRowStartingWith("0 @i1@")), 2);
   EXPECT_FALSE(m.topRowStartingWith("0 @X9@").isValid());
 }

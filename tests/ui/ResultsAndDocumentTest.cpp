@@ -57,7 +57,7 @@ class ResultsAndDocumentTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::ResetProgramState();
-    main_ = Window1();
+    main_ = mainWindow();
     main_->show();
     path_ = dir_.filePath("ages.ged");
     QFile file(path_);
@@ -88,7 +88,7 @@ class ResultsAndDocumentTest : public ::testing::Test {
   }
   // The error row that names `lineNumber`, or -1.
   static int ErrorRowOfLine(ResultsWindow* window, long long lineNumber) {
-    const int rows = window->AnalyseListbox()->model()->rowCount();
+    const int rows = window->analyseListbox()->model()->rowCount();
     for (int row = 0; row < rows; ++row)
       if (window->lists().lineNumber(ResultListKind::Errors, static_cast<std::size_t>(row)) == lineNumber) return row;
     return -1;
@@ -96,7 +96,7 @@ class ResultsAndDocumentTest : public ::testing::Test {
   // Clicks an error row (which selects its line in the main window), then chooses `caption` from
   // the row's context menu.
   static bool RepairRow(ResultsWindow* window, int row, int caption) {
-    QTableView* view = window->AnalyseListbox();
+    QTableView* view = window->analyseListbox();
     const QPoint at = view->visualRect(view->model()->index(row, kCheckColumn)).center();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     bool found = false;
@@ -153,7 +153,7 @@ TEST_F(ResultsAndDocumentTest, ARunStartedFromTheOptionsSeesEditedIdentifiers) {
   ASSERT_EQ(CurrentDocument().lines()[14], "0 @I7@ INDI");
   ASSERT_TRUE(main_->controller().dictionariesStale());
 
-  QTest::mouseClick(window->CheckBox1(), Qt::LeftButton);  // the addendum option starts a new run
+  QTest::mouseClick(window->checkBox1(), Qt::LeftButton);  // the addendum option starts a new run
   EXPECT_FALSE(main_->controller().dictionariesStale());
   const RecordDictionary& individuals = CurrentDocument().recordIndex()->dictionary(RecordType::INDI);
   EXPECT_TRUE(individuals.contains("@I7@ INDI"));

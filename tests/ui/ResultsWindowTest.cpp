@@ -64,7 +64,7 @@ class ResultsWindowTest : public ::testing::Test {
   // Starts a run and lets the events run until its display has ended.
   ResultsWindow* RunToEnd() {
     ResultsWindow* window = SingleWindow<ResultsWindow>::get();
-    window->RadioButton2_Action();
+    window->radioButton2Action();
     QElapsedTimer clock;
     clock.start();
     while (window->running() && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -122,14 +122,14 @@ QString Q(int n) { return QString::fromStdString(Text(n)); }
 
 TEST_F(ResultsWindowTest, ARunFillsTheListsAndShowsItsCounts) {
   ResultsWindow* window = RunToEnd();
-  ASSERT_EQ(window->AnalyseListbox()->model()->rowCount(), 1);
-  const QModelIndex comment = window->AnalyseListbox()->model()->index(0, kCommentColumn);
+  ASSERT_EQ(window->analyseListbox()->model()->rowCount(), 1);
+  const QModelIndex comment = window->analyseListbox()->model()->index(0, kCommentColumn);
   // Painted without its line reference; the cell keeps it.
   EXPECT_EQ(comment.data().toString().toStdString(), Text(515));
   EXPECT_EQ(window->lists().lineNumber(ResultListKind::Errors, 0), 3);
-  EXPECT_EQ(window->TabPanel1()->tabText(0).toStdString(), Text(63) + " (1)");
-  EXPECT_EQ(window->Label6()->text().toStdString(), WithVars(Text(454), "1"));
-  EXPECT_TRUE(window->RadioButton1()->isEnabled());
+  EXPECT_EQ(window->tabPanel1()->tabText(0).toStdString(), Text(63) + " (1)");
+  EXPECT_EQ(window->label6()->text().toStdString(), WithVars(Text(454), "1"));
+  EXPECT_TRUE(window->radioButton1()->isEnabled());
   EXPECT_EQ(window->runSignals(), nullptr);  // the display has ended: nothing more is taken
 }
 
@@ -142,16 +142,16 @@ TEST_F(ResultsWindowTest, CorrectAllGoesOnOnlyWithItsAcceptButton) {
       return false;  // Escape, the close box and the default button all cancel
     };
   });
-  ASSERT_TRUE(ChooseFromMenu(window->AnalyseListbox(), 0, Q(75)));
+  ASSERT_TRUE(ChooseFromMenu(window->analyseListbox(), 0, Q(75)));
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(CurrentDocument().lines()[2], "1 DATE 12.5.2000");
   EXPECT_FALSE(CurrentDocument().changed());
 
   test::ChangeServices([](Services& seam) { seam.confirmAll = [](const std::string&, const std::string&) { return true; }; });
-  ASSERT_TRUE(ChooseFromMenu(window->AnalyseListbox(), 0, Q(75)));
+  ASSERT_TRUE(ChooseFromMenu(window->analyseListbox(), 0, Q(75)));
   EXPECT_EQ(CurrentDocument().lines()[2], "1 DATE 12 MAY 2000");
   EXPECT_TRUE(CurrentDocument().changed());
-  EXPECT_EQ(window->AnalyseListbox()->model()->index(0, kResultColumn).data().toString().toStdString(), Text(68));
+  EXPECT_EQ(window->analyseListbox()->model()->index(0, kResultColumn).data().toString().toStdString(), Text(68));
 }
 
 TEST_F(ResultsWindowTest, AFailingMenuCommandReportsItsCaption) {
@@ -165,7 +165,7 @@ TEST_F(ResultsWindowTest, AFailingMenuCommandReportsItsCaption) {
       throw std::runtime_error("no confirmation");
     };
   });
-  ASSERT_TRUE(ChooseFromMenu(window->AnalyseListbox(), 0, Q(75)));
+  ASSERT_TRUE(ChooseFromMenu(window->analyseListbox(), 0, Q(75)));
   const auto errors = CurrentErrorHandlerState().lastErrors;
   ASSERT_FALSE(errors.empty());
   EXPECT_NE(errors.back().find("Analyse/AnalyseListbox/ContextualMenuAction; Hititem.Text='" + Text(75) + "'"),
@@ -185,11 +185,11 @@ TEST_F(ResultsWindowTest, GedcomFiveFiveShowsItsNoticeOnceAndTheHeadingsStay) {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box) return;
     if (box->text() == Q(429)) ++notices;
-    headingsDuringNotice << window->AnalyseListbox()->model()->headerData(0, Qt::Horizontal).toString();
+    headingsDuringNotice << window->analyseListbox()->model()->headerData(0, Qt::Horizontal).toString();
     box->buttons().first()->click();
   });
   watcher.start(20);
-  QTest::mouseClick(window->RadioButton1(), Qt::LeftButton);
+  QTest::mouseClick(window->radioButton1(), Qt::LeftButton);
   QElapsedTimer clock;
   clock.start();
   while (window->running() && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -202,7 +202,7 @@ TEST_F(ResultsWindowTest, GedcomFiveFiveShowsItsNoticeOnceAndTheHeadingsStay) {
 
 TEST_F(ResultsWindowTest, ATickWithoutNewRowsKeepsTheSelectionAndAnOpenEdit) {
   ResultsWindow* window = RunToEnd();
-  QTableView* list = window->AnalyseListbox();
+  QTableView* list = window->analyseListbox();
   ClickCell(list, 0, kCommentColumn, /*twice=*/true);
   auto editing = [list] {
     auto* editor = list->viewport()->findChild<QLineEdit*>();
@@ -221,9 +221,9 @@ TEST_F(ResultsWindowTest, ALongCommentWidensItsColumnAndScrollsSideways) {
   text.insert(text.find("0 TRLR"), "1 _MYOWNTAG " + std::string(400, 'x') + "\n");
   ASSERT_TRUE(CurrentDocument().setWelcomeText(text));
   ResultsWindow* window = RunToEnd();
-  QTableView* notes = window->HinweiseListbox();
+  QTableView* notes = window->hinweiseListbox();
   notes->setColumnWidth(0, 150);  // a column the user narrowed
-  QTabBar* tabs = window->TabPanel1()->tabBar();
+  QTabBar* tabs = window->tabPanel1()->tabBar();
   QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
   ASSERT_TRUE(notes->isVisible());
   int longest = 0;
@@ -242,7 +242,7 @@ TEST_F(ResultsWindowTest, ALongCommentWidensItsColumnAndScrollsSideways) {
 
 TEST_F(ResultsWindowTest, ClosingByCodeStopsTheRunWithoutAsking) {
   ResultsWindow* window = SingleWindow<ResultsWindow>::get();
-  window->RadioButton2_Action();
+  window->radioButton2Action();
   ASSERT_TRUE(window->running());
   std::shared_ptr<AnalysisRun> run = window->run();
   bool asked = false;
@@ -269,30 +269,30 @@ TEST_F(ResultsWindowTest, ProgressWindowFollowsTheRunsSignals) {
   QCoreApplication::processEvents();
   ASSERT_TRUE(guard);
   EXPECT_TRUE(window->isVisible());
-  EXPECT_EQ(window->PagePanel1()->currentIndex(), 0);
+  EXPECT_EQ(window->pagePanel1()->currentIndex(), 0);
 
   // The overall pass and the page switch arrive by signal, not by a poll.
   run->RefreshOverall(40, 80);
-  EXPECT_TRUE(WaitFor([&] { return window->ProgressBar1()->value() == 40; }));
-  EXPECT_EQ(window->ProgressBar1()->maximum(), 80);
+  EXPECT_TRUE(WaitFor([&] { return window->progressBar1()->value() == 40; }));
+  EXPECT_EQ(window->progressBar1()->maximum(), 80);
   run->ShowTaskRows();
-  window->PushButtonAnalyse(13)->click();
+  window->pushButtonAnalyse(13)->click();
   EXPECT_FALSE(run->goOn[TaskOfRow(13)].load());
   EXPECT_TRUE(run->goOn[TaskOfRow(14)].load());
   run->RefreshData(TaskOfRow(14), 30, 60);
-  EXPECT_TRUE(WaitFor([&] { return window->ProgressBarAnalyse(14)->value() == 30; }));
-  EXPECT_EQ(window->PagePanel1()->currentIndex(), 1);
+  EXPECT_TRUE(WaitFor([&] { return window->progressBarAnalyse(14)->value() == 30; }));
+  EXPECT_EQ(window->pagePanel1()->currentIndex(), 1);
   EXPECT_FALSE(window->rowMarked(13));
   EXPECT_TRUE(window->rowMarked(14));
-  EXPECT_EQ(window->ProgressBarAnalyse(13)->value(), window->ProgressBarAnalyse(13)->maximum());
-  window->PushButtonStopAll()->click();
+  EXPECT_EQ(window->progressBarAnalyse(13)->value(), window->progressBarAnalyse(13)->maximum());
+  window->pushButtonStopAll()->click();
   for (const auto& flag : run->goOn) EXPECT_FALSE(flag.load());
 
   // "?" shows the information window with that row's catalogue; the run goes on.
-  QTest::mouseClick(window->InfoButton(3), Qt::LeftButton);
+  QTest::mouseClick(window->infoButton(3), Qt::LeftButton);
   AnalysisInfoWindow* info = SingleWindow<AnalysisInfoWindow>::ifOpen();
   ASSERT_NE(info, nullptr);
-  EXPECT_EQ(info->Listbox1()->count(), 16);
+  EXPECT_EQ(info->listbox1()->count(), 16);
   EXPECT_TRUE(guard);
   info->close();
 
@@ -318,15 +318,15 @@ TEST_F(ResultsWindowTest, InformationWindowListsARowsCatalogue) {
     int entries;
   };
   for (const Case c : {Case{3, 16}, Case{21, 2}, Case{15, 26}, Case{2, 0}, Case{-1, 0}, Case{22, 0}}) {
-    info->BuildListBox(c.row);
-    EXPECT_EQ(info->Listbox1()->count(), c.entries) << c.row;
+    info->buildListBox(c.row);
+    EXPECT_EQ(info->listbox1()->count(), c.entries) << c.row;
   }
-  info->BuildListBox(3);
-  info->BuildListBox(3);  // rebuilt, not extended
-  ASSERT_EQ(info->Listbox1()->count(), 16);
-  EXPECT_EQ(info->Listbox1()->item(11)->text().toStdString(), Text(566));
-  info->BuildListBox(21);
-  EXPECT_EQ(info->Listbox1()->item(1)->text(), "...");
+  info->buildListBox(3);
+  info->buildListBox(3);  // rebuilt, not extended
+  ASSERT_EQ(info->listbox1()->count(), 16);
+  EXPECT_EQ(info->listbox1()->item(11)->text().toStdString(), Text(566));
+  info->buildListBox(21);
+  EXPECT_EQ(info->listbox1()->item(1)->text(), "...");
   EXPECT_EQ(info->windowTitle(), "Info");
   info->close();
 }

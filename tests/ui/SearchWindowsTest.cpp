@@ -63,7 +63,7 @@ class SearchWindowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     vnt::test::ResetProgramState();
-    window_ = Window1();
+    window_ = mainWindow();
     dir_ = std::make_unique<QTemporaryDir>();
     oldServices_ = test::ChangeServices([this](Services& recording) {
       recording.showNotice = [this](const std::string& text, const std::string&) { notices_.push_back(text); };

@@ -31,9 +31,9 @@ TEST(ToolkitLanguage, StandardButtonsFollowTheLoadedLanguage) {
   AktuelleSprache() = "deutsch";
   ui::languageLoadHooks().languageApplied();  // as every language load calls it
   EXPECT_EQ(cancelCaption(), "Abbrechen");
-  EXPECT_TRUE(ui::ApplyToolkitLanguage("Français"));
+  EXPECT_TRUE(ui::applyToolkitLanguage("Français"));
   EXPECT_EQ(cancelCaption(), "Annuler");
-  EXPECT_FALSE(ui::ApplyToolkitLanguage("Klingonisch"));
+  EXPECT_FALSE(ui::applyToolkitLanguage("Klingonisch"));
   EXPECT_EQ(cancelCaption(), "Cancel");
 
   AktuelleSprache() = savedName;

@@ -57,7 +57,7 @@ TEST_F(WindowPlacementTest, SlotValuesAreBoundedAndHeldWithinTheWindowsLimits) {
     QWidget window;
     window.setMinimumSize(c.minimum);
     window.setMaximumSize(c.maximum);
-    vnt::ui::FensterpositionSetzen(&window, 20);
+    vnt::ui::restoreWindowPosition(&window, 20);
     EXPECT_EQ(window.geometry(), c.expected) << c.what;
   }
 }
@@ -65,12 +65,12 @@ TEST_F(WindowPlacementTest, SlotValuesAreBoundedAndHeldWithinTheWindowsLimits) {
 TEST_F(WindowPlacementTest, HugeSizeIsCappedAndTheWindowKeptOnScreen) {
   store(21, 10, 10, 20000, 20000);
   QWidget window;
-  vnt::ui::FensterpositionSetzen(&window, 21);
+  vnt::ui::restoreWindowPosition(&window, 21);
   EXPECT_EQ(window.size(), QSize(10000, 10000));
   EXPECT_EQ(window.pos(), screen.topLeft());  // wider than the screen: at its corner
 
   store(21, 50000, 90000, 300, 200);
-  vnt::ui::FensterpositionSetzen(&window, 21);
+  vnt::ui::restoreWindowPosition(&window, 21);
   EXPECT_TRUE(screen.contains(window.frameGeometry())) << window.x() << "," << window.y();
 }
 
@@ -78,11 +78,11 @@ TEST_F(WindowPlacementTest, OptionAloneForcesTheCornerOptionWithControlDoesNot) 
   store(22, 200, 150, 300, 200);
   QWidget window;
   vnt::OptionKeyDown = &keyDown;
-  vnt::ui::FensterpositionSetzen(&window, 22);
+  vnt::ui::restoreWindowPosition(&window, 22);
   EXPECT_EQ(window.geometry(), QRect(50, 50, 300, 200));
 
   vnt::ControlKeyDown = &keyDown;
-  vnt::ui::FensterpositionSetzen(&window, 22);
+  vnt::ui::restoreWindowPosition(&window, 22);
   EXPECT_EQ(window.geometry(), QRect(200, 150, 300, 200));
 }
 
@@ -90,36 +90,36 @@ TEST_F(WindowPlacementTest, SlotMinusOneCentresOnTheMainScreen) {
   const QRect full = QGuiApplication::primaryScreen()->geometry();
   QWidget window;
   window.resize(400, 300);
-  vnt::ui::FensterpositionSetzen(&window, -1);
+  vnt::ui::restoreWindowPosition(&window, -1);
   EXPECT_EQ(window.geometry(), QRect(full.x() + full.width() / 2 - 200, full.y() + full.height() / 2 - 150, 400, 300));
 
   QWidget wide;
   wide.resize(full.width() + 300, 100);
-  vnt::ui::FensterpositionSetzen(&wide, -1);
+  vnt::ui::restoreWindowPosition(&wide, -1);
   EXPECT_EQ(wide.x(), full.x());
 }
 
 TEST_F(WindowPlacementTest, SlotOutsideTheTablesLeavesTheWindowAsItWas) {
   QWidget window;
   window.setGeometry(30, 40, 300, 200);
-  vnt::ui::FensterpositionSetzen(&window, 64);
-  vnt::ui::FensterpositionSetzen(&window, -2);
-  vnt::ui::FensterpositionSetzen(nullptr, 0);
+  vnt::ui::restoreWindowPosition(&window, 64);
+  vnt::ui::restoreWindowPosition(&window, -2);
+  vnt::ui::restoreWindowPosition(nullptr, 0);
   EXPECT_EQ(window.geometry(), QRect(30, 40, 300, 200));
 }
 
 TEST_F(WindowPlacementTest, StoringWritesTheSlotAndPlacingRestoresIt) {
   QWidget window;
   window.setGeometry(60, 70, 333, 222);
-  vnt::ui::FensterpositionSpeichern(&window, 23);
+  vnt::ui::storeWindowPosition(&window, 23);
   EXPECT_EQ(vnt::Fensterleft[23], 60);
   EXPECT_EQ(vnt::Fenstertop[23], 70);
   EXPECT_EQ(vnt::Fensterwidth[23], 333);
   EXPECT_EQ(vnt::Fensterheight[23], 222);
-  vnt::ui::FensterpositionSpeichern(&window, 64);  // ignored
+  vnt::ui::storeWindowPosition(&window, 64);  // ignored
 
   QWidget again;
-  vnt::ui::FensterpositionSetzen(&again, 23);
+  vnt::ui::restoreWindowPosition(&again, 23);
   EXPECT_EQ(again.geometry(), QRect(60, 70, 333, 222));
 }
 
@@ -131,20 +131,20 @@ TEST_F(WindowPlacementTest, MaximisedWindowComesBackMaximisedOverItsNormalSize) 
   first.show();
   first.showMaximized();
   QCoreApplication::processEvents();
-  vnt::ui::FensterpositionSpeichern(&first, 12);
+  vnt::ui::storeWindowPosition(&first, 12);
   EXPECT_EQ(vnt::Fensterwidth[12], 400);
   EXPECT_EQ(vnt::Fensterheight[12], 300);
 
   QWidget second;
-  vnt::ui::FensterpositionSetzen(&second, 12);
+  vnt::ui::restoreWindowPosition(&second, 12);
   EXPECT_TRUE(second.windowState() & Qt::WindowMaximized);
   EXPECT_EQ(second.size(), QSize(400, 300));
 
   first.showNormal();
   QCoreApplication::processEvents();
-  vnt::ui::FensterpositionSpeichern(&first, 12);
+  vnt::ui::storeWindowPosition(&first, 12);
   QWidget third;
-  vnt::ui::FensterpositionSetzen(&third, 12);
+  vnt::ui::restoreWindowPosition(&third, 12);
   EXPECT_FALSE(third.windowState() & Qt::WindowMaximized);
 }
 

@@ -7,7 +7,7 @@
 
 namespace vnt::ui {
 
-InfoCatalogue InfoCatalogueOf(int row) {
+InfoCatalogue infoCatalogueOf(int row) {
   switch (row) {
     case 0: return {{358, 524, 525, 356, 523, 601, 602}, false};
     case 1: return {{510}, false};
@@ -53,9 +53,9 @@ void AnalysisInfoWindow::resizeEvent(QResizeEvent* event) {
   });
 }
 
-void AnalysisInfoWindow::BuildListBox(int row) {
+void AnalysisInfoWindow::buildListBox(int row) {
   list_->clear();
-  const InfoCatalogue catalogue = InfoCatalogueOf(row);
+  const InfoCatalogue catalogue = infoCatalogueOf(row);
   const TextList& texts = LanguageStrings();
   auto add = [this](const std::string& text) {
     auto* item = new QListWidgetItem(QString::fromStdString(text), list_);

@@ -16,15 +16,15 @@ struct InfoCatalogue {
   std::vector<int> texts;
   bool more = false;
 };
-InfoCatalogue InfoCatalogueOf(int row);
+InfoCatalogue infoCatalogueOf(int row);
 
 class AnalysisInfoWindow : public ToolWindow {
   Q_OBJECT
  public:
   AnalysisInfoWindow();
   // Empties the list and fills it with the catalogue of `row`.
-  void BuildListBox(int row);
-  QListWidget* Listbox1() const { return list_; }
+  void buildListBox(int row);
+  QListWidget* listbox1() const { return list_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -43,7 +43,7 @@ ProgressWindow::ProgressWindow(QWidget* results, RunSignals& runSignals)
       run_(runSignals.run()) {
   setWindowTitle("Analyse Status");
   setFixedSize(340, 430);
-  BuildControls();
+  buildControls();
   if (results) {
     const QRect r = results->frameGeometry();
     int left = r.left() - 310;
@@ -58,7 +58,7 @@ ProgressWindow::ProgressWindow(QWidget* results, RunSignals& runSignals)
   showProgress(0);
 }
 
-void ProgressWindow::BuildControls() {
+void ProgressWindow::buildControls() {
   pages_ = new QStackedWidget(this);
   pages_->setGeometry(0, 0, 340, 430);
   auto* overallPage = new QWidget;
@@ -95,21 +95,21 @@ void ProgressWindow::BuildControls() {
     stop->setGeometry(place.left + 220, top + 8, 50, 18);
     stop->setAutoDefault(false);
     connectGuarded(stop, &QPushButton::clicked, this, "AnalyseStatus/PushButtonAnalyse/Action",
-                   [this, row] { PushButtonAnalyse_Action(row); });
+                   [this, row] { pushButtonAnalyseAction(row); });
     auto* info = new QPushButton("?", parent);
     info->setGeometry(place.left + 280, top + 5, 20, 20);
     info->setFocusPolicy(Qt::NoFocus);
     info->setAutoDefault(false);
     info->setStyleSheet("QPushButton { background-color: #FEFB00; color: black; border-radius: 10px; }");
     connectGuarded(info, &QPushButton::clicked, this, "AnalyseStatus/InfoButton/Action",
-                   [this, row] { InfoButton_Action(row); });
+                   [this, row] { infoButtonAction(row); });
     // The later control lies on top where a bar overlaps its label.
     if (row == 6 || row >= 13) bar->raise(); else label->raise();
     labels_[static_cast<std::size_t>(row)] = label;
     bars_[static_cast<std::size_t>(row)] = bar;
     stops_[static_cast<std::size_t>(row)] = stop;
     infos_[static_cast<std::size_t>(row)] = info;
-    SetMark(row, true);
+    setMark(row, true);
   }
   stopAll_ = new QPushButton("Stop all", rowsPage);
   stopAll_->setGeometry(196, 401, 94, 18);
@@ -118,10 +118,10 @@ void ProgressWindow::BuildControls() {
   bold.setBold(true);
   stopAll_->setFont(bold);
   connectGuarded(stopAll_, &QPushButton::clicked, this, "AnalyseStatus/PushButtonStopAll/Action",
-                 [this] { PushButtonStopAll_Action(); });
+                 [this] { pushButtonStopAllAction(); });
 }
 
-void ProgressWindow::SetMark(int row, bool on) {
+void ProgressWindow::setMark(int row, bool on) {
   marked_[static_cast<std::size_t>(row)] = on;
   QPushButton* stop = stops_[static_cast<std::size_t>(row)];
   QFont font = stop->font();
@@ -147,28 +147,28 @@ void ProgressWindow::showProgress(unsigned changes) {
         bar->setMaximum(maximum);
         // A row that no longer runs shows a full bar.
         bar->setValue(rowMarked(row) ? std::min(run_->taskPosition[r].load(), maximum) : maximum);
-        SetMark(row, run_->goOn[r].load());
+        setMark(row, run_->goOn[r].load());
       }
     }
     raise();
   });
 }
 
-void ProgressWindow::PushButtonAnalyse_Action(int row) {
+void ProgressWindow::pushButtonAnalyseAction(int row) {
   if (row < 0 || row >= kRows) return;
   if (run_) run_->goOn[TaskOfRow(row)].store(false);
-  SetMark(row, false);
+  setMark(row, false);
 }
 
-void ProgressWindow::PushButtonStopAll_Action() {
+void ProgressWindow::pushButtonStopAllAction() {
   QFont font = stopAll_->font();
   font.setBold(false);
   stopAll_->setFont(font);
-  for (int row = 0; row < kRows; ++row) PushButtonAnalyse_Action(row);
+  for (int row = 0; row < kRows; ++row) pushButtonAnalyseAction(row);
 }
 
-void ProgressWindow::InfoButton_Action(int row) {
-  SingleWindow<AnalysisInfoWindow>::show()->BuildListBox(row);
+void ProgressWindow::infoButtonAction(int row) {
+  SingleWindow<AnalysisInfoWindow>::show()->buildListBox(row);
 }
 
 }  // namespace vnt::ui

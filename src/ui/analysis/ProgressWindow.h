@@ -31,22 +31,22 @@ class ProgressWindow : public ToolWindow {
 
   // Shows what changed in the run (RunChange bits); closes the window at the run's end.
   void showProgress(unsigned changes);
-  void PushButtonAnalyse_Action(int row);
-  void PushButtonStopAll_Action();
-  void InfoButton_Action(int row);
+  void pushButtonAnalyseAction(int row);
+  void pushButtonStopAllAction();
+  void infoButtonAction(int row);
 
-  QStackedWidget* PagePanel1() const { return pages_; }
-  QProgressBar* ProgressBar1() const { return overall_; }
-  QProgressBar* ProgressBarAnalyse(int row) const { return bars_.at(static_cast<std::size_t>(row)); }
-  QPushButton* PushButtonAnalyse(int row) const { return stops_.at(static_cast<std::size_t>(row)); }
-  QPushButton* InfoButton(int row) const { return infos_.at(static_cast<std::size_t>(row)); }
-  QPushButton* PushButtonStopAll() const { return stopAll_; }
+  QStackedWidget* pagePanel1() const { return pages_; }
+  QProgressBar* progressBar1() const { return overall_; }
+  QProgressBar* progressBarAnalyse(int row) const { return bars_.at(static_cast<std::size_t>(row)); }
+  QPushButton* pushButtonAnalyse(int row) const { return stops_.at(static_cast<std::size_t>(row)); }
+  QPushButton* infoButton(int row) const { return infos_.at(static_cast<std::size_t>(row)); }
+  QPushButton* pushButtonStopAll() const { return stopAll_; }
   // The row's stop button carries the running mark.
   bool rowMarked(int row) const { return marked_.at(static_cast<std::size_t>(row)); }
 
  private:
-  void BuildControls();
-  void SetMark(int row, bool on);
+  void buildControls();
+  void setMark(int row, bool on);
 
   std::shared_ptr<AnalysisRun> run_;
   QStackedWidget* pages_ = nullptr;

@@ -13,7 +13,7 @@ ResultListModel::ResultListModel(ResultLists& lists, ResultListKind kind, QObjec
 int ResultListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 int ResultListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 4; }
 
-QColor ResultCellColour(const ResultLists& lists, ResultListKind kind, int row, int column) {
+QColor resultCellColour(const ResultLists& lists, ResultListKind kind, int row, int column) {
   const bool even = row % 2 == 0;
   if (column != kResultColumn) return even ? QColor(0xD2, 0xFF, 0xF3) : QColor(0xD2, 0xED, 0xF5);
   const std::string result = lists.cell(kind, static_cast<std::size_t>(row), kResultColumn);
@@ -35,7 +35,7 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
     case Qt::EditRole:
       return QString::fromStdString(lists_.cell(kind_, row, index.column()));
     case Qt::BackgroundRole:
-      return ResultCellColour(lists_, kind_, index.row(), index.column());
+      return resultCellColour(lists_, kind_, index.row(), index.column());
     case Qt::ForegroundRole:
       return QColor(Qt::black);
     case Qt::TextAlignmentRole:

@@ -34,6 +34,6 @@ class ResultListModel : public QAbstractTableModel {
 
 // The background of a result cell: by the row's result (green for "OK", empty and corrected, orange
 // for a note, red otherwise) in the result column, light blue-green elsewhere; odd rows darker.
-QColor ResultCellColour(const ResultLists& lists, ResultListKind kind, int row, int column);
+QColor resultCellColour(const ResultLists& lists, ResultListKind kind, int row, int column);
 
 }  // namespace vnt::ui

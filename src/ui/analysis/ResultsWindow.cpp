@@ -74,7 +74,7 @@ class CommentColumnDelegate : public QStyledItemDelegate {
   QTableView* view_;
 };
 
-QTableView* MakeList(QWidget* parent) {
+QTableView* makeList(QWidget* parent) {
   auto* view = new QTableView(parent);
   view->setSelectionBehavior(QAbstractItemView::SelectRows);
   view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -104,7 +104,7 @@ ResultsWindow::ResultsWindow()
   setMinimumSize(800, 400);
   setMaximumSize(32000, 32000);
   resize(800, 598);
-  BuildControls();
+  buildControls();
   guarded(location("Open"), [&] { setWindowTitle(T(196) + " - " + T(59)); });
   opened();
   show();
@@ -119,7 +119,7 @@ QString ResultsWindow::T(int n) const {
   return Q(TextOr(n, ""));
 }
 
-void ResultsWindow::BuildControls() {
+void ResultsWindow::buildControls() {
   tabs_ = new QTabWidget(this);
   errorsPage_ = new QWidget;
   notesPage_ = new QWidget;
@@ -130,8 +130,8 @@ void ResultsWindow::BuildControls() {
 
   errors_ = new ResultListModel(lists_, ResultListKind::Errors, this);
   notes_ = new ResultListModel(lists_, ResultListKind::Notes, this);
-  errorsView_ = MakeList(errorsPage_);
-  notesView_ = MakeList(notesPage_);
+  errorsView_ = makeList(errorsPage_);
+  notesView_ = makeList(notesPage_);
   errorsView_->setModel(errors_);
   notesView_->setModel(notes_);
   for (QTableView* view : {errorsView_, notesView_}) {
@@ -142,9 +142,9 @@ void ResultsWindow::BuildControls() {
     const char* where = kind == ResultListKind::Errors ? "Analyse/AnalyseListbox/Cange" : "Analyse/HinweiseListbox/Cange";
     connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this, kind, where](const QModelIndex& current) {
-              if (current.isValid()) guarded(where, [&] { RowSelected(kind, static_cast<std::size_t>(current.row())); });
+              if (current.isValid()) guarded(where, [&] { rowSelected(kind, static_cast<std::size_t>(current.row())); });
             });
-    connect(view, &QWidget::customContextMenuRequested, this, [this, kind](const QPoint& at) { ShowMenu(kind, at); });
+    connect(view, &QWidget::customContextMenuRequested, this, [this, kind](const QPoint& at) { showMenu(kind, at); });
     ResultListModel* model = kind == ResultListKind::Errors ? errors_ : notes_;
     connect(view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this, view, model](int column) {
       guarded(model->kind() == ResultListKind::Errors ? "Analyse/AnalyseListbox/CompareRows"
@@ -183,7 +183,7 @@ void ResultsWindow::BuildControls() {
     b->setDefault(false);
   }
   connect(hintTags_, &QPushButton::clicked, this,
-          [this] { guarded("Analyse/PushButton1/Action", [&] { ShowNoticeBox(T(376), T(22)); }); });
+          [this] { guarded("Analyse/PushButton1/Action", [&] { showNoticeBox(T(376), T(22)); }); });
   connect(hintGedcomL_, &QPushButton::clicked, this, [] {
     guarded("Analyse/PushButton2/Action", [] {
       SingleWindow<GedcomLNoteWindow>::show();
@@ -196,9 +196,9 @@ void ResultsWindow::BuildControls() {
   radio55_->setToolTip(T(429));
   radio551_->setToolTip(T(430));
   addendumBox_->setToolTip(T(526));
-  connect(radio55_, &QRadioButton::clicked, this, [this] { RadioButton1_Action(); });
-  connect(radio551_, &QRadioButton::clicked, this, [this] { RadioButton2_Action(); });
-  connect(addendumBox_, &QCheckBox::clicked, this, [this] { CheckBox1_Action(); });
+  connect(radio55_, &QRadioButton::clicked, this, [this] { radioButton1Action(); });
+  connect(radio551_, &QRadioButton::clicked, this, [this] { radioButton2Action(); });
+  connect(addendumBox_, &QCheckBox::clicked, this, [this] { checkBox1Action(); });
   releaseMenu_ = new QComboBox(errorsPage_);
   releaseMenu_->addItems({"", "R1", "R2"});
   releaseMenu_->hide();
@@ -229,18 +229,18 @@ void ResultsWindow::BuildControls() {
 
 void ResultsWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  PlaceControls();
+  placeControls();
 }
 
 bool ResultsWindow::eventFilter(QObject* watched, QEvent* event) {
   // The pages are placed by the tab panel after the window: their controls follow them.
   if ((watched == errorsPage_ || watched == notesPage_) &&
       (event->type() == QEvent::Resize || event->type() == QEvent::Move))
-    PlaceControls();
+    placeControls();
   return QWidget::eventFilter(watched, event);
 }
 
-void ResultsWindow::PlaceControls() {
+void ResultsWindow::placeControls() {
   const int dw = width() - 800;
   const int dh = height() - 598;
   tabs_->setGeometry(20, 20, 760 + dw, 558 + dh);
@@ -276,7 +276,7 @@ void ResultsWindow::fitStatusRow() {
   const int least = std::max(800, 40 + statusWidth_ + 5 + hintWidth_ + 40);
   setMinimumWidth(least);
   if (width() < least) resize(least, height());
-  PlaceControls();
+  placeControls();
 }
 
 // No run yet: nothing to stop, though the wheel shows.
@@ -285,9 +285,9 @@ bool ResultsWindow::running() const { return run_ && wheel_ && wheel_->isVisible
 // ---------------------------------------------------------------------------------------------
 // A run
 
-void ResultsWindow::StartNewAnalyse() {
+void ResultsWindow::startNewAnalysis() {
   guarded("Analyse/StartNewAnalyse", [&] {
-    if (MainWindow* main = OpenWindow1(); main && !main->controller().makeDictionariesCurrent()) return;
+    if (MainWindow* main = openMainWindow(); main && !main->controller().makeDictionariesCurrent()) return;
     // The previous run stops; its late findings go nowhere, since the lists now read the new run.
     if (run_) run_->Stop();
     lists_.clear();
@@ -303,7 +303,7 @@ void ResultsWindow::StartNewAnalyse() {
     request.input.header = std::exchange(startHeader_, nullptr);
     request.choice = {by551_, addendum_};
     request.label8VisibleBefore = label8_->isVisibleTo(this);
-    request.showNotice = [this](const std::string& text) { ShowNoticeBox(Q(text), T(22)); };
+    request.showNotice = [this](const std::string& text) { showNoticeBox(Q(text), T(22)); };
     // The lists read the new run from its first finding on; its signals bring them to the GUI
     // thread. The run is made, watched, then started, so that no change goes unsignalled.
     dropRunSignals();
@@ -336,12 +336,12 @@ void ResultsWindow::showRunChanges(unsigned /*changes*/) {
       staticText1_->setText(T(65));
       fitStatusRow();
     }
-    if (batch.closed) ClosingFinding();
+    if (batch.closed) closingFinding();
     label8_->setVisible(run_->versionMismatch.load());
   });
 }
 
-void ResultsWindow::ClosingFinding() {
+void ResultsWindow::closingFinding() {
   const int errors = run_->errorCount.load();
   const auto notes = static_cast<long long>(lists_.rowCount(ResultListKind::Notes));
   tabs_->setTabText(0, T(63) + " (" + QString::number(errors) + ")");
@@ -362,27 +362,27 @@ void ResultsWindow::ClosingFinding() {
 
 int ResultsWindow::releaseFromMenu() const { return releaseMenu_->currentIndex() == 2 ? 2 : 1; }
 
-void ResultsWindow::RadioButton1_Action() {
+void ResultsWindow::radioButton1Action() {
   guarded("Analyse/RadioButton1/Action", [&] {
     radio55_->setChecked(true);
     by551_ = false;  // the run's start shows the 5.5 notice
-    StartNewAnalyse();
+    startNewAnalysis();
   });
 }
 
-void ResultsWindow::RadioButton2_Action() {
+void ResultsWindow::radioButton2Action() {
   guarded("Analyse/RadioButton2/Action", [&] {
     radio551_->setChecked(true);
     by551_ = true;
-    StartNewAnalyse();
+    startNewAnalysis();
   });
 }
 
-void ResultsWindow::CheckBox1_Action() {
+void ResultsWindow::checkBox1Action() {
   guarded("Analyse/CheckBox1/Action", [&] {
     addendum_ = addendumBox_->isChecked() ? releaseFromMenu() : 0;
     releaseMenu_->setVisible(addendumBox_->isChecked());
-    RadioButton2_Action();
+    radioButton2Action();
   });
 }
 
@@ -396,21 +396,21 @@ void ResultsWindow::startFromHeader(const std::string& title, bool version55, bo
   releaseMenu_->setVisible(addendum);
   addendum_ = addendum ? releaseFromMenu() : 0;
   if (version55)
-    RadioButton1_Action();
+    radioButton1Action();
   else
-    RadioButton2_Action();
+    radioButton2Action();
   startHeader_.reset();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Rows and menus
 
-void ResultsWindow::RowSelected(ResultListKind kind, std::size_t row) {
-  if (MainWindow* main = OpenWindow1())
+void ResultsWindow::rowSelected(ResultListKind kind, std::size_t row) {
+  if (MainWindow* main = openMainWindow())
     main->goToLine(QString::number(lists_.lineNumber(kind, row) - 1));
 }
 
-void ResultsWindow::ShowMenu(ResultListKind kind, const QPoint& at) {
+void ResultsWindow::showMenu(ResultListKind kind, const QPoint& at) {
   QTableView* view = kind == ResultListKind::Errors ? errorsView_ : notesView_;
   std::optional<std::size_t> row;
   const QModelIndex current = view->currentIndex();
@@ -426,10 +426,10 @@ void ResultsWindow::ShowMenu(ResultListKind kind, const QPoint& at) {
   QAction* chosen = menu.exec(view->viewport()->mapToGlobal(at));
   if (!chosen) return;
   const auto& item = items[static_cast<std::size_t>(chosen->data().toInt())];
-  MenuAction(kind, row, item);
+  menuAction(kind, row, item);
 }
 
-LineEdits ResultsWindow::Edits(bool* linesChanged, std::function<bool()> goOn) {
+LineEdits ResultsWindow::documentEdits(bool* linesChanged, std::function<bool()> goOn) {
   Document& doc = CurrentDocument();
   return LineEdits{doc.mutableLines(),
                    [&doc, linesChanged] {
@@ -439,11 +439,11 @@ LineEdits ResultsWindow::Edits(bool* linesChanged, std::function<bool()> goOn) {
                    std::move(goOn)};
 }
 
-void ResultsWindow::RebuildMainTable() {
-  if (MainWindow* main = OpenWindow1()) main->controller().rebuildTable();
+void ResultsWindow::rebuildMainTable() {
+  if (MainWindow* main = openMainWindow()) main->controller().rebuildTable();
 }
 
-void ResultsWindow::MenuAction(ResultListKind kind, std::optional<std::size_t> row, const ResultMenuItem& item) {
+void ResultsWindow::menuAction(ResultListKind kind, std::optional<std::size_t> row, const ResultMenuItem& item) {
   // The chosen item's caption is part of the location, so a report says which command failed.
   const std::string location = std::string(kind == ResultListKind::Errors ? "Analyse/AnalyseListbox"
                                                                           : "Analyse/HinweiseListbox") +
@@ -469,7 +469,7 @@ void ResultsWindow::MenuAction(ResultListKind kind, std::optional<std::size_t> r
       bool armed = false;
       bool linesChanged = false;
       ~Rebuild() {
-        if (armed && linesChanged) self->RebuildMainTable();
+        if (armed && linesChanged) self->rebuildMainTable();
       }
     } rebuild{this};
     // The list shows what a walk did also when it ends half-way.
@@ -483,20 +483,20 @@ void ResultsWindow::MenuAction(ResultListKind kind, std::optional<std::size_t> r
 
     switch (action) {
       case ResultAction::Copy:
-        SetClipboardText(Q(lists_.copyText(kind)));
+        setClipboardText(Q(lists_.copyText(kind)));
         break;
       case ResultAction::Jump:
         if (row)
-          if (MainWindow* main = Window1()) {
+          if (MainWindow* main = mainWindow()) {
             main->goToLine(QString::number(lists_.lineNumber(kind, *row) - 1));
-            ShowInFront(main);
+            showInFront(main);
           }
         break;
       case ResultAction::RepairDate:
       case ResultAction::RepairAge: {
         if (!row) break;
         rebuild.armed = true;
-        LineEdits edits = Edits(&rebuild.linesChanged);
+        LineEdits edits = documentEdits(&rebuild.linesChanged);
         if (action == ResultAction::RepairDate)
           lists_.repairDate(*row, edits);
         else
@@ -510,7 +510,7 @@ void ResultsWindow::MenuAction(ResultListKind kind, std::optional<std::size_t> r
         const auto installed = services();
         if (!installed->confirmAll || !installed->confirmAll(Text(dates ? 76 : 504), Text(dates ? 77 : 505))) break;
         rebuild.armed = true;
-        LineEdits edits = Edits(&rebuild.linesChanged, goOn);
+        LineEdits edits = documentEdits(&rebuild.linesChanged, goOn);
         refresh.armed = true;
         if (dates)
           lists_.repairAllDates(edits);
@@ -521,11 +521,11 @@ void ResultsWindow::MenuAction(ResultListKind kind, std::optional<std::size_t> r
       case ResultAction::RemoveBlanks: {
         if (!row) break;
         const long long line = lists_.lineNumber(kind, *row);
-        LineEdits edits = Edits(&rebuild.linesChanged);
+        LineEdits edits = documentEdits(&rebuild.linesChanged);
         if (lists_.removeTrailingBlanks(*row, edits) == ResultLists::Outcome::Done) {
           model->refresh();
           // The main table reads its text when it paints: select the line and show the new text.
-          if (MainWindow* main = OpenWindow1()) {
+          if (MainWindow* main = openMainWindow()) {
             main->goToLine(QString::number(line - 1));
             main->recordTable()->viewport()->update();
           }
@@ -534,7 +534,7 @@ void ResultsWindow::MenuAction(ResultListKind kind, std::optional<std::size_t> r
       }
       case ResultAction::RemoveAllBlanks: {
         rebuild.armed = true;
-        LineEdits edits = Edits(&rebuild.linesChanged, goOn);
+        LineEdits edits = documentEdits(&rebuild.linesChanged, goOn);
         refresh.armed = true;
         lists_.removeAllTrailingBlanks(edits);
         break;
@@ -547,7 +547,7 @@ void ResultsWindow::MenuAction(ResultListKind kind, std::optional<std::size_t> r
         if (!row) break;
         const std::string tag = lists_.rowTag(*row);
         rebuild.armed = true;
-        LineEdits edits = Edits(&rebuild.linesChanged);
+        LineEdits edits = documentEdits(&rebuild.linesChanged);
         lists_.removeTagLines(tag, edits);
         errors_->refresh();
         notes_->refresh();
@@ -564,7 +564,7 @@ void ResultsWindow::MenuAction(ResultListKind kind, std::optional<std::size_t> r
 // ---------------------------------------------------------------------------------------------
 // Closing
 
-bool ResultsWindow::AskStopRun() {
+bool ResultsWindow::askStopRun() {
   QMessageBox box(this);
   box.setIcon(QMessageBox::Question);
   box.setTextFormat(Qt::PlainText);
@@ -585,7 +585,7 @@ void ResultsWindow::closeByCode() {
 bool ResultsWindow::mayClose(bool byUser) {
   // Only the user's own close (close box, Escape, Ctrl+W) asks; a close by code stops the run.
   if (!byUser || closingByCode_ || QCoreApplication::closingDown() || !running()) return true;
-  return AskStopRun();
+  return askStopRun();
 }
 
 void ResultsWindow::closing() {

@@ -36,7 +36,7 @@ class ResultsWindow : public ToolWindow {
   ~ResultsWindow() override;
 
   // Starts a new run of the open document with the window's version choice (StartNewAnalyse).
-  void StartNewAnalyse();
+  void startNewAnalysis();
   // Takes what the run recorded since the last change it signalled (RunChange bits).
   void showRunChanges(unsigned changes);
   // A run is on (the progress wheel shows).
@@ -49,29 +49,29 @@ class ResultsWindow : public ToolWindow {
                        std::shared_ptr<const HeaderModel> header = nullptr);
 
   // The option handlers, as a click runs them.
-  void RadioButton1_Action();
-  void RadioButton2_Action();
-  void CheckBox1_Action();
+  void radioButton1Action();
+  void radioButton2Action();
+  void checkBox1Action();
   // A context-menu command on a row of either list (no row: only what needs none).
-  void MenuAction(ResultListKind kind, std::optional<std::size_t> row, const ResultMenuItem& item);
+  void menuAction(ResultListKind kind, std::optional<std::size_t> row, const ResultMenuItem& item);
   // Selecting a row selects its line in the main window.
-  void RowSelected(ResultListKind kind, std::size_t row);
+  void rowSelected(ResultListKind kind, std::size_t row);
 
   ResultLists& lists() { return lists_; }
   const std::shared_ptr<AnalysisRun>& run() const { return run_; }
 
   // ---- controls ----
-  QTabWidget* TabPanel1() const { return tabs_; }
-  QTableView* AnalyseListbox() const { return errorsView_; }
-  QTableView* HinweiseListbox() const { return notesView_; }
-  QRadioButton* RadioButton1() const { return radio55_; }
-  QRadioButton* RadioButton2() const { return radio551_; }
-  QCheckBox* CheckBox1() const { return addendumBox_; }
-  QComboBox* PopupMenu1() const { return releaseMenu_; }
-  QProgressBar* ProgressWheel1() const { return wheel_; }
-  QLabel* Label6() const { return label6_; }
-  QLabel* StaticText1() const { return staticText1_; }
-  QLabel* Label8() const { return label8_; }
+  QTabWidget* tabPanel1() const { return tabs_; }
+  QTableView* analyseListbox() const { return errorsView_; }
+  QTableView* hinweiseListbox() const { return notesView_; }
+  QRadioButton* radioButton1() const { return radio55_; }
+  QRadioButton* radioButton2() const { return radio551_; }
+  QCheckBox* checkBox1() const { return addendumBox_; }
+  QComboBox* popupMenu1() const { return releaseMenu_; }
+  QProgressBar* progressWheel1() const { return wheel_; }
+  QLabel* label6() const { return label6_; }
+  QLabel* staticText1() const { return staticText1_; }
+  QLabel* label8() const { return label8_; }
   // The signals of the current run; null before the first run and after its display has ended.
   RunSignals* runSignals() const { return signals_; }
 
@@ -84,16 +84,16 @@ class ResultsWindow : public ToolWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void BuildControls();
-  void PlaceControls();
+  void buildControls();
+  void placeControls();
   void fitStatusRow();
-  void ShowMenu(ResultListKind kind, const QPoint& at);
-  void ClosingFinding();
-  bool AskStopRun();
+  void showMenu(ResultListKind kind, const QPoint& at);
+  void closingFinding();
+  bool askStopRun();
   int releaseFromMenu() const;
   // Edits of the document's lines; each line written sets *linesChanged.
-  LineEdits Edits(bool* linesChanged, std::function<bool()> goOn = {});
-  void RebuildMainTable();
+  LineEdits documentEdits(bool* linesChanged, std::function<bool()> goOn = {});
+  void rebuildMainTable();
   QString T(int n) const;
 
   void dropRunSignals();

@@ -30,7 +30,7 @@ class LogoCanvas : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     guarded("AboutWindow/Canvas1/Paint", [&] {
-      const QImage& logo = Varnolt();
+      const QImage& logo = logoPicture();
       if (logo.isNull()) return;
       QPainter painter(this);
       painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -100,7 +100,7 @@ AboutWindow::AboutWindow()
   opened();
 }
 
-QLabel* AboutWindow::StaticText(int number) const {
+QLabel* AboutWindow::staticText(int number) const {
   switch (number) {
     case 4: return thanks_;
     case 5: return allowed_;
@@ -115,8 +115,8 @@ bool AboutWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress) {
     guarded("AboutWindow/StaticText/MouseDown", [&] {
       // The address as the label shows it; one written without a scheme opens as https.
-      if (watched == maker_) OpenWebAddress(maker_->text());
-      else if (watched == address_) OpenWebAddress(language::WebAddressOfLinkText(address_->text()));
+      if (watched == maker_) openWebAddress(maker_->text());
+      else if (watched == address_) openWebAddress(language::WebAddressOfLinkText(address_->text()));
     });
   }
   return QWidget::eventFilter(watched, event);

@@ -15,8 +15,8 @@ class AboutWindow : public ToolWindow {
  public:
   AboutWindow();
 
-  QLabel* StaticText(int number) const;  // 4 .. 8
-  QPushButton* PushButton1() const { return ok_; }
+  QLabel* staticText(int number) const;  // 4 .. 8
+  QPushButton* pushButton1() const { return ok_; }
 
  protected:
   bool keyPressed(QKeyEvent* event) override;

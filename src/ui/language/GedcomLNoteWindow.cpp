@@ -83,12 +83,12 @@ GedcomLNoteWindow::GedcomLNoteWindow()
   list_->setTabKeyNavigation(false);
   fillList();
   connectGuarded(list_, &QTableWidget::cellClicked, this, "HinweisGEDCOM_L/Listbox1/CellClick",
-                 [this](int row, int column) { Listbox1_CellClick(row, column); });
+                 [this](int row, int column) { listbox1CellClick(row, column); });
 
-  BringApplicationToFront();
+  bringApplicationToFront();
   info_ = uiText(499);
   text_->setPlainText(info_);
-  HighlightURI(text_);
+  highlightUri(text_);
   opened();
 }
 
@@ -121,32 +121,32 @@ void GedcomLNoteWindow::textChanged() {
   // Whatever reaches the text area is undone; restyling alone leaves the text equal.
   if (text_->toPlainText().compare(info_, Qt::CaseInsensitive) == 0) return;
   text_->setPlainText(info_);
-  HighlightURI(text_);
+  highlightUri(text_);
 }
 
-void GedcomLNoteWindow::TextArea1_MouseDown() {
+void GedcomLNoteWindow::textArea1MouseDown() {
   guarded("HinweisGEDCOM_L/TextArea1/Mousedown", [&] {
     const std::int64_t now = platform::Ticks();
     const std::int64_t interval = QApplication::doubleClickInterval() * 60 / 1000;
     // The first press in a new window is always a first click, however young the program is.
     if (lastClickTicks == 0 || now - lastClickTicks > interval) lastClickTicks = now;
-    else GetURL(text_);  // the caret is where the first click put it
+    else openLinkAtCaret(text_);  // the caret is where the first click put it
   });
 }
 
-void GedcomLNoteWindow::Listbox1_CellClick(int row, int column) {
+void GedcomLNoteWindow::listbox1CellClick(int row, int column) {
   if (column != 2) return;
   const QTableWidgetItem* cell = list_->item(row, column);
   // A heading row's empty cell names no address: nothing is opened.
   const QString address = language::WebAddressOfLinkText(cell ? cell->text() : QString());
-  if (!address.isEmpty()) OpenWebAddress(address);
+  if (!address.isEmpty()) openWebAddress(address);
 }
 
 bool GedcomLNoteWindow::eventFilter(QObject* watched, QEvent* event) {
   // The platform delivers the second press of a double click as a double-click event.
   if (watched == text_->viewport() &&
       (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick))
-    TextArea1_MouseDown();
+    textArea1MouseDown();
   if (watched == text_ && event->type() == QEvent::KeyPress &&
       guardedOr("HinweisGEDCOM_L/TextArea1/KeyDown", false,
                 [&] { return handleClosingKey(static_cast<QKeyEvent*>(event)); }))

@@ -17,16 +17,16 @@ class GedcomLNoteWindow : public ToolWindow {
  public:
   GedcomLNoteWindow();
 
-  QTextEdit* TextArea1() const { return text_; }
-  QTableWidget* Listbox1() const { return list_; }
-  const QString& Info() const { return info_; }
+  QTextEdit* textArea1() const { return text_; }
+  QTableWidget* listbox1() const { return list_; }
+  const QString& info() const { return info_; }
   std::int64_t lastClickTicks = 0;  // the last press that counted as a first click
 
   // A press in the text area: a first click, or within the double-click interval after one,
   // a double click that opens the web address at the caret.
-  void TextArea1_MouseDown();
+  void textArea1MouseDown();
   // A click on a list cell: a link cell opens its address.
-  void Listbox1_CellClick(int row, int column);
+  void listbox1CellClick(int row, int column);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

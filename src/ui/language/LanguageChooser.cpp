@@ -47,7 +47,7 @@ class FlagDelegate : public QStyledItemDelegate {
       const QString label = index.sibling(index.row(), 1).data().toString();
       for (const language::BuiltInRow& row : language::BuiltInRows()) {
         if (label.compare(q(row.label), Qt::CaseInsensitive) != 0) continue;
-        const QImage& flag = Picture(row.flag);
+        const QImage& flag = picture(row.flag);
         const int side = option.rect.height();
         const QRect target(option.rect.left() + (option.rect.width() - side) / 2, option.rect.top(), side, side);
         if (!flag.isNull()) painter->drawImage(target, flag);
@@ -98,7 +98,7 @@ LanguageChooser::LanguageChooser(std::string folder, QWidget* parent)
   connectGuarded(list_, &QTableWidget::itemSelectionChanged, this, "Sprachwahl/Listbox1/Change",
                  [this] { selectionChanged(); });
   selectionChanged();
-  connect(apply_, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
+  connect(apply_, &QPushButton::clicked, this, [this] { pushButton1Action(); });
   connectGuarded(cancel_, &QPushButton::clicked, this, "Sprachwahl/Pushbutton2/Action", [this] { reject(); });
 }
 
@@ -128,7 +128,7 @@ void LanguageChooser::selectionChanged() {
   apply_->setText(q(language::CaptionOfLabel(label->text().toStdString())));
 }
 
-void LanguageChooser::PushButton1_Action() {
+void LanguageChooser::pushButton1Action() {
   guarded("Sprachwahl/Pushbutton1/Action", [&] {
     const QList<QTableWidgetItem*> selected = list_->selectedItems();
     std::string text;
@@ -144,14 +144,14 @@ void LanguageChooser::PushButton1_Action() {
   });
 }
 
-void ShowLanguageChooser() {
+void showLanguageChooser() {
   if (shown) return;
-  LanguageChooser chooser(platform::SettingsFolder(), OpenWindow1());
+  LanguageChooser chooser(platform::SettingsFolder(), openMainWindow());
   shown = &chooser;
   // Modal before it first shows: exec() on a window already visible would not make it so.
   chooser.setWindowModality(Qt::ApplicationModal);
   chooser.show();
-  BringApplicationToFront();
+  bringApplicationToFront();
   chooser.raise();
   chooser.activateWindow();
   chooser.exec();

@@ -20,12 +20,12 @@ class LanguageChooser : public QDialog {
   // `folder`: where further translations are listed and read (the settings folder).
   explicit LanguageChooser(std::string folder, QWidget* parent = nullptr);
 
-  QTableWidget* Listbox1() const { return list_; }
-  QPushButton* PushButton1() const { return apply_; }  // apply, the default button
-  QPushButton* PushButton2() const { return cancel_; }
+  QTableWidget* listbox1() const { return list_; }
+  QPushButton* pushButton1() const { return apply_; }  // apply, the default button
+  QPushButton* pushButton2() const { return cancel_; }
 
   // The apply button's command: loads the selected row's language and closes the window.
-  void PushButton1_Action();
+  void pushButton1Action();
 
  private:
   void fillList();
@@ -39,6 +39,6 @@ class LanguageChooser : public QDialog {
 
 // Shows a fresh chooser modally and returns when it has closed. A second call while one is
 // shown does nothing.
-void ShowLanguageChooser();
+void showLanguageChooser();
 
 }  // namespace vnt::ui

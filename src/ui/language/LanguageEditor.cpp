@@ -45,7 +45,7 @@ QString q(const std::string& text) { return QString::fromStdString(text); }
 // The Language menu item shows the current language's flag.
 void showFlagInMenu() {
   const QImage& flag = LanguageFlag();
-  Language()->setIcon(flag.isNull() ? QIcon() : QIcon(QPixmap::fromImage(flag)));
+  languageItem()->setIcon(flag.isNull() ? QIcon() : QIcon(QPixmap::fromImage(flag)));
 }
 
 // The picture file types the load-picture dialog offers: those of JPEG, PNG and TIFF that can

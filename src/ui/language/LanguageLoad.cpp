@@ -23,7 +23,7 @@ void setWelcomeDocument(const WelcomeDocument& welcome) {
   if (!doc.setWelcomeText(welcome.text)) return;  // a build runs: the document stays
   if (welcome.lineEnd) doc.setLineEnd(*welcome.lineEnd);
   // No file is behind the welcome text any more: the title names none.
-  if (MainWindow* window = OpenWindow1()) window->setWindowTitle(QStringLiteral("Varnolt"));
+  if (MainWindow* window = openMainWindow()) window->setWindowTitle(QStringLiteral("Varnolt"));
 }
 
 // The language changes: every open tool window does what a change of language does to it (the
@@ -36,18 +36,18 @@ void closeLanguageWindows() {
 
 LanguageHooks languageLoadHooks() {
   LanguageHooks hooks;
-  hooks.showLanguageChooser = [] { ShowLanguageChooser(); };
+  hooks.showLanguageChooser = [] { showLanguageChooser(); };
   hooks.askUpdateLanguageFile = [] {
-    return AskCaution(OpenWindow1(), uiText(564), uiText(565), uiText(563), uiText(24));
+    return askCaution(openMainWindow(), uiText(564), uiText(565), uiText(563), uiText(24));
   };
-  hooks.languageApplied = [] { ApplyToolkitLanguage(AktuelleSprache()); };
-  hooks.recaptionMenus = [] { RecaptionMenus(); };
+  hooks.languageApplied = [] { applyToolkitLanguage(AktuelleSprache()); };
+  hooks.recaptionMenus = [] { recaptionMenus(); };
   hooks.setWelcomeDocument = setWelcomeDocument;
   hooks.recaptionMainWindow = [] {
-    if (MainWindow* window = OpenWindow1()) window->recaption();
+    if (MainWindow* window = openMainWindow()) window->recaption();
   };
   hooks.rebuildRecordTable = [] {
-    if (MainWindow* window = OpenWindow1()) window->controller().rebuildTable();
+    if (MainWindow* window = openMainWindow()) window->controller().rebuildTable();
   };
   // A language load ends its handler first; then an open editor follows the new language.
   hooks.languageLoaded = [] {
@@ -57,7 +57,7 @@ LanguageHooks languageLoadHooks() {
     });
   };
   hooks.mayReplaceDocument = [] {
-    MainWindow* window = OpenWindow1();
+    MainWindow* window = openMainWindow();
     return !window || window->controller().mayDiscardChanges();
   };
   hooks.closeLanguageWindows = closeLanguageWindows;

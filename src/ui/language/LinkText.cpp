@@ -22,7 +22,7 @@ QTextCharFormat coloured(const QBrush& colour, bool underline) {
 
 }  // namespace
 
-void HighlightURI(QTextEdit* area) {
+void highlightUri(QTextEdit* area) {
   guarded("HighlightURI", [&] {
     const QTextCursor selection = area->textCursor();
     // The colour of the selection's characters: the format after its first character.
@@ -52,15 +52,15 @@ void HighlightURI(QTextEdit* area) {
   });
 }
 
-bool GetURL(QTextEdit* area) {
+bool openLinkAtCaret(QTextEdit* area) {
   return guardedOr("GetURL", false, [&] {
     const QTextCursor cursor = area->textCursor();
     const QString word = language::WordAtCaret(area->toPlainText(), cursor.selectionStart());
-    return language::IsWebAddress(word) && OpenWebAddress(word);
+    return language::IsWebAddress(word) && openWebAddress(word);
   });
 }
 
-bool OpenWebAddress(const QString& address) {
+bool openWebAddress(const QString& address) {
   if (!language::IsWebAddress(address)) return false;
   OpenUrl(QUrl(address, QUrl::TolerantMode).toEncoded().toStdString());
   return true;

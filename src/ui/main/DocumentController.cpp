@@ -146,7 +146,7 @@ void DocumentController::open(const QString& file) {
         doc_.load(target, hooks);
       } else if (mayDiscardChanges()) {
         view_.closeOtherWindows();
-        RememberFileDialogFolder(path);
+        rememberFileDialogFolder(path);
         // The title names the file from the start of its load; a load that leaves the previous
         // document in place gives the previous title back.
         view_.showLoading(QFileInfo(path).fileName());
@@ -155,7 +155,7 @@ void DocumentController::open(const QString& file) {
       }
     }
   } catch (...) {
-    ReportHandlerFailure("Window1/Oeffnen");
+    reportHandlerFailure("Window1/Oeffnen");
     view_.showRecordTable();
   }
   endLoad(LoadOutcome::Failed);
@@ -241,7 +241,7 @@ void DocumentController::afterDetect(bool goOn) {
       try {
         choice = view_.askEncoding();
       } catch (...) {
-        ReportHandlerFailure("Window1/Oeffnen");
+        reportHandlerFailure("Window1/Oeffnen");
         job_.reset();
         view_.showRecordTable();
         endLoad(LoadOutcome::Failed);
@@ -289,7 +289,7 @@ void DocumentController::finishLoad() {
         break;
     }
   } catch (...) {
-    ReportHandlerFailure("Window1/Oeffnen");
+    reportHandlerFailure("Window1/Oeffnen");
     view_.showRecordTable();
   }
   endLoad(outcome);
@@ -326,12 +326,12 @@ bool DocumentController::save(bool chooseName) {
     const bool detached = doc_.file().empty();
     if (detached || chooseName) {
       const QString folder =
-          detached ? FileDialogFolder() : QFileInfo(QString::fromStdString(doc_.file())).absolutePath();
+          detached ? fileDialogFolder() : QFileInfo(QString::fromStdString(doc_.file())).absolutePath();
       const QString proposed = detached ? QString() : QString::fromStdString(doc_.fileName());
       const QString start = folder.isEmpty() ? proposed : folder + QStringLiteral("/") + proposed;
       const QString chosen = view_.chooseFileToSave(start);
       if (chosen.isEmpty()) return false;
-      RememberFileDialogFolder(chosen);
+      rememberFileDialogFolder(chosen);
       target = chosen.toStdString();
     }
     const SaveResult result = doc_.save(target, [this] { return view_.askSaveAsUtf8(); });
@@ -340,7 +340,7 @@ bool DocumentController::save(bool chooseName) {
     if (!target.empty()) view_.showTitle(DocumentView::Title::OfDocument);
     return true;
   } catch (...) {
-    ReportHandlerFailure("Window1/Sichern");
+    reportHandlerFailure("Window1/Sichern");
   }
   return false;
 }
@@ -422,7 +422,7 @@ void DocumentController::startAnalysis() {
     }
     if (ResultsWindow* results = SingleWindow<ResultsWindow>::ifOpen()) {
       if (results->running()) {
-        ShowInFront(results);
+        showInFront(results);
         return;
       }
       results->closeByCode();

@@ -33,7 +33,7 @@ void setPointSize(QWidget* widget, int points, bool bold = false) {
 
 }  // namespace
 
-const std::vector<EncodingChoice>& EncodingChoices() {
+const std::vector<EncodingChoice>& encodingChoices() {
   static const std::vector<EncodingChoice> choices = [] {
     const EncodingChoice all[] = {
         {"UTF-8", TextEncoding::Utf8},
@@ -78,8 +78,8 @@ const std::vector<EncodingChoice>& EncodingChoices() {
   return choices;
 }
 
-std::optional<TextEncoding> EncodingOfChoice(std::string_view name) {
-  for (const EncodingChoice& choice : EncodingChoices())
+std::optional<TextEncoding> encodingOfChoice(std::string_view name) {
+  for (const EncodingChoice& choice : encodingChoices())
     if (IEquals(name, choice.name)) return choice.encoding;
   return std::nullopt;
 }
@@ -114,7 +114,7 @@ EncodingQuestionWindow::EncodingQuestionWindow(QWidget* over)
   list_->setObjectName("PopupMenu1");
   list_->setGeometry(110, 78, 219, 20);
   setPointSize(list_, 13);
-  for (const EncodingChoice& choice : EncodingChoices()) list_->addItem(QString::fromLatin1(choice.name));
+  for (const EncodingChoice& choice : encodingChoices()) list_->addItem(QString::fromLatin1(choice.name));
   list_->setCurrentIndex(list_->findText(QString::fromLatin1(kPreselected)));
 
   cancel_ = new QPushButton(this);
@@ -179,7 +179,7 @@ void EncodingQuestionWindow::showEvent(QShowEvent* event) {
 
 void EncodingQuestionWindow::onOk() {
   // An entry name that matched nothing would leave the choice open; the fixed list never does.
-  chosen_ = EncodingOfChoice(list_->currentText().toStdString());
+  chosen_ = encodingOfChoice(list_->currentText().toStdString());
   if (chosen_) {
     accept();
   } else {
@@ -209,7 +209,7 @@ void EncodingQuestionWindow::closeEvent(QCloseEvent* event) {
 }
 
 void EncodingQuestionWindow::done(int result) {
-  FensterpositionSpeichern(this, kSlotEncodingQuestion);
+  storeWindowPosition(this, kSlotEncodingQuestion);
   QDialog::done(result);
 }
 

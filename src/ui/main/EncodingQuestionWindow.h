@@ -22,9 +22,9 @@ struct EncodingChoice {
   TextEncoding encoding;  // Ansel for "Ansel"
 };
 // The entries in list order, without the encodings this program cannot read.
-const std::vector<EncodingChoice>& EncodingChoices();
+const std::vector<EncodingChoice>& encodingChoices();
 // The encoding of an entry name, letter case ignored.
-std::optional<TextEncoding> EncodingOfChoice(std::string_view name);
+std::optional<TextEncoding> encodingOfChoice(std::string_view name);
 
 class EncodingQuestionWindow : public QDialog {
   Q_OBJECT

@@ -7,7 +7,7 @@
 
 namespace vnt::ui {
 
-void ShowPatternError(QWidget* parent, const tools::PatternError& error) {
+void showPatternErrorBox(QWidget* parent, const tools::PatternError& error) {
   QMessageBox box(parent);
   box.setIcon(QMessageBox::Warning);
   box.setText(uiText(25));
@@ -16,7 +16,7 @@ void ShowPatternError(QWidget* parent, const tools::PatternError& error) {
   box.exec();
 }
 
-void ByteRangeToUtf16(std::string_view line, std::size_t offset, std::size_t length, int* start,
+void byteRangeToUtf16(std::string_view line, std::size_t offset, std::size_t length, int* start,
                       int* count) {
   // UTF-16 units of a UTF-8 byte range: one per lead byte, two for four-byte sequences.
   auto units = [&](std::size_t from, std::size_t to) {

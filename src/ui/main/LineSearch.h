@@ -14,10 +14,10 @@ namespace vnt::ui {
 
 // The message box for a pattern the engine rejects (text 25 with the explanation text 26) or one
 // that reached a limit (text 25 with the engine's message). Modal.
-void ShowPatternError(QWidget* parent, const tools::PatternError& error);
+void showPatternErrorBox(QWidget* parent, const tools::PatternError& error);
 
 // A byte range of a UTF-8 line as a range of UTF-16 units, for selecting it in a text field.
-void ByteRangeToUtf16(std::string_view line, std::size_t offset, std::size_t length,
+void byteRangeToUtf16(std::string_view line, std::size_t offset, std::size_t length,
                       int* start, int* count);
 
 }  // namespace vnt::ui

@@ -9,7 +9,7 @@
 
 namespace vnt::ui {
 
-std::int64_t LeadingNumber(std::string_view text, bool* hasNumber) {
+std::int64_t leadingNumber(std::string_view text, bool* hasNumber) {
   const std::string_view number = TrimLeft(text);
   // A number needs a digit, before or right after an optional point: "-.5" is one, "-." is not.
   std::size_t i = (!number.empty() && (number[0] == '+' || number[0] == '-')) ? 1 : 0;
@@ -23,7 +23,7 @@ std::int64_t LeadingNumber(std::string_view text, bool* hasNumber) {
   return static_cast<std::int64_t>(std::trunc(value));
 }
 
-std::optional<std::string> ReferencedId(std::string_view line) {
+std::optional<std::string> referencedId(std::string_view line) {
   std::string s(line);
   for (std::size_t at = s.find("@@"); at != std::string::npos; at = s.find("@@", at)) s.erase(at, 2);
   if (LevelOf(s) <= 0) return std::nullopt;

@@ -79,7 +79,7 @@ constexpr std::array<const char*, 9> kRecordTags = {"FAM", "INDI", "OBJE", "NOTE
 
 }  // namespace
 
-MainWindow* Window1() {
+MainWindow* mainWindow() {
   if (!instance()) {
     auto* window = new MainWindow();
     window->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -88,7 +88,7 @@ MainWindow* Window1() {
   return instance();
 }
 
-MainWindow* OpenWindow1() { return Window1Open.load() ? instance().data() : nullptr; }
+MainWindow* openMainWindow() { return Window1Open.load() ? instance().data() : nullptr; }
 
 MainWindow::MainWindow()
     : doc_(CurrentDocument()), controller_(std::make_unique<DocumentController>(doc_, static_cast<DocumentView&>(*this))) {
@@ -98,7 +98,7 @@ MainWindow::MainWindow()
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setMaximumSize(32000, 32000);
-  setMenuBar(MenuBar1());
+  setMenuBar(programMenuBar());
   buildControls();
   recaption();
   qApp->installEventFilter(this);
@@ -107,7 +107,7 @@ MainWindow::MainWindow()
   guarded("Window1/Open", [&] {
     Window1Open = true;
     resize(750, 522);
-    FensterpositionSetzen(this, kSlotMainWindow);
+    restoreWindowPosition(this, kSlotMainWindow);
     setAcceptDrops(true);
     doc_.setWelcomeText(WithLineBreaks(Text(420)));
     controller_->rebuildTable();
@@ -135,7 +135,7 @@ void MainWindow::buildControls() {
     button->setObjectName(QStringLiteral("BevelButton%1").arg(n));
     button->setFocusPolicy(Qt::NoFocus);
     button->setIconSize(QSize(36, 36));
-    const QImage& icon = Picture(icons[static_cast<std::size_t>(n - 2)]);
+    const QImage& icon = picture(icons[static_cast<std::size_t>(n - 2)]);
     if (!icon.isNull()) button->setIcon(QIcon(QPixmap::fromImage(icon)));
     bevelButtons_[static_cast<std::size_t>(n - 1)] = button;
   }
@@ -174,7 +174,7 @@ void MainWindow::buildControls() {
 
   table_ = new RecordTableView(page0);
   table_->setObjectName("Listbox1");
-  table_->recordModel()->setShadeFunction(&RowShade);
+  table_->recordModel()->setShadeFunction(&rowShade);
   table_->recordModel()->setLineEditedHandler([this](std::int64_t) { controller_->lineEdited(); });
   table_->setKeyHandler([this](QKeyEvent* event) { return findNextKey(event->key(), event->modifiers()); });
   table_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -313,25 +313,25 @@ void MainWindow::showLoadProgress(std::size_t done, std::size_t total) {
 // The questions of the document commands
 
 QString MainWindow::chooseFileToOpen() {
-  return QFileDialog::getOpenFileName(this, QString(), FileDialogFolder(), GedcomFileFilters());
+  return QFileDialog::getOpenFileName(this, QString(), fileDialogFolder(), gedcomFileFilters());
 }
 
 QString MainWindow::chooseFileToSave(const QString& start) {
-  return QFileDialog::getSaveFileName(this, QString(), start, GedcomFileFilters());
+  return QFileDialog::getSaveFileName(this, QString(), start, gedcomFileFilters());
 }
 
 bool MainWindow::askLoseChanges(int goOnText) {
   // "Abbrechen" is the box's cancel and default button: Escape, Return and the close box all
   // keep the document. Only the go-on button loses the changes.
-  return AskCaution(this, uiText(28), uiText(29), uiText(goOnText), uiText(24), true);
+  return askCaution(this, uiText(28), uiText(29), uiText(goOnText), uiText(24), true);
 }
 
 bool MainWindow::askWriteBadBytes(std::size_t count) {
   // Writing puts U+FFFD where the file had bytes of its own: the safe answer is the default.
-  return AskCaution(this, QString::fromStdString(BadByteSaveQuestion(count)), QString(), uiText(15), uiText(24), true);
+  return askCaution(this, QString::fromStdString(BadByteSaveQuestion(count)), QString(), uiText(15), uiText(24), true);
 }
 
-bool MainWindow::askSaveAsUtf8() { return AskCaution(this, uiText(17), uiText(18), uiText(15), uiText(16)); }
+bool MainWindow::askSaveAsUtf8() { return askCaution(this, uiText(17), uiText(18), uiText(15), uiText(16)); }
 
 std::optional<TextEncoding> MainWindow::askEncoding() {
   EncodingQuestionAsker asker(this);
@@ -348,7 +348,7 @@ bool MainWindow::askStopWork() {
   return box.clickedButton() == ok;
 }
 
-void MainWindow::showPatternError(const tools::PatternError& error) { ShowPatternError(this, error); }
+void MainWindow::showPatternError(const tools::PatternError& error) { showPatternErrorBox(this, error); }
 
 void MainWindow::beep() { QApplication::beep(); }
 
@@ -423,7 +423,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();  // "Cancel": the window stays open and a quit stops
     return;
   }
-  FensterpositionSpeichern(this, kSlotMainWindow);
+  storeWindowPosition(this, kSlotMainWindow);
   Window1Open = false;
   event->accept();
   QTimer::singleShot(0, qApp, &QCoreApplication::quit);
@@ -474,7 +474,7 @@ void MainWindow::showContextMenu(const QPoint& position) {
   guarded("ListBox1/CellClick", [&] {
     const QModelIndex index = table_->indexAt(position);
     if (!index.isValid()) return;
-    const auto id = ReferencedId(index.data().toString().toStdString());
+    const auto id = referencedId(index.data().toString().toStdString());
     if (!id) return;  // a level-0 row offers no jump
     QMenu menu(this);
     QAction* jump = menu.addAction(uiText(0) + QStringLiteral(" @") + QString::fromStdString(*id) + QStringLiteral("@"));
@@ -539,7 +539,7 @@ bool MainWindow::showHit(std::int64_t line, std::size_t offset, std::size_t leng
   table_->selectWithRowsAbove(row, 4);
   if (table_->recordModel()->lineOf(row) == line) {
     int start = 0, count = 0;
-    ByteRangeToUtf16(doc_.lines()[static_cast<std::size_t>(line)], offset, length, &start, &count);
+    byteRangeToUtf16(doc_.lines()[static_cast<std::size_t>(line)], offset, length, &start, &count);
     table_->editWithSelection(row, start, count);
   }
   return true;

@@ -1,7 +1,7 @@
 #pragma once
 // The main window (Window1): the record table of the open document with the record-type
 // buttons, the tool buttons, the loading page and the main timer. What it does with the document
-// is its DocumentController's; the window shows it. One instance, made by Window1(); GUI thread only.
+// is its DocumentController's; the window shows it. One instance, made by mainWindow(); GUI thread only.
 #include <QMainWindow>
 #include <array>
 #include <cstdint>
@@ -116,8 +116,8 @@ class MainWindow : public QMainWindow, private DocumentView {
 };
 
 // The main window, made and opened on the first call.
-MainWindow* Window1();
+MainWindow* mainWindow();
 // The main window when it is open, else null (never makes one).
-MainWindow* OpenWindow1();
+MainWindow* openMainWindow();
 
 }  // namespace vnt::ui

@@ -43,7 +43,7 @@ constexpr const char* kFileMenuCaption = "Ablage";
 constexpr const char* kFileMenuCaption = "Datei";
 #endif
 
-const std::vector<MenuSpec>& Menus() {
+const std::vector<MenuSpec>& menus() {
   static const std::vector<MenuSpec> menus = {
       {"FileMenu",
        kFileMenuCaption,
@@ -75,43 +75,43 @@ const std::vector<MenuSpec>& Menus() {
   return menus;
 }
 
-QPointer<QMenuBar>& Bar() {
+QPointer<QMenuBar>& bar() {
   static QPointer<QMenuBar> bar;
   return bar;
 }
 
-std::map<std::string, QPointer<QAction>, std::less<>>& Items() {
+std::map<std::string, QPointer<QAction>, std::less<>>& items() {
   static std::map<std::string, QPointer<QAction>, std::less<>> items;
   return items;
 }
 
 // The standard editing of the focused text field: the five Edit items have no command of their own.
 template <class Edit>
-void EditFocused(Edit edit) {
+void editFocused(Edit edit) {
   QWidget* focus = QApplication::focusWidget();
   if (auto* l = qobject_cast<QLineEdit*>(focus)) edit(l);
   else if (auto* t = qobject_cast<QTextEdit*>(focus)) edit(t);
   else if (auto* p = qobject_cast<QPlainTextEdit*>(focus)) edit(p);
 }
 
-void ClearFocused() {
+void clearFocused() {
   QWidget* focus = QApplication::focusWidget();
   if (auto* l = qobject_cast<QLineEdit*>(focus)) l->del();
   else if (auto* t = qobject_cast<QTextEdit*>(focus)) t->textCursor().removeSelectedText();
   else if (auto* p = qobject_cast<QPlainTextEdit*>(focus)) p->textCursor().removeSelectedText();
 }
 
-void Build(QMenuBar* bar) {
-  for (const MenuSpec& menuEntry : Menus()) {
+void build(QMenuBar* bar) {
+  for (const MenuSpec& menuEntry : menus()) {
     auto* menu = bar->addMenu(QString::fromUtf8(menuEntry.caption));
     menu->setObjectName(menuEntry.name);
     menu->menuAction()->setObjectName(menuEntry.name);
-    Items()[menuEntry.name] = menu->menuAction();
+    items()[menuEntry.name] = menu->menuAction();
     for (const ItemSpec& item : menuEntry.items) {
       if (item.kind == Kind::Separator) {
         QAction* separator = menu->addSeparator();
         separator->setObjectName(item.name);
-        Items()[item.name] = separator;
+        items()[item.name] = separator;
         continue;
       }
       auto* action = menu->addAction(QString::fromUtf8(item.caption));
@@ -123,78 +123,78 @@ void Build(QMenuBar* bar) {
         case Kind::About: action->setMenuRole(QAction::AboutRole); break;
         default: action->setMenuRole(QAction::NoRole); break;
       }
-      Items()[item.name] = action;
+      items()[item.name] = action;
     }
   }
   // The captioned items start with their German texts, exactly as a German language load words
   // them, so the bar reads the same before and after the first load.
   for (const CaptionText& caption : MenuCaptionTexts()) {
-    const auto item = Items().find(caption.name);
-    if (caption.helpTag || item == Items().end() || !item->second) continue;
+    const auto item = items().find(caption.name);
+    if (caption.helpTag || item == items().end() || !item->second) continue;
     const std::string_view german = GermanText(caption.textNumber);
     item->second->setText(QString::fromUtf8(german.data(), static_cast<qsizetype>(german.size())));
   }
   const QImage& flag = button_de();
-  if (!flag.isNull()) Items()["Language"]->setIcon(QIcon(QPixmap::fromImage(flag)));
+  if (!flag.isNull()) items()["Language"]->setIcon(QIcon(QPixmap::fromImage(flag)));
 
-  QObject::connect(Items()["FileQuit"], &QAction::triggered, [] {
+  QObject::connect(items()["FileQuit"], &QAction::triggered, [] {
     // The main window asks about unsaved changes before any other window closes, so that
     // "Abbrechen" leaves every window as it was. Once it has closed, the others follow.
-    if (ui::MainWindow* main = ui::OpenWindow1(); main && !main->close()) return;
+    if (ui::MainWindow* main = ui::openMainWindow(); main && !main->close()) return;
     QApplication::closeAllWindows();
   });
-  QObject::connect(Items()["EditCut"], &QAction::triggered, [] { EditFocused([](auto* w) { w->cut(); }); });
-  QObject::connect(Items()["EditCopy"], &QAction::triggered, [] { EditFocused([](auto* w) { w->copy(); }); });
-  QObject::connect(Items()["EditPaste"], &QAction::triggered, [] { EditFocused([](auto* w) { w->paste(); }); });
-  QObject::connect(Items()["EditClear"], &QAction::triggered, [] { ClearFocused(); });
-  QObject::connect(Items()["EditSelectAll"], &QAction::triggered,
-                   [] { EditFocused([](auto* w) { w->selectAll(); }); });
+  QObject::connect(items()["EditCut"], &QAction::triggered, [] { editFocused([](auto* w) { w->cut(); }); });
+  QObject::connect(items()["EditCopy"], &QAction::triggered, [] { editFocused([](auto* w) { w->copy(); }); });
+  QObject::connect(items()["EditPaste"], &QAction::triggered, [] { editFocused([](auto* w) { w->paste(); }); });
+  QObject::connect(items()["EditClear"], &QAction::triggered, [] { clearFocused(); });
+  QObject::connect(items()["EditSelectAll"], &QAction::triggered,
+                   [] { editFocused([](auto* w) { w->selectAll(); }); });
   // The menu update keeps the anonymise item in the current language.
   for (QMenu* menu : bar->findChildren<QMenu*>())
-    QObject::connect(menu, &QMenu::aboutToShow, [] { EnableMenuItems(); });
+    QObject::connect(menu, &QMenu::aboutToShow, [] { enableMenuItems(); });
 }
 
 }  // namespace
 
-QMenuBar* MenuBar1() {
-  if (!Bar()) {
-    Items().clear();
-    Bar() = new QMenuBar();
-    Bar()->setObjectName("MenuBar1");
-    Build(Bar());
+QMenuBar* programMenuBar() {
+  if (!bar()) {
+    items().clear();
+    bar() = new QMenuBar();
+    bar()->setObjectName("MenuBar1");
+    build(bar());
   }
-  return Bar();
+  return bar();
 }
 
-QAction* MenuItem(std::string_view name) {
-  MenuBar1();
-  auto it = Items().find(name);
-  if (it == Items().end() || !it->second) throw std::out_of_range("no menu item " + std::string(name));
+QAction* menuItem(std::string_view name) {
+  programMenuBar();
+  auto it = items().find(name);
+  if (it == items().end() || !it->second) throw std::out_of_range("no menu item " + std::string(name));
   return it->second;
 }
 
-void AddMenuHandler(std::string_view itemName, std::function<bool()> handler) {
-  QAction* action = MenuItem(itemName);
+void addMenuHandler(std::string_view itemName, std::function<bool()> handler) {
+  QAction* action = menuItem(itemName);
   QObject::connect(action, &QAction::triggered, action, [handler = std::move(handler)] { handler(); });
 }
 
-void RecaptionMenus() {
+void recaptionMenus() {
   for (const CaptionText& caption : MenuCaptionTexts()) {
-    QAction* item = MenuItem(caption.name);
+    QAction* item = menuItem(caption.name);
     if (caption.helpTag) item->setToolTip(QString::fromStdString(Text(caption.textNumber)));
     else item->setText(QString::fromStdString(Text(caption.textNumber)));
   }
   // The new language's flag, or no icon when it has none.
   const QImage& flag = LanguageFlag();
-  MenuItem("Language")->setIcon(flag.isNull() ? QIcon() : QIcon(QPixmap::fromImage(flag)));
+  menuItem("Language")->setIcon(flag.isNull() ? QIcon() : QIcon(QPixmap::fromImage(flag)));
 }
 
-void EnableMenuItems() { MenuItem("AblageAnonymisieren")->setText(QString::fromStdString(Text(597))); }
+void enableMenuItems() { menuItem("AblageAnonymisieren")->setText(QString::fromStdString(Text(597))); }
 
-QAction* FileMenu() { return MenuItem("FileMenu"); }
-QAction* AblageSichern() { return MenuItem("AblageSichern"); }
-QAction* AblageSichernals() { return MenuItem("AblageSichernals"); }
-QAction* FileQuit() { return MenuItem("FileQuit"); }
-QAction* Language() { return MenuItem("Language"); }
+QAction* fileMenu() { return menuItem("FileMenu"); }
+QAction* saveItem() { return menuItem("AblageSichern"); }
+QAction* saveAsItem() { return menuItem("AblageSichernals"); }
+QAction* quitItem() { return menuItem("FileQuit"); }
+QAction* languageItem() { return menuItem("Language"); }
 
 }  // namespace vnt::ui

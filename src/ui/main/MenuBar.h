@@ -10,26 +10,26 @@
 namespace vnt::ui {
 
 // The menu bar, built on the first call. The main window shows it.
-QMenuBar* MenuBar1();
+QMenuBar* programMenuBar();
 
 // The item (or, for a menu title, the menu's action) of that name; throws std::out_of_range
 // for a name the bar does not hold.
-QAction* MenuItem(std::string_view name);
+QAction* menuItem(std::string_view name);
 
 // Binds `handler` to the item `itemName`: choosing the item or pressing its shortcut runs it.
-void AddMenuHandler(std::string_view itemName, std::function<bool()> handler);
+void addMenuHandler(std::string_view itemName, std::function<bool()> handler);
 
 // Sets the captions of every item but the separators and AblageAnonymisieren from the text
 // table, and the Language item's icon to the current language's flag (after a language load).
-void RecaptionMenus();
+void recaptionMenus();
 // The menu update: the anonymise item takes text 597 of the current language.
-void EnableMenuItems();
+void enableMenuItems();
 
-// The named items that are reached directly; MenuItem() reaches every other.
-QAction* FileMenu();
-QAction* AblageSichern();
-QAction* AblageSichernals();
-QAction* FileQuit();
-QAction* Language();
+// The named items that are reached directly; menuItem() reaches every other.
+QAction* fileMenu();
+QAction* saveItem();
+QAction* saveAsItem();
+QAction* quitItem();
+QAction* languageItem();
 
 }  // namespace vnt::ui

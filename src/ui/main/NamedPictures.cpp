@@ -7,7 +7,7 @@
 
 namespace vnt::ui {
 
-const QImage& Picture(std::string_view resourceName) {
+const QImage& picture(std::string_view resourceName) {
   static std::map<std::string, QImage, std::less<>> kept;
   auto it = kept.find(resourceName);
   if (it == kept.end()) it = kept.emplace(std::string(resourceName), QImage()).first;
@@ -19,10 +19,10 @@ const QImage& Picture(std::string_view resourceName) {
   return it->second;
 }
 
-const QImage& button_de() { return Picture("button_de"); }
-const QImage& Varnolt() { return Picture("Varnolt"); }
+const QImage& button_de() { return picture("button_de"); }
+const QImage& logoPicture() { return picture("Varnolt"); }
 
-const std::optional<QCursor>& Schieber() {
+const std::optional<QCursor>& splitterCursor() {
   static const std::optional<QCursor> cursor;
   return cursor;
 }

@@ -10,12 +10,12 @@
 namespace vnt::ui {
 
 // The picture of a resource name ("button_de", "Head", "Varnolt", ...); null when it is missing.
-const QImage& Picture(std::string_view resourceName);
+const QImage& picture(std::string_view resourceName);
 
 const QImage& button_de();
-const QImage& Varnolt();
+const QImage& logoPicture();
 
 // The splitter cursor: none is supplied, so a canvas given one keeps the ordinary pointer.
-const std::optional<QCursor>& Schieber();
+const std::optional<QCursor>& splitterCursor();
 
 }  // namespace vnt::ui

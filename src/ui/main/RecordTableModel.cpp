@@ -10,21 +10,21 @@
 namespace vnt::ui {
 
 namespace {
-std::string_view TrimRight(std::string_view s) {
+std::string_view trimRight(std::string_view s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
     s.remove_suffix(1);
   return s;
 }
 }  // namespace
 
-std::vector<LineIndex> RecordStartLines(const LineTable& lines) {
+std::vector<LineIndex> recordStartLines(const LineTable& lines) {
   std::vector<LineIndex> result;
   const std::size_t n = lines.size();
   for (std::size_t i = 0; i < n; ++i) {
     const std::string_view line = lines[i];
     if (LevelOf(line) != 0) continue;  // a line without a number has level 0 too
     result.push_back(static_cast<LineIndex>(i));
-    if (IEquals(TrimRight(line), "0 TRLR")) break;
+    if (IEquals(trimRight(line), "0 TRLR")) break;
   }
   return result;
 }
@@ -69,7 +69,7 @@ std::string_view RecordTableModel::lineText(LineIndex line) const {
 int RecordTableModel::lineLevel(LineIndex line) const { return LevelOf(lineText(line)); }
 
 bool RecordTableModel::isTrailer(std::string_view line) const {
-  return IEquals(TrimRight(line), "0 TRLR");
+  return IEquals(trimRight(line), "0 TRLR");
 }
 
 RecordTableModel::Node* RecordTableModel::nodeOf(const QModelIndex& index) const {

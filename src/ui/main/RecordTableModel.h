@@ -19,7 +19,7 @@ namespace vnt::ui {
 
 // Index of every line that becomes a top-level row: lines whose level is 0 or that start with no
 // number, up to and including the trailer line "0 TRLR" (case and trailing blanks ignored).
-std::vector<LineIndex> RecordStartLines(const LineTable& lines);
+std::vector<LineIndex> recordStartLines(const LineTable& lines);
 
 class RecordTableModel : public QAbstractItemModel {
   Q_OBJECT

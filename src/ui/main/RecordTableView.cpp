@@ -159,7 +159,7 @@ void RecordTableView::selectLineText(const QString& lineText, LineWalk* walk) {
   if (!model_->lines() || model_->lines()->empty() || model_->rowCount() == 0) return;
   w.step = 1;
   const QByteArray bytes = lineText.trimmed().toUtf8();
-  const std::int64_t target = LeadingNumber(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  const std::int64_t target = leadingNumber(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
   const QModelIndex top = model_->topRowAtOrBefore(target);
   selectRow(top);
   scrollTo(top, QAbstractItemView::PositionAtTop);

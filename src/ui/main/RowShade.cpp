@@ -5,7 +5,7 @@
 
 namespace vnt::ui {
 
-std::optional<QColor> RowShade(std::string_view ownerLine, std::int64_t level) {
+std::optional<QColor> rowShade(std::string_view ownerLine, std::int64_t level) {
   if (level < 0 || level >= kShades || (level > 0 && NurEbeneNull)) return std::nullopt;
   const std::string_view tag = NthField(ownerLine, " ", 3);
   ShadeArray* shades = IEquals(tag, "HEAD") ? nullptr : ColoursForTag(tag);

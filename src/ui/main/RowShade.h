@@ -9,6 +9,6 @@
 
 namespace vnt::ui {
 
-std::optional<QColor> RowShade(std::string_view ownerLine, std::int64_t level);
+std::optional<QColor> rowShade(std::string_view ownerLine, std::int64_t level);
 
 }  // namespace vnt::ui

@@ -65,7 +65,7 @@ void Canvas::leaveEvent(QEvent*) {
   });
 }
 
-QColor SexColour(std::string_view sex) {
+QColor sexColour(std::string_view sex) {
   if (sex == "M" || sex == "m") return QColor(0, 0, 255);
   if (sex == "F" || sex == "f") return QColor(255, 0, 0);
   return QColor(50, 150, 0);

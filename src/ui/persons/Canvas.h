@@ -41,6 +41,6 @@ class Canvas : public QWidget {
 };
 
 // The colour of a person's name by sex: blue for "M", red for "F", green for any other value.
-QColor SexColour(std::string_view sex);
+QColor sexColour(std::string_view sex);
 
 }  // namespace vnt::ui

@@ -26,7 +26,7 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-QLabel* Label(QWidget* parent, const char* name, int pixelSize, bool bold = false) {
+QLabel* label(QWidget* parent, const char* name, int pixelSize, bool bold = false) {
   auto* label = new QLabel(parent);
   label->setObjectName(QString::fromLatin1(name));
   label->setTextFormat(Qt::PlainText);  // values from the file are never markup
@@ -50,11 +50,11 @@ PersonDetailsWindow::PersonDetailsWindow()
   setPalette(background);
   setAutoFillBackground(true);
 
-  StaticText1 = Label(this, "StaticText1", 13);
-  StaticText2 = Label(this, "StaticText2", 13);
-  StaticText3 = Label(this, "StaticText3", 13);
-  StaticText4 = Label(this, "StaticText4", 13);
-  StaticText5 = Label(this, "StaticText5", 13);
+  StaticText1 = label(this, "StaticText1", 13);
+  StaticText2 = label(this, "StaticText2", 13);
+  StaticText3 = label(this, "StaticText3", 13);
+  StaticText4 = label(this, "StaticText4", 13);
+  StaticText5 = label(this, "StaticText5", 13);
   Listbox1 = new QListWidget(this);
   Listbox1->setObjectName("Listbox1");
   Listbox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -69,14 +69,14 @@ PersonDetailsWindow::PersonDetailsWindow()
   TextArea1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   TextArea1->setFont(listFont);
   TextArea1->installEventFilter(this);
-  StaticText8 = Label(this, "StaticText8", 13);
-  StaticText9 = Label(this, "StaticText9", 13);
-  StaticText10 = Label(this, "StaticText10", 13);
-  StaticText11 = Label(this, "StaticText11", 10);
-  StaticText12 = Label(this, "StaticText12", 16, true);
+  StaticText8 = label(this, "StaticText8", 13);
+  StaticText9 = label(this, "StaticText9", 13);
+  StaticText10 = label(this, "StaticText10", 13);
+  StaticText11 = label(this, "StaticText11", 10);
+  StaticText12 = label(this, "StaticText12", 16, true);
   StaticText12->setAlignment(Qt::AlignCenter);
-  StaticText13 = Label(this, "StaticText13", 13, true);
-  StaticText14 = Label(this, "StaticText14", 13, true);
+  StaticText13 = label(this, "StaticText13", 13, true);
+  StaticText14 = label(this, "StaticText14", 13, true);
   for (QLabel* link : {StaticText13, StaticText14}) {
     link->setCursor(Qt::PointingHandCursor);
     link->installEventFilter(this);
@@ -87,7 +87,7 @@ PersonDetailsWindow::PersonDetailsWindow()
 
   // The list is a list of links: a selection is cancelled at once, a click follows the link.
   connect(Listbox1, &QListWidget::itemSelectionChanged, Listbox1, &QListWidget::clearSelection);
-  connect(Listbox1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { PersonWechseln(item->text()); });
+  connect(Listbox1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { showPersonNamedIn(item->text()); });
 
   layoutControls();
   opened();
@@ -124,7 +124,7 @@ void PersonDetailsWindow::resizeEvent(QResizeEvent* event) {
   guarded("InfoPerson/Resized", [this] { layoutControls(); });
 }
 
-void PersonDetailsWindow::Aufbauen(long long person) {
+void PersonDetailsWindow::showPerson(long long person) {
   guarded("InfoPerson/Aufbauen", [&] {
     const Document& doc = CurrentDocument();
     const std::shared_ptr<const PersonTable> persons = doc.persons();
@@ -145,7 +145,7 @@ void PersonDetailsWindow::Aufbauen(long long person) {
                               ? Q(persons::NameOfLine(doc.lines()[static_cast<std::size_t>(nameLine)]))
                               : QString());
     QPalette ink = StaticText12->palette();
-    ink.setColor(QPalette::WindowText, SexColour(record.Geschlecht));
+    ink.setColor(QPalette::WindowText, sexColour(record.Geschlecht));
     StaticText12->setPalette(ink);
 
     const std::string in = Text(138);
@@ -165,11 +165,11 @@ void PersonDetailsWindow::Aufbauen(long long person) {
     for (int r = 0; r < Listbox1->count(); ++r)
       Listbox1->item(r)->setBackground(r % 2 == 0 ? QColor(158, 238, 255) : QColor(200, 200, 200));
 
-    BemerkungAusgeben();
+    showRemarks();
   });
 }
 
-void PersonDetailsWindow::BemerkungAusgeben() {
+void PersonDetailsWindow::showRemarks() {
   guarded("InfoPerson/BemerkungAusgeben", [&] {
     const QString text = persons::RemarksText({{uiText(141), details_.Bemerkung},
                                                {uiText(143), details_.GeburtsBemerkung},
@@ -193,14 +193,14 @@ void PersonDetailsWindow::BemerkungAusgeben() {
   });
 }
 
-void PersonDetailsWindow::PersonWechseln(const QString& text) {
+void PersonDetailsWindow::showPersonNamedIn(const QString& text) {
   guarded("InfoPerson/PersonWechseln", [&] {
     const std::string id = persons::LinkIdentifier(text.toStdString());
     if (id.empty()) return;
     const std::shared_ptr<const RecordIndex> index = CurrentDocument().recordIndex();
     const std::optional<RecordEntry> entry = index ? index->DictionaryINDI().find(id + " INDI") : std::nullopt;
     if (!entry || entry->person < 1) return;  // names no individual record: nothing happens
-    Aufbauen(entry->person);
+    showPerson(entry->person);
   });
 }
 
@@ -209,7 +209,7 @@ bool PersonDetailsWindow::eventFilter(QObject* watched, QEvent* event) {
     // The label takes the press, so that the release comes to it wherever it happens.
     if (event->type() == QEvent::MouseButtonPress) return true;
     if (event->type() == QEvent::MouseButtonRelease) {
-      PersonWechseln(static_cast<QLabel*>(watched)->text());
+      showPersonNamedIn(static_cast<QLabel*>(watched)->text());
       return true;
     }
   }

@@ -21,9 +21,9 @@ class PersonDetailsWindow : public ToolWindow {
 
   // Shows person `person` of the current document (`Aufbauen`); a number that names no person
   // changes nothing and is reported.
-  void Aufbauen(long long person);
+  void showPerson(long long person);
   // Shows the person whose identifier stands in parentheses in `text` (`PersonWechseln`).
-  void PersonWechseln(const QString& text);
+  void showPersonNamedIn(const QString& text);
 
   long long shownPerson() const { return person_; }
   const persons::PersonDetails& details() const { return details_; }
@@ -34,7 +34,7 @@ class PersonDetailsWindow : public ToolWindow {
 
  private:
   void layoutControls();
-  void BemerkungAusgeben();
+  void showRemarks();
 
   persons::PersonDetails details_;  // what the window shows beyond the person table
   long long person_ = 0;

@@ -36,14 +36,14 @@ const QColor kPaneGrey(200, 200, 200);
 const QColor kPaneBand(158, 238, 255);
 
 // Black or white text on the highlight colour, whichever reads.
-QColor TextOn(const QColor& background) {
+QColor textOn(const QColor& background) {
   return 2 * (background.red() + background.green() + background.blue()) / 3 > 250 ? Qt::black : Qt::white;
 }
 
-int Digits(long long n) { return static_cast<int>(std::to_string(std::max(0LL, n)).size()); }
+int digits(long long n) { return static_cast<int>(std::to_string(std::max(0LL, n)).size()); }
 
 // trunc(rows - paneHeight / H + 1): the last first row; zero or less when every row fits.
-int ScrollMaximum(std::size_t rows, int paneHeight, int h) {
+int scrollMaximum(std::size_t rows, int paneHeight, int h) {
   return static_cast<int>(std::trunc(static_cast<double>(rows) - static_cast<double>(paneHeight) / h + 1));
 }
 
@@ -74,7 +74,7 @@ PersonListWindow::PersonListWindow()
     button->setFont(buttonFont);
     button->setFocusPolicy(Qt::NoFocus);
     button->setEnabled(false);
-    connect(button, &QToolButton::clicked, this, [this, i] { Buchstaben_Action(i); });
+    connect(button, &QToolButton::clicked, this, [this, i] { letterPressed(i); });
     Buchstaben[static_cast<std::size_t>(i)] = button;
   }
   ScrollBar1 = new QScrollBar(Qt::Vertical, this);
@@ -131,7 +131,7 @@ PersonListWindow::PersonListWindow()
 
   // The canvases run their handlers inside the guard, under "Personenliste/CanvasN/<event>".
   Canvas1->paint = [this](QPainter& g) { paintSurnames(g); };
-  Canvas1->mouseUp = [this](QMouseEvent* e) { VornamenAufbauen(static_cast<int>(e->position().y())); };
+  Canvas1->mouseUp = [this](QMouseEvent* e) { chooseSurnameAt(static_cast<int>(e->position().y())); };
   Canvas1->enter = [this] { Canvas1->setFocus(); };
   Canvas1->wheelRows = [this](int steps) {
     const int h = rowHeight();
@@ -172,13 +172,13 @@ PersonListWindow::PersonListWindow()
     PListCenter = splitter_;
   };
 
-  connect(alle, &QToolButton::clicked, this, [this] { guarded("Personenliste/alle/Action", [this] { AufbauUmlaut(); }); });
+  connect(alle, &QToolButton::clicked, this, [this] { guarded("Personenliste/alle/Action", [this] { buildIndex(); }); });
   connect(&builder_, &persons::IndexBuilder::finished, this, [this](std::shared_ptr<const persons::PersonIndex> index) {
     guarded("Personenliste/Timer1/Action", [&] { takeIndex(std::move(index)); });
   });
 
   // Nothing to list: the window closes unseen and leaves the stored place alone.
-  if (Event_Open()) opened();
+  if (prepareOpening()) opened();
   else close();
 }
 
@@ -190,7 +190,7 @@ QFont PersonListWindow::rowFont(bool bold) const {
 }
 
 // Whether there are persons to list; the placement and the open flag follow in opened().
-bool PersonListWindow::Event_Open() {
+bool PersonListWindow::prepareOpening() {
   bool hasPersons = false;
   guarded(location("Open"), [&] {
     // The person table is made by the index build's worker when nobody has needed it yet.
@@ -201,7 +201,7 @@ bool PersonListWindow::Event_Open() {
     splitter_ = PListCenter;
     layoutControls();
     setWindowTitle(uiText(136));
-    AufbauUmlaut();
+    buildIndex();
     ScrollBar1->setPageStep(std::max(1, ScrollBar1->height() / rowHeight()));
   });
   return hasPersons;
@@ -255,7 +255,7 @@ void PersonListWindow::setBuilding(bool building) {
   }
 }
 
-void PersonListWindow::AufbauUmlaut() {
+void PersonListWindow::buildIndex() {
   if (builder_.running() || !source_ || source_->personCount() < 1) return;
   FehlerprotokollAktuelleMethode().setMark();
   // The lists on show stay until the new index arrives; the build never empties them.
@@ -266,7 +266,7 @@ void PersonListWindow::AufbauUmlaut() {
 
 // The person-number column: as wide as the highest number's digits in eights.
 void PersonListWindow::measureNumbers() {
-  PosIndexnummer = QFontMetrics(rowFont()).horizontalAdvance(QString(Digits(static_cast<long long>(source_->personCount())), QLatin1Char('8'))) + 3;
+  PosIndexnummer = QFontMetrics(rowFont()).horizontalAdvance(QString(digits(static_cast<long long>(source_->personCount())), QLatin1Char('8'))) + 3;
 }
 
 void PersonListWindow::takeIndex(std::shared_ptr<const persons::PersonIndex> index) {
@@ -280,7 +280,7 @@ void PersonListWindow::takeIndex(std::shared_ptr<const persons::PersonIndex> ind
   for (int i = 0; i < persons::kLetterButtonCount; ++i)
     Buchstaben[static_cast<std::size_t>(i)]->setEnabled(BS_Enabled[static_cast<std::size_t>(i)]);
   showIndex(true);
-  if (MainWindow* main = OpenWindow1()) {
+  if (MainWindow* main = openMainWindow()) {
     main->show();
     main->raise();
   }
@@ -291,7 +291,7 @@ void PersonListWindow::takeIndex(std::shared_ptr<const persons::PersonIndex> ind
 void PersonListWindow::showIndex(bool measureCounts) {
   if (measureCounts) {
     const QString count = QStringLiteral("(") +
-                          QString(Digits(static_cast<long long>(index_->largestGroup)), QLatin1Char('8')).left(9) +
+                          QString(digits(static_cast<long long>(index_->largestGroup)), QLatin1Char('8')).left(9) +
                           QStringLiteral(")");
     maxlaenge = QFontMetrics(rowFont()).horizontalAdvance(count) + 3;
   }
@@ -309,11 +309,11 @@ void PersonListWindow::showIndex(bool measureCounts) {
 
 void PersonListWindow::updateSurnameRange() {
   const std::size_t rows = index_ ? index_->groups.size() : 0;
-  ScrollBar1->setRange(0, std::max(0, ScrollMaximum(rows, Canvas1->height(), rowHeight())));
+  ScrollBar1->setRange(0, std::max(0, scrollMaximum(rows, Canvas1->height(), rowHeight())));
 }
 
 void PersonListWindow::updatePersonRange() {
-  ScrollBar2->setRange(0, std::max(0, ScrollMaximum(liste_.size(), Canvas2->height(), rowHeight())));
+  ScrollBar2->setRange(0, std::max(0, scrollMaximum(liste_.size(), Canvas2->height(), rowHeight())));
 }
 
 void PersonListWindow::suchen() {
@@ -360,12 +360,12 @@ void PersonListWindow::paintSurnames(QPainter& g) {
       const QColor highlight = palette().color(QPalette::Highlight);
       g.fillRect(0, y0, Canvas1->width(), h, highlight);
       g.setFont(rowFont(true));
-      drawRow(nachnamenBoxPos_, y0, TextOn(highlight));
+      drawRow(nachnamenBoxPos_, y0, textOn(highlight));
     }
   }
 }
 
-void PersonListWindow::VornamenAufbauen(int y) {
+void PersonListWindow::chooseSurnameAt(int y) {
   if (!index_) return;
   const int h = rowHeight();
   const long long row = std::max(0, ScrollBar1->value()) + std::max(0, y) / h;
@@ -393,7 +393,7 @@ void PersonListWindow::showDetails(long long person) {
   if (!persons_ || person < 1 || person > persons_->lastIndex()) return;
   PersonDetailsWindow* details = SingleWindow<PersonDetailsWindow>::get();
   if (!details->isVisible()) details->show();  // a visible window is not brought to the front
-  details->Aufbauen(person);
+  details->showPerson(person);
   angezeigtePerson_ = person;
 }
 
@@ -412,7 +412,7 @@ void PersonListWindow::paintPersons(QPainter& g) {
     if (entry.person == angezeigtePerson_) g.fillRect(0, y0, Canvas2->width(), h, highlight);
     else if (i % 2 == 0) g.fillRect(0, y0, Canvas2->width(), h, kPaneBand);
     const bool known = entry.person >= 1 && entry.person <= persons_->lastIndex();
-    g.setPen(known ? SexColour((*persons_)[static_cast<std::size_t>(entry.person)].Geschlecht) : QColor(50, 150, 0));
+    g.setPen(known ? sexColour((*persons_)[static_cast<std::size_t>(entry.person)].Geschlecht) : QColor(50, 150, 0));
     const QString number = QString::number(entry.person);
     const int baseline = y0 + h * 4 / 5;
     g.drawText(PosIndexnummer - metrics.horizontalAdvance(number), baseline, number);
@@ -450,7 +450,7 @@ void PersonListWindow::clickPerson(int x, int y) {
   Canvas2->update();
 }
 
-void PersonListWindow::Buchstaben_Action(int button) {
+void PersonListWindow::letterPressed(int button) {
   guarded("Personenliste/Buchstaben/Action", [&] {
     const std::size_t target = index_ ? persons::LetterTarget(*index_, button) : 0;
     ScrollBar1->setValue(static_cast<int>(std::min<std::size_t>(target, static_cast<std::size_t>(ScrollBar1->maximum()))));

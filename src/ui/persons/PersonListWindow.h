@@ -63,15 +63,15 @@ class PersonListWindow : public ToolWindow {
   int rowHeight() const { return PersonenlisteFontSize + 5; }
 
   // Starts a build of the full index (`AufbauUmlaut`); ignored while one runs.
-  void AufbauUmlaut();
+  void buildIndex();
   // The given-name filter (`suchen`) with the search field's text; ignored while a build runs.
   void suchen();
   // Chooses the surname under `y` of the surname pane (`VornamenAufbauen`).
-  void VornamenAufbauen(int y);
+  void chooseSurnameAt(int y);
   // A click at (x, y) of the given-name pane, pressed and released there (`Canvas2_MouseUp`).
   void clickPerson(int x, int y);
   // The letter button `button` pressed (`Buchstaben_Action`).
-  void Buchstaben_Action(int button);
+  void letterPressed(int button);
 
  protected:
   void closing() override;
@@ -81,7 +81,7 @@ class PersonListWindow : public ToolWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  bool Event_Open();
+  bool prepareOpening();
   void layoutControls();
   void takeIndex(std::shared_ptr<const persons::PersonIndex> index);
   void showIndex(bool measureCounts);

@@ -6,7 +6,7 @@
 
 namespace vnt::ui {
 
-void ReportHandlerFailure(std::string_view location) noexcept {
+void reportHandlerFailure(std::string_view location) noexcept {
   try {
     ReportCurrentException(location);
   } catch (...) {

@@ -19,7 +19,7 @@
 namespace vnt::ui {
 
 // Hands the exception in flight to the error handler under `location`; never throws.
-void ReportHandlerFailure(std::string_view location) noexcept;
+void reportHandlerFailure(std::string_view location) noexcept;
 
 // Runs `body`; true when it ended normally, false after a failure it reported.
 template <class Body>
@@ -28,7 +28,7 @@ bool guarded(std::string_view location, Body&& body) noexcept {
     std::forward<Body>(body)();
     return true;
   } catch (...) {
-    ReportHandlerFailure(location);
+    reportHandlerFailure(location);
     return false;
   }
 }
@@ -49,7 +49,7 @@ bool guarded(Describe&& describe, Body&& body) noexcept {
     } catch (...) {
       // The failure itself still goes out, under the part of the location written so far.
     }
-    ReportHandlerFailure(location);
+    reportHandlerFailure(location);
     return false;
   }
 }
@@ -60,7 +60,7 @@ Result guardedOr(std::string_view location, Result fallback, Body&& body) noexce
   try {
     return std::forward<Body>(body)();
   } catch (...) {
-    ReportHandlerFailure(location);
+    reportHandlerFailure(location);
     return fallback;
   }
 }

@@ -28,7 +28,7 @@ bool isClosingKey(const QKeyEvent* event) {
   return event->key() == Qt::Key_W && event->modifiers().testFlag(Qt::ControlModifier);
 }
 
-void showToolWindow(QWidget* window) { ShowInFront(window); }
+void showToolWindow(QWidget* window) { showInFront(window); }
 
 ToolWindow::ToolWindow(const ToolWindowTraits& traits, Qt::WindowFlags flags)
     : QWidget(nullptr, flags), traits_(traits) {
@@ -52,7 +52,7 @@ void ToolWindow::opened() {
   openedAt_ = ++openings;
   if (traits_.openFlag) *traits_.openFlag = true;
   if (traits_.slot != ToolWindowTraits::kNoSlot)
-    guarded(location("Open"), [&] { FensterpositionSetzen(this, traits_.slot); });
+    guarded(location("Open"), [&] { restoreWindowPosition(this, traits_.slot); });
 }
 
 void ToolWindow::markClosed() {
@@ -94,7 +94,7 @@ void ToolWindow::closeEvent(QCloseEvent* event) {
   markClosed();
   guarded(location("Close"), [&] { closing(); });
   if (wasOpen && traits_.slot != ToolWindowTraits::kNoSlot)
-    guarded(location("Close"), [&] { FensterpositionSpeichern(this, traits_.slot); });
+    guarded(location("Close"), [&] { storeWindowPosition(this, traits_.slot); });
   event->accept();
 }
 

@@ -133,7 +133,7 @@ class SingleWindow {
   }
 };
 
-// Shows `window`, or brings it to the front when shown already (ShowInFront of UiPlatform.h).
+// Shows `window`, or brings it to the front when shown already (showInFront of UiPlatform.h).
 void showToolWindow(QWidget* window);
 
 template <class Window>

@@ -23,7 +23,7 @@ namespace {
 
 // Runs `work` on the GUI thread: directly when already there, else queued (or waited for).
 template <class Work>
-void OnGui(Work work, bool wait = false) {
+void onGui(Work work, bool wait = false) {
   auto* app = QCoreApplication::instance();
   if (!app) return;
   if (platform::OnGuiThread()) {
@@ -36,9 +36,9 @@ void OnGui(Work work, bool wait = false) {
 
 }  // namespace
 
-void BringApplicationToFront() {
+void bringApplicationToFront() {
   if (!QCoreApplication::instance()) return;
-  if (!platform::OnGuiThread()) return OnGui([] { BringApplicationToFront(); });
+  if (!platform::OnGuiThread()) return onGui([] { bringApplicationToFront(); });
   QWidget* window = QApplication::activeWindow();
   if (!window)
     for (QWidget* top : QApplication::topLevelWidgets())
@@ -51,16 +51,16 @@ void BringApplicationToFront() {
   window->activateWindow();
 }
 
-void ShowInFront(QWidget* window) {
+void showInFront(QWidget* window) {
   window->show();
   window->raise();
   window->activateWindow();
 }
 
-void ShowNoticeBox(const QString& text, const QString& button) {
+void showNoticeBox(const QString& text, const QString& button) {
   if (!QCoreApplication::instance()) return;
-  if (!platform::OnGuiThread()) return OnGui([text, button] { ShowNoticeBox(text, button); }, /*wait=*/true);
-  BringApplicationToFront();
+  if (!platform::OnGuiThread()) return onGui([text, button] { showNoticeBox(text, button); }, /*wait=*/true);
+  bringApplicationToFront();
   QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), text,
                   QMessageBox::NoButton, QApplication::activeWindow());
   box.setTextFormat(Qt::PlainText);
@@ -68,17 +68,17 @@ void ShowNoticeBox(const QString& text, const QString& button) {
   box.exec();
 }
 
-void SetClipboardText(const QString& text) {
-  OnGui([text] {
+void setClipboardText(const QString& text) {
+  onGui([text] {
     if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
   });
 }
 
-void OpenUrlInSystem(const QString& encodedUrl) {
-  OnGui([encodedUrl] { QDesktopServices::openUrl(QUrl::fromEncoded(encodedUrl.toUtf8())); });
+void openUrlInSystem(const QString& encodedUrl) {
+  onGui([encodedUrl] { QDesktopServices::openUrl(QUrl::fromEncoded(encodedUrl.toUtf8())); });
 }
 
-void QuitWithExitCode(int exitCode) {
+void quitWithExitCode(int exitCode) {
   if (auto* app = QCoreApplication::instance())
     QMetaObject::invokeMethod(app, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
 }
@@ -96,20 +96,20 @@ bool EscapeStop::eventFilter(QObject* watched, QEvent* event) {
 Services desktopServices() {
   Services desktop;
   desktop.showNotice = [](const std::string& text, const std::string& button) {
-    ShowNoticeBox(QString::fromStdString(text), QString::fromStdString(button));
+    showNoticeBox(QString::fromStdString(text), QString::fromStdString(button));
   };
-  desktop.setClipboard = [](const std::string& text) { SetClipboardText(QString::fromStdString(text)); };
-  desktop.openUrl = [](const std::string& url) { OpenUrlInSystem(QString::fromStdString(url)); };
-  desktop.quit = [](int exitCode) { QuitWithExitCode(exitCode); };
+  desktop.setClipboard = [](const std::string& text) { setClipboardText(QString::fromStdString(text)); };
+  desktop.openUrl = [](const std::string& url) { openUrlInSystem(QString::fromStdString(url)); };
+  desktop.quit = [](int exitCode) { quitWithExitCode(exitCode); };
   desktop.onGuiThread = [] { return platform::OnGuiThread(); };
   desktop.confirmAll = [](const std::string& message, const std::string& explanation) {
-    return AskConfirmAll(QApplication::activeWindow(), QString::fromStdString(message),
+    return askConfirmAll(QApplication::activeWindow(), QString::fromStdString(message),
                          QString::fromStdString(explanation));
   };
   return desktop;
 }
 
-bool ApplyToolkitLanguage(std::string_view languageName) {
+bool applyToolkitLanguage(std::string_view languageName) {
   static QTranslator* installed = nullptr;
   if (installed) {
     QCoreApplication::removeTranslator(installed);
@@ -131,7 +131,7 @@ bool ApplyToolkitLanguage(std::string_view languageName) {
   return true;
 }
 
-bool AskCaution(QWidget* parent, const QString& message, const QString& explanation,
+bool askCaution(QWidget* parent, const QString& message, const QString& explanation,
                 const QString& action, const QString& cancel, bool cancelIsDefault) {
   QMessageBox box(parent);
   box.setIcon(QMessageBox::Warning);
@@ -145,8 +145,8 @@ bool AskCaution(QWidget* parent, const QString& message, const QString& explanat
   return box.clickedButton() == go;
 }
 
-bool AskConfirmAll(QWidget* parent, const QString& message, const QString& explanation) {
-  BringApplicationToFront();
+bool askConfirmAll(QWidget* parent, const QString& message, const QString& explanation) {
+  bringApplicationToFront();
   QMessageBox box(parent);
   box.setIcon(QMessageBox::Warning);
   box.setTextFormat(Qt::PlainText);
@@ -161,21 +161,21 @@ bool AskConfirmAll(QWidget* parent, const QString& message, const QString& expla
 }
 
 namespace {
-QString& LastFolder() {
+QString& lastFolder() {
   static QString folder;
   return folder;
 }
 }  // namespace
 
-QString GedcomFileFilters() {
+QString gedcomFileFilters() {
   // Qt's own wording of "all files", translated with Qt's translations into the interface language.
   return QStringLiteral("GEDCOM (*.ged);;") + QCoreApplication::translate("QFileDialog", "All Files (*)");
 }
 
-QString FileDialogFolder() { return LastFolder(); }
+QString fileDialogFolder() { return lastFolder(); }
 
-void RememberFileDialogFolder(const QString& file) {
-  if (!file.isEmpty()) LastFolder() = QFileInfo(file).absolutePath();
+void rememberFileDialogFolder(const QString& file) {
+  if (!file.isEmpty()) lastFolder() = QFileInfo(file).absolutePath();
 }
 
 }  // namespace vnt::ui

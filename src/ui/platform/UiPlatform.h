@@ -29,12 +29,12 @@ inline constexpr Qt::WindowFlags kWindowWithoutMaximise = Qt::Window | Qt::Custo
 // (letter case ignored) through Qt's translation of it, replacing the one loaded before. False,
 // and Qt's own English, for any other language or where Qt's translation is not installed.
 // Every language load calls it (ui/language/LanguageLoad.h).
-bool ApplyToolkitLanguage(std::string_view languageName);
+bool applyToolkitLanguage(std::string_view languageName);
 
 // Shows `text` as plain text in a modal caution box with the single button `button`, after
 // bringing the application to the front; returns when the box is closed. Off the GUI thread it
 // waits for the GUI thread to show the box (the core's hinweis queues such texts instead).
-void ShowNoticeBox(const QString& text, const QString& button);
+void showNoticeBox(const QString& text, const QString& button);
 
 // The stop of a job on the GUI thread that lets events run (find next, a walk over the
 // findings): while it lives, Escape pressed in any window of the program requests it. The key
@@ -52,32 +52,32 @@ class EscapeStop : public QObject {
 };
 
 // Raises and activates the application's active (or first visible) window.
-void BringApplicationToFront();
+void bringApplicationToFront();
 // Shows a window, or brings it to the front when it is shown already, and gives it the keys.
-void ShowInFront(QWidget* window);
+void showInFront(QWidget* window);
 
 // Thread-safe: the work is queued to the GUI thread (done at once when called on it).
-void SetClipboardText(const QString& text);
-void OpenUrlInSystem(const QString& encodedUrl);
+void setClipboardText(const QString& text);
+void openUrlInSystem(const QString& encodedUrl);
 // Ends the application's event loop with `exitCode`, always queued so the caller can finish.
-void QuitWithExitCode(int exitCode);
+void quitWithExitCode(int exitCode);
 
 // A caution box with an action button and a cancel button, shown modally on the GUI thread;
 // true when the action was chosen. Return picks the action, or the cancel button when
 // `cancelIsDefault` (for questions whose action loses data).
-bool AskCaution(QWidget* parent, const QString& message, const QString& explanation,
+bool askCaution(QWidget* parent, const QString& message, const QString& explanation,
                 const QString& action, const QString& cancel, bool cancelIsDefault = false);
 
 // The modal confirmation of a change of every listed finding, after bringing the application to
 // the front: only its accept button (text 78) goes on; Return, Escape and the close box cancel
 // (text 23).
-bool AskConfirmAll(QWidget* parent, const QString& message, const QString& explanation);
+bool askConfirmAll(QWidget* parent, const QString& message, const QString& explanation);
 
 // The filters of the GEDCOM file dialogs: "GEDCOM (*.ged)" first, all files second.
-QString GedcomFileFilters();
+QString gedcomFileFilters();
 // The folder a file dialog opens in: the one last used, else the loaded file's, else none.
-QString FileDialogFolder();
+QString fileDialogFolder();
 // Remembers the folder of `file` (a file chosen, opened or saved) for the next file dialog.
-void RememberFileDialogFolder(const QString& file);
+void rememberFileDialogFolder(const QString& file);
 
 }  // namespace vnt::ui

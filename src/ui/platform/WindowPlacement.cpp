@@ -65,7 +65,7 @@ int within(int position, int length, int start, int room) {
 
 }  // namespace
 
-void KeepOnScreen(QWidget* window) {
+void keepOnScreen(QWidget* window) {
   if (!window || !window->isWindow()) return;
   const QRect frame = window->frameGeometry();
   QScreen* screen = screenFor(frame);
@@ -77,7 +77,7 @@ void KeepOnScreen(QWidget* window) {
   if (x != frame.x() || y != frame.y()) window->move(x, y);
 }
 
-void FensterpositionSetzen(QWidget* window, int slot) {
+void restoreWindowPosition(QWidget* window, int slot) {
   guarded("FensterpositionSetzen", [&] {
     if (!window) throw std::invalid_argument("no window to place");
     long long left = 0, top = 0, width = 0, height = 0;
@@ -112,14 +112,14 @@ void FensterpositionSetzen(QWidget* window, int slot) {
     else
       window->move(toInt(left), toInt(top));
 
-    KeepOnScreen(window);
+    keepOnScreen(window);
     // A window stored maximised comes back maximised over the normal rectangle just set.
     if (slot >= 0 && maximisedSlots()[static_cast<std::size_t>(slot)])
       window->setWindowState(window->windowState() | Qt::WindowMaximized);
   });
 }
 
-void FensterpositionSpeichern(const QWidget* window, int slot) {
+void storeWindowPosition(const QWidget* window, int slot) {
   if (!window || slot < 0 || slot >= kWindowSlots) return;
   // A maximised window keeps its last normal rectangle, so it can be un-maximised again.
   const bool maximised = window->isMaximized() && window->normalGeometry().isValid();

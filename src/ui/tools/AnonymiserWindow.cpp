@@ -114,7 +114,7 @@ tools::AnonymiseOptions AnonymiserWindow::options() const {
 }
 
 void AnonymiserWindow::start() {
-  MainWindow* main = Window1();
+  MainWindow* main = mainWindow();
   Document& document = CurrentDocument();
   if (main->controller().busy() || document.buildRunning()) {
     QApplication::beep();  // a load or table build owns the lines now

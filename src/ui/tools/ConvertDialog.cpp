@@ -33,7 +33,7 @@ namespace {
 
 // A modal folder dialog in the interface's words: title, prompt and the choose button (text 89),
 // opening in the documents folder. Empty when the user cancels.
-QString ChooseFolder(QWidget* parent, int title, int prompt) {
+QString chooseFolder(QWidget* parent, int title, int prompt) {
   QFileDialog dialog(parent, uiText(title), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly);
@@ -160,13 +160,13 @@ ConvertDialog::ConvertDialog()
   setTabOrder(log_, options_[4]);
 
   source_->clicked = [this] {
-    const QString folder = ChooseFolder(this, 90, 90);
+    const QString folder = chooseFolder(this, 90, 90);
     if (!folder.isEmpty()) chooseSource(folder);
     refreshCaption();
     refreshEnabled();
   };
   target_->clicked = [this] {
-    const QString folder = ChooseFolder(this, 92, 93);
+    const QString folder = chooseFolder(this, 92, 93);
     if (!folder.isEmpty()) chooseTarget(folder);
     refreshEnabled();
   };
@@ -275,8 +275,8 @@ void ConvertDialog::startRun() {
   if (!guarded("ConvertDialog/Pushbutton1.Action", [&] {
     start_->setEnabled(false);
     bool goOn = true;
-    if (!options_[3]->isChecked()) goOn = AskCaution(nullptr, uiText(95), uiText(96), uiText(94), uiText(24));
-    if (options_[1]->isChecked() && !AskCaution(nullptr, uiText(97), uiText(98), uiText(22), uiText(24))) goOn = false;
+    if (!options_[3]->isChecked()) goOn = askCaution(nullptr, uiText(95), uiText(96), uiText(94), uiText(24));
+    if (options_[1]->isChecked() && !askCaution(nullptr, uiText(97), uiText(98), uiText(22), uiText(24))) goOn = false;
     if (!goOn) {
       refreshCaption();
       refreshEnabled();

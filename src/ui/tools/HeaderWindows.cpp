@@ -29,12 +29,12 @@ namespace {
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // A help tag that shows `text` as written, with its line breaks, never as markup.
-QString PlainTip(const QString& text) {
+QString plainTip(const QString& text) {
   return QStringLiteral("<qt>") + text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
          QStringLiteral("</qt>");
 }
 
-QLabel* PlainLabel(const QString& text, QWidget* parent, QRect geometry) {
+QLabel* plainLabel(const QString& text, QWidget* parent, QRect geometry) {
   auto* label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
   label->setGeometry(geometry);
@@ -66,8 +66,8 @@ AddressWindow::AddressWindow() : ToolWindow({"AdressStructure", kSlotSenderAddre
   int top = 13;
   for (std::size_t r = 0; r < std::size(rows); ++r) {
     const int rowTop = r == 0 ? 13 : r == 1 ? 36 : top;
-    QLabel* label = PlainLabel(QString::fromLatin1(rows[r].caption), this, {20, rowTop, 50, 22});
-    label->setToolTip(PlainTip(uiText(rows[r].help)));
+    QLabel* label = plainLabel(QString::fromLatin1(rows[r].caption), this, {20, rowTop, 50, 22});
+    label->setToolTip(plainTip(uiText(rows[r].help)));
     if (r == 1) {
       cont_ = new QPlainTextEdit(this);
       cont_->setObjectName("TextArea1");
@@ -83,7 +83,7 @@ AddressWindow::AddressWindow() : ToolWindow({"AdressStructure", kSlotSenderAddre
     // Fixed German help tags of the design, as in every language.
     const int help = rows[r].help;
     if (help == 457 || help == 458 || help == 466 || help == 467)
-      field->setToolTip(PlainTip(QString::fromUtf8(GermanText(help).data(), static_cast<qsizetype>(GermanText(help).size()))));
+      field->setToolTip(plainTip(QString::fromUtf8(GermanText(help).data(), static_cast<qsizetype>(GermanText(help).size()))));
     fields_.push_back(field);
     labels_.push_back(label);
     if (r > 1) top += 25;
@@ -172,26 +172,26 @@ HeaderInfoWindow::HeaderInfoWindow()
     }
   }
   for (const Row& row : rows) {
-    QLabel* caption = PlainLabel(uiText(row.caption), this, row.captionAt);
+    QLabel* caption = plainLabel(uiText(row.caption), this, row.captionAt);
     caption->setStyleSheet(QStringLiteral("color: rgb(0,0,255)"));
-    caption->setToolTip(PlainTip(uiText(row.help)));
-    QLabel* value = PlainLabel(QStringLiteral("8888888"), this, row.valueAt);
-    value->setToolTip(PlainTip(uiText(row.help)));
-    values_.push_back({value, row.valueAt, row.stretches, PlainTip(uiText(row.help))});
+    caption->setToolTip(plainTip(uiText(row.help)));
+    QLabel* value = plainLabel(QStringLiteral("8888888"), this, row.valueAt);
+    value->setToolTip(plainTip(uiText(row.help)));
+    values_.push_back({value, row.valueAt, row.stretches, plainTip(uiText(row.help))});
   }
   more_ = new QPushButton(uiText(622), this);
   more_->setObjectName("mehr");
   more_->setGeometry(560, 149, 80, 22);
   more_->hide();
   connectGuarded(more_, &QPushButton::clicked, this, "Info/mehr/Action", [this] { showAddress(); });
-  QLabel* noteCaption = PlainLabel(uiText(311), this, {20, 175, std::max(130, metrics.horizontalAdvance(uiText(311)) + 6), 20});
+  QLabel* noteCaption = plainLabel(uiText(311), this, {20, 175, std::max(130, metrics.horizontalAdvance(uiText(311)) + 6), 20});
   noteCaption->setStyleSheet(QStringLiteral("color: rgb(0,0,255)"));
-  noteCaption->setToolTip(PlainTip(uiText(453)));
+  noteCaption->setToolTip(plainTip(uiText(453)));
   note_ = new QPlainTextEdit(this);
   note_->setObjectName("TextArea1");
   note_->setReadOnly(true);
   note_->setGeometry(20, 202, 620, 140);
-  note_->setToolTip(PlainTip(uiText(453)));
+  note_->setToolTip(plainTip(uiText(453)));
   note_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setMinimumSize(660 + extra, 362);
   resize(660 + extra, 362);
@@ -214,12 +214,12 @@ void HeaderInfoWindow::read() {
   }
   QLabel* charset = values_[0].label;
   charset->setStyleSheet(h.charsetInvalid ? QStringLiteral("color: rgb(255,0,0)") : QString());
-  if (h.charsetInvalid) charset->setToolTip(PlainTip(uiText(10)));
-  const QString submitterTip = PlainTip(uiText(6) + "\n" + uiText(7) + "\n" + uiText(8) + "\n" + uiText(9));
+  if (h.charsetInvalid) charset->setToolTip(plainTip(uiText(10)));
+  const QString submitterTip = plainTip(uiText(6) + "\n" + uiText(7) + "\n" + uiText(8) + "\n" + uiText(9));
   if (h.hasSubmission) values_[2].label->setToolTip(submitterTip);
   if (h.hasSubmitter) values_[4].label->setToolTip(submitterTip);
   if (h.hasSource)
-    values_[10].label->setToolTip(PlainTip(Q(h.sourceName) + "\n" + uiText(4) + ": " + Q(h.sourceVersion) + "\n" +
+    values_[10].label->setToolTip(plainTip(Q(h.sourceName) + "\n" + uiText(4) + ": " + Q(h.sourceVersion) + "\n" +
                                            uiText(5) + " " + Q(h.corporation)));
   note_->setPlainText(h.hasNote ? Q(h.note) : QString());
   more_->setVisible(h.addressLine >= 0);

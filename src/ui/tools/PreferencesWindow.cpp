@@ -150,7 +150,7 @@ void PreferencesWindow::editRow(int row) {
 
 void PreferencesWindow::repaintColours() {
   list_->viewport()->update();
-  if (MainWindow* main = OpenWindow1()) main->recordTable()->viewport()->update();
+  if (MainWindow* main = openMainWindow()) main->recordTable()->viewport()->update();
 }
 
 }  // namespace vnt::ui

@@ -31,7 +31,7 @@ class Logo : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     guarded("RegExHinweise/Canvas1/Paint", [&] {
-      const QImage& picture = Varnolt();
+      const QImage& picture = logoPicture();
       if (picture.isNull()) return;
       QPainter painter(this);
       painter.drawImage(rect(), picture);

@@ -53,7 +53,7 @@ class WaitCursor {
   bool on_ = true;
 };
 
-QString FromLine(std::string_view line) { return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())); }
+QString fromLine(std::string_view line) { return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())); }
 
 }  // namespace
 
@@ -92,7 +92,7 @@ class SearchLinesModel : public QAbstractListModel {
       if (role != Qt::DisplayRole) return {};
       if (!all_ && rows_.empty()) return emptyRow_;
       const auto line = static_cast<std::size_t>(lineOf(index.row()));
-      return line < lines_.size() ? FromLine(lines_[line]) : QVariant();
+      return line < lines_.size() ? fromLine(lines_[line]) : QVariant();
     });
   }
 
@@ -244,7 +244,7 @@ SearchWindow::SearchWindow()
   connectGuarded(help, &QPushButton::clicked, this, "Suchfenster/Hilfe/Action",
                  [] { SingleWindow<RegexHelpWindow>::show(); });
 
-  if (MainWindow* main = OpenWindow1()) {
+  if (MainWindow* main = openMainWindow()) {
     regex->setChecked(main->controller().regexSearch());
     field->setText(QString::fromStdString(main->controller().searchTerm()));
   }
@@ -264,7 +264,7 @@ bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void SearchWindow::closing() {
-  if (MainWindow* main = OpenWindow1()) main->controller().setRegexSearch(regex->isChecked());
+  if (MainWindow* main = openMainWindow()) main->controller().setRegexSearch(regex->isChecked());
 }
 
 tools::SearchOptions SearchWindow::options() const {
@@ -272,11 +272,11 @@ tools::SearchOptions SearchWindow::options() const {
 }
 
 void SearchWindow::rememberTerm() {
-  if (MainWindow* main = OpenWindow1()) main->controller().setSearchTerm(field->text().toStdString());
+  if (MainWindow* main = openMainWindow()) main->controller().setSearchTerm(field->text().toStdString());
 }
 
 void SearchWindow::textChanged() {
-  if (MainWindow* main = OpenWindow1()) main->controller().setFindPosition(0);
+  if (MainWindow* main = openMainWindow()) main->controller().setFindPosition(0);
   button->setText(uiText(19));
   if (!regex->isChecked()) return;
   const std::u16string text = field->text().toStdU16String();
@@ -290,7 +290,7 @@ void SearchWindow::searchStep() {
     hinweis(Text(55));
     return;
   }
-  MainWindow* main = OpenWindow1();
+  MainWindow* main = openMainWindow();
   if (!main) return;
   rememberTerm();
   button->setText(uiText(20));
@@ -313,7 +313,7 @@ void SearchWindow::showAllHits() {
   wait.end();
   if (hits.status == tools::HitList::Status::BadPattern) {
     list->clearHits();
-    ShowPatternError(this, tools::PatternError(hits.error, hits.tooComplex));
+    showPatternErrorBox(this, tools::PatternError(hits.error, hits.tooComplex));
     return;
   }
   list->fill(lines, std::move(hits.lines));
@@ -321,7 +321,7 @@ void SearchWindow::showAllHits() {
 }
 
 void SearchWindow::replaceAll() {
-  MainWindow* main = OpenWindow1();
+  MainWindow* main = openMainWindow();
   Document& document = CurrentDocument();
   // A load or a table build owns the line table until it ends: refused before anything changes.
   if ((main && main->controller().busy()) || document.buildRunning()) {
