@@ -4,6 +4,7 @@
 
 #include "core/TextOps.h"
 #include "core/TextTable.h"
+#include "ui/platform/UiText.h"
 
 namespace vnt::ui {
 
@@ -65,7 +66,7 @@ QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, i
   if (section < 0 || section > 3) return {};
   // The window's language, not the run's texts: the headings stay readable while no run is set,
   // as when a notice of the run's start is up.
-  return QString::fromStdString(Text(kHeadings[section]));
+  return uiText(kHeadings[section]);
 }
 
 void ResultListModel::sort(int column, Qt::SortOrder order) {

@@ -37,11 +37,10 @@
 #include "ui/language/GedcomLNoteWindow.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/UiPlatform.h"
+#include "ui/platform/UiText.h"
 
 namespace vnt::ui {
 namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // Paints the comment column as usual and widens it to the longest comment drawn so far: a long
 // comment is read by scrolling sideways instead of being cut at the window's edge.
@@ -105,7 +104,7 @@ ResultsWindow::ResultsWindow()
   setMaximumSize(32000, 32000);
   resize(800, 598);
   buildControls();
-  guarded(location("Open"), [&] { setWindowTitle(T(196) + " - " + T(59)); });
+  guarded(location("Open"), [&] { setWindowTitle(uiText(196) + " - " + uiText(59)); });
   opened();
   show();
 }
@@ -114,17 +113,12 @@ ResultsWindow::~ResultsWindow() {
   if (run_) run_->Stop();
 }
 
-QString ResultsWindow::T(int n) const {
-  // The window's own texts follow the language as it stands; the lists read their run's texts.
-  return Q(TextOr(n, ""));
-}
-
 void ResultsWindow::buildControls() {
   tabs_ = new QTabWidget(this);
   errorsPage_ = new QWidget;
   notesPage_ = new QWidget;
-  tabs_->addTab(errorsPage_, T(63));
-  tabs_->addTab(notesPage_, T(385));
+  tabs_->addTab(errorsPage_, uiText(63));
+  tabs_->addTab(notesPage_, uiText(385));
   errorsPage_->installEventFilter(this);
   notesPage_->installEventFilter(this);
 
@@ -171,19 +165,19 @@ void ResultsWindow::buildControls() {
     l->setFont(font);
     return l;
   };
-  label1_ = label(notesPage_, T(345), Qt::AlignRight);
-  staticText1_ = label(notesPage_, T(350), Qt::AlignLeft);
-  label5_ = label(errorsPage_, T(345), Qt::AlignRight);
-  label6_ = label(errorsPage_, T(350), Qt::AlignLeft);
+  label1_ = label(notesPage_, uiText(345), Qt::AlignRight);
+  staticText1_ = label(notesPage_, uiText(350), Qt::AlignLeft);
+  label5_ = label(errorsPage_, uiText(345), Qt::AlignRight);
+  label6_ = label(errorsPage_, uiText(350), Qt::AlignLeft);
 
-  hintTags_ = new QPushButton(T(497), notesPage_);
-  hintGedcomL_ = new QPushButton(T(498), notesPage_);
+  hintTags_ = new QPushButton(uiText(497), notesPage_);
+  hintGedcomL_ = new QPushButton(uiText(498), notesPage_);
   for (QPushButton* b : {hintTags_, hintGedcomL_}) {
     b->setAutoDefault(false);
     b->setDefault(false);
   }
   connect(hintTags_, &QPushButton::clicked, this,
-          [this] { guarded("Analyse/PushButton1/Action", [&] { showNoticeBox(T(376), T(22)); }); });
+          [this] { guarded("Analyse/PushButton1/Action", [&] { showNoticeBox(uiText(376), uiText(22)); }); });
   connect(hintGedcomL_, &QPushButton::clicked, this, [] {
     guarded("Analyse/PushButton2/Action", [] {
       SingleWindow<GedcomLNoteWindow>::show();
@@ -193,9 +187,9 @@ void ResultsWindow::buildControls() {
   radio55_ = new QRadioButton("GEDCOM 5.5", errorsPage_);
   radio551_ = new QRadioButton("GEDCOM 5.5.1", errorsPage_);
   addendumBox_ = new QCheckBox("Addendum", errorsPage_);
-  radio55_->setToolTip(T(429));
-  radio551_->setToolTip(T(430));
-  addendumBox_->setToolTip(T(526));
+  radio55_->setToolTip(uiText(429));
+  radio551_->setToolTip(uiText(430));
+  addendumBox_->setToolTip(uiText(526));
   connect(radio55_, &QRadioButton::clicked, this, [this] { radioButton1Action(); });
   connect(radio551_, &QRadioButton::clicked, this, [this] { radioButton2Action(); });
   connect(addendumBox_, &QCheckBox::clicked, this, [this] { checkBox1Action(); });
@@ -206,7 +200,7 @@ void ResultsWindow::buildControls() {
   wheel_ = new QProgressBar(this);
   wheel_->setRange(0, 0);  // busy
   wheel_->setTextVisible(false);
-  label8_ = new QLabel(T(432), this);
+  label8_ = new QLabel(uiText(432), this);
   label8_->setTextFormat(Qt::PlainText);
   label8_->setAlignment(Qt::AlignCenter);
   QFont bold = label8_->font();
@@ -303,7 +297,7 @@ void ResultsWindow::startNewAnalysis() {
     request.input.header = std::exchange(startHeader_, nullptr);
     request.choice = {by551_, addendum_};
     request.label8VisibleBefore = label8_->isVisibleTo(this);
-    request.showNotice = [this](const std::string& text) { showNoticeBox(Q(text), T(22)); };
+    request.showNotice = [this](const std::string& text) { showNoticeBox(toQString(text), uiText(22)); };
     // The lists read the new run from its first finding on; its signals bring them to the GUI
     // thread. The run is made, watched, then started, so that no change goes unsignalled.
     dropRunSignals();
@@ -333,7 +327,7 @@ void ResultsWindow::showRunChanges(unsigned /*changes*/) {
     errors_->appended(batch.errorsAdded);
     notes_->appended(batch.notesAdded);
     if (batch.headerMissing) {
-      staticText1_->setText(T(65));
+      staticText1_->setText(uiText(65));
       fitStatusRow();
     }
     if (batch.closed) closingFinding();
@@ -344,14 +338,14 @@ void ResultsWindow::showRunChanges(unsigned /*changes*/) {
 void ResultsWindow::closingFinding() {
   const int errors = run_->errorCount.load();
   const auto notes = static_cast<long long>(lists_.rowCount(ResultListKind::Notes));
-  tabs_->setTabText(0, T(63) + " (" + QString::number(errors) + ")");
-  label6_->setText(Q(WithVars(Text(454), std::to_string(errors))));
+  tabs_->setTabText(0, uiText(63) + " (" + QString::number(errors) + ")");
+  label6_->setText(toQString(WithVars(Text(454), std::to_string(errors))));
   wheel_->hide();
   for (QWidget* w : {static_cast<QWidget*>(radio55_), static_cast<QWidget*>(radio551_),
                      static_cast<QWidget*>(addendumBox_), static_cast<QWidget*>(releaseMenu_)})
     w->setEnabled(true);
-  tabs_->setTabText(1, T(385) + " (" + QString::number(notes) + ")");
-  staticText1_->setText(Q(WithVars(Text(62), std::to_string(notes))));
+  tabs_->setTabText(1, uiText(385) + " (" + QString::number(notes) + ")");
+  staticText1_->setText(toQString(WithVars(Text(62), std::to_string(notes))));
   fitStatusRow();
   dropRunSignals();
   errorsView_->scrollToTop();
@@ -390,7 +384,7 @@ void ResultsWindow::startFromHeader(const std::string& title, bool version55, bo
                                     std::shared_ptr<const HeaderModel> header) {
   // The run that the option's action starts takes the header the caller read, not a scan of its own.
   startHeader_ = std::move(header);
-  setWindowTitle(Q(title));
+  setWindowTitle(toQString(title));
   releaseMenu_->setCurrentIndex(releaseRow >= 0 && releaseRow <= 2 ? releaseRow : 0);
   addendumBox_->setChecked(addendum);
   releaseMenu_->setVisible(addendum);
@@ -422,7 +416,7 @@ void ResultsWindow::showMenu(ResultListKind kind, const QPoint& at) {
           [&] { items = lists_.menu(kind, row); });
   if (items.empty()) return;
   QMenu menu(this);
-  for (std::size_t i = 0; i < items.size(); ++i) menu.addAction(Q(items[i].caption))->setData(static_cast<int>(i));
+  for (std::size_t i = 0; i < items.size(); ++i) menu.addAction(toQString(items[i].caption))->setData(static_cast<int>(i));
   QAction* chosen = menu.exec(view->viewport()->mapToGlobal(at));
   if (!chosen) return;
   const auto& item = items[static_cast<std::size_t>(chosen->data().toInt())];
@@ -483,7 +477,7 @@ void ResultsWindow::menuAction(ResultListKind kind, std::optional<std::size_t> r
 
     switch (action) {
       case ResultAction::Copy:
-        setClipboardText(Q(lists_.copyText(kind)));
+        setClipboardText(toQString(lists_.copyText(kind)));
         break;
       case ResultAction::Jump:
         if (row)
@@ -568,9 +562,9 @@ bool ResultsWindow::askStopRun() {
   QMessageBox box(this);
   box.setIcon(QMessageBox::Question);
   box.setTextFormat(Qt::PlainText);
-  box.setText(T(85));
-  QPushButton* stop = box.addButton(T(83), QMessageBox::AcceptRole);
-  QPushButton* cont = box.addButton(T(84), QMessageBox::RejectRole);
+  box.setText(uiText(85));
+  QPushButton* stop = box.addButton(uiText(83), QMessageBox::AcceptRole);
+  QPushButton* cont = box.addButton(uiText(84), QMessageBox::RejectRole);
   box.setDefaultButton(stop);
   box.setEscapeButton(cont);
   box.exec();

@@ -94,7 +94,6 @@ class ResultsWindow : public ToolWindow {
   // Edits of the document's lines; each line written sets *linesChanged.
   LineEdits documentEdits(bool* linesChanged, std::function<bool()> goOn = {});
   void rebuildMainTable();
-  QString T(int n) const;
 
   void dropRunSignals();
 

@@ -20,8 +20,6 @@ namespace vnt::ui {
 
 namespace {
 
-QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
 // The logo, scaled into the canvas with its proportions kept.
 class LogoCanvas : public QWidget {
  public:
@@ -78,11 +76,11 @@ AboutWindow::AboutWindow()
   canvas->setGeometry(45, 20, 244, 226);
   const QString longDate = QLocale().toString(app::App::buildDate().date(), QLocale::LongFormat);
   const QColor blue(0, 0, 255);
-  author_ = centredLabel(q(language::AuthorLine(longDate.toStdString())), 16, Qt::black, {0, 258, 335, 20}, this);
-  maker_ = centredLabel(q(language::kMakerAddress), 13, blue, {0, 284, 335, 20}, this);
+  author_ = centredLabel(toQString(language::AuthorLine(longDate.toStdString())), 16, Qt::black, {0, 258, 335, 20}, this);
+  maker_ = centredLabel(toQString(language::kMakerAddress), 13, blue, {0, 284, 335, 20}, this);
   thanks_ = centredLabel(uiText(389), 13, Qt::black, {0, 310, 335, 20}, this);
   fitInside(thanks_);
-  address_ = centredLabel(q(language::kThanksAddress), 13, blue, {0, 335, 335, 20}, this);
+  address_ = centredLabel(toQString(language::kThanksAddress), 13, blue, {0, 335, 335, 20}, this);
   allowed_ = centredLabel(uiText(390), 13, Qt::black, {20, 362, 295, 61}, this);
   fitInside(allowed_);
   maker_->setVisible(!maker_->text().isEmpty());

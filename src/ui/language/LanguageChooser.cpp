@@ -24,8 +24,6 @@ namespace vnt::ui {
 
 namespace {
 
-QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
 constexpr int kRowHeight = 25;
 
 // Column 0 shows the flag of a built-in row, a square as high as the row, centred; it never
@@ -46,7 +44,7 @@ class FlagDelegate : public QStyledItemDelegate {
       (view ? view->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &plain, painter, view);
       const QString label = index.sibling(index.row(), 1).data().toString();
       for (const language::BuiltInRow& row : language::BuiltInRows()) {
-        if (label.compare(q(row.label), Qt::CaseInsensitive) != 0) continue;
+        if (label.compare(toQString(row.label), Qt::CaseInsensitive) != 0) continue;
         const QImage& flag = picture(row.flag);
         const int side = option.rect.height();
         const QRect target(option.rect.left() + (option.rect.width() - side) / 2, option.rect.top(), side, side);
@@ -111,12 +109,12 @@ void LanguageChooser::fillList() {
       list_->setItem(row, 1, new QTableWidgetItem(label));
       list_->setItem(row, 2, new QTableWidgetItem(credit));
     };
-    for (const language::BuiltInRow& row : language::BuiltInRows()) addRow(q(row.label), q(row.credit));
+    for (const language::BuiltInRow& row : language::BuiltInRows()) addRow(toQString(row.label), toQString(row.credit));
     list_->setFocus();
     // The current language stays selected when further translations are listed.
     if (const int row = language::BuiltInRowOf(AktuelleSprache()); row >= 0) list_->selectRow(row);
     for (const language::LanguageFileEntry& file : language::ListLanguageFiles(folder_))
-      addRow(q(file.name), q(language::MediumDateTime(file.modified)));
+      addRow(toQString(file.name), toQString(language::MediumDateTime(file.modified)));
   });
 }
 
@@ -125,7 +123,7 @@ void LanguageChooser::selectionChanged() {
   if (selected.isEmpty()) return;  // the caption comes from a selected row only
   const QTableWidgetItem* label = list_->item(selected.front()->row(), 1);
   if (!label) return;
-  apply_->setText(q(language::CaptionOfLabel(label->text().toStdString())));
+  apply_->setText(toQString(language::CaptionOfLabel(label->text().toStdString())));
 }
 
 void LanguageChooser::pushButton1Action() {

@@ -40,8 +40,6 @@ namespace vnt::ui {
 
 namespace {
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
-
 // The Language menu item shows the current language's flag.
 void showFlagInMenu() {
   const QImage& flag = LanguageFlag();
@@ -159,9 +157,9 @@ QVariant TranslationModel::data(const QModelIndex& index, int role) const {
     switch (role) {
       case Qt::DisplayRole:
         if (index.column() == 0) return index.row();
-        return q(text.empty() ? germanText : text);
+        return toQString(text.empty() ? germanText : text);
       case Qt::EditRole:
-        return index.column() == 0 ? QVariant(index.row()) : QVariant(q(text));
+        return index.column() == 0 ? QVariant(index.row()) : QVariant(toQString(text));
       case Qt::ForegroundRole:
         if (index.column() == 1 && text.empty()) return QColor(180, 180, 180);
         return {};
@@ -358,10 +356,10 @@ void LanguageEditor::fill() {
   // The running flag is shared, not copied: drawing into the editor's picture detaches it, so
   // the running flag changes only when the translation is applied.
   LanguageEditorFlagState().bild = LanguageFlag();
-  flagText_->setPlainText(q(BildToText(LanguageFlag())));
+  flagText_->setPlainText(toQString(BildToText(LanguageFlag())));
   canvas_->fitWidth();
   canvas_->update();
-  name_->setText(q(AktuelleSprache()));
+  name_->setText(toQString(AktuelleSprache()));
   changed_ = false;
 }
 
@@ -383,7 +381,7 @@ bool LanguageEditor::mayDropChanges() {
   QMessageBox box(this);
   box.setIcon(QMessageBox::Warning);
   box.setTextFormat(Qt::PlainText);
-  box.setText(q(WithLineBreaks(Text(613))));
+  box.setText(toQString(WithLineBreaks(Text(613))));
   QPushButton* apply = box.addButton(uiText(614), QMessageBox::AcceptRole);
   QPushButton* cancel = box.addButton(uiText(24), QMessageBox::RejectRole);
   QPushButton* dontApply = box.addButton(uiText(615), QMessageBox::DestructiveRole);
@@ -423,8 +421,8 @@ void LanguageEditor::openFile(const QString& path) {
   }
   language::OpenedTranslation opened = language::ReadTranslation(*content, GermanOriginalTexts());
   model_->setRows(std::move(opened.translation.rows));
-  name_->setText(q(opened.translation.name));
-  flagText_->setPlainText(q(opened.translation.flagText));
+  name_->setText(toQString(opened.translation.name));
+  flagText_->setPlainText(toQString(opened.translation.flagText));
   LanguageEditorFlagState().bild = opened.flag;
   canvas_->update();
   tabs_->setFocus();
@@ -504,7 +502,7 @@ void LanguageEditor::setFlagPicture(const QImage& picture) {
     QPainter painter(&flag);
     painter.drawImage(flag.rect(), picture);
   }
-  flagText_->setPlainText(q(BildToText(flag)));
+  flagText_->setPlainText(toQString(BildToText(flag)));
   changed_ = true;
 }
 

@@ -16,6 +16,7 @@
 #include "core/LanguageFile.h"
 #include "core/TextTable.h"
 #include "ui/main/MainWindow.h"
+#include "ui/platform/UiText.h"
 
 namespace vnt::ui {
 namespace {
@@ -132,7 +133,7 @@ void build(QMenuBar* bar) {
     const auto item = items().find(caption.name);
     if (caption.helpTag || item == items().end() || !item->second) continue;
     const std::string_view german = GermanText(caption.textNumber);
-    item->second->setText(QString::fromUtf8(german.data(), static_cast<qsizetype>(german.size())));
+    item->second->setText(toQString(german));
   }
   const QImage& flag = button_de();
   if (!flag.isNull()) items()["Language"]->setIcon(QIcon(QPixmap::fromImage(flag)));
@@ -181,15 +182,15 @@ void addMenuHandler(std::string_view itemName, std::function<bool()> handler) {
 void recaptionMenus() {
   for (const CaptionText& caption : MenuCaptionTexts()) {
     QAction* item = menuItem(caption.name);
-    if (caption.helpTag) item->setToolTip(QString::fromStdString(Text(caption.textNumber)));
-    else item->setText(QString::fromStdString(Text(caption.textNumber)));
+    if (caption.helpTag) item->setToolTip(uiText(caption.textNumber));
+    else item->setText(uiText(caption.textNumber));
   }
   // The new language's flag, or no icon when it has none.
   const QImage& flag = LanguageFlag();
   menuItem("Language")->setIcon(flag.isNull() ? QIcon() : QIcon(QPixmap::fromImage(flag)));
 }
 
-void enableMenuItems() { menuItem("AblageAnonymisieren")->setText(QString::fromStdString(Text(597))); }
+void enableMenuItems() { menuItem("AblageAnonymisieren")->setText(uiText(597)); }
 
 QAction* fileMenu() { return menuItem("FileMenu"); }
 QAction* saveItem() { return menuItem("AblageSichern"); }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/FlagPicture.h"
+#include "ui/platform/UiText.h"
 
 namespace vnt::ui {
 
@@ -14,7 +15,7 @@ const QImage& picture(std::string_view resourceName) {
   if (it->second.isNull()) {
     // Flags are drawn by the language code; the icons and the logo are resources of the program.
     if (resourceName.substr(0, 7) == "button_") it->second = ButtonFlag(resourceName);
-    else it->second = QImage(QStringLiteral(":/pictures/") + QString::fromUtf8(resourceName.data(), static_cast<qsizetype>(resourceName.size())));
+    else it->second = QImage(QStringLiteral(":/pictures/") + toQString(resourceName));
   }
   return it->second;
 }

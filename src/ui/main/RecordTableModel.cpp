@@ -6,6 +6,7 @@
 #include "document/GedcomLine.h"
 #include "ui/main/LineText.h"
 #include "ui/platform/Guard.h"
+#include "ui/platform/UiText.h"
 
 namespace vnt::ui {
 
@@ -257,7 +258,7 @@ QVariant RecordTableModel::cell(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case Qt::EditRole: {
       const std::string_view text = lineText(line);
-      return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+      return toQString(text);
     }
     case Qt::BackgroundRole: {
       if (!shade_) return {};

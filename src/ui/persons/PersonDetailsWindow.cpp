@@ -24,8 +24,6 @@
 namespace vnt::ui {
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
 QLabel* label(QWidget* parent, const char* name, int pixelSize, bool bold = false) {
   auto* label = new QLabel(parent);
   label->setObjectName(QString::fromLatin1(name));
@@ -136,31 +134,31 @@ void PersonDetailsWindow::showPerson(long long person) {
     guarded("InfoPerson/DatenSuchen", [&] { details = persons::ReadPerson(doc.lines(), *index, *persons, person); });
     details_ = std::move(details);
     person_ = person;
-    StaticText13->setText(details_.father.empty() ? uiText(147) : Q(details_.father));
-    StaticText14->setText(details_.mother.empty() ? uiText(148) : Q(details_.mother));
+    StaticText13->setText(details_.father.empty() ? uiText(147) : toQString(details_.father));
+    StaticText14->setText(details_.mother.empty() ? uiText(148) : toQString(details_.mother));
 
-    setWindowTitle(QStringLiteral("Individual Record  (INDI): ") + Q(std::string(record.Indexnummer)));
+    setWindowTitle(QStringLiteral("Individual Record  (INDI): ") + toQString(std::string(record.Indexnummer)));
     const std::int64_t nameLine = record.GEDCOMzeile;
     StaticText12->setText(nameLine >= 0 && nameLine <= doc.lines().lastIndex()
-                              ? Q(persons::NameOfLine(doc.lines()[static_cast<std::size_t>(nameLine)]))
+                              ? toQString(persons::NameOfLine(doc.lines()[static_cast<std::size_t>(nameLine)]))
                               : QString());
     QPalette ink = StaticText12->palette();
     ink.setColor(QPalette::WindowText, sexColour(record.Geschlecht));
     StaticText12->setPalette(ink);
 
     const std::string in = Text(138);
-    StaticText1->setText(Q(persons::EventLine("*", record.Geburtsdatum, details_.Geburtsort, in)));
-    StaticText2->setText(Q(persons::EventLine("\xE2\x80\xA0", record.Sterbedatum, details_.Sterbeort, in)));
-    StaticText3->setText(Q(persons::EventLine("~", record.Taufdatum, details_.Taufort, in, true)));
-    StaticText4->setText(Q(persons::EventLine("[]", record.Bestattungsdatum, details_.Bestattungsort, in)));
-    StaticText5->setText(Q(details_.Beruf));
-    StaticText11->setText(Q(details_.Religion));
+    StaticText1->setText(toQString(persons::EventLine("*", record.Geburtsdatum, details_.Geburtsort, in)));
+    StaticText2->setText(toQString(persons::EventLine("\xE2\x80\xA0", record.Sterbedatum, details_.Sterbeort, in)));
+    StaticText3->setText(toQString(persons::EventLine("~", record.Taufdatum, details_.Taufort, in, true)));
+    StaticText4->setText(toQString(persons::EventLine("[]", record.Bestattungsdatum, details_.Bestattungsort, in)));
+    StaticText5->setText(toQString(details_.Beruf));
+    StaticText11->setText(toQString(details_.Religion));
 
     Listbox1->clear();
     QStringList rows{uiText(139)};
-    for (const std::string& partner : details_.partners) rows << Q(partner);
+    for (const std::string& partner : details_.partners) rows << toQString(partner);
     rows << QString() << uiText(140);
-    for (const std::string& child : details_.children) rows << Q(child);
+    for (const std::string& child : details_.children) rows << toQString(child);
     Listbox1->addItems(rows);
     for (int r = 0; r < Listbox1->count(); ++r)
       Listbox1->item(r)->setBackground(r % 2 == 0 ? QColor(158, 238, 255) : QColor(200, 200, 200));

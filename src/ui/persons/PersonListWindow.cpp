@@ -30,8 +30,6 @@
 namespace vnt::ui {
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
 const QColor kPaneGrey(200, 200, 200);
 const QColor kPaneBand(158, 238, 255);
 
@@ -346,7 +344,7 @@ void PersonListWindow::paintSurnames(QPainter& g) {
     g.setPen(ink);
     g.drawText(maxlaenge - QFontMetrics(g.font()).horizontalAdvance(QStringLiteral("(") + n + QStringLiteral(")")), baseline,
                n + QStringLiteral("\u00D7 "));
-    g.drawText(maxlaenge + 3, baseline, Q(group.surname));
+    g.drawText(maxlaenge + 3, baseline, toQString(group.surname));
   };
   for (long long i = first; i <= last; ++i) {
     const int y0 = static_cast<int>((i - first) * h);
@@ -380,7 +378,7 @@ void PersonListWindow::chooseSurnameAt(int y) {
   chosen_ = row;
   nachnamenBoxPos_ = row;
   const persons::SurnameGroup& group = index_->groups[static_cast<std::size_t>(row)];
-  StaticText1->setText(Q(group.surname));
+  StaticText1->setText(toQString(group.surname));
   liste_ = PaneList(group);
   updatePersonRange();
   ScrollBar2->setValue(0);
@@ -416,7 +414,7 @@ void PersonListWindow::paintPersons(QPainter& g) {
     const QString number = QString::number(entry.person);
     const int baseline = y0 + h * 4 / 5;
     g.drawText(PosIndexnummer - metrics.horizontalAdvance(number), baseline, number);
-    g.drawText(PosIndexnummer + 6, baseline, Q(entry.givenNames));
+    g.drawText(PosIndexnummer + 6, baseline, toQString(entry.givenNames));
   }
 }
 
@@ -439,7 +437,7 @@ void PersonListWindow::hover(int y) {
   }
   if (row >= 0 && row < static_cast<long long>(liste_.size()) && persons_) {
     const long long p = liste_[static_cast<std::size_t>(row)].person;
-    if (p >= 1 && p <= persons_->lastIndex()) Datum->setText(Q(persons::HoverDates((*persons_)[static_cast<std::size_t>(p)])));
+    if (p >= 1 && p <= persons_->lastIndex()) Datum->setText(toQString(persons::HoverDates((*persons_)[static_cast<std::size_t>(p)])));
   }
 }
 

@@ -17,6 +17,7 @@
 #include "core/LanguageFile.h"
 #include "core/TextTable.h"
 #include "platform/Platform.h"
+#include "ui/platform/UiText.h"
 
 namespace vnt::ui {
 namespace {
@@ -120,7 +121,7 @@ bool applyToolkitLanguage(std::string_view languageName) {
   if (!language) return false;
   auto* translator = new QTranslator(QCoreApplication::instance());
   // The locale's default country settles the variant Qt ships (Portuguese comes as pt_BR).
-  const QLocale locale(QString::fromUtf8(language->code.data(), static_cast<qsizetype>(language->code.size())));
+  const QLocale locale(toQString(language->code));
   if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     delete translator;
@@ -152,8 +153,8 @@ bool askConfirmAll(QWidget* parent, const QString& message, const QString& expla
   box.setTextFormat(Qt::PlainText);
   box.setText(message);
   box.setInformativeText(explanation);
-  QPushButton* cancel = box.addButton(QString::fromStdString(Text(23)), QMessageBox::RejectRole);
-  QPushButton* accept = box.addButton(QString::fromStdString(Text(78)), QMessageBox::AcceptRole);
+  QPushButton* cancel = box.addButton(uiText(23), QMessageBox::RejectRole);
+  QPushButton* accept = box.addButton(uiText(78), QMessageBox::AcceptRole);
   box.setDefaultButton(cancel);
   box.setEscapeButton(cancel);
   box.exec();

@@ -4,6 +4,6 @@
 
 namespace vnt::ui {
 
-QString uiText(int n) { return QString::fromStdString(WithLineBreaks(TextOr(n, ""))); }
+QString uiText(int n) { return toQString(WithLineBreaks(TextOr(n, ""))); }
 
 }  // namespace vnt::ui

@@ -26,8 +26,6 @@ namespace vnt::ui {
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
 // A help tag that shows `text` as written, with its line breaks, never as markup.
 QString plainTip(const QString& text) {
   return QStringLiteral("<qt>") + text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
@@ -83,7 +81,7 @@ AddressWindow::AddressWindow() : ToolWindow({"AdressStructure", kSlotSenderAddre
     // Fixed German help tags of the design, as in every language.
     const int help = rows[r].help;
     if (help == 457 || help == 458 || help == 466 || help == 467)
-      field->setToolTip(plainTip(QString::fromUtf8(GermanText(help).data(), static_cast<qsizetype>(GermanText(help).size()))));
+      field->setToolTip(plainTip(toQString(GermanText(help))));
     fields_.push_back(field);
     labels_.push_back(label);
     if (r > 1) top += 25;
@@ -104,8 +102,8 @@ void AddressWindow::fill(const tools::CorporationAddress& a, const QString& titl
                                  &a.country, &a.phones[0], &a.phones[1], &a.phones[2], &a.emails[0],
                                  &a.emails[1], &a.emails[2], &a.faxes[0], &a.faxes[1], &a.faxes[2],
                                  &a.webs[0], &a.webs[1], &a.webs[2]};
-  for (std::size_t i = 0; i < fields_.size(); ++i) fields_[i]->setText(Q(*values[i]));
-  cont_->setPlainText(Q(a.cont));
+  for (std::size_t i = 0; i < fields_.size(); ++i) fields_[i]->setText(toQString(*values[i]));
+  cont_->setPlainText(toQString(a.cont));
 }
 
 void AddressWindow::resizeEvent(QResizeEvent* event) {
@@ -202,14 +200,14 @@ HeaderInfoWindow::HeaderInfoWindow()
 
 void HeaderInfoWindow::read() {
   const std::string& fileName = CurrentDocument().fileName();
-  setWindowTitle(uiText(3) + QStringLiteral(" ") + Q(fileName));
+  setWindowTitle(uiText(3) + QStringLiteral(" ") + toQString(fileName));
   facts_ = tools::ReadHeader(CurrentDocument().lines());
   const tools::HeaderFacts& h = facts_;
   const std::string* shown[] = {&h.charset, &h.file,     &h.submission, &h.destination, &h.submitter, &h.copyright,
                                 &h.language, &h.dateTime, &h.gedcom,     &h.placeForm,   &h.source};
   // Each press reads afresh: what a former header set (the red, the special tips) goes first.
   for (std::size_t i = 0; i < values_.size(); ++i) {
-    values_[i].text = Q(*shown[i]);
+    values_[i].text = toQString(*shown[i]);
     values_[i].label->setToolTip(values_[i].help);
   }
   QLabel* charset = values_[0].label;
@@ -219,9 +217,9 @@ void HeaderInfoWindow::read() {
   if (h.hasSubmission) values_[2].label->setToolTip(submitterTip);
   if (h.hasSubmitter) values_[4].label->setToolTip(submitterTip);
   if (h.hasSource)
-    values_[10].label->setToolTip(plainTip(Q(h.sourceName) + "\n" + uiText(4) + ": " + Q(h.sourceVersion) + "\n" +
-                                           uiText(5) + " " + Q(h.corporation)));
-  note_->setPlainText(h.hasNote ? Q(h.note) : QString());
+    values_[10].label->setToolTip(plainTip(toQString(h.sourceName) + "\n" + uiText(4) + ": " + toQString(h.sourceVersion) + "\n" +
+                                           uiText(5) + " " + toQString(h.corporation)));
+  note_->setPlainText(h.hasNote ? toQString(h.note) : QString());
   more_->setVisible(h.addressLine >= 0);
   // A long value widens the window as far as the screen allows; what still does not fit
   // ends in an ellipsis.
@@ -251,7 +249,7 @@ void HeaderInfoWindow::resizeEvent(QResizeEvent* event) {
 void HeaderInfoWindow::showAddress() {
   AddressWindow* window = SingleWindow<AddressWindow>::show();
   window->fill(tools::ReadCorporationAddress(CurrentDocument().lines(), facts_.addressLine),
-               Q(facts_.sourceName) + " " + Q(facts_.sourceVersion) + " " + Q(facts_.corporation));
+               toQString(facts_.sourceName) + " " + toQString(facts_.sourceVersion) + " " + toQString(facts_.corporation));
 }
 
 int HeaderInfoWindow::room(std::size_t i) const {

@@ -53,8 +53,6 @@ class WaitCursor {
   bool on_ = true;
 };
 
-QString fromLine(std::string_view line) { return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())); }
-
 }  // namespace
 
 // Rows of lines of a line table snapshot: all of them, or those at the given indexes.
@@ -92,7 +90,7 @@ class SearchLinesModel : public QAbstractListModel {
       if (role != Qt::DisplayRole) return {};
       if (!all_ && rows_.empty()) return emptyRow_;
       const auto line = static_cast<std::size_t>(lineOf(index.row()));
-      return line < lines_.size() ? fromLine(lines_[line]) : QVariant();
+      return line < lines_.size() ? toQString(lines_[line]) : QVariant();
     });
   }
 
