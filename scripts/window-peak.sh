@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The program window's peak memory beside the benchmark's: starts the Release program under Xvfb
+# with a file (the 115 MB benchmark file by default), waits for the load and the person list,
+# clicks the analysis button, waits for the run's end and prints VmHWM and VmRSS of the program;
+# then runs `varnolt-bench --findings` on the same file and prints its peak.
+# Usage: scripts/window-peak.sh [FILE.ged]   (VNT_BENCH_BUILD_DIR names the Release build;
+#        VNT_WINDOW_SHOT=FILE.png keeps a screenshot of the end state)
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+BUILD_DIR="${VNT_BENCH_BUILD_DIR:-$here/build-release}"
+file="${1:-${VNT_BENCH_DIR:-${TMPDIR:-/tmp}/varnolt-bench}/pres2020x100.ged}"
+for tool in xvfb-run xdotool; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing" >&2; exit 1; }
+done
+[ -s "$file" ] || { echo "no file $file (scripts/bench.sh makes the large one)" >&2; exit 1; }
+
+cmake -S "$here" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$BUILD_DIR" --target varnolt varnolt-bench >/dev/null
+
+export HOME="$(mktemp -d)"   # a fresh user: no preferences, windows in their default places
+trap 'rm -rf "$HOME"' EXIT
+export VNT_PROGRAM="$BUILD_DIR/varnolt" VNT_FILE="$file" VNT_WINDOW_SHOT="${VNT_WINDOW_SHOT:-}"
+
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  set -u
+  # Waits until the program has used no CPU for two seconds (after at least `$1` seconds).
+  settle() {
+    sleep "$1"
+    local last now quiet=0
+    last=$(awk "{print \$14 + \$15}" /proc/$pid/stat)
+    while [ $quiet -lt 4 ]; do
+      sleep 0.5
+      kill -0 $pid 2>/dev/null || { echo "program ended early" >&2; exit 1; }
+      now=$(awk "{print \$14 + \$15}" /proc/$pid/stat)
+      if [ $((now - last)) -le 2 ]; then quiet=$((quiet + 1)); else quiet=0; fi
+      last=$now
+    done
+  }
+  memory() { grep -E "^(VmHWM|VmRSS)" /proc/$pid/status | awk -v at="$1" "{printf \"%-22s %s %6.1f MB\n\", at, \$1, \$2 / 1024}"; }
+  "$VNT_PROGRAM" "$VNT_FILE" >/dev/null 2>&1 & pid=$!
+  # A fresh user is asked for the language first: Return takes the one offered.
+  settle 1
+  xdotool key Return
+  settle 3
+  memory "loaded, person list:"
+  window=$(xdotool search --onlyvisible --pid $pid --name "^Varnolt" | head -1)
+  # The analysis button: the second tool button of the main window.
+  xdotool mousemove --window "$window" 112 35 click 1
+  settle 3
+  memory "analysed:"
+  [ -n "$VNT_WINDOW_SHOT" ] && import -window root "$VNT_WINDOW_SHOT"
+  kill $pid; wait $pid 2>/dev/null || true
+'
+"$BUILD_DIR/bench/varnolt-bench" --findings "$file" 2>&1 >/dev/null | grep -E "peak resident memory after analysis" | sed "s/^/benchmark --findings: /"
