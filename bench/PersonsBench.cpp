@@ -39,8 +39,8 @@ int RunPersons(const Document& document, const PersonsArgs& args) {
   start = std::chrono::steady_clock::now();
   // The window builds on a worker thread and filters on its own thread; so does the benchmark.
   const persons::PersonIndex index =
-      args.given ? persons::filterByGivenNames(*persons, args.text)
-                 : std::async(std::launch::async, [&persons] { return persons::buildPersonIndex(*persons); }).get();
+      args.given ? persons::filterByGivenNames(persons, args.text)
+                 : std::async(std::launch::async, [&persons] { return persons::buildPersonIndex(persons); }).get();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::fprintf(stderr, "person index: %s of %zu persons, %zu surnames in %.3f s\n",
                args.given ? "filter" : "build", persons->personCount(), index.groups.size(), seconds);
@@ -51,9 +51,13 @@ int RunPersons(const Document& document, const PersonsArgs& args) {
     block.clear();
   };
   for (const persons::SurnameGroup& group : index.groups) {
-    block += group.surname + "\t" + std::to_string(group.entries.size()) + "\n";
-    for (const persons::IndexEntry& entry : group.entries)
-      block += "  " + entry.givenNames + "\t" + entry.sortKey + "\t" + std::to_string(entry.person) + "\n";
+    block += group.surname + "\t" + std::to_string(group.persons.size()) + "\n";
+    for (const std::uint32_t person : group.persons) {
+      const Datensatz entry = (*persons)[person];
+      block += "  ";
+      block += entry.Vornamen;
+      block += "\t" + persons::DateSortKeyOf(entry) + "\t" + std::to_string(person) + "\n";
+    }
     if (block.size() >= (1 << 20)) flush();
   }
   flush();

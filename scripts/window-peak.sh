@@ -4,7 +4,8 @@
 # clicks the analysis button, waits for the run's end and prints VmHWM and VmRSS of the program;
 # then runs `varnolt-bench --findings` on the same file and prints its peak.
 # Usage: scripts/window-peak.sh [FILE.ged]   (VNT_BENCH_BUILD_DIR names the Release build;
-#        VNT_WINDOW_SHOT=FILE.png keeps a screenshot of the end state)
+#        VNT_WINDOW_SHOT=FILE.png keeps a screenshot of the end state; VNT_WINDOW_WRAP runs the
+#        program under a tool, e.g. VNT_WINDOW_WRAP="heaptrack -o /tmp/window")
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD_DIR="${VNT_BENCH_BUILD_DIR:-$here/build-release}"
@@ -20,6 +21,7 @@ cmake --build "$BUILD_DIR" --target varnolt varnolt-bench >/dev/null
 export HOME="$(mktemp -d)"   # a fresh user: no preferences, windows in their default places
 trap 'rm -rf "$HOME"' EXIT
 export VNT_PROGRAM="$BUILD_DIR/varnolt" VNT_FILE="$file" VNT_WINDOW_SHOT="${VNT_WINDOW_SHOT:-}"
+export VNT_WINDOW_WRAP="${VNT_WINDOW_WRAP:-}"
 
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   set -u
@@ -37,7 +39,12 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     done
   }
   memory() { grep -E "^(VmHWM|VmRSS)" /proc/$pid/status | awk -v at="$1" "{printf \"%-22s %s %6.1f MB\n\", at, \$1, \$2 / 1024}"; }
-  "$VNT_PROGRAM" "$VNT_FILE" >/dev/null 2>&1 & pid=$!
+  $VNT_WINDOW_WRAP "$VNT_PROGRAM" "$VNT_FILE" >/dev/null 2>&1 & pid=$!
+  if [ -n "$VNT_WINDOW_WRAP" ]; then
+    wrapper=$pid
+    sleep 2
+    pid=$(pgrep -n -f "^$VNT_PROGRAM ")
+  fi
   # A fresh user is asked for the language first: Return takes the one offered.
   settle 1
   xdotool key Return
@@ -49,6 +56,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   settle 3
   memory "analysed:"
   [ -n "$VNT_WINDOW_SHOT" ] && import -window root "$VNT_WINDOW_SHOT"
-  kill $pid; wait $pid 2>/dev/null || true
+  kill $pid
+  wait ${wrapper:-$pid} 2>/dev/null || true
 '
 "$BUILD_DIR/bench/varnolt-bench" --findings "$file" 2>&1 >/dev/null | grep -E "peak resident memory after analysis" | sed "s/^/benchmark --findings: /"

@@ -25,7 +25,7 @@ bool IndexBuilder::start(std::shared_ptr<const PersonSource> persons) {
     std::shared_ptr<PersonIndex> index;
     try {
       const std::shared_ptr<const PersonTable> table = persons->table();
-      if (!stop.stop_requested()) index = std::make_shared<PersonIndex>(buildPersonIndex(*table, stop));
+      if (!stop.stop_requested()) index = std::make_shared<PersonIndex>(buildPersonIndex(table, stop));
     } catch (const std::exception& e) {
       // A cancelled build reports nothing; a failed one keeps nothing half filed.
       if (!stop.stop_requested()) Fehlerbehandlung(e.what(), "PersonenlisteOeffnen/Run", &e);

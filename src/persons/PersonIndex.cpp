@@ -35,16 +35,14 @@ QString foldKey(const QString& s) {
   return out;
 }
 
-IndexEntry EntryOf(const Datensatz& person, std::int64_t number) {
-  // The christening date stands in for a missing birth date, even when it is empty too.
-  return {std::string(person.Vornamen), sortierwert(person.Geburtsdatum.empty() ? person.Taufdatum : person.Geburtsdatum), number};
-}
-
 // Files the chosen persons: one hash map finds a surname's group, one sort orders the groups.
 // Each entry is complete before it is filed, so a group never lacks its persons.
-PersonIndex FileInto(const PersonTable& persons, const std::function<bool(const Datensatz&)>& take,
+PersonIndex FileInto(std::shared_ptr<const PersonTable> table, const std::function<bool(const Datensatz&)>& take,
                      const std::stop_token& stop) {
   PersonIndex index;
+  if (!table) return index;
+  const PersonTable& persons = *table;
+  index.table = std::move(table);
   index.personBound = persons.lastIndex();
   std::vector<SurnameGroup> groups;
   std::vector<QString> spelled;                               // the group's surname as QString
@@ -57,7 +55,6 @@ PersonIndex FileInto(const PersonTable& persons, const std::function<bool(const 
     }
     const Datensatz person = persons[static_cast<std::size_t>(n)];
     if (take && !take(person)) continue;
-    IndexEntry entry = EntryOf(person, n);
     std::size_t group;
     if (auto hit = exact.find(person.Nachname); hit != exact.end()) {
       group = hit->second;
@@ -75,7 +72,7 @@ PersonIndex FileInto(const PersonTable& persons, const std::function<bool(const 
       }
       exact.emplace(person.Nachname, group);
     }
-    groups[group].entries.push_back(std::move(entry));
+    groups[group].persons.push_back(static_cast<std::uint32_t>(n));
   }
   std::vector<std::size_t> order(groups.size());
   std::iota(order.begin(), order.end(), 0);
@@ -83,7 +80,8 @@ PersonIndex FileInto(const PersonTable& persons, const std::function<bool(const 
             [&](std::size_t a, std::size_t b) { return compareSurnames(spelled[a], spelled[b]) < 0; });
   index.groups.reserve(groups.size());
   for (std::size_t g : order) {
-    index.largestGroup = std::max(index.largestGroup, groups[g].entries.size());
+    groups[g].persons.shrink_to_fit();
+    index.largestGroup = std::max(index.largestGroup, groups[g].persons.size());
     index.groups.push_back(std::move(groups[g]));
   }
   // The pane order is sorted here, with the index, so that choosing a surname costs nothing.
@@ -92,7 +90,7 @@ PersonIndex FileInto(const PersonTable& persons, const std::function<bool(const 
       index.complete = false;
       break;
     }
-    group.paneOrder = PaneOrder(group);
+    group.paneOrder = PaneOrder(persons, group);
   }
   return index;
 }
@@ -118,8 +116,8 @@ int ButtonOfCapital(QChar c) {
 
 int compareSurnames(const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive); }
 
-PersonIndex buildPersonIndex(const PersonTable& persons, std::stop_token stop) {
-  PersonIndex index = FileInto(persons, {}, stop);
+PersonIndex buildPersonIndex(std::shared_ptr<const PersonTable> persons, std::stop_token stop) {
+  PersonIndex index = FileInto(std::move(persons), {}, stop);
   for (SurnameGroup& group : index.groups) index.letters[static_cast<std::size_t>(GetButton(group.surname))] = true;
   // Persons without a surname are filed first and listed under "?".
   if (!index.groups.empty() && index.groups.front().surname.empty()) {
@@ -129,10 +127,10 @@ PersonIndex buildPersonIndex(const PersonTable& persons, std::stop_token stop) {
   return index;
 }
 
-PersonIndex filterByGivenNames(const PersonTable& persons, std::string_view text) {
+PersonIndex filterByGivenNames(std::shared_ptr<const PersonTable> persons, std::string_view text) {
   const QString part = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   PersonIndex index = FileInto(
-      persons,
+      std::move(persons),
       [&part](const Datensatz& person) {
         return QString::fromUtf8(person.Vornamen.data(), static_cast<qsizetype>(person.Vornamen.size()))
             .contains(part, Qt::CaseInsensitive);
@@ -189,7 +187,12 @@ std::size_t LetterTarget(const PersonIndex& index, int button) {
   return index.groups.size();
 }
 
-std::vector<std::uint32_t> PaneOrder(const SurnameGroup& group) {
+std::string DateSortKeyOf(const Datensatz& person) {
+  // The christening date stands in for a missing birth date, even when it is empty too.
+  return sortierwert(person.Geburtsdatum.empty() ? person.Taufdatum : person.Geburtsdatum);
+}
+
+std::vector<std::uint32_t> PaneOrder(const PersonTable& persons, const SurnameGroup& group) {
   struct Keyed {
     QString folded;  // the field with letter case folded away, compared first
     QString field;   // the given names, a blank and the date sort key
@@ -197,11 +200,15 @@ std::vector<std::uint32_t> PaneOrder(const SurnameGroup& group) {
     std::uint32_t entry;
   };
   std::vector<Keyed> keyed;
-  keyed.reserve(group.entries.size());
-  for (std::size_t i = 0; i < group.entries.size(); ++i) {
-    const IndexEntry& e = group.entries[i];
-    QString field = QString::fromStdString(e.givenNames + " " + e.sortKey);
-    keyed.push_back({foldKey(field), std::move(field), QString::number(e.person), static_cast<std::uint32_t>(i)});
+  keyed.reserve(group.persons.size());
+  std::string text;
+  for (std::size_t i = 0; i < group.persons.size(); ++i) {
+    const Datensatz person = persons[group.persons[i]];
+    text.assign(person.Vornamen);
+    text += ' ';
+    text += DateSortKeyOf(person);
+    QString field = QString::fromStdString(text);
+    keyed.push_back({foldKey(field), std::move(field), QString::number(group.persons[i]), static_cast<std::uint32_t>(i)});
   }
   std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
     int c = QString::compare(a.folded, b.folded, Qt::CaseSensitive);
@@ -215,11 +222,11 @@ std::vector<std::uint32_t> PaneOrder(const SurnameGroup& group) {
   return order;
 }
 
-std::vector<IndexEntry> SortedForPane(const SurnameGroup& group) {
+std::vector<IndexEntry> SortedForPane(const PersonIndex& index, const SurnameGroup& group) {
   std::vector<IndexEntry> sorted;
-  sorted.reserve(group.entries.size());
-  for (std::uint32_t i : group.paneOrder.size() == group.entries.size() ? group.paneOrder : PaneOrder(group))
-    sorted.push_back(group.entries[i]);
+  sorted.reserve(group.persons.size());
+  for (std::uint32_t i : group.paneOrder.size() == group.persons.size() ? group.paneOrder : PaneOrder(*index.table, group))
+    sorted.push_back(index.entry(group.persons[i]));
   return sorted;
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -17,28 +18,32 @@
 
 namespace vnt::persons {
 
-// One person of the index.
+// One person of the index as the windows read it: a view into the index's person table, valid
+// while the index lives.
 struct IndexEntry {
-  std::string givenNames;   // Vornamen as the table holds them
-  std::string sortKey;      // sortierwert of the birth date, or of the christening date without one
-  std::int64_t person = 0;  // number in the person table, from 1
+  std::string_view givenNames;  // Vornamen as the table holds them
+  std::int64_t person = 0;      // number in the person table, from 1
 };
 
-// One surname with its persons in person-number order.
+// One surname with its persons. The index holds person numbers only; their texts stay in the
+// person table.
 struct SurnameGroup {
   std::string surname;  // as the first person filed under it spells it; "?" for persons without
-  std::vector<IndexEntry> entries;
-  std::vector<std::uint32_t> paneOrder;  // indices into entries in the given-name pane's order
+  std::vector<std::uint32_t> persons;    // person numbers, ascending
+  std::vector<std::uint32_t> paneOrder;  // indices into persons in the given-name pane's order
 };
 
 inline constexpr int kLetterButtonCount = 31;  // the letter buttons 0 ("?") to 30 ("Ü")
 
 struct PersonIndex {
+  std::shared_ptr<const PersonTable> table;  // the persons filed; null for an empty index
   std::vector<SurnameGroup> groups;        // ascending under compareSurnames, distinct under it
   std::array<bool, kLetterButtonCount> letters{};  // the letter buttons the surnames belong to
   std::size_t largestGroup = 0;            // the most persons of one surname
   std::int64_t personBound = 0;            // the highest person number of the table
   bool complete = true;                    // false: the build was cancelled part way
+
+  IndexEntry entry(std::uint32_t person) const { return {(*table)[person].Vornamen, person}; }
 };
 
 // The one comparison of surnames (three-way, letter case ignored), used wherever surnames are
@@ -47,11 +52,11 @@ int compareSurnames(const QString& a, const QString& b);
 
 // The full index of every person (`AufbauUmlaut` with its thread): letters by GetButton.
 // `stop` is looked at between persons; a stopped build returns what it filed with `complete` false.
-PersonIndex buildPersonIndex(const PersonTable& persons, std::stop_token stop = {});
+PersonIndex buildPersonIndex(std::shared_ptr<const PersonTable> persons, std::stop_token stop = {});
 
 // The given-name filter (`suchen`): the persons whose given names contain `text`, letter case
 // ignored (the empty text is in every name); letters by EnableButton.
-PersonIndex filterByGivenNames(const PersonTable& persons, std::string_view text);
+PersonIndex filterByGivenNames(std::shared_ptr<const PersonTable> persons, std::string_view text);
 
 // The letter button of a surname (`GetButton`): 0 to 30, "Sch" 20, "St" 21, 0 for the empty
 // surname and for every first character without a button of its own.
@@ -67,12 +72,16 @@ QString LetterCaption(int button);
 // number of surnames.
 std::size_t LetterTarget(const PersonIndex& index, int button);
 
-// The order of the given-name pane (`liste`) as indices into the group's entries: by given names,
+// The date sort key of a person: sortierwert of the birth date, or of the christening date
+// without one.
+std::string DateSortKeyOf(const Datensatz& person);
+
+// The order of the given-name pane (`liste`) as indices into the group's persons: by given names,
 // then date sort key, then the person number compared as text, letter case ignored. The index
 // builders store it in each group.
-std::vector<std::uint32_t> PaneOrder(const SurnameGroup& group);
-// The persons of a surname in that order.
-std::vector<IndexEntry> SortedForPane(const SurnameGroup& group);
+std::vector<std::uint32_t> PaneOrder(const PersonTable& persons, const SurnameGroup& group);
+// The persons of a surname of `index` in that order.
+std::vector<IndexEntry> SortedForPane(const PersonIndex& index, const SurnameGroup& group);
 
 // The dates of the hover tip: the birth date (or christening date), " - ", the death date (or
 // burial date).

@@ -37,10 +37,18 @@ std::vector<std::string> Surnames(const PersonIndex& index) {
   return out;
 }
 
+std::vector<std::int64_t> Numbers(const std::vector<std::uint32_t>& persons) {
+  return {persons.begin(), persons.end()};
+}
+
 std::vector<std::int64_t> Numbers(const std::vector<IndexEntry>& entries) {
   std::vector<std::int64_t> out;
   for (const IndexEntry& e : entries) out.push_back(e.person);
   return out;
+}
+
+std::string SortKey(const PersonIndex& index, std::size_t group, std::size_t row) {
+  return DateSortKeyOf((*index.table)[index.groups[group].persons[row]]);
 }
 
 TEST(PersonIndex, FilesSurnamesSortedAndCaseInsensitivelyGrouped) {
@@ -51,36 +59,80 @@ TEST(PersonIndex, FilesSurnamesSortedAndCaseInsensitivelyGrouped) {
                             {"adler", "Ada", "", ""},
                             {"meier", "Otto", "", ""},
                             {"Zander", "Zoe", "", ""}});
-  const PersonIndex index = buildPersonIndex(*table);
+  const PersonIndex index = buildPersonIndex(table);
   EXPECT_TRUE(index.complete);
   // The empty surname sorts first and is shown as "?"; a group is spelled as first filed.
   EXPECT_EQ(Surnames(index), (std::vector<std::string>{"?", "adler", "Koch", "Meier", "Zander"}));
-  EXPECT_EQ(Numbers(index.groups[3].entries), (std::vector<std::int64_t>{1, 3, 6}));
+  EXPECT_EQ(Numbers(index.groups[3].persons), (std::vector<std::int64_t>{1, 3, 6}));
   EXPECT_EQ(index.largestGroup, 3u);
   EXPECT_EQ(index.personBound, 7);
   // The birth date gives the key; without one the christening date does.
-  EXPECT_EQ(index.groups[2].entries[0].sortKey, "19000312");
-  EXPECT_EQ(index.groups[3].entries[1].sortKey, "19010505");
-  EXPECT_EQ(index.groups[3].entries[0].sortKey, "00000000");
+  EXPECT_EQ(SortKey(index, 2, 0), "19000312");
+  EXPECT_EQ(SortKey(index, 3, 1), "19010505");
+  EXPECT_EQ(SortKey(index, 3, 0), "00000000");
   std::array<bool, kLetterButtonCount> letters{};
   letters[0] = letters[1] = letters[11] = letters[13] = letters[27] = true;
   EXPECT_EQ(index.letters, letters);
 }
 
+// Each surname with its persons in person order (given names, date key, number), then the
+// numbers in pane order.
+std::string Listing(const PersonIndex& index) {
+  std::string out;
+  for (const SurnameGroup& group : index.groups) {
+    out += group.surname + "\t" + std::to_string(group.persons.size()) + "\n";
+    for (std::size_t row = 0; row < group.persons.size(); ++row) {
+      out += "  " + std::string(index.entry(group.persons[row]).givenNames) + "\t";
+      out += DateSortKeyOf((*index.table)[group.persons[row]]) + "\t" + std::to_string(group.persons[row]) + "\n";
+    }
+    out += " pane";
+    for (const IndexEntry& entry : SortedForPane(index, group)) out += " " + std::to_string(entry.person);
+    out += "\n";
+  }
+  return out;
+}
+
+TEST(PersonIndex, EntriesReadFromTheTableKeepPersonsTextsAndOrders) {
+  // No name at all, a name without surname, an empty given name, one surname in three
+  // spellings, twins of the same name and date, and non-ASCII first letters.
+  const auto table = Table({{"M\xC3\xBCller", "Anna ", "3 MAR 1901", ""},
+                            {"", "", "", ""},
+                            {"M\xC3\xBCller", "", "", "1890"},
+                            {"\xC3\x96zt\xC3\xBCrk", "\xC3\x89mile ", "", ""},
+                            {"M\xC3\x9CLLER", "anna ", "ABT 1850", ""},
+                            {"Zander", "Zo\xC3\xAB ", "", ""},
+                            {"", "\xC3\x96laf", "", ""},
+                            {"Adler", "Karl ", "12 DEC 1800", "1 JAN 1700"},
+                            {"\xC3\x98stergaard", "\xC3\x85sa ", "", ""},
+                            {"M\xC3\xBCller", "Anna ", "3 MAR 1901", ""}});
+  const std::string expected =
+      "?\t2\n  \t00000000\t2\n  \xC3\x96laf\t00000000\t7\n pane 2 7\n"
+      "Adler\t1\n  Karl \t18001212\t8\n pane 8\n"
+      "M\xC3\xBCller\t4\n  Anna \t19010303\t1\n  \t18900000\t3\n  anna \t18500000\t5\n  Anna \t19010303\t10\n"
+      " pane 3 5 1 10\n"
+      "Zander\t1\n  Zo\xC3\xAB \t00000000\t6\n pane 6\n"
+      "\xC3\x96zt\xC3\xBCrk\t1\n  \xC3\x89mile \t00000000\t4\n pane 4\n"
+      "\xC3\x98stergaard\t1\n  \xC3\x85sa \t00000000\t9\n pane 9\n";
+  EXPECT_EQ(Listing(buildPersonIndex(table)), expected);
+  // The filter files the same way; "anna" leaves one surname.
+  EXPECT_EQ(Listing(filterByGivenNames(table, "ANNA")),
+            "M\xC3\xBCller\t3\n  Anna \t19010303\t1\n  anna \t18500000\t5\n  Anna \t19010303\t10\n pane 5 1 10\n");
+}
+
 TEST(PersonIndex, KeepsGivenNamesAsFieldsWhateverTheyHold) {
   // A separator inside a name can neither shift fields nor name another person.
   const auto table = Table({{"Muster", "Anna|#|2", "", ""}, {"Muster", "|#|", "", ""}});
-  const PersonIndex index = buildPersonIndex(*table);
+  const PersonIndex index = buildPersonIndex(table);
   ASSERT_EQ(index.groups.size(), 1u);
-  EXPECT_EQ(index.groups[0].entries[0].givenNames, "Anna|#|2");
-  EXPECT_EQ(Numbers(index.groups[0].entries), (std::vector<std::int64_t>{1, 2}));
+  EXPECT_EQ(index.entry(index.groups[0].persons[0]).givenNames, "Anna|#|2");
+  EXPECT_EQ(Numbers(index.groups[0].persons), (std::vector<std::int64_t>{1, 2}));
 }
 
 TEST(PersonIndex, StoppedBuildKeepsWhatItFiledAndSaysSo) {
   const auto table = Table({{"A", "a", "", ""}, {"B", "b", "", ""}, {"C", "c", "", ""}});
   std::stop_source stop;
   stop.request_stop();
-  const PersonIndex index = buildPersonIndex(*table, stop.get_token());
+  const PersonIndex index = buildPersonIndex(table, stop.get_token());
   EXPECT_FALSE(index.complete);
   EXPECT_TRUE(index.groups.empty());
 }
@@ -91,17 +143,17 @@ TEST(PersonIndex, GivenNameFilterMatchesPartsIgnoringCaseOverTheWholeTable) {
                             {"von Berg", "Hans", "", ""},
                             {"Baum", "Marianne", "", ""},
                             {"1848er", "Maria", "", ""}});
-  PersonIndex index = filterByGivenNames(*table, "maria");
+  PersonIndex index = filterByGivenNames(table, "maria");
   EXPECT_EQ(Surnames(index), (std::vector<std::string>{"?", "1848er", "Baum"}));
-  EXPECT_EQ(Numbers(index.groups[2].entries), (std::vector<std::int64_t>{1, 4}));
+  EXPECT_EQ(Numbers(index.groups[2].persons), (std::vector<std::int64_t>{1, 4}));
   std::array<bool, kLetterButtonCount> letters{};
   letters[0] = letters[2] = true;  // "1848er" enables nothing, the empty surname button 0
   EXPECT_EQ(index.letters, letters);
   // A second filter looks at the whole table again.
-  index = filterByGivenNames(*table, "hans");
+  index = filterByGivenNames(table, "hans");
   EXPECT_EQ(Surnames(index), (std::vector<std::string>{"von Berg"}));
   EXPECT_EQ(index.letters, (std::array<bool, kLetterButtonCount>{}));
-  EXPECT_TRUE(filterByGivenNames(*table, "xyz").groups.empty());
+  EXPECT_TRUE(filterByGivenNames(table, "xyz").groups.empty());
 }
 
 TEST(PersonIndex, LetterButtonsOfSurnames) {
@@ -130,15 +182,19 @@ TEST(PersonIndex, LetterButtonScrollsToFirstSurnameOfItsCaption) {
 }
 
 TEST(PersonIndex, PaneOrderIsGivenNamesThenDateThenNumberAsText) {
-  SurnameGroup group{"Muster",
-                     {{"Karl", "19000101", 9},
-                      {"anna", "19100101", 2},
-                      {"Anna Maria", "18000101", 3},
-                      {"Anna", "19000101", 12},
-                      {"Karl", "19000101", 12}},
-                     {}};
-  // "Anna 1910..." before "Anna Maria": a digit of the key sorts before a letter; 12 before 9.
-  EXPECT_EQ(Numbers(SortedForPane(group)), (std::vector<std::int64_t>{12, 2, 3, 12, 9}));
+  PersonIndex index;
+  index.table = Table({{"Other", "", "", ""},
+                       {"Muster", "anna", "1 JAN 1910", ""},
+                       {"Muster", "Anna Maria", "1 JAN 1800", ""},
+                       {"Other", "", "", ""}, {"Other", "", "", ""}, {"Other", "", "", ""},
+                       {"Other", "", "", ""}, {"Other", "", "", ""},
+                       {"Muster", "Karl", "1 JAN 1900", ""},
+                       {"Muster", "Anna", "1 JAN 1900", ""},
+                       {"Other", "", "", ""},
+                       {"Muster", "Karl", "1 JAN 1900", ""}});
+  const SurnameGroup group{"Muster", {2, 3, 9, 10, 12}, {}};
+  // "anna 1910..." before "Anna Maria": a digit of the key sorts before a letter; 12 before 9.
+  EXPECT_EQ(Numbers(SortedForPane(index, group)), (std::vector<std::int64_t>{10, 2, 3, 12, 9}));
 }
 
 TEST(PersonIndex, HoverDatesFallBackToChristeningAndBurial) {

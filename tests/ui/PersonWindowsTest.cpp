@@ -193,7 +193,7 @@ TEST_F(PersonWindowsTest, ASurnameOfManyPersonsIsListedInPaneOrderAndAllKeepsThe
   // "Aaa" is the first surname: a click on the first row of the surname pane chooses it.
   QTest::mouseClick(list->findChild<QWidget*>("Canvas1"), Qt::LeftButton, {}, QPoint(20, 3));
   ASSERT_EQ(list->shownPersons().size(), 3000u);
-  const std::vector<persons::IndexEntry> expected = persons::SortedForPane(list->index()->groups[0]);
+  const std::vector<persons::IndexEntry> expected = persons::SortedForPane(*list->index(), list->index()->groups[0]);
   for (std::size_t row = 0; row < expected.size(); ++row)
     ASSERT_EQ(list->shownPersons()[row].person, expected[row].person) << row;
 

@@ -321,7 +321,7 @@ void PersonListWindow::suchen() {
     if (!source_ || source_->personCount() < 1) return;
     if (!persons_) persons_ = source_->table();
     measureNumbers();
-    auto filtered = std::make_shared<persons::PersonIndex>(persons::filterByGivenNames(*persons_, TextField1->text().toStdString()));
+    auto filtered = std::make_shared<persons::PersonIndex>(persons::filterByGivenNames(persons_, TextField1->text().toStdString()));
     liste_.clear();
     index_ = std::move(filtered);
     for (int i = 0; i < persons::kLetterButtonCount; ++i)
@@ -339,7 +339,7 @@ void PersonListWindow::paintSurnames(QPainter& g) {
   g.setFont(rowFont());
   auto drawRow = [&](long long i, int y0, const QColor& ink) {
     const persons::SurnameGroup& group = index_->groups[static_cast<std::size_t>(i)];
-    const QString n = QString::number(group.entries.size());
+    const QString n = QString::number(group.persons.size());
     const int baseline = y0 + h * 4 / 5;
     g.setPen(ink);
     g.drawText(maxlaenge - QFontMetrics(g.font()).horizontalAdvance(QStringLiteral("(") + n + QStringLiteral(")")), baseline,
@@ -379,7 +379,7 @@ void PersonListWindow::chooseSurnameAt(int y) {
   nachnamenBoxPos_ = row;
   const persons::SurnameGroup& group = index_->groups[static_cast<std::size_t>(row)];
   StaticText1->setText(toQString(group.surname));
-  liste_ = PaneList(group);
+  liste_ = PaneList(*index_, group);
   updatePersonRange();
   ScrollBar2->setValue(0);
   Canvas2->update();
@@ -405,7 +405,7 @@ void PersonListWindow::paintPersons(QPainter& g) {
   const QFontMetrics metrics(rowFont());
   const QColor highlight = palette().color(QPalette::Highlight);
   for (long long i = first; i <= last; ++i) {
-    const persons::IndexEntry& entry = liste_[static_cast<std::size_t>(i)];
+    const persons::IndexEntry entry = liste_[static_cast<std::size_t>(i)];
     const int y0 = static_cast<int>((i - first) * h);
     if (entry.person == angezeigtePerson_) g.fillRect(0, y0, Canvas2->width(), h, highlight);
     else if (i % 2 == 0) g.fillRect(0, y0, Canvas2->width(), h, kPaneBand);

@@ -34,14 +34,15 @@ inline const char* const PersonenlisteFont = "Arial";
 class PaneList {
  public:
   PaneList() = default;
-  explicit PaneList(const persons::SurnameGroup& group) : group_(&group) {}
+  PaneList(const persons::PersonIndex& index, const persons::SurnameGroup& group) : index_(&index), group_(&group) {}
   std::size_t size() const { return group_ ? group_->paneOrder.size() : 0; }
   bool empty() const { return size() == 0; }
-  const persons::IndexEntry& operator[](std::size_t row) const { return group_->entries[group_->paneOrder[row]]; }
-  const persons::IndexEntry& front() const { return (*this)[0]; }
-  void clear() { group_ = nullptr; }
+  persons::IndexEntry operator[](std::size_t row) const { return index_->entry(group_->persons[group_->paneOrder[row]]); }
+  persons::IndexEntry front() const { return (*this)[0]; }
+  void clear() { index_ = nullptr; group_ = nullptr; }
 
  private:
+  const persons::PersonIndex* index_ = nullptr;
   const persons::SurnameGroup* group_ = nullptr;
 };
 
