@@ -47,7 +47,6 @@ void RecordTableModel::setDocument(LineTable* lines, std::vector<LineIndex> reco
   lines_ = lines;
   records_ = std::move(recordLines);
   topNodes_.clear();
-  topNodes_.resize(records_.size());
   messages_.clear();
   endResetModel();
 }
@@ -77,8 +76,8 @@ RecordTableModel::Node* RecordTableModel::nodeOf(const QModelIndex& index) const
   if (!index.isValid() || !messages_.isEmpty()) return nullptr;
   auto* parentNode = static_cast<Node*>(index.internalPointer());
   if (!parentNode) {
-    if (index.row() < 0 || index.row() >= static_cast<int>(topNodes_.size())) return nullptr;
-    return topNodes_[static_cast<std::size_t>(index.row())].get();
+    const auto found = topNodes_.find(index.row());
+    return found == topNodes_.end() ? nullptr : found->second.get();
   }
   if (index.row() < 0 || index.row() >= static_cast<int>(parentNode->children.size())) return nullptr;
   return parentNode->children[static_cast<std::size_t>(index.row())].get();
@@ -93,8 +92,9 @@ RecordTableModel::Node* RecordTableModel::ensureNode(const QModelIndex& index) {
   node->line = records_[row];
   node->row = index.row();
   node->expandable = !isTrailer(lineText(node->line));
-  topNodes_[row] = std::move(node);
-  return topNodes_[row].get();
+  Node* made = node.get();
+  topNodes_[index.row()] = std::move(node);
+  return made;
 }
 
 LineIndex RecordTableModel::lineOf(const QModelIndex& index) const {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "document/LineTable.h"
@@ -88,7 +89,8 @@ class RecordTableModel : public QAbstractItemModel {
 
   LineTable* lines_ = nullptr;
   std::vector<LineIndex> records_;
-  std::vector<std::unique_ptr<Node>> topNodes_;  // made on first expansion of a top-level row
+  // The nodes of top-level rows opened at least once, by row: a few among many thousand rows.
+  std::unordered_map<int, std::unique_ptr<Node>> topNodes_;
   QStringList messages_;
   ShadeFunction shade_;
   std::function<void(LineIndex)> edited_;
