@@ -5,7 +5,9 @@
 # then runs `varnolt-bench --findings` on the same file and prints its peak.
 # Usage: scripts/window-peak.sh [FILE.ged]   (VNT_BENCH_BUILD_DIR names the Release build;
 #        VNT_WINDOW_SHOT=FILE.png keeps a screenshot of the end state; VNT_WINDOW_WRAP runs the
-#        program under a tool, e.g. VNT_WINDOW_WRAP="heaptrack -o /tmp/window")
+#        program under a tool, e.g. VNT_WINDOW_WRAP="heaptrack -o /tmp/window";
+#        VNT_WINDOW_AUTOSTART=1 lets the analysis start by itself after the load, as the
+#        preference does, instead of the click)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD_DIR="${VNT_BENCH_BUILD_DIR:-$here/build-release}"
@@ -20,6 +22,11 @@ cmake --build "$BUILD_DIR" --target varnolt varnolt-bench >/dev/null
 
 export HOME="$(mktemp -d)"   # a fresh user: no preferences, windows in their default places
 trap 'rm -rf "$HOME"' EXIT
+if [ -n "${VNT_WINDOW_AUTOSTART:-}" ]; then
+  mkdir -p "$HOME/.config/VNT"
+  printf '25.05.2004\nAnalyseAutostart: True\n' > "$HOME/.config/VNT/VNT.pref"
+fi
+export VNT_WINDOW_AUTOSTART="${VNT_WINDOW_AUTOSTART:-}"
 export VNT_PROGRAM="$BUILD_DIR/varnolt" VNT_FILE="$file" VNT_WINDOW_SHOT="${VNT_WINDOW_SHOT:-}"
 export VNT_WINDOW_WRAP="${VNT_WINDOW_WRAP:-}"
 
@@ -49,11 +56,13 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   settle 1
   xdotool key Return
   settle 3
-  memory "loaded, person list:"
-  window=$(xdotool search --onlyvisible --pid $pid --name "^Varnolt" | head -1)
-  # The analysis button: the second tool button of the main window.
-  xdotool mousemove --window "$window" 112 35 click 1
-  settle 3
+  if [ -z "$VNT_WINDOW_AUTOSTART" ]; then
+    memory "loaded, person list:"
+    window=$(xdotool search --onlyvisible --pid $pid --name "^Varnolt" | head -1)
+    # The analysis button: the second tool button of the main window.
+    xdotool mousemove --window "$window" 112 35 click 1
+    settle 3
+  fi
   memory "analysed:"
   [ -n "$VNT_WINDOW_SHOT" ] && import -window root "$VNT_WINDOW_SHOT"
   kill $pid
