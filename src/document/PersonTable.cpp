@@ -196,7 +196,11 @@ PersonTable MakePersonTable(const LineTable& lines, const std::vector<PersonReco
     std::size_t textBytes = 0;
     for (const PersonTable& piece : pieces) textBytes += piece.textBytes();
     persons.reserve(records.size(), textBytes);
-    for (const PersonTable& piece : pieces) persons.append(piece);
+    // Each piece goes as soon as it is joined, so the table and all its pieces never coexist.
+    for (PersonTable& piece : pieces) {
+      persons.append(piece);
+      piece = PersonTable();
+    }
   } else {
     addPersons(lines, records, 0, records.size(), persons);
   }
