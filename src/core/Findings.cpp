@@ -10,6 +10,9 @@ namespace vnt {
 namespace {
 
 constexpr const char* kSeparator = "|#|";
+// Chunks grow from the first size to the full one, so that a store of a few texts (the buffer of
+// one part of a run) takes little.
+constexpr std::size_t kFirstChunkBytes = 4096;
 constexpr std::size_t kChunkBytes = 1 << 20;
 // Texts at least this long get a chunk of their own, so one long text wastes no chunk space.
 constexpr std::size_t kOwnChunkBytes = kChunkBytes / 8;
@@ -48,10 +51,12 @@ const char* StringPool::store(std::string_view text) {
     return data;
   }
   if (chunks_.empty() || chunkUsed_ + text.size() > chunkSize_) {
-    chunks_.push_back(std::make_unique_for_overwrite<char[]>(kChunkBytes));
-    chunkSize_ = kChunkBytes;
+    std::size_t size = chunkSize_ == 0 ? kFirstChunkBytes : std::min(kChunkBytes, 2 * chunkSize_);
+    while (size < text.size()) size *= 2;  // below kOwnChunkBytes, so at most kChunkBytes
+    chunks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+    chunkSize_ = size;
     chunkUsed_ = 0;
-    bytes_ += kChunkBytes;
+    bytes_ += size;
   }
   char* data = chunks_.back().get() + chunkUsed_;
   std::memcpy(data, text.data(), text.size());
@@ -89,6 +94,27 @@ std::uint32_t StringPool::intern(std::string_view text) {
 
 std::size_t StringPool::memoryBytes() const {
   return bytes_ + spans_.capacity() * sizeof(Span) + slots_.capacity() * sizeof(std::uint32_t);
+}
+
+// ---------------------------------------------------------------------------------------------
+// FindingRecords
+
+const FindingRecord& FindingRecords::at(std::size_t index) const {
+  if (index >= size_) throw std::out_of_range("no finding with this number");
+  return (*this)[index];
+}
+
+void FindingRecords::push_back(const FindingRecord& record) {
+  const std::size_t block = size_ / kBlockRecords;
+  if (block == blocks_.size()) blocks_.push_back(std::make_unique<Slot[]>(kBlockRecords));
+  std::construct_at(&blocks_[block][size_ % kBlockRecords].record, record);
+  ++size_;
+}
+
+void FindingRecords::clear(bool keepFirstBlock) {
+  blocks_.resize(keepFirstBlock ? std::min<std::size_t>(blocks_.size(), 1) : 0);
+  if (!keepFirstBlock) blocks_.shrink_to_fit();
+  size_ = 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -146,9 +172,6 @@ void FindingStore::append(const FindingStore& other, std::optional<std::uint8_t>
 
 void FindingStore::appendLocked(const FindingStore& other, std::optional<std::uint8_t> origin) {
   if (!texts_) texts_ = other.texts_;
-  // Grow by at least half, so that many batches cost no more copying than one.
-  const std::size_t needed = records_.size() + other.records_.size();
-  if (needed > records_.capacity()) records_.reserve(std::max(needed, records_.capacity() + records_.capacity() / 2));
   // The other pool's ids, each looked up here once however many records name it.
   std::vector<std::uint32_t> ids(other.pool_.count(), UINT32_MAX);
   ids[0] = 0;
@@ -156,7 +179,8 @@ void FindingStore::appendLocked(const FindingStore& other, std::optional<std::ui
     if (ids[id] == UINT32_MAX) ids[id] = internLocked(other.pool_.view(id));
     return ids[id];
   };
-  for (FindingRecord record : other.records_) {
+  for (std::size_t k = 0; k < other.records_.size(); ++k) {
+    FindingRecord record = other.records_[k];
     record.area = idFor(record.area);
     record.var1 = idFor(record.var1);
     record.var2 = idFor(record.var2);
@@ -249,11 +273,11 @@ std::vector<Finding> FindingStore::takeFrom(std::size_t from) const {
 void FindingStore::clear() {
   std::lock_guard lock(mutex_);
   clearLocked();
-  records_.shrink_to_fit();
+  records_.clear();
 }
 
 void FindingStore::clearLocked() {
-  records_.clear();
+  records_.clear(true);
   pool_.clear();
   lastId_ = 0;
   for (std::size_t& count : counts_) count = 0;
@@ -268,8 +292,10 @@ std::vector<FindingRecord> FindingStore::records(std::size_t from, std::size_t l
   std::lock_guard lock(mutex_);
   if (from >= records_.size()) return {};
   const std::size_t n = std::min(limit, records_.size() - from);
-  return {records_.begin() + static_cast<std::ptrdiff_t>(from),
-          records_.begin() + static_cast<std::ptrdiff_t>(from + n)};
+  std::vector<FindingRecord> result;
+  result.reserve(n);
+  for (std::size_t k = from; k < from + n; ++k) result.push_back(records_[k]);
+  return result;
 }
 
 std::string_view FindingStore::text(std::uint32_t id) const {
@@ -302,7 +328,7 @@ const TextList* FindingStore::texts() const {
 
 std::size_t FindingStore::memoryBytes() const {
   std::lock_guard lock(mutex_);
-  return records_.capacity() * sizeof(FindingRecord) + pool_.memoryBytes();
+  return records_.memoryBytes() + pool_.memoryBytes();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -85,6 +85,37 @@ struct FindingRecord {
   bool closing() const { return form == MessageForm::Closing; }
 };
 
+// The records of a store in fixed blocks: growing never copies the records nor leaves a large
+// part of an array unused, as a vector's doubling does. Not thread-safe.
+class FindingRecords {
+ public:
+  static constexpr std::size_t kBlockRecords = 4096;
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const FindingRecord& operator[](std::size_t index) const {
+    return blocks_[index / kBlockRecords][index % kBlockRecords].record;
+  }
+  const FindingRecord& at(std::size_t index) const;
+  void push_back(const FindingRecord& record);
+  // Empties the list; `keepFirstBlock` keeps one block for the records to come (a buffer that is
+  // handed over and filled again).
+  void clear(bool keepFirstBlock = false);
+  std::size_t memoryBytes() const {
+    return blocks_.size() * kBlockRecords * sizeof(FindingRecord) + blocks_.capacity() * sizeof(blocks_[0]);
+  }
+
+ private:
+  // A place for one record, left untouched until a record is put there: a block only takes the
+  // memory its records use.
+  union Slot {
+    Slot() {}
+    FindingRecord record;
+  };
+  std::vector<std::unique_ptr<Slot[]>> blocks_;
+  std::size_t size_ = 0;
+};
+
 class FindingStore {
  public:
   FindingStore() = default;
@@ -154,7 +185,7 @@ class FindingStore {
 
   mutable std::mutex mutex_;
   const TextList* texts_ = nullptr;
-  std::vector<FindingRecord> records_;
+  FindingRecords records_;
   StringPool pool_;
   std::uint32_t lastId_ = 0;  // the text interned last: repeated texts skip the hash lookup
   std::size_t counts_[4] = {0, 0, 0, 0};
