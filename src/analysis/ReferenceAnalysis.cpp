@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -44,74 +45,93 @@ std::uint64_t FoldedHash(std::string_view text) {
 // The identifiers that level-0 lines define. Identifiers that differ only in letter case are one
 // identifier, as in the record dictionaries. The table is cut into shards by the identifier's
 // hash, so that the shards fill in parallel, each from the definitions in file order; each shard
-// is a flat table (entries in order and open slots holding an entry's number + 1). Once filled,
-// reference() may be called from several threads at once.
+// is a flat table of entries (the first defining line, 32 bits of the hash, whether nothing has
+// pointed to it yet) and open slots holding an entry's number + 1. An identifier's text is read
+// from its line, so the table holds no copy of it. Once filled, reference() may be called from
+// several threads at once.
 class IdentifierTable {
  public:
   static constexpr std::size_t kShards = 16;
   static std::size_t ShardOf(std::uint64_t hash) { return static_cast<std::size_t>(hash >> 60); }
+  static std::uint32_t KeyOf(std::uint64_t hash) { return static_cast<std::uint32_t>(hash); }
 
-  struct Entry {
-    std::string_view id;
-    int value;  // the first defining line number while nothing points to it, else 0
-  };
+  explicit IdentifierTable(const CheckContext& ctx) : ctx_(&ctx) {}
 
-  // Adds `id` (whose FoldedHash is `hash`) with `value`; false when it was already there (it
-  // keeps its first value). Only one thread may add to one shard.
-  bool add(std::uint64_t hash, std::string_view id, int value) { return shards_[ShardOf(hash)].add(hash, id, value); }
+  // Room for `count` identifiers in `shard`, so that filling it never grows it.
+  void reserve(std::size_t shard, std::size_t count) { shards_[shard].reserve(count); }
+  // Adds the identifier that line `line` defines (`key`: KeyOf its FoldedHash, in `shard`);
+  // `reported`: it is reported when nothing points to it. False when it was already there (it
+  // keeps its first line). Only one thread may add to one shard.
+  bool add(std::size_t shard, std::uint32_t key, int line, bool reported) {
+    return shards_[shard].add(*this, key, line, reported);
+  }
   // Marks `id` as referenced; false when no record defines it.
   bool reference(std::string_view id) {
     const std::uint64_t hash = FoldedHash(id);
-    return shards_[ShardOf(hash)].reference(hash, id);
+    return shards_[ShardOf(hash)].reference(*this, KeyOf(hash), id);
   }
-  // The entries nothing points to that carry a line, in the order of their first definition.
-  std::vector<Entry> unreferenced() const {
-    std::vector<Entry> result;
+  // The defining lines of the reported identifiers nothing points to, in file order.
+  std::vector<int> unreferenced() const {
+    std::vector<int> result;
     for (const Shard& shard : shards_)
-      for (const Entry& entry : shard.entries)
-        if (entry.value > 0) result.push_back(entry);
-    std::sort(result.begin(), result.end(), [](const Entry& a, const Entry& b) { return a.value < b.value; });
+      for (std::size_t k = 0; k < shard.lines.size(); ++k)
+        if (shard.unreferenced[k] != 0) result.push_back(static_cast<int>(shard.lines[k]));
+    std::sort(result.begin(), result.end());
     return result;
   }
 
  private:
+  std::string_view idOf(std::uint32_t line) const { return TagOf(ctx_->line(static_cast<int>(line))); }
+
   struct Shard {
-    std::vector<Entry> entries;
-    std::vector<std::uint64_t> hashes;  // by entry
+    std::vector<std::uint32_t> lines;         // by entry: its first defining line
+    std::vector<std::uint32_t> keys;          // by entry
+    std::vector<std::uint8_t> unreferenced;   // by entry: 1 while reported and not pointed to
     std::vector<std::uint32_t> slots = std::vector<std::uint32_t>(64, 0);
 
-    bool add(std::uint64_t hash, std::string_view id, int value) {
+    void reserve(std::size_t count) {
+      lines.reserve(count);
+      keys.reserve(count);
+      unreferenced.reserve(count);
+      std::size_t size = 64;
+      while (size < 2 * count) size *= 2;
+      if (size > slots.size()) rehash(size);
+    }
+    bool add(const IdentifierTable& table, std::uint32_t key, int line, bool reported) {
       const std::size_t mask = slots.size() - 1;
-      std::size_t at = hash & mask;
+      const std::string_view id = table.idOf(static_cast<std::uint32_t>(line));
+      std::size_t at = key & mask;
       for (; slots[at] != 0; at = (at + 1) & mask)
-        if (hashes[slots[at] - 1] == hash && IEquals(entries[slots[at] - 1].id, id)) return false;
-      entries.push_back({id, value});
-      hashes.push_back(hash);
-      slots[at] = static_cast<std::uint32_t>(entries.size());
-      if (entries.size() * 2 > slots.size()) grow();
+        if (keys[slots[at] - 1] == key && IEquals(table.idOf(lines[slots[at] - 1]), id)) return false;
+      lines.push_back(static_cast<std::uint32_t>(line));
+      keys.push_back(key);
+      unreferenced.push_back(reported ? 1 : 0);
+      slots[at] = static_cast<std::uint32_t>(lines.size());
+      if (lines.size() * 2 > slots.size()) rehash(slots.size() * 2);
       return true;
     }
-    bool reference(std::uint64_t hash, std::string_view id) {
+    bool reference(const IdentifierTable& table, std::uint32_t key, std::string_view id) {
       const std::size_t mask = slots.size() - 1;
-      for (std::size_t at = hash & mask; slots[at] != 0; at = (at + 1) & mask) {
+      for (std::size_t at = key & mask; slots[at] != 0; at = (at + 1) & mask) {
         const std::uint32_t k = slots[at] - 1;
-        if (hashes[k] != hash || !IEquals(entries[k].id, id)) continue;
-        std::atomic_ref<int>(entries[k].value).store(0, std::memory_order_relaxed);
+        if (keys[k] != key || !IEquals(table.idOf(lines[k]), id)) continue;
+        std::atomic_ref<std::uint8_t>(unreferenced[k]).store(0, std::memory_order_relaxed);
         return true;
       }
       return false;
     }
-    void grow() {
-      std::vector<std::uint32_t> wider(slots.size() * 2, 0);
-      const std::size_t mask = wider.size() - 1;
-      for (std::uint32_t k = 0; k < entries.size(); ++k) {
-        std::size_t at = hashes[k] & mask;
+    void rehash(std::size_t size) {
+      std::vector<std::uint32_t> wider(size, 0);
+      const std::size_t mask = size - 1;
+      for (std::uint32_t k = 0; k < lines.size(); ++k) {
+        std::size_t at = keys[k] & mask;
         while (wider[at] != 0) at = (at + 1) & mask;
         wider[at] = k + 1;
       }
       slots.swap(wider);
     }
   };
+  const CheckContext* ctx_;
   std::array<Shard, kShards> shards_;
 };
 
@@ -232,11 +252,15 @@ int FoldedCompare(std::string_view a, std::string_view b) {
 // ranges that are collected and sorted in parallel; joining them is a copy.
 class LinkIndex {
  public:
+  // A link line: the index of its record's level-0 line, and its own index with its kind in the
+  // top two bits (eight bytes a link; the index of a long file's last line is far below 2^30).
   struct Link {
-    std::uint32_t record;  // the index of the record's level-0 line
-    std::uint32_t line;    // the index of the link line
-    LinkKind kind;
+    std::uint32_t record;
+    std::uint32_t lineAndKind;
+    std::uint32_t line() const { return lineAndKind & kLineBits; }
+    LinkKind kind() const { return static_cast<LinkKind>(lineAndKind >> 30); }
   };
+  static constexpr std::uint32_t kLineBits = (1u << 30) - 1;
   // The links of one line range: those of records that begin before it first, unsorted (the
   // record is not known there), then each record's links sorted.
   struct Part {
@@ -248,6 +272,7 @@ class LinkIndex {
   explicit LinkIndex(const CheckContext& ctx) : ctx_(&ctx) {}
 
   void collect(int from, int to, Part& part) const {
+    if (static_cast<std::uint32_t>(to) > kLineBits) throw std::length_error("too many lines for the link index");
     std::uint32_t record = kEarlierRecord;
     for (int j = from; j < to; ++j) {
       const std::string_view line = ctx_->line(j);
@@ -258,7 +283,7 @@ class LinkIndex {
       } else if (level == 1) {
         const LinkKind kind = KindOf(TagOf(line));
         if (kind == LinkKind::None) continue;
-        part.links.push_back(Link{record, static_cast<std::uint32_t>(j), kind});
+        part.links.push_back(Link{record, static_cast<std::uint32_t>(j) | static_cast<std::uint32_t>(kind) << 30});
         if (record == kEarlierRecord) ++part.earlier;
       }
     }
@@ -308,11 +333,11 @@ class LinkIndex {
     const auto r = static_cast<std::uint32_t>(record);
     const auto at = std::lower_bound(links_.begin(), links_.end(), 0, [&](const Link& link, int) {
       if (link.record != r) return link.record < r;
-      if (link.kind != kind) return link.kind < kind;
-      return FoldedCompare(idAt(link.line), id) < 0;
+      if (link.kind() != kind) return link.kind() < kind;
+      return FoldedCompare(idAt(link.line()), id) < 0;
     });
-    if (at == links_.end() || at->record != r || at->kind != kind || !IEquals(idAt(at->line), id)) return -1;
-    return at->line;
+    if (at == links_.end() || at->record != r || at->kind() != kind || !IEquals(idAt(at->line()), id)) return -1;
+    return at->line();
   }
 
   // The link lines of the record whose level-0 line is `record`, in file order.
@@ -321,7 +346,7 @@ class LinkIndex {
     const auto byRecord = [](const Link& link, std::int64_t r) { return link.record < r; };
     for (auto at = std::lower_bound(links_.begin(), links_.end(), record, byRecord);
          at != links_.end() && at->record == record; ++at)
-      lines.push_back(at->line);
+      lines.push_back(at->line());
     std::sort(lines.begin(), lines.end());
   }
 
@@ -337,9 +362,9 @@ class LinkIndex {
       while (groupEnd != end && groupEnd->record == begin->record) ++groupEnd;
       if (groupEnd - begin > 1)
         std::sort(begin, groupEnd, [this](const Link& x, const Link& y) {
-          if (x.kind != y.kind) return x.kind < y.kind;
-          const int order = FoldedCompare(idAt(x.line), idAt(y.line));
-          return order != 0 ? order < 0 : x.line < y.line;
+          if (x.kind() != y.kind()) return x.kind() < y.kind();
+          const int order = FoldedCompare(idAt(x.line()), idAt(y.line()));
+          return order != 0 ? order < 0 : x.line() < y.line();
         });
       begin = groupEnd;
     }
@@ -482,6 +507,7 @@ class CrossReferences {
         last_(ctx.lineCount() - 1),
         // The header line is the one line not examined; a record on the first line takes part.
         first_(last_ >= 0 && IEquals(TrimText(ctx.line(0)), "0 HEAD") ? 1 : 0),
+        ids_(ctx),
         linkIndex_(ctx) {
     const auto lines = static_cast<std::size_t>(std::max(1, ctx.lineCount()));
     ranges_ = std::clamp<std::size_t>(ranges, 1, lines);
@@ -524,9 +550,9 @@ class CrossReferences {
       handOver(syntax_);
       handOver(pointers_);
       if (!failed_) {
-        for (const IdentifierTable::Entry& entry : ids_.unreferenced()) {
+        for (const int line : ids_.unreferenced()) {
           if (ctx_.stopRequested() || !slot_.goOn()) break;
-          ctx_.note(idArea_, entry.value - 1, 244, entry.id);
+          ctx_.note(idArea_, line, 244, TagOf(ctx_.line(line)));
         }
       }
     }
@@ -568,8 +594,11 @@ class CrossReferences {
           if ((i & 0xFFF) == 0 && ctx_.stopRequested()) return;
           const std::string_view line = ctx_.line(i);
           if (!DefinesIdentifier(line)) continue;
+          // Individuals are not reported when nothing points to them.
           const bool person = IEquals(TrimText(NthField(line, " ", 3)), "INDI");
-          definitions_[r].push_back(Definition{FoldedHash(TagOf(line)), i, person});
+          const std::uint64_t hash = FoldedHash(TagOf(line));
+          definitions_[r][IdentifierTable::ShardOf(hash)].push_back(
+              Definition{IdentifierTable::KeyOf(hash), static_cast<std::uint32_t>(i) | (person ? kPersonBit : 0)});
         }
       }
       if (familyLinks) linkIndex_.collect(from, to, linkParts_[r]);
@@ -582,11 +611,16 @@ class CrossReferences {
   // first definition of each stays and every later one is a duplicate.
   void fillShard(std::size_t shard) {
     try {
-      for (const std::vector<Definition>& definitions : definitions_)
-        for (const Definition& d : definitions)
-          if (IdentifierTable::ShardOf(d.hash) == shard &&
-              !ids_.add(d.hash, TagOf(ctx_.line(d.line)), d.person ? 0 : d.line + 1))
-            shardDuplicates_[shard].push_back(d.line);
+      std::size_t count = 0;
+      for (const Definitions& definitions : definitions_) count += definitions[shard].size();
+      ids_.reserve(shard, count);
+      for (Definitions& definitions : definitions_) {
+        for (const Definition& d : definitions[shard]) {
+          const int line = static_cast<int>(d.line & ~kPersonBit);
+          if (!ids_.add(shard, d.key, line, (d.line & kPersonBit) == 0)) shardDuplicates_[shard].push_back(line);
+        }
+        std::vector<Definition>().swap(definitions[shard]);
+      }
     } catch (...) {
       lineFailure(ctx_);
     }
@@ -665,13 +699,16 @@ class CrossReferences {
   const int first_;
   std::size_t ranges_ = 1;
 
+  // A line that defines an identifier: KeyOf its hash, and the line with kPersonBit set for an
+  // individual's record.
   struct Definition {
-    std::uint64_t hash;  // of the identifier
-    int line;
-    bool person;
+    std::uint32_t key;
+    std::uint32_t line;
   };
+  static constexpr std::uint32_t kPersonBit = 1u << 31;
+  using Definitions = std::array<std::vector<Definition>, IdentifierTable::kShards>;  // by shard
   IdentifierTable ids_;
-  std::vector<std::vector<Definition>> definitions_;  // by range
+  std::vector<Definitions> definitions_;  // by range
   std::array<std::vector<int>, IdentifierTable::kShards> shardDuplicates_;
   std::vector<int> duplicates_;  // lines whose identifier an earlier line defines, in file order
   std::vector<LinkIndex::Part> linkParts_;
