@@ -58,21 +58,26 @@ struct ScopeExit {
 // ---------------------------------------------------------------------------------------------
 // Record start lines
 
-RunRecordIndex RunRecordIndex::Build(const LineTable& lines, std::shared_ptr<const RecordIndex> records) {
-  RunRecordIndex index;
-  std::shared_ptr<RecordIndex> built;
-  if (!records) built = std::make_shared<RecordIndex>();
+RunRecordIndex::StartLines RunRecordIndex::StartLinesOf(const LineTable& lines) {
+  StartLines starts;
+  const std::size_t count = lines.size();
+  for (std::size_t i = 0; i < count; ++i)
+    if (const auto type = RecordLineType(lines[i])) starts[static_cast<std::size_t>(*type)].push_back(static_cast<LineIndex>(i));
+  return starts;
+}
+
+std::shared_ptr<const RecordIndex> RunRecordIndex::DictionariesOf(const LineTable& lines,
+                                                                  std::shared_ptr<const RecordIndex> index) {
+  if (index) return index;
+  auto built = std::make_shared<RecordIndex>();
   const std::size_t count = lines.size();
   for (std::size_t i = 0; i < count; ++i) {
     const std::string_view line = lines[i];
-    const auto type = RecordLineType(line);
-    if (!type) continue;
-    index.starts[static_cast<std::size_t>(*type)].push_back(static_cast<LineIndex>(i));
     // As the record table build does: a repeated identifier takes the later record's ordinal.
-    if (built) built->dictionary(*type).set(RecordKey(line, *type), static_cast<std::int64_t>(i));
+    if (const auto type = RecordLineType(line))
+      built->dictionary(*type).set(RecordKey(line, *type), static_cast<std::int64_t>(i));
   }
-  index.dictionaries = records ? std::move(records) : std::shared_ptr<const RecordIndex>(std::move(built));
-  return index;
+  return built;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -247,8 +252,9 @@ void AnalysisRun::DriverMain() {
     if (!IEquals(TrimText(lines[lines.size() - 1]), "0 TRLR"))
       Record(T(299), FindingCategory::Error, 0, 302);
 
-    // Record start lines and the marks of referenced records.
-    records_ = RunRecordIndex::Build(lines, input_.records);
+    // The record dictionaries and the marks of referenced records; the record start lines are
+    // found alongside the tasks that do not need them.
+    records_.dictionaries = RunRecordIndex::DictionariesOf(lines, input_.records);
     auto size = [&](std::vector<std::uint8_t>& marks, RecordType type) { marks.assign(records_.count(type), 0); };
     size(FAM, RecordType::FAM);
     size(INDI, RecordType::INDI);
@@ -307,20 +313,28 @@ void AnalysisRun::DriverMain() {
   waitCondition_.notify_all();
 }
 
-// The slices of one record task. Each slice collects its findings; slice 0 hands them on in
-// batches as it goes, each later slice once every slice before it has ended, so the findings of
-// one record type come out in file order however the threads interleave.
-struct AnalysisRun::Slices {
+// The records of one record task, cut into chunks of a fixed number of records that the task's
+// jobs take in file order from a shared counter, so that a faster worker takes more of them. Each
+// chunk collects its findings; chunk 0 hands them on in batches as it goes, each later chunk once
+// every chunk before it has ended, so the findings of one record type come out in file order
+// however the threads interleave.
+struct AnalysisRun::RecordChunks {
+  std::size_t records = 0;
+  std::size_t perChunk = 1;
   std::size_t count = 1;
-  std::vector<std::unique_ptr<FindingStore>> held;  // by slice
+  std::atomic<std::size_t> taken{0};                // the next chunk to take
+  std::vector<std::unique_ptr<FindingStore>> held;  // by chunk, from its start until it is handed on
   std::vector<bool> ended;
-  std::size_t next = 0;  // the first slice whose findings are not yet in the run's store
+  std::size_t next = 0;  // the first chunk whose findings are not yet in the run's store
   std::mutex mutex;
 };
 
 namespace {
 // Findings a task hands over to the run's store at once.
 constexpr std::size_t kFindingBatch = 4096;
+// Records a record task's job takes at once: a few milliseconds of work at most, so that no worker
+// is left with a long piece at the end.
+constexpr std::size_t kRecordsPerChunk = 1024;
 std::uint8_t OriginOf(Task task) { return static_cast<std::uint8_t>(static_cast<int>(task) + 1); }
 }  // namespace
 
@@ -332,14 +346,11 @@ std::size_t AnalysisRun::PartsWanted() const {
 void AnalysisRun::RunTasks() {
   const bool synchronous = options_.synchronous;
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  const int slicesWanted = synchronous ? 1 : options_.recordSlices > 0 ? options_.recordSlices : cores;
 
   // One worker per core; a one-thread run runs every job where it is submitted, in task order.
   WorkerPool pool(synchronous ? 0 : cores);
   workers_ = pool.workerCount() > 0 ? &pool : nullptr;
-  std::array<Slices, kRecordTypeCount> slicing;
-  std::vector<std::function<void()>> jobs;
-  std::vector<std::function<void()>> first;  // the longest task, queued before the others
+  std::array<RecordChunks, kRecordTypeCount> chunking;
   ScopeExit done{[this, &pool] {
     pool.waitIdle();
     workers_ = nullptr;
@@ -355,91 +366,100 @@ void AnalysisRun::RunTasks() {
     }
   };
 
+  // The analyses need no record start lines: they start first, the longest of them ahead of the
+  // others, and the marks of referenced records after them.
+  std::vector<std::function<void()>> jobs;
   for (const TaskFacts& facts : kTaskFacts) {
+    if (facts.kind == TaskKind::Records) continue;
     const Task task = facts.task;
-    if (facts.kind == TaskKind::Records) {
-      const RecordType type = facts.records;
-      const auto& starts = records_.of(type);
-      // Big record types go in slices; the submission task checks only the first record anyway.
-      constexpr std::size_t kMinSlice = 2000;
-      std::size_t count = 1;
-      if (type != RecordType::SUBN && starts.size() > kMinSlice)
-        count = std::min<std::size_t>(static_cast<std::size_t>(slicesWanted), starts.size() / kMinSlice);
-      Slices& slices = slicing[static_cast<std::size_t>(type)];
-      slices.count = std::max<std::size_t>(count, 1);
-      slices.ended.assign(slices.count, false);
-      slices.held.resize(slices.count);
-      for (auto& held : slices.held) held = std::make_unique<FindingStore>();
-      slices.held[0]->forwardTo(findings, OriginOf(task), kFindingBatch);
-      for (std::size_t k = 0; k < slices.count; ++k) {
-        const std::size_t from = starts.size() * k / slices.count;
-        const std::size_t to = starts.size() * (k + 1) / slices.count;
-        auto job = [this, task, &slices, k, from, to, runTask] {
-          FindingStore& sink = *slices.held[k];
-          CheckContext ctx(input_.lines, config_, *texts_, sink, stop_.get_token());
-          runTask(task, sink, [&] { RecordTaskSlice(task, ctx, from, to); });
-          SliceEnded(task, slices, k);
-        };
-        // A task without records ends right here.
-        if (starts.empty()) job();
-        else jobs.push_back(std::move(job));
-      }
-    } else {
-      const AnalysisTaskFn body =
-          options_.analysisTasks ? options_.analysisTasks(task) : AnalysisTaskFn(AnalysisTaskFor(task));
-      if (!body) {
-        TaskEnded(task);  // no analysis for it: ready at once
-        continue;
-      }
-      auto job = [this, task, runTask, body] {
-        FindingStore sink;
-        sink.forwardTo(findings, OriginOf(task), kFindingBatch);
-        CheckContext ctx(input_.lines, config_, *texts_, sink, stop_.get_token());
-        runTask(task, sink, [&] { body(*this, ctx); });
-        sink.flush();
-        TaskEnded(task);
-      };
-      (facts.kind == TaskKind::References && !synchronous ? first : jobs).push_back(std::move(job));
+    const AnalysisTaskFn body =
+        options_.analysisTasks ? options_.analysisTasks(task) : AnalysisTaskFn(AnalysisTaskFor(task));
+    if (!body) {
+      TaskEnded(task);  // no analysis for it: ready at once
+      continue;
     }
+    auto job = [this, task, runTask, body] {
+      FindingStore sink;
+      sink.forwardTo(findings, OriginOf(task), kFindingBatch);
+      CheckContext ctx(input_.lines, config_, *texts_, sink, stop_.get_token());
+      runTask(task, sink, [&] { body(*this, ctx); });
+      sink.flush();
+      TaskEnded(task);
+    };
+    if (facts.kind == TaskKind::References && !synchronous) pool.submit(std::move(job));
+    else jobs.push_back(std::move(job));
   }
-  for (auto& job : first) pool.submit(std::move(job));
   for (auto& job : jobs) pool.submit(std::move(job));
   pool.submit([this] { MarkReferencedRecords(); });
+
+  // Meanwhile the record start lines, here; the record tasks start once they are there.
+  records_.starts = RunRecordIndex::StartLinesOf(input_.lines);
+  const std::size_t perChunk = options_.recordsPerChunk > 0 ? options_.recordsPerChunk : kRecordsPerChunk;
+  for (const TaskFacts& facts : kTaskFacts) {
+    if (facts.kind != TaskKind::Records) continue;
+    const Task task = facts.task;
+    const RecordType type = facts.records;
+    RecordChunks& chunks = chunking[static_cast<std::size_t>(type)];
+    chunks.records = records_.of(type).size();
+    // The submission task checks only the first record: one chunk.
+    chunks.perChunk = type == RecordType::SUBN ? std::max<std::size_t>(chunks.records, 1) : perChunk;
+    chunks.count = std::max<std::size_t>((chunks.records + chunks.perChunk - 1) / chunks.perChunk, 1);
+    chunks.ended.assign(chunks.count, false);
+    chunks.held.resize(chunks.count);
+    for (auto& held : chunks.held) held = std::make_unique<FindingStore>();
+    chunks.held[0]->forwardTo(findings, OriginOf(task), kFindingBatch);
+    auto job = [this, task, type, &chunks, runTask] {
+      const RecordCheckFn check =
+          options_.recordChecks ? options_.recordChecks(type, config_) : RecordCheckFn(RecordCheckFor(type, config_));
+      for (std::size_t k = chunks.taken.fetch_add(1); k < chunks.count; k = chunks.taken.fetch_add(1)) {
+        FindingStore& sink = *chunks.held[k];
+        const std::size_t from = k * chunks.perChunk;
+        const std::size_t to = std::min(from + chunks.perChunk, chunks.records);
+        CheckContext ctx(input_.lines, config_, *texts_, sink, stop_.get_token());
+        runTask(task, sink, [&] { RecordTaskChunk(task, ctx, check, from, to); });
+        ChunkEnded(task, chunks, k);
+      }
+    };
+    // A task without records ends right here.
+    if (chunks.records == 0) job();
+    else
+      for (std::size_t j = 0, jobs = std::min(chunks.count, std::max<std::size_t>(pool.workerCount(), 1)); j < jobs; ++j)
+        pool.submit(job);
+  }
 }
 
-void AnalysisRun::SliceEnded(Task task, Slices& slices, std::size_t slice) {
+void AnalysisRun::ChunkEnded(Task task, RecordChunks& chunks, std::size_t chunk) {
   bool last = false;
   {
-    std::lock_guard lock(slices.mutex);
-    slices.ended[slice] = true;
-    // Hand on the findings of every ended slice that now stands first in line.
-    while (slices.next < slices.count && slices.ended[slices.next]) {
-      FindingStore& held = *slices.held[slices.next];
-      if (slices.next == 0) held.flush();
-      else {
+    std::lock_guard lock(chunks.mutex);
+    chunks.ended[chunk] = true;
+    // Hand on the findings of every ended chunk that now stands first in line.
+    while (chunks.next < chunks.count && chunks.ended[chunks.next]) {
+      FindingStore& held = *chunks.held[chunks.next];
+      if (chunks.next == 0) held.flush();
+      else if (held.size() > 0) {
         findings.append(held, OriginOf(task));
         changed(kFindingsAdded);
       }
-      held.clear();
-      ++slices.next;
+      chunks.held[chunks.next].reset();
+      ++chunks.next;
     }
-    last = slices.next == slices.count;
+    last = chunks.next == chunks.count;
   }
   if (!last) return;
-  // The task is ready when its last slice has ended.
+  // The task is ready when its last chunk has ended.
   const int maximum = taskMaximum[task].load();
   if (analysing.load() && RefreshData(task, maximum, maximum)) goOn[task].store(false);
   TaskEnded(task);
 }
 
-void AnalysisRun::RecordTaskSlice(Task task, const CheckContext& ctx, std::size_t from, std::size_t to) {
+void AnalysisRun::RecordTaskChunk(Task task, const CheckContext& ctx, const RecordCheckFn& check, std::size_t from,
+                                  std::size_t to) {
   const TaskFacts& facts = FactsOf(task);
   const RecordType type = facts.records;
   const LineTable& lines = input_.lines;
   const auto& starts = records_.of(type);
   const std::string_view label = T(facts.areaText);
-  const RecordCheckFn check =
-      options_.recordChecks ? options_.recordChecks(type, config_) : RecordCheckFn(RecordCheckFor(type, config_));
 
   const ProgressScale scale = ProgressScaleFor(static_cast<long long>(lines.size()) - 1);
   const int maximum = static_cast<int>(scale.maximum);

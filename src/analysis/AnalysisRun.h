@@ -40,16 +40,19 @@ class WorkerPool;
 // The record start lines of a run by type, in file order: every level-0 line "0 @ID@ TAG" of the
 // line table (field 1 exactly "0", field 3 the record tag, letter case ignored), also those after a
 // trailer in the middle of the file; and the record dictionaries that the marks of referenced
-// records look records up in. Immutable once built.
+// records look records up in. The dictionaries are there before any task starts, the start lines
+// before the record tasks start; each is immutable once set.
 struct RunRecordIndex {
-  std::array<std::vector<LineIndex>, kRecordTypeCount> starts;
+  using StartLines = std::array<std::vector<LineIndex>, kRecordTypeCount>;
+  StartLines starts;
   std::shared_ptr<const RecordIndex> dictionaries;  // the document's, or one built from the lines
 
   const std::vector<LineIndex>& of(RecordType type) const { return starts[static_cast<std::size_t>(type)]; }
   std::size_t count(RecordType type) const { return dictionaries ? dictionaries->count(type) : 0; }
-  // The start lines from the lines (one pass); the dictionaries of `index` when given, else built
-  // from the lines in the same pass.
-  static RunRecordIndex Build(const LineTable& lines, std::shared_ptr<const RecordIndex> index = nullptr);
+  // The start lines from the lines (one pass).
+  static StartLines StartLinesOf(const LineTable& lines);
+  // The dictionaries of `index` when given, else built from the lines.
+  static std::shared_ptr<const RecordIndex> DictionariesOf(const LineTable& lines, std::shared_ptr<const RecordIndex> index);
 };
 
 // What a run works on.
@@ -89,9 +92,9 @@ inline std::string_view RecordTag(RecordType type) { return RecordTypeName(type)
 
 struct AnalysisOptions {
   bool synchronous = false;  // run the driver and every task one after another on the calling thread
-  // The record tasks with many records are split into up to this many parallel slices (0: one per
-  // core). The findings of one record type still come out in file order.
-  int recordSlices = 0;
+  // The record tasks take their records in chunks of this many (0: the run's own choice), in
+  // parallel; the findings of one record type still come out in file order.
+  std::size_t recordsPerChunk = 0;
   // Replacements of the plug points below for this one run (tests); empty: the plug points. Being
   // part of the run, they leave nothing behind for the next run.
   std::function<RecordCheckFn(RecordType, const RunConfig&)> recordChecks;
@@ -174,8 +177,9 @@ class AnalysisRun {
   // them once Finished()).
   std::vector<std::uint8_t> FAM, INDI, NOTE, OBJE, REPO, SOUR, SUBM, SUBN, _LOC;
 
-  // The record start lines the run works on (the driver sets them before the tasks start; read
-  // them from another thread only once Finished()).
+  // The record start lines and dictionaries the run works on (the driver sets the dictionaries
+  // before the tasks start and the start lines before the record tasks start; read the start lines
+  // from another thread only once Finished()).
   const RunRecordIndex& Records() const { return records_; }
 
   // Records a finding of the run itself (driver or task), bypassing the stop test: text `textNo`
@@ -195,12 +199,12 @@ class AnalysisRun {
   std::size_t PartsWanted() const;
 
  private:
-  struct Slices;
+  struct RecordChunks;
   void DriverMain();
   void RunTasks();
   void MarkReferencedRecords();
-  void RecordTaskSlice(Task task, const CheckContext& ctx, std::size_t from, std::size_t to);
-  void SliceEnded(Task task, Slices& slices, std::size_t slice);
+  void RecordTaskChunk(Task task, const CheckContext& ctx, const RecordCheckFn& check, std::size_t from, std::size_t to);
+  void ChunkEnded(Task task, RecordChunks& chunks, std::size_t chunk);
   void TaskEnded(Task task);
   // Reports the exception in flight under `location`, and as a finding into `sink` (null: the run's store).
   void ReportTaskFailure(std::string_view location, FindingStore* sink = nullptr);
@@ -224,7 +228,7 @@ class AnalysisRun {
   std::function<void()> wake_;
   std::chrono::steady_clock::time_point startedAt_{};
   WorkerPool* workers_ = nullptr;
-  // Per record type: records walked (progress of sliced tasks).
+  // Per record type: records walked (progress of the chunked tasks).
   std::array<std::atomic<std::int64_t>, kRecordTypeCount> recordsDone_{};
 };
 

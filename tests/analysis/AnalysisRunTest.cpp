@@ -408,6 +408,50 @@ std::vector<std::string> OfArea(const std::vector<std::string>& texts, const std
   return out;
 }
 
+// The record tasks in chunks of every size around the edges of a small file, one after another
+// and on threads, against the whole file as one chunk: the same findings in the same order per
+// record type (in a one-thread run, the same order overall).
+TEST(AnalysisRun, RecordChunksOfAnySizeGiveTheFindingsOfOneChunkInItsOrder) {
+  std::vector<std::string> body;
+  for (int i = 0; i < 60; ++i) {
+    body.push_back("0 @I" + std::to_string(i) + "@ INDI");
+    body.push_back("1 NAME x");
+    if (i % 7 == 0) body.push_back("0 @N" + std::to_string(i) + "@ NOTE");
+    if (i % 2 == 0) body.push_back("0 @F" + std::to_string(i) + "@ FAM");
+  }
+  body.push_back("0 @B1@ SUBN");
+  body.push_back("0 @B2@ SUBN");  // only the first submission record is checked, in any chunking
+  const LineTable lines = Doc(body);
+  auto run = [&lines](std::size_t perChunk, bool synchronous) {
+    AnalysisOptions options = WithoutAnalyses({});
+    options.recordChecks = [](RecordType type, const RunConfig&) -> RecordCheckFn {
+      return [type](const CheckContext& ctx, int, int index, std::string_view area) {
+        // Uneven work and records without findings, so that chunks end out of order and some are empty.
+        if (index % 5 == 0) std::this_thread::yield();
+        if (index % 3 == 0 || type == RecordType::SUBN) ctx.quote(area, FindingCategory::Error, index, "x");
+        if (index % 4 == 0) ctx.quote(area, FindingCategory::Note, index, "y");
+      };
+    };
+    options.recordsPerChunk = perChunk;
+    options.synchronous = synchronous;
+    auto made = Make(Input(lines), {true, 0}, options);
+    made->Start();
+    made->Wait();
+    EXPECT_TRUE(made->Finished());
+    return made;
+  };
+  const auto whole = run(std::size_t{1} << 30, true);
+  const auto inFileOrder = TextsOf(*whole, false);
+  EXPECT_EQ(OfArea(inFileOrder, T(369)).size(), 1u);
+  for (const std::size_t perChunk : {1, 2, 3, 7, 29, 30, 31, 59, 60, 61}) {
+    EXPECT_EQ(TextsOf(*run(perChunk, true), false), inFileOrder) << perChunk << " records a chunk, one thread";
+    const auto threaded = TextsOf(*run(perChunk, false), false);
+    for (const std::string& area : {T(373), T(374), T(366), T(369)})
+      EXPECT_EQ(OfArea(threaded, area), OfArea(inFileOrder, area)) << perChunk << " records a chunk, " << area;
+    EXPECT_EQ(TextsOf(*run(perChunk, false)), TextsOf(*whole)) << perChunk << " records a chunk";
+  }
+}
+
 TEST(AnalysisRun, ThreadedRunsKeepTheFileOrderOfEachRecordType) {
   std::vector<std::string> body;
   for (int i = 0; i < 9000; ++i) {
@@ -419,12 +463,12 @@ TEST(AnalysisRun, ThreadedRunsKeepTheFileOrderOfEachRecordType) {
   AnalysisOptions options;
   options.recordChecks = [](RecordType, const RunConfig&) -> RecordCheckFn {
     return [](const CheckContext& ctx, int, int index, std::string_view area) {
-      // Uneven work, so that later slices often end before earlier ones.
+      // Uneven work, so that later chunks often end before earlier ones.
       if (index % 5 == 0) std::this_thread::yield();
       ctx.quote(area, FindingCategory::Error, index, "x");
     };
   };
-  options.recordSlices = 4;
+  options.recordsPerChunk = 100;
   const LineTable lines = Doc(body);
   auto threaded = Make(Input(lines), {true, 0}, options);
   threaded->Start();

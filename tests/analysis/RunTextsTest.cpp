@@ -33,7 +33,7 @@ TEST(RunTexts, ALanguageLoadedDuringARunChangesNoTextOfTheRun) {
   StartRequest request;
   request.input.lines = lines;
   request.choice = {true, 0};
-  request.options.recordSlices = 4;
+  request.options.recordsPerChunk = 1000;
   request.options.recordChecks = [&started](RecordType, const RunConfig&) -> RecordCheckFn {
     return [&started](const CheckContext& ctx, int, int index, std::string_view area) {
       started = true;
