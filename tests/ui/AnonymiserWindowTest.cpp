@@ -94,11 +94,8 @@ TEST_F(AnonymiserWindowTest, OpensWithTheInitialOptionsEveryTime) {
 TEST_F(AnonymiserWindowTest, ReturnRewritesTheDocumentRebuildsTheTableAndCloses) {
   QTemporaryDir dir;
   const QString path = dir.filePath("family.ged");
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Anna /Berg/\n1 OCCU Baker\n1 BIRT\n2 DATE 1 JAN 1950\n"
-             "0 @N1@ NOTE private\n0 TRLR\n");
-  file.close();
+  test::WriteTestFile(path, "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Anna /Berg/\n1 OCCU Baker\n1 BIRT\n"
+                            "2 DATE 1 JAN 1950\n0 @N1@ NOTE private\n0 TRLR\n");
   MainWindow* main = mainWindow();
   main->controller().open(path);
   main->controller().waitForLoad();
@@ -128,10 +125,7 @@ TEST_F(AnonymiserWindowTest, ReturnRewritesTheDocumentRebuildsTheTableAndCloses)
 TEST_F(AnonymiserWindowTest, SavingTheAnonymisedDocumentProposesTheFolderButNoName) {
   QTemporaryDir dir;
   const QString path = dir.filePath("family.ged");
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Anna /Berg/\n0 TRLR\n");
-  file.close();
+  test::WriteTestFile(path, "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Anna /Berg/\n0 TRLR\n");
   MainWindow* main = mainWindow();
   main->controller().open(path);
   main->controller().waitForLoad();

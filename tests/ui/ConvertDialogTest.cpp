@@ -21,18 +21,12 @@ namespace {
 
 QString text(int n) { return QString::fromStdString(Text(n)); }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
-}
-
 TEST(ConvertDialogTest, SourceBecomesTargetCountsAndRunsWithoutTouchingTheWindowFromTheWorker) {
   test::TestApplication();
   SetLanguages();
   QTemporaryDir dir;
-  writeFile(dir.filePath("a.ged"), "0 HEAD\r\n1 CHAR ANSI\r\n0 @I1@ INDI\r\n1 NAME \xE4\r\n0 TRLR\r\n");
-  writeFile(dir.filePath("notes.txt"), "x");
+  test::WriteTestFile(dir.filePath("a.ged"), "0 HEAD\r\n1 CHAR ANSI\r\n0 @I1@ INDI\r\n1 NAME \xE4\r\n0 TRLR\r\n");
+  test::WriteTestFile(dir.filePath("notes.txt"), "x");
   ConvertDialog* window = SingleWindow<ConvertDialog>::get();
   EXPECT_EQ(window->sourceField()->text(), text(86));
   EXPECT_FALSE(window->startButton()->isEnabled());
@@ -63,7 +57,7 @@ TEST(ConvertDialogTest, FolderDialogsSpeakTheInterfaceAndReturnStarts) {
   test::TestApplication();
   SetLanguages();
   QTemporaryDir dir;
-  writeFile(dir.filePath("b.ged"), "0 HEAD\r\n1 CHAR UTF-8\r\n0 TRLR\r\n");
+  test::WriteTestFile(dir.filePath("b.ged"), "0 HEAD\r\n1 CHAR UTF-8\r\n0 TRLR\r\n");
   ConvertDialog* window = SingleWindow<ConvertDialog>::get();
   window->show();
   struct Seen {

@@ -142,10 +142,7 @@ TEST_F(LanguageEditorTest, CloseQuestionCancelKeepsEditsDoNotApplyChangesNothing
   EXPECT_EQ(editor->rows()[5], "Fünf");
   QTemporaryDir folder;
   const QString notAPicture = folder.filePath("flag.jpg");
-  QFile text(notAPicture);
-  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-  text.write("not a picture");
-  text.close();
+  test::WriteTestFile(notAPicture, "not a picture");
   const QString flagBefore = editor->flagText()->toPlainText();
   editor->takePictureFile(notAPicture);  // nothing changes, nothing is shown
   EXPECT_EQ(editor->flagText()->toPlainText(), flagBefore);

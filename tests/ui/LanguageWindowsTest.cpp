@@ -63,10 +63,8 @@ bool isLink(QTextEdit* area, int position) {
 
 TEST_F(LanguageWindows, ChooserListsSelectsAndCaptions) {
   QTemporaryDir folder;
-  QFile file(folder.path() + "/Klingon - language.txt");
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("<Klingon>\nLanguageDate: 2024-01-02\n\nLanguageStrings(24)=\"mev\"\n");
-  file.close();
+  test::WriteTestFile(folder.path() + "/Klingon - language.txt",
+                      "<Klingon>\nLanguageDate: 2024-01-02\n\nLanguageStrings(24)=\"mev\"\n");
 
   {
     LanguageChooser chooser(folder.path().toStdString());

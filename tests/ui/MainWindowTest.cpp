@@ -66,10 +66,7 @@ class MainWindowTest : public ::testing::Test {
   // Writes `text` as a file in the temporary folder and loads it through the window.
   void Load(const char* text, const char* name = "fixture.ged") {
     path_ = dir_->filePath(name);
-    QFile file(path_);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text);
-    file.close();
+    test::WriteTestFile(path_, text);
     window_->controller().open(path_);
     window_->controller().waitForLoad();
   }
@@ -257,11 +254,8 @@ TEST_F(MainWindowTest, TimerShowsQueuedNoticesAndNeverDividesByZero) {
 TEST_F(MainWindowTest, DropLoadsOnlyTheFirstFile) {
   const QString first = dir_->filePath("first.ged");
   const QString second = dir_->filePath("second.ged");
-  for (const QString& name : {first, second}) {
-    QFile file(name);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(name == first ? "0 HEAD\n0 @I1@ INDI\n0 TRLR\n" : "0 HEAD\n0 @F1@ FAM\n0 TRLR\n");
-  }
+  test::WriteTestFile(first, "0 HEAD\n0 @I1@ INDI\n0 TRLR\n");
+  test::WriteTestFile(second, "0 HEAD\n0 @F1@ FAM\n0 TRLR\n");
   window_->controller().openDropped({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
   for (int k = 0; k < 3; ++k) QCoreApplication::processEvents();
   window_->controller().waitForLoad();
@@ -292,11 +286,7 @@ void AnswerNextBox(const QString& caption, QString* seenText) {
 TEST_F(MainWindowTest, OpeningOverUnsavedChangesAsksFirst) {
   Load(kFixture);
   const QString other = dir_->filePath("other.ged");
-  {
-    QFile file(other);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("0 HEAD\n0 @F1@ FAM\n0 TRLR\n");
-  }
+  test::WriteTestFile(other, "0 HEAD\n0 @F1@ FAM\n0 TRLR\n");
   CurrentDocument().setChanged(true);
   QString asked;
   AnswerNextBox(QString::fromStdString(Text(24)), &asked);  // "Cancel": keep the changed document
@@ -551,11 +541,7 @@ TEST_F(MainWindowTest, ALoadRunsOnAWorkerRefusesCommandsAndEscapeStopsIt) {
   for (int k = 1; k <= 20000; ++k) many += "0 @I" + std::to_string(k) + "@ INDI\n1 NAME A /B/\n";
   many += "0 TRLR\n";
   const QString big = dir_->filePath("big.ged");
-  {
-    QFile file(big);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(many.c_str());
-  }
+  test::WriteTestFile(big, many);
   std::vector<std::string> notices;
   const Services saved = test::ChangeServices([&notices](Services& recording) {
     recording.showNotice = [&notices](const std::string& text, const std::string&) { notices.push_back(text); };
@@ -601,12 +587,6 @@ void WhenModalShows(std::function<void(QWidget*)> answer) {
   });
 }
 
-void WriteFile(const QString& path, const char* text) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(text);
-}
-
 QByteArray FileBytes(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -629,7 +609,7 @@ void DropOn(QWidget* window, const QString& path) {
 TEST_F(MainWindowTest, EscapeOrTheCloseBoxOnEveryGuardingQuestionKeepsTheDocument) {
   Load(kFixture);
   const QString other = dir_->filePath("other.ged");
-  WriteFile(other, "0 HEAD\n0 @F1@ FAM\n0 TRLR\n");
+  test::WriteTestFile(other, "0 HEAD\n0 @F1@ FAM\n0 TRLR\n");
   LanguageChooser chooser(dir_->path().toStdString());
   chooser.show();
   const std::string language = AktuelleSprache();

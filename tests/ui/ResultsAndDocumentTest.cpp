@@ -60,10 +60,7 @@ class ResultsAndDocumentTest : public ::testing::Test {
     main_ = mainWindow();
     main_->show();
     path_ = dir_.filePath("ages.ged");
-    QFile file(path_);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(kFixture);
-    file.close();
+    test::WriteTestFile(path_, kFixture);
     main_->controller().open(path_);
     main_->controller().waitForLoad();
     ASSERT_EQ(CurrentDocument().fileName(), "ages.ged");

@@ -79,10 +79,7 @@ class SearchWindowsTest : public ::testing::Test {
 
   void Load(const std::string& text, const char* name = "family.ged") {
     const QString path = dir_->filePath(name);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text.data(), static_cast<qint64>(text.size()));
-    file.close();
+    test::WriteTestFile(path, text);
     window_->controller().open(path);
     window_->controller().waitForLoad();
     ASSERT_EQ(CurrentDocument().fileName(), name);
@@ -234,11 +231,7 @@ TEST_F(SearchWindowsTest, ReplaceAllIsRefusedWhileALoadIsBusy) {
   QWidget* search = OpenSearch();
   SetSearch(search, "Berg", "Brook", true);
   const QString other = dir_->filePath("other.ged");
-  {
-    QFile file(other);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("0 HEAD\n0 @F1@ FAM\n0 TRLR\n");
-  }
+  test::WriteTestFile(other, "0 HEAD\n0 @F1@ FAM\n0 TRLR\n");
   AnswerMessageBox([&] {
                      window_->controller().open(other);
                      window_->controller().waitForLoad();

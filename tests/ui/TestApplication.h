@@ -1,7 +1,11 @@
 #pragma once
 // The one QApplication of the widget tests, made on first use (offscreen platform, set by CTest).
 #include <QApplication>
+#include <QByteArrayView>
+#include <QFile>
+#include <QString>
 #include <QtTest/QTest>
+#include <gtest/gtest.h>
 
 #include "core/Settings.h"
 #include "core/TextTable.h"
@@ -25,6 +29,13 @@ inline void DoubleClick(QWidget* widget, QPoint at) {
   QTest::mouseClick(widget, Qt::LeftButton, {}, at);
   QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
   QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
+}
+
+// Writes `bytes` as the file `path`, made or emptied; the test fails when it cannot.
+inline void WriteTestFile(const QString& path, QByteArrayView bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+  ASSERT_EQ(file.write(bytes.data(), bytes.size()), bytes.size()) << path.toStdString();
 }
 
 // What every window test starts from: the application, the built-in texts, the default settings,
