@@ -10,6 +10,7 @@
 
 #include "core/ErrorHandler.h"
 #include "core/TextTable.h"
+#include "core/Services.h"
 #include "platform/Platform.h"
 
 #ifndef VNT_BUILD_DATE
@@ -18,12 +19,6 @@
 
 namespace vnt {
 namespace {
-
-std::mutex tickMutex;
-TickSource& tickSource() {
-  static TickSource source;
-  return source;
-}
 
 std::mutex folderMutex;
 std::string& folderOverride() {
@@ -56,18 +51,9 @@ QString ShortBuildDateTime() {
 
 }  // namespace
 
-void SetTickSource(TickSource source) {
-  std::lock_guard lock(tickMutex);
-  tickSource() = std::move(source);
-}
-
 std::int64_t CurrentTicks() {
-  TickSource source;
-  {
-    std::lock_guard lock(tickMutex);
-    source = tickSource();
-  }
-  return source ? source() : platform::Ticks();
+  const auto installed = services();
+  return installed->ticks ? installed->ticks() : platform::Ticks();
 }
 
 void RunLog::push(std::string line) {

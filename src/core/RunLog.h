@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -12,10 +11,8 @@
 
 namespace vnt {
 
-// The tick counter the run log and the exception handler read (sixtieths of a second).
-// Tests install their own; an empty source restores the platform's counter.
-using TickSource = std::function<std::int64_t()>;
-void SetTickSource(TickSource source);
+// The tick counter the run log and the exception handler read (sixtieths of a second): the
+// services' `ticks` when set, else the platform's.
 std::int64_t CurrentTicks();
 
 class RunLog {

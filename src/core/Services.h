@@ -5,6 +5,7 @@
 // (ui/main/ProgramServices.h), a test installs what it records. A member left empty is the
 // least stub: the step is skipped, a question is answered no, notices and clipboard texts go
 // to standard error. Thread-safe: any thread may read the set in force.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -69,6 +70,9 @@ struct Services {
   // A test's seam in place of the results window's start of a run (the main window's analysis
   // button). Empty: the results window opens afresh and starts the run.
   std::function<void(const AnalysisStart&)> startAnalysis;
+  // A test's seam in place of the tick counter the run log and the error handler read
+  // (sixtieths of a second). Empty: the platform's counter.
+  std::function<std::int64_t()> ticks;
 };
 
 // The set in force (never null); it stays valid for the holder while another set is installed.

@@ -34,7 +34,6 @@ class ErrorFixture : public ::testing::Test {
     ResetErrorHandlerState();
     FehlerHinweis().clear();
     FehlerprotokollAktuelleMethode().clear();
-    SetTickSource([this] { return ticks; });
     ASSERT_TRUE(folder_.isValid());
     SetRunLogFolder(folder());
     Services hooks;
@@ -49,12 +48,12 @@ class ErrorFixture : public ::testing::Test {
     hooks.openUrl = [this](const std::string& url) { urls.push_back(url); };
     hooks.quit = [this](int code) { quitCodes.push_back(code); };
     hooks.onGuiThread = [this] { return onGuiThread; };
+    hooks.ticks = [this] { return ticks; };
     savedServices_ = installServices(std::move(hooks));
   }
 
   void TearDown() override {
     installServices(std::move(savedServices_));
-    SetTickSource({});
     SetRunLogFolder({});
     Window1Open = false;
     WillQuit = false;

@@ -39,7 +39,6 @@ class LanguageFixture : public ::testing::Test {
     ResetErrorHandlerState();
     FehlerHinweis().clear();
     FehlerprotokollAktuelleMethode().clear();
-    SetTickSource([this] { return ticks; });
     ASSERT_TRUE(runLog_.isValid());
     SetRunLogFolder(runLog_.path().toStdString());
     Services ui;
@@ -50,6 +49,7 @@ class LanguageFixture : public ::testing::Test {
     ui.openUrl = [](const std::string&) {};
     ui.quit = [](int) {};
     ui.onGuiThread = [] { return true; };
+    ui.ticks = [this] { return ticks; };
 
     savedStrings_ = LanguageStrings();
     savedGerman_ = GermanOriginalTexts();
@@ -98,7 +98,6 @@ class LanguageFixture : public ::testing::Test {
     else
       qputenv("XDG_CONFIG_HOME", savedConfigHome_);
     installServices(std::move(savedServices_));
-    SetTickSource({});
     SetRunLogFolder({});
     Window1Open = false;
     ResetErrorHandlerState();
