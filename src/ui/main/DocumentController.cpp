@@ -20,6 +20,7 @@
 #include "core/WindowFlags.h"
 #include "document/BadByteMarks.h"
 #include "document/Document.h"
+#include "document/RecordIndex.h"
 #include "platform/Platform.h"
 #include "tools/SearchReplace.h"
 #include "ui/analysis/ResultsWindow.h"
@@ -99,6 +100,15 @@ void DocumentController::lineEdited() {
   doc_.setChanged(true);
   // The dictionaries are rebuilt before the next analysis reads them.
   dictionariesStale_ = true;
+}
+
+std::int64_t DocumentController::nextRecordLine(int button, std::int64_t line) const {
+  const auto records = doc_.recordIndex();
+  if (!records || button < 0 || button >= static_cast<int>(kAllRecordTypes.size())) return -1;
+  const RecordDictionary& dictionary = records->dictionary(kAllRecordTypes[static_cast<std::size_t>(button)]);
+  for (std::size_t k = 0; k < dictionary.size(); ++k)
+    if (dictionary.lineAt(k) > line) return dictionary.lineAt(k);
+  return -1;
 }
 
 bool DocumentController::makeDictionariesCurrent() {

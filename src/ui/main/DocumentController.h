@@ -117,6 +117,9 @@ class DocumentController : public QObject {
   // Every run start calls this first: rebuilds the record table when the dictionaries are stale.
   // False when the rebuild was refused (a load or build runs): no run may start then.
   bool makeDictionariesCurrent();
+  // The first line after `line` that starts a record of record-type button `button` (0 .. 8),
+  // in the record dictionaries of the last build; -1 when there is none.
+  std::int64_t nextRecordLine(int button, std::int64_t line) const;
   // A load or build runs that the stop question may stop, and the question is not open yet.
   bool mayAskToStop() const { return (job_ || buildRunning_) && !askingStop_; }
   // Asks the stop question; on yes the load or build stops. The load's next step waits meanwhile.

@@ -43,6 +43,7 @@
 #include "ui/tools/SearchWindows.h"
 #include "ui/tools/ToolWindows.h"
 #include "ui/platform/Guard.h"
+#include "ui/platform/ToolWindow.h"
 #include "ui/platform/UiPlatform.h"
 #include "ui/platform/UiText.h"
 #include "ui/platform/WindowPlacement.h"
@@ -440,11 +441,8 @@ void MainWindow::dropEvent(QDropEvent* event) {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    const bool stopKey = key->key() == Qt::Key_Escape ||
-                         (key->key() == Qt::Key_W && (key->modifiers() & Qt::ControlModifier));
     // A question shown during the load (the encoding) takes its keys itself.
-    if (stopKey && controller_->mayAskToStop() && !QApplication::activeModalWidget()) {
+    if (isClosingKey(static_cast<QKeyEvent*>(event)) && controller_->mayAskToStop() && !QApplication::activeModalWidget()) {
       controller_->askToStop();
       return true;
     }
@@ -493,18 +491,8 @@ void MainWindow::showContextMenu(const QPoint& position) {
 
 void MainWindow::goToNextRecord(int index) {
   guarded("Window1/RecordButton(" + std::to_string(index) + ")/Action", [&] {
-    const auto records = doc_.recordIndex();
-    if (!records || index < 0 || index >= 9) return;
-    const RecordDictionary& dictionary = records->dictionary(kAllRecordTypes[static_cast<std::size_t>(index)]);
     // Nothing selected counts as the first line.
-    const std::int64_t current = std::max<std::int64_t>(0, table_->selectedLine());
-    std::int64_t target = -1;
-    for (std::size_t k = 0; k < dictionary.size(); ++k) {
-      if (dictionary.lineAt(k) > current) {
-        target = dictionary.lineAt(k);
-        break;
-      }
-    }
+    const std::int64_t target = controller_->nextRecordLine(index, std::max<std::int64_t>(0, table_->selectedLine()));
     if (target < 0) return;
     const QModelIndex row = table_->recordModel()->topRowOfLine(target);
     if (!row.isValid()) return;
