@@ -13,6 +13,7 @@
 #include "core/RunLog.h"
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
+#include "ui/main/MenuBar.h"
 #include "ui/persons/Canvas.h"
 #include "ui/platform/Guard.h"
 #include "TestApplication.h"
@@ -100,6 +101,24 @@ TEST_F(Guard, CanvasHandlerThatThrowsIsReportedAndStaysInside) {
             ErrorMessage("Personenliste/Canvas2/MouseUp", "OutOfBoundsException"));
   QTest::mouseClick(&canvas, Qt::LeftButton, {}, QPoint(10, 10));
   EXPECT_EQ(releases, 2);
+  EXPECT_EQ(CurrentErrorHandlerState().lastErrors.size(), 1u);
+}
+
+// A menu command that throws is reported under the menu item's name and the next choice of
+// the item runs the command again.
+TEST_F(Guard, MenuCommandThatThrowsIsReportedUnderItsItem) {
+  int runs = 0;
+  addMenuHandler("BearbeitenSuchen", [&]() -> bool {
+    if (++runs == 1) throw std::out_of_range("first run fails");
+    return true;
+  });
+  menuItem("BearbeitenSuchen")->trigger();
+  EXPECT_EQ(runs, 1);
+  ASSERT_EQ(CurrentErrorHandlerState().lastErrors.size(), 1u);
+  EXPECT_EQ(CurrentErrorHandlerState().lastErrors.back(),
+            ErrorMessage("App/MenuHandlers/BearbeitenSuchen", "OutOfBoundsException"));
+  menuItem("BearbeitenSuchen")->trigger();
+  EXPECT_EQ(runs, 2);
   EXPECT_EQ(CurrentErrorHandlerState().lastErrors.size(), 1u);
 }
 

@@ -405,22 +405,26 @@ void ResultsWindow::rowSelected(ResultListKind kind, std::size_t row) {
 }
 
 void ResultsWindow::showMenu(ResultListKind kind, const QPoint& at) {
-  QTableView* view = kind == ResultListKind::Errors ? errorsView_ : notesView_;
   std::optional<std::size_t> row;
-  const QModelIndex current = view->currentIndex();
-  if (current.isValid() && view->selectionModel()->isRowSelected(current.row(), {}))
-    row = static_cast<std::size_t>(current.row());
   std::vector<ResultMenuItem> items;
+  std::optional<std::size_t> chosen;
   guarded(kind == ResultListKind::Errors ? "Analyse/AnalyseListbox/ConstructContextualMenu"
                                          : "Analyse/HinweiseListbox/ConstructContextualMenu",
-          [&] { items = lists_.menu(kind, row); });
-  if (items.empty()) return;
-  QMenu menu(this);
-  for (std::size_t i = 0; i < items.size(); ++i) menu.addAction(toQString(items[i].caption))->setData(static_cast<int>(i));
-  QAction* chosen = menu.exec(view->viewport()->mapToGlobal(at));
-  if (!chosen) return;
-  const auto& item = items[static_cast<std::size_t>(chosen->data().toInt())];
-  menuAction(kind, row, item);
+          [&] {
+            QTableView* view = kind == ResultListKind::Errors ? errorsView_ : notesView_;
+            const QModelIndex current = view->currentIndex();
+            if (current.isValid() && view->selectionModel()->isRowSelected(current.row(), {}))
+              row = static_cast<std::size_t>(current.row());
+            items = lists_.menu(kind, row);
+            if (items.empty()) return;
+            QMenu menu(this);
+            for (std::size_t i = 0; i < items.size(); ++i)
+              menu.addAction(toQString(items[i].caption))->setData(static_cast<int>(i));
+            if (const QAction* picked = menu.exec(view->viewport()->mapToGlobal(at)))
+              chosen = static_cast<std::size_t>(picked->data().toInt());
+          });
+  // The command runs under its own location, after the menu has gone.
+  if (chosen) menuAction(kind, row, items[*chosen]);
 }
 
 LineEdits ResultsWindow::documentEdits(bool* linesChanged, std::function<bool()> goOn) {

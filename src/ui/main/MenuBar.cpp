@@ -16,6 +16,7 @@
 #include "core/LanguageFile.h"
 #include "core/TextTable.h"
 #include "ui/main/MainWindow.h"
+#include "ui/platform/Guard.h"
 #include "ui/platform/UiText.h"
 
 namespace vnt::ui {
@@ -138,21 +139,24 @@ void build(QMenuBar* bar) {
   const QImage& flag = button_de();
   if (!flag.isNull()) items()["Language"]->setIcon(QIcon(QPixmap::fromImage(flag)));
 
-  QObject::connect(items()["FileQuit"], &QAction::triggered, [] {
+  connectGuarded(items()["FileQuit"].data(), &QAction::triggered, bar, "App/MenuHandlers/FileQuit", [] {
     // The main window asks about unsaved changes before any other window closes, so that
     // "Abbrechen" leaves every window as it was. Once it has closed, the others follow.
     if (ui::MainWindow* main = ui::openMainWindow(); main && !main->close()) return;
     QApplication::closeAllWindows();
   });
-  QObject::connect(items()["EditCut"], &QAction::triggered, [] { editFocused([](auto* w) { w->cut(); }); });
-  QObject::connect(items()["EditCopy"], &QAction::triggered, [] { editFocused([](auto* w) { w->copy(); }); });
-  QObject::connect(items()["EditPaste"], &QAction::triggered, [] { editFocused([](auto* w) { w->paste(); }); });
-  QObject::connect(items()["EditClear"], &QAction::triggered, [] { clearFocused(); });
-  QObject::connect(items()["EditSelectAll"], &QAction::triggered,
-                   [] { editFocused([](auto* w) { w->selectAll(); }); });
+  connectGuarded(items()["EditCut"].data(), &QAction::triggered, bar, "App/MenuHandlers/EditCut",
+                 [] { editFocused([](auto* w) { w->cut(); }); });
+  connectGuarded(items()["EditCopy"].data(), &QAction::triggered, bar, "App/MenuHandlers/EditCopy",
+                 [] { editFocused([](auto* w) { w->copy(); }); });
+  connectGuarded(items()["EditPaste"].data(), &QAction::triggered, bar, "App/MenuHandlers/EditPaste",
+                 [] { editFocused([](auto* w) { w->paste(); }); });
+  connectGuarded(items()["EditClear"].data(), &QAction::triggered, bar, "App/MenuHandlers/EditClear", [] { clearFocused(); });
+  connectGuarded(items()["EditSelectAll"].data(), &QAction::triggered, bar, "App/MenuHandlers/EditSelectAll",
+                 [] { editFocused([](auto* w) { w->selectAll(); }); });
   // The menu update keeps the anonymise item in the current language.
   for (QMenu* menu : bar->findChildren<QMenu*>())
-    QObject::connect(menu, &QMenu::aboutToShow, [] { enableMenuItems(); });
+    connectGuarded(menu, &QMenu::aboutToShow, menu, "App/EnableMenuItems", [] { enableMenuItems(); });
 }
 
 }  // namespace
@@ -176,7 +180,8 @@ QAction* menuItem(std::string_view name) {
 
 void addMenuHandler(std::string_view itemName, std::function<bool()> handler) {
   QAction* action = menuItem(itemName);
-  QObject::connect(action, &QAction::triggered, action, [handler = std::move(handler)] { handler(); });
+  connectGuarded(action, &QAction::triggered, action, "App/MenuHandlers/" + std::string(itemName),
+                 [handler = std::move(handler)] { handler(); });
 }
 
 void recaptionMenus() {
