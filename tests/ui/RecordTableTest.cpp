@@ -40,7 +40,10 @@ TEST(RecordStartLines, LevelZeroAndUnnumberedLinesUpToTrailer) {
   // "  1 NOTE x" has an empty first field: level 0, as the checks read it.
   LineTable t = vnt::test::Lines({"1 stray", "0 HEAD", "1 X", "junk", "  1 NOTE x", "2147483647 X", "0 trlr  ",
                                   "0 @I9@ INDI"});
-  EXPECT_EQ(recordStartLines(t), (std::vector<LineIndex>{1, 3, 4, 6}));
+  std::vector<LineIndex> lines;
+  const RecordRows rows = recordStartLines(t);
+  for (const RecordRow& row : *rows) lines.push_back(row.line);
+  EXPECT_EQ(lines, (std::vector<LineIndex>{1, 3, 4, 6}));
 }
 
 TEST(RecordTableModel, ExpandsOneLevelAndTrailerIsPlain) {

@@ -287,12 +287,8 @@ void MainWindow::showRecordTable() {
     resetRecordButtons();
     return;
   }
-  std::vector<LineIndex> rows;
-  if (index) {
-    rows.reserve(index->rows.size());
-    for (const RecordRow& row : index->rows) rows.push_back(row.line);
-  }
-  table_->recordModel()->setDocument(&doc_.mutableLines(), std::move(rows));
+  // The rows are read in place from the record index, which the model keeps alive.
+  table_->recordModel()->setDocument(&doc_.mutableLines(), index ? RecordRows(index, &index->rows) : nullptr);
   table_->recordModel()->setEditable(doc_.hasLoadedFile());  // the welcome text is not edited
   for (int k = 0; k < 9; ++k) {
     QPushButton* button = recordButtons_[static_cast<std::size_t>(k)];

@@ -11,6 +11,8 @@
 namespace vnt::ui {
 
 namespace {
+const RecordRows kNoRows = std::make_shared<const std::vector<RecordRow>>();
+
 std::string_view trimRight(std::string_view s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
     s.remove_suffix(1);
@@ -18,17 +20,19 @@ std::string_view trimRight(std::string_view s) {
 }
 }  // namespace
 
-std::vector<LineIndex> recordStartLines(const LineTable& lines) {
-  std::vector<LineIndex> result;
+RecordRows recordStartLines(const LineTable& lines) {
+  auto result = std::make_shared<std::vector<RecordRow>>();
   const std::size_t n = lines.size();
   for (std::size_t i = 0; i < n; ++i) {
     const std::string_view line = lines[i];
     if (LevelOf(line) != 0) continue;  // a line without a number has level 0 too
-    result.push_back(static_cast<LineIndex>(i));
-    if (IEquals(trimRight(line), "0 TRLR")) break;
+    const bool trailer = IEquals(trimRight(line), "0 TRLR");
+    result->push_back({static_cast<LineIndex>(i), trailer});
+    if (trailer) break;
   }
   return result;
 }
+
 
 struct RecordTableModel::Node {
   LineIndex line = 0;
@@ -39,13 +43,13 @@ struct RecordTableModel::Node {
   std::vector<std::unique_ptr<Node>> children;
 };
 
-RecordTableModel::RecordTableModel(QObject* parent) : QAbstractItemModel(parent) {}
+RecordTableModel::RecordTableModel(QObject* parent) : QAbstractItemModel(parent), records_(kNoRows) {}
 RecordTableModel::~RecordTableModel() = default;
 
-void RecordTableModel::setDocument(LineTable* lines, std::vector<LineIndex> recordLines) {
+void RecordTableModel::setDocument(LineTable* lines, RecordRows rows) {
   beginResetModel();
   lines_ = lines;
-  records_ = std::move(recordLines);
+  records_ = rows ? std::move(rows) : kNoRows;
   topNodes_.clear();
   messages_.clear();
   endResetModel();
@@ -53,7 +57,7 @@ void RecordTableModel::setDocument(LineTable* lines, std::vector<LineIndex> reco
 
 void RecordTableModel::setMessageRows(const QStringList& rows) {
   beginResetModel();
-  records_.clear();
+  records_ = kNoRows;
   topNodes_.clear();
   messages_ = rows;
   endResetModel();
@@ -87,9 +91,9 @@ RecordTableModel::Node* RecordTableModel::ensureNode(const QModelIndex& index) {
   if (Node* node = nodeOf(index)) return node;
   if (!index.isValid() || index.internalPointer() || !messages_.isEmpty()) return nullptr;
   const auto row = static_cast<std::size_t>(index.row());
-  if (row >= records_.size()) return nullptr;
+  if (row >= recordCount()) return nullptr;
   auto node = std::make_unique<Node>();
-  node->line = records_[row];
+  node->line = recordLine(row);
   node->row = index.row();
   node->expandable = !isTrailer(lineText(node->line));
   Node* made = node.get();
@@ -102,7 +106,7 @@ LineIndex RecordTableModel::lineOf(const QModelIndex& index) const {
   auto* parentNode = static_cast<Node*>(index.internalPointer());
   if (!parentNode) {
     const auto row = static_cast<std::size_t>(index.row());
-    return row < records_.size() ? records_[row] : -1;
+    return row < recordCount() ? recordLine(row) : -1;
   }
   const auto row = static_cast<std::size_t>(index.row());
   return row < parentNode->children.size() ? parentNode->children[row]->line : -1;
@@ -152,22 +156,24 @@ void RecordTableModel::releaseChildren(const QModelIndex& index) {
 }
 
 QModelIndex RecordTableModel::topRowAtOrBefore(LineIndex line) const {
-  if (records_.empty()) return {};
-  auto it = std::upper_bound(records_.begin(), records_.end(), line);
-  const auto row = it == records_.begin() ? 0 : static_cast<int>(it - records_.begin()) - 1;
+  const std::vector<RecordRow>& rows = *records_;
+  if (rows.empty()) return {};
+  auto it = std::upper_bound(rows.begin(), rows.end(), line, [](LineIndex l, const RecordRow& r) { return l < r.line; });
+  const auto row = it == rows.begin() ? 0 : static_cast<int>(it - rows.begin()) - 1;
   return index(row, 0);
 }
 
 QModelIndex RecordTableModel::topRowOfLine(LineIndex line) const {
-  auto it = std::lower_bound(records_.begin(), records_.end(), line);
-  if (it == records_.end() || *it != line) return {};
-  return index(static_cast<int>(it - records_.begin()), 0);
+  const std::vector<RecordRow>& rows = *records_;
+  auto it = std::lower_bound(rows.begin(), rows.end(), line, [](const RecordRow& r, LineIndex l) { return r.line < l; });
+  if (it == rows.end() || it->line != line) return {};
+  return index(static_cast<int>(it - rows.begin()), 0);
 }
 
 QModelIndex RecordTableModel::topRowStartingWith(std::string_view prefix) const {
   if (!messages_.isEmpty()) return {};
-  for (std::size_t row = 0; row < records_.size(); ++row)
-    if (IStartsWith(lineText(records_[row]), prefix)) return index(static_cast<int>(row), 0);
+  for (std::size_t row = 0; row < recordCount(); ++row)
+    if (IStartsWith(lineText(recordLine(row)), prefix)) return index(static_cast<int>(row), 0);
   return {};
 }
 
@@ -183,7 +189,7 @@ QModelIndex RecordTableModel::childAtOrBefore(const QModelIndex& parent, LineInd
 QModelIndex RecordTableModel::index(int row, int column, const QModelIndex& parent) const {
   if (row < 0 || column != 0) return {};
   if (!parent.isValid()) {
-    const int count = messages_.isEmpty() ? static_cast<int>(records_.size()) : static_cast<int>(messages_.size());
+    const int count = messages_.isEmpty() ? static_cast<int>(recordCount()) : static_cast<int>(messages_.size());
     return row < count ? createIndex(row, 0, nullptr) : QModelIndex();
   }
   Node* node = nodeOf(parent);
@@ -200,7 +206,7 @@ QModelIndex RecordTableModel::parent(const QModelIndex& child) const {
 
 int RecordTableModel::rowCount(const QModelIndex& parent) const {
   if (!parent.isValid())
-    return messages_.isEmpty() ? static_cast<int>(records_.size()) : static_cast<int>(messages_.size());
+    return messages_.isEmpty() ? static_cast<int>(recordCount()) : static_cast<int>(messages_.size());
   Node* node = nodeOf(parent);
   return node ? static_cast<int>(node->children.size()) : 0;
 }

@@ -15,12 +15,16 @@
 #include <vector>
 
 #include "document/LineTable.h"
+#include "document/RecordIndex.h"
 
 namespace vnt::ui {
 
-// Index of every line that becomes a top-level row: lines whose level is 0 or that start with no
+// The top-level rows of the table, shared with whoever made them (the document's record index).
+using RecordRows = std::shared_ptr<const std::vector<RecordRow>>;
+
+// A row for every line that becomes a top-level row: lines whose level is 0 or that start with no
 // number, up to and including the trailer line "0 TRLR" (case and trailing blanks ignored).
-std::vector<LineIndex> recordStartLines(const LineTable& lines);
+RecordRows recordStartLines(const LineTable& lines);
 
 class RecordTableModel : public QAbstractItemModel {
   Q_OBJECT
@@ -32,10 +36,10 @@ class RecordTableModel : public QAbstractItemModel {
   explicit RecordTableModel(QObject* parent = nullptr);
   ~RecordTableModel() override;
 
-  // Shows `lines` with one top-level row per entry of `recordLines` (ascending line indexes).
-  // The model keeps the pointer; the caller keeps the table alive and calls this again or
-  // clear() before it changes its structure.
-  void setDocument(LineTable* lines, std::vector<LineIndex> recordLines);
+  // Shows `lines` with one top-level row per entry of `rows` (ascending line indexes), read in
+  // place. The model keeps the pointer to the lines; the caller keeps the table alive and calls
+  // this again or clear() before it changes its structure.
+  void setDocument(LineTable* lines, RecordRows rows);
   // Plain text rows without a line (the "file is read" and "build stopped" rows).
   void setMessageRows(const QStringList& rows);
   void clear();
@@ -88,7 +92,9 @@ class RecordTableModel : public QAbstractItemModel {
   bool setCell(const QModelIndex& index, const QVariant& value, int role);
 
   LineTable* lines_ = nullptr;
-  std::vector<LineIndex> records_;
+  RecordRows records_;  // never null
+  std::size_t recordCount() const { return records_->size(); }
+  LineIndex recordLine(std::size_t row) const { return (*records_)[row].line; }
   // The nodes of top-level rows opened at least once, by row: a few among many thousand rows.
   std::unordered_map<int, std::unique_ptr<Node>> topNodes_;
   QStringList messages_;
