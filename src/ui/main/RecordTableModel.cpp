@@ -227,7 +227,7 @@ bool RecordTableModel::canFetchMore(const QModelIndex& parent) const {
 }
 
 void RecordTableModel::fetchMore(const QModelIndex& parent) {
-  ui::guarded("ListBox1/ExpandRow", [&] {
+  ui::guarded("Window1/ExpandRow", [&] {
     if (!canFetchMore(parent)) return;
     Node* node = ensureNode(parent);
     if (!node) return;
@@ -248,7 +248,8 @@ std::string_view RecordTableModel::ownerLine(const QModelIndex& index) const {
 }
 
 QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
-  return ui::guardedOr("ListBox1/CellTextPaint", QVariant(), [&] { return cell(index, role); });
+  const char* location = role == Qt::BackgroundRole ? "Window1/ListBox1/CellBackgroundPaint" : "ListBox1/CellTextPaint";
+  return ui::guardedOr(location, QVariant(), [&] { return cell(index, role); });
 }
 
 QVariant RecordTableModel::cell(const QModelIndex& index, int role) const {
@@ -279,7 +280,7 @@ QVariant RecordTableModel::cell(const QModelIndex& index, int role) const {
 }
 
 bool RecordTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-  return ui::guardedOr("ListBox1/CellAction", false, [&] { return setCell(index, value, role); });
+  return ui::guardedOr("ListBox1/CellTextChange", false, [&] { return setCell(index, value, role); });
 }
 
 bool RecordTableModel::setCell(const QModelIndex& index, const QVariant& value, int role) {
