@@ -10,6 +10,7 @@
 
 #include "document/GedcomLine.h"
 #include "ui/main/LineText.h"
+#include "ui/platform/Guard.h"
 
 namespace vnt::ui {
 
@@ -91,8 +92,10 @@ RecordTableView::RecordTableView(QWidget* parent) : QTreeView(parent), model_(ne
   setTextElideMode(Qt::ElideRight);
   setAllColumnsShowFocus(true);
   header()->setStretchLastSection(true);
-  connect(this, &QTreeView::expanded, this, &RecordTableView::onExpanded);
-  connect(this, &QTreeView::collapsed, this, &RecordTableView::onCollapsed);
+  connectGuarded(this, &QTreeView::expanded, this, "Window1/ExpandRow",
+                 [this](const QModelIndex& index) { onExpanded(index); });
+  connectGuarded(this, &QTreeView::collapsed, this, "Window1/CollapseRow",
+                 [this](const QModelIndex& index) { onCollapsed(index); });
 }
 
 void RecordTableView::onExpanded(const QModelIndex& index) {
