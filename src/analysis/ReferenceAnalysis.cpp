@@ -249,7 +249,7 @@ int FoldedCompare(std::string_view a, std::string_view b) {
 // (record, kind, the identifier in field 3), so that "does record t hold a CHIL line naming @I1@"
 // is a binary search, also in a record that repeats one link line many thousand times. A record
 // is the lines after its level-0 line up to the next line of level below 1. Built from line
-// ranges that are collected and sorted in parallel; joining them is a copy.
+// ranges that are collected and sorted in parallel, and kept as they are.
 class LinkIndex {
  public:
   // A link line: the index of its record's level-0 line, and its own index with its kind in the
@@ -290,40 +290,31 @@ class LinkIndex {
     sortGroups(part.links.begin() + static_cast<std::ptrdiff_t>(part.earlier), part.links.end());
   }
 
-  // Joins the parts of consecutive ranges, in order; a record's links that span ranges are sorted again.
+  // Takes the parts of consecutive ranges, in order, as the index. The links at the front of a
+  // part, whose record began in an earlier range, move to the end of the part that holds that
+  // record's line, where its group is sorted again; so each record's links are in one part and
+  // nothing is copied whole.
   void join(std::vector<Part>& parts) {
-    std::size_t total = 0;
-    for (const Part& part : parts) total += part.links.size();
-    links_.reserve(total);
-    std::int64_t record = -1;        // the record the lines at a range's start belong to
-    std::size_t groupStart = 0;      // where the links of that record begin in links_
+    Part* holder = nullptr;  // the part of the last record line so far
     for (Part& part : parts) {
-      if (part.earlier > 0 && record >= 0) {
-        for (std::size_t k = 0; k < part.earlier; ++k) {
-          Link link = part.links[k];
-          link.record = static_cast<std::uint32_t>(record);
-          links_.push_back(link);
-        }
-        sortGroups(links_.begin() + static_cast<std::ptrdiff_t>(groupStart), links_.end());
-      }
+      const auto earlier = part.links.begin() + static_cast<std::ptrdiff_t>(part.earlier);
       // Links before the file's first record belong to none and are left out.
-      const auto rest = part.links.begin() + static_cast<std::ptrdiff_t>(part.earlier);
-      if (rest != part.links.end()) {
-        // The range's last group, which the next range may continue.
-        auto last = part.links.end() - 1;
-        while (last != rest && (last - 1)->record == last->record) --last;
-        groupStart = links_.size() + static_cast<std::size_t>(last - rest);
-      } else if (part.lastRecord >= 0) {
-        groupStart = links_.size();
+      if (holder && part.earlier > 0) {
+        std::vector<Link>& links = holder->links;
+        const auto record = static_cast<std::uint32_t>(holder->lastRecord);
+        std::size_t groupStart = links.size();
+        while (groupStart > 0 && links[groupStart - 1].record == record) --groupStart;
+        for (auto link = part.links.begin(); link != earlier; ++link) links.push_back(Link{record, link->lineAndKind});
+        sortGroups(links.begin() + static_cast<std::ptrdiff_t>(groupStart), links.end());
       }
-      links_.insert(links_.end(), rest, part.links.end());
-      if (part.lastRecord >= 0) {
-        // A record line with no links after it starts an empty group.
-        if (part.links.empty() || part.links.back().record != static_cast<std::uint32_t>(part.lastRecord))
-          groupStart = links_.size();
-        record = part.lastRecord;
-      }
-      std::vector<Link>().swap(part.links);
+      part.links.erase(part.links.begin(), earlier);
+      part.earlier = 0;
+      if (part.lastRecord >= 0) holder = &part;
+    }
+    for (Part& part : parts) {
+      if (part.links.empty()) continue;
+      firstRecords_.push_back(part.links.front().record);
+      parts_.push_back(std::move(part.links));
     }
   }
 
@@ -331,21 +322,25 @@ class LinkIndex {
   std::int64_t find(std::int64_t record, LinkKind kind, std::string_view id) const {
     if (record < 0 || record > UINT32_MAX) return -1;
     const auto r = static_cast<std::uint32_t>(record);
-    const auto at = std::lower_bound(links_.begin(), links_.end(), 0, [&](const Link& link, int) {
+    const std::vector<Link>* links = partOf(r);
+    if (!links) return -1;
+    const auto at = std::lower_bound(links->begin(), links->end(), 0, [&](const Link& link, int) {
       if (link.record != r) return link.record < r;
       if (link.kind() != kind) return link.kind() < kind;
       return FoldedCompare(idAt(link.line()), id) < 0;
     });
-    if (at == links_.end() || at->record != r || at->kind() != kind || !IEquals(idAt(at->line()), id)) return -1;
+    if (at == links->end() || at->record != r || at->kind() != kind || !IEquals(idAt(at->line()), id)) return -1;
     return at->line();
   }
 
   // The link lines of the record whose level-0 line is `record`, in file order.
   void linesOf(std::int64_t record, std::vector<std::uint32_t>& lines) const {
     lines.clear();
+    const std::vector<Link>* links = record >= 0 && record <= UINT32_MAX ? partOf(static_cast<std::uint32_t>(record)) : nullptr;
+    if (!links) return;
     const auto byRecord = [](const Link& link, std::int64_t r) { return link.record < r; };
-    for (auto at = std::lower_bound(links_.begin(), links_.end(), record, byRecord);
-         at != links_.end() && at->record == record; ++at)
+    for (auto at = std::lower_bound(links->begin(), links->end(), record, byRecord);
+         at != links->end() && at->record == record; ++at)
       lines.push_back(at->line());
     std::sort(lines.begin(), lines.end());
   }
@@ -370,8 +365,16 @@ class LinkIndex {
     }
   }
 
+  // The part whose records `record` falls among (null before the first).
+  const std::vector<Link>* partOf(std::uint32_t record) const {
+    const auto after = std::upper_bound(firstRecords_.begin(), firstRecords_.end(), record);
+    if (after == firstRecords_.begin()) return nullptr;
+    return &parts_[static_cast<std::size_t>(after - firstRecords_.begin()) - 1];
+  }
+
   const CheckContext* ctx_;
-  std::vector<Link> links_;  // by record, then kind, then identifier
+  std::vector<std::vector<Link>> parts_;     // in file order; each by record, then kind, then identifier
+  std::vector<std::uint32_t> firstRecords_;  // the record of each part's first link
 };
 
 // One row of the table of links: what a pointer line of a record under check must find in its target.
