@@ -99,7 +99,25 @@ std::size_t StringPool::memoryBytes() const {
 // ---------------------------------------------------------------------------------------------
 // FindingRecords
 
-const FindingRecord& FindingRecords::at(std::size_t index) const {
+FindingRecord FindingRecords::operator[](std::size_t index) const {
+  const Packed& packed = blocks_[index / kBlockRecords][index % kBlockRecords].packed;
+  FindingRecord record;
+  record.area = packed.area;
+  record.var1 = packed.var1;
+  record.line = packed.line;
+  record.textNo = packed.textNo;
+  record.category = static_cast<FindingCategory>(packed.category & ~kSecondVar);
+  record.form = static_cast<MessageForm>(packed.formAndOrigin & 3u);
+  record.origin = static_cast<std::uint8_t>(packed.formAndOrigin >> 2);
+  if (packed.category & kSecondVar) {
+    const auto at = std::lower_bound(secondVars_.begin(), secondVars_.end(), index,
+                                     [](const SecondVar& second, std::size_t i) { return second.index < i; });
+    if (at != secondVars_.end() && at->index == index) record.var2 = at->var2;
+  }
+  return record;
+}
+
+FindingRecord FindingRecords::at(std::size_t index) const {
   if (index >= size_) throw std::out_of_range("no finding with this number");
   return (*this)[index];
 }
@@ -107,14 +125,30 @@ const FindingRecord& FindingRecords::at(std::size_t index) const {
 void FindingRecords::push_back(const FindingRecord& record) {
   const std::size_t block = size_ / kBlockRecords;
   if (block == blocks_.size()) blocks_.push_back(std::make_unique<Slot[]>(kBlockRecords));
-  std::construct_at(&blocks_[block][size_ % kBlockRecords].record, record);
+  std::uint8_t category = static_cast<std::uint8_t>(record.category);
+  if (record.var2 != 0) {
+    secondVars_.push_back(SecondVar{size_, record.var2});
+    category |= kSecondVar;
+  }
+  const auto formAndOrigin = static_cast<std::uint8_t>(static_cast<unsigned>(record.form) | record.origin << 2);
+  std::construct_at(&blocks_[block][size_ % kBlockRecords].packed,
+                    Packed{record.area, record.var1, record.line, record.textNo, category, formAndOrigin});
   ++size_;
 }
 
 void FindingRecords::clear(bool keepFirstBlock) {
   blocks_.resize(keepFirstBlock ? std::min<std::size_t>(blocks_.size(), 1) : 0);
-  if (!keepFirstBlock) blocks_.shrink_to_fit();
+  secondVars_.clear();
+  if (!keepFirstBlock) {
+    blocks_.shrink_to_fit();
+    secondVars_.shrink_to_fit();
+  }
   size_ = 0;
+}
+
+std::size_t FindingRecords::memoryBytes() const {
+  return blocks_.size() * kBlockRecords * sizeof(Packed) + blocks_.capacity() * sizeof(blocks_[0]) +
+         secondVars_.capacity() * sizeof(SecondVar);
 }
 
 // ---------------------------------------------------------------------------------------------

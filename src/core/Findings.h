@@ -86,33 +86,45 @@ struct FindingRecord {
 };
 
 // The records of a store in fixed blocks: growing never copies the records nor leaves a large
-// part of an array unused, as a vector's doubling does. Not thread-safe.
+// part of an array unused, as a vector's doubling does. A record takes 16 bytes: the second
+// variable part, which few findings have, is kept apart by record number. Not thread-safe.
 class FindingRecords {
  public:
   static constexpr std::size_t kBlockRecords = 4096;
 
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  const FindingRecord& operator[](std::size_t index) const {
-    return blocks_[index / kBlockRecords][index % kBlockRecords].record;
-  }
-  const FindingRecord& at(std::size_t index) const;
+  FindingRecord operator[](std::size_t index) const;
+  FindingRecord at(std::size_t index) const;
   void push_back(const FindingRecord& record);
   // Empties the list; `keepFirstBlock` keeps one block for the records to come (a buffer that is
   // handed over and filled again).
   void clear(bool keepFirstBlock = false);
-  std::size_t memoryBytes() const {
-    return blocks_.size() * kBlockRecords * sizeof(FindingRecord) + blocks_.capacity() * sizeof(blocks_[0]);
-  }
+  std::size_t memoryBytes() const;
 
  private:
+  struct Packed {
+    std::uint32_t area;
+    std::uint32_t var1;
+    std::int32_t line;
+    std::int16_t textNo;
+    std::uint8_t category;       // with kSecondVar set when the record has a second variable part
+    std::uint8_t formAndOrigin;  // the form in the low two bits, the origin above them
+  };
+  static_assert(sizeof(Packed) == 16);
+  static constexpr std::uint8_t kSecondVar = 0x80;
   // A place for one record, left untouched until a record is put there: a block only takes the
   // memory its records use.
   union Slot {
     Slot() {}
-    FindingRecord record;
+    Packed packed;
+  };
+  struct SecondVar {
+    std::size_t index;
+    std::uint32_t var2;
   };
   std::vector<std::unique_ptr<Slot[]>> blocks_;
+  std::vector<SecondVar> secondVars_;  // by record number
   std::size_t size_ = 0;
 };
 

@@ -119,6 +119,43 @@ TEST_F(FindingTest, MergedBuffersKeepEveryFindingCompactAndInOrder) {
   EXPECT_EQ(run.finding(20000), (Finding{"Area", FindingCategory::Note, 10000, tag}));
 }
 
+TEST_F(FindingTest, SecondVariablePartsStayWithTheirFindings) {
+  // Few findings have a second variable part, and the store keeps it apart from the record: it
+  // must stay with its finding through batches, blocks, a merge and a clear.
+  TextList texts(20);
+  texts[10] = "<VAR1> in <VAR2>";
+  FindingStore run(&texts);
+  FindingStore part;
+  part.forwardTo(run, 5, 3000);
+  const auto expected = [](int i) {
+    return i % 7 == 0 ? "v" + std::to_string(i) + " in w" + std::to_string(i) : "v" + std::to_string(i) + " in ";
+  };
+  for (int i = 0; i < 10000; ++i)
+    part.add("A", FindingCategory::Error, i + 1, 10, "v" + std::to_string(i),
+             i % 7 == 0 ? "w" + std::to_string(i) : std::string(), texts);
+  part.flush();
+  FindingStore held;
+  held.add("B", FindingCategory::Note, 1, 10, "x", "y", texts, MessageForm::Appended);
+  run.append(held, 9);
+  ASSERT_EQ(run.size(), 10001u);
+  for (int i = 0; i < 10000; ++i) {
+    const Finding finding = run.finding(static_cast<std::size_t>(i));
+    EXPECT_EQ(finding.message, expected(i)) << i;
+    EXPECT_EQ(finding.line, i + 1);
+    if (::testing::Test::HasFailure()) break;
+  }
+  const FindingRecord last = run.record(10000);
+  EXPECT_EQ(last.form, MessageForm::Appended);
+  EXPECT_EQ(last.origin, 9);
+  EXPECT_EQ(last.category, FindingCategory::Note);
+  EXPECT_EQ(run.text(last.var2), "y");
+  EXPECT_EQ(run.message(last), "x in y");
+  EXPECT_EQ(run.records(9999, 2)[0].origin, 5);
+  run.clear();
+  run.add("C", FindingCategory::Error, 3, 10, "p", {}, texts);
+  EXPECT_EQ(run.finding(0).message, "p in ");
+}
+
 TEST_F(FindingTest, StoreTakesFindingsFromSeveralThreads) {
   FindingStore store;
   const TextList& texts = LanguageStrings();
