@@ -44,10 +44,10 @@ std::uint64_t FoldedHash(std::string_view text) {
 
 // The identifiers that level-0 lines define. Identifiers that differ only in letter case are one
 // identifier, as in the record dictionaries. The table is cut into shards by the identifier's
-// hash, so that the shards fill in parallel, each from the definitions in file order; each shard
-// is a flat table of entries (the first defining line, 32 bits of the hash, whether nothing has
-// pointed to it yet) and open slots holding an entry's number + 1. An identifier's text is read
-// from its line, so the table holds no copy of it. Once filled, reference() may be called from
+// hash, so that the shards fill in parallel, each from the definitions in file order. Each shard
+// is an open-addressed table whose slot holds the identifier's first defining line and 32 bits of
+// its hash (eight bytes an identifier, at most three quarters of the slots used); the text is read
+// from the line, so the table holds no copy of it. Once filled, reference() may be called from
 // several threads at once.
 class IdentifierTable {
  public:
@@ -74,59 +74,68 @@ class IdentifierTable {
   std::vector<int> unreferenced() const {
     std::vector<int> result;
     for (const Shard& shard : shards_)
-      for (std::size_t k = 0; k < shard.lines.size(); ++k)
-        if (shard.unreferenced[k] != 0) result.push_back(static_cast<int>(shard.lines[k]));
+      for (const Slot& slot : shard.slots)
+        if (slot.line & kUnreferenced) result.push_back(static_cast<int>((slot.line & ~kUnreferenced) - 1));
     std::sort(result.begin(), result.end());
     return result;
   }
 
  private:
-  std::string_view idOf(std::uint32_t line) const { return TagOf(ctx_->line(static_cast<int>(line))); }
+  // A slot: the defining line + 1 (0: free), with kUnreferenced set while the identifier is
+  // reported and nothing has pointed to it; and the key. Line indexes stay below 2^31 - 1.
+  struct Slot {
+    std::uint32_t line;
+    std::uint32_t key;
+  };
+  static constexpr std::uint32_t kUnreferenced = 1u << 31;
+
+  bool sameId(std::uint32_t slotLine, std::string_view id) const {
+    return IEquals(TagOf(ctx_->line(static_cast<int>((slotLine & ~kUnreferenced) - 1))), id);
+  }
 
   struct Shard {
-    std::vector<std::uint32_t> lines;         // by entry: its first defining line
-    std::vector<std::uint32_t> keys;          // by entry
-    std::vector<std::uint8_t> unreferenced;   // by entry: 1 while reported and not pointed to
-    std::vector<std::uint32_t> slots = std::vector<std::uint32_t>(64, 0);
+    std::vector<Slot> slots = std::vector<Slot>(16, Slot{0, 0});
+    std::size_t count = 0;
 
-    void reserve(std::size_t count) {
-      lines.reserve(count);
-      keys.reserve(count);
-      unreferenced.reserve(count);
-      std::size_t size = 64;
-      while (size < 2 * count) size *= 2;
-      if (size > slots.size()) rehash(size);
+    static std::size_t SizeFor(std::size_t count) {
+      std::size_t size = 16;
+      while (4 * count > 3 * size) size *= 2;
+      return size;
+    }
+    void reserve(std::size_t wanted) {
+      if (const std::size_t size = SizeFor(wanted); size > slots.size()) rehash(size);
     }
     bool add(const IdentifierTable& table, std::uint32_t key, int line, bool reported) {
       const std::size_t mask = slots.size() - 1;
-      const std::string_view id = table.idOf(static_cast<std::uint32_t>(line));
+      const std::string_view id = TagOf(table.ctx_->line(line));
       std::size_t at = key & mask;
-      for (; slots[at] != 0; at = (at + 1) & mask)
-        if (keys[slots[at] - 1] == key && IEquals(table.idOf(lines[slots[at] - 1]), id)) return false;
-      lines.push_back(static_cast<std::uint32_t>(line));
-      keys.push_back(key);
-      unreferenced.push_back(reported ? 1 : 0);
-      slots[at] = static_cast<std::uint32_t>(lines.size());
-      if (lines.size() * 2 > slots.size()) rehash(slots.size() * 2);
+      for (; slots[at].line != 0; at = (at + 1) & mask)
+        if (slots[at].key == key && table.sameId(slots[at].line, id)) return false;
+      slots[at] = Slot{(static_cast<std::uint32_t>(line) + 1) | (reported ? kUnreferenced : 0), key};
+      if (++count > 3 * slots.size() / 4) rehash(slots.size() * 2);
       return true;
     }
+    // The slots' lines are read and written through atomic references here: several threads
+    // mark identifiers at once.
     bool reference(const IdentifierTable& table, std::uint32_t key, std::string_view id) {
       const std::size_t mask = slots.size() - 1;
-      for (std::size_t at = key & mask; slots[at] != 0; at = (at + 1) & mask) {
-        const std::uint32_t k = slots[at] - 1;
-        if (keys[k] != key || !IEquals(table.idOf(lines[k]), id)) continue;
-        std::atomic_ref<std::uint8_t>(unreferenced[k]).store(0, std::memory_order_relaxed);
+      for (std::size_t at = key & mask;; at = (at + 1) & mask) {
+        std::atomic_ref<std::uint32_t> slotLine(slots[at].line);
+        const std::uint32_t line = slotLine.load(std::memory_order_relaxed);
+        if (line == 0) return false;
+        if (slots[at].key != key || !table.sameId(line, id)) continue;
+        if (line & kUnreferenced) slotLine.store(line & ~kUnreferenced, std::memory_order_relaxed);
         return true;
       }
-      return false;
     }
     void rehash(std::size_t size) {
-      std::vector<std::uint32_t> wider(size, 0);
+      std::vector<Slot> wider(size, Slot{0, 0});
       const std::size_t mask = size - 1;
-      for (std::uint32_t k = 0; k < lines.size(); ++k) {
-        std::size_t at = keys[k] & mask;
-        while (wider[at] != 0) at = (at + 1) & mask;
-        wider[at] = k + 1;
+      for (const Slot& slot : slots) {
+        if (slot.line == 0) continue;
+        std::size_t at = slot.key & mask;
+        while (wider[at].line != 0) at = (at + 1) & mask;
+        wider[at] = slot;
       }
       slots.swap(wider);
     }
