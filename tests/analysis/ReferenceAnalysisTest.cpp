@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -213,12 +214,24 @@ TEST(FamilyLinks, StoppedRowExaminesNoRecordAndBothPartsRunInOrder) {
 // ---------------------------------------------------------------------------------------------
 // The task in parts
 
+// A row that several threads report to at once: it keeps only its go-on flag.
+class SharedProgress final : public ProgressSlot {
+ public:
+  bool refresh(int, int) override { return goOnFlag.load(); }
+  bool goOn() const override { return goOnFlag.load(); }
+  void clearGoOn() override { goOnFlag.store(false); }
+  bool runOn() const override { return true; }
+
+ private:
+  std::atomic<bool> goOnFlag{true};
+};
+
 // The whole task cut into `ranges` parts, one after another or on `workers` threads.
 Texts InParts(const std::vector<std::string>& lines, std::size_t ranges, int workers) {
   test::HeaderRun run({});
   for (const std::string& line : lines) run.lines.append(line);
   const RecordIndex index = IndexOf(run.lines);
-  LocalProgress progress;
+  SharedProgress progress;
   WorkerPool pool(workers);
   AnalyseCrossReferences(run.ctx(), progress, index, ranges, workers > 0 ? &pool : nullptr);
   return WithAreas(run.store.all());
