@@ -115,7 +115,7 @@ TEST_F(AnonymiserWindowTest, ReturnRewritesTheDocumentRebuildsTheTableAndCloses)
   EXPECT_TRUE(doc.changed());
   EXPECT_TRUE(doc.file().empty());  // a plain save cannot write over family.ged
   EXPECT_EQ(doc.recordIndex()->count(RecordType::NOTE), 1u);
-  EXPECT_EQ(main->recordTable()->model()->rowCount(), static_cast<int>(doc.recordIndex()->rows.size()));
+  EXPECT_EQ(main->recordTable()->recordModel()->rowCount(), static_cast<int>(doc.recordIndex()->rows.size()));
   EXPECT_EQ(Fensterleft[14], 120);  // slot 14 keeps where the window stood
   EXPECT_EQ(Fensterwidth[14], 545);
 }

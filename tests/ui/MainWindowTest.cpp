@@ -127,7 +127,7 @@ TEST_F(MainWindowTest, FindNextPlainAndRegex) {
   window_->controller().setFindPosition(0);
   window_->controller().findNext();
   EXPECT_EQ(Selected(), 8);  // "1 BIRT", case ignored, inside a collapsed record
-  auto* editor = qobject_cast<QLineEdit*>(window_->recordTable()->indexWidget(window_->recordTable()->selectedRow()));
+  auto* editor = qobject_cast<QLineEdit*>(window_->recordTable()->lineEditor(window_->recordTable()->selectedRow()));
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->selectedText(), "BIRT");
   window_->controller().findNext();
@@ -375,7 +375,7 @@ void Key(QWidget* widget, int key) {
   QTest::keyClick(widget, static_cast<Qt::Key>(key));
 }
 QLineEdit* OpenEditor(RecordTableView* table) {
-  return qobject_cast<QLineEdit*>(table->indexWidget(table->selectedRow()));
+  return qobject_cast<QLineEdit*>(table->lineEditor(table->selectedRow()));
 }
 }  // namespace
 
@@ -412,7 +412,7 @@ TEST_F(MainWindowTest, LineEditorStartsAndEndsAsInOtherPrograms) {
 
   // A plain click on another row selects it; a double-click edits it.
   const QModelIndex indi = table->recordModel()->index(3, 0);  // line 12
-  const QPoint at = table->visualRect(indi).center();
+  const QPoint at = table->rowRect(indi).center();
   QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
   EXPECT_EQ(Selected(), 12);
   EXPECT_EQ(OpenEditor(table), nullptr);
@@ -446,12 +446,12 @@ TEST_F(MainWindowTest, LoadShowsTheFirstRowAndFocusesTheTable) {
   EXPECT_EQ(Selected(), 0);
   EXPECT_EQ(window_->focusWidget(), table);
   table->selectRow(table->recordModel()->index(150, 0));
-  table->scrollTo(table->recordModel()->index(150, 0));
+  table->scrollToRow(table->recordModel()->index(150, 0));
   window_->toolButton(2)->setFocus();
   window_->controller().open(path_);  // reload
   window_->controller().waitForLoad();
   EXPECT_EQ(Selected(), 0);
-  EXPECT_EQ(table->indexAt(QPoint(1, 1)), table->recordModel()->index(0, 0));
+  EXPECT_EQ(table->rowAt(QPoint(1, 1)), table->recordModel()->index(0, 0));
   EXPECT_EQ(window_->focusWidget(), table);
 
   // A record-type button brings its record to the top of the view, opened.
@@ -460,7 +460,7 @@ TEST_F(MainWindowTest, LoadShowsTheFirstRowAndFocusesTheTable) {
   const QModelIndex target = table->recordModel()->index(101, 0);
   EXPECT_EQ(table->selectedRow(), target);
   EXPECT_TRUE(table->isExpanded(target));
-  EXPECT_EQ(table->indexAt(QPoint(1, 1)), target);
+  EXPECT_EQ(table->rowAt(QPoint(1, 1)), target);
 }
 
 // The line jump opens every row it passes on its way down, not only the target's ancestors.

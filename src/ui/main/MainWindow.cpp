@@ -466,7 +466,7 @@ bool MainWindow::findNextKey(int key, Qt::KeyboardModifiers modifiers) {
 
 void MainWindow::showContextMenu(const QPoint& position) {
   guarded("ListBox1/CellClick", [&] {
-    const QModelIndex index = table_->indexAt(position);
+    const QModelIndex index = table_->rowAt(position);
     if (!index.isValid()) return;
     const auto id = referencedId(index.data().toString().toStdString());
     if (!id) return;  // a level-0 row offers no jump
@@ -478,7 +478,7 @@ void MainWindow::showContextMenu(const QPoint& position) {
     if (!found.isValid()) return;
     table_->expandRow(found);
     table_->selectRow(found);
-    table_->scrollTo(found);
+    table_->scrollToRow(found);
   });
 }
 
@@ -495,7 +495,7 @@ void MainWindow::goToNextRecord(int index) {
     // The record goes to the top of the view, its lines beneath it.
     table_->expandRow(row);
     table_->selectRow(row);
-    table_->scrollTo(row, QAbstractItemView::PositionAtTop);
+    table_->scrollToRow(row, QAbstractItemView::PositionAtTop);
   });
 }
 

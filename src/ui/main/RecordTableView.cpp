@@ -1,9 +1,9 @@
 #include "ui/main/RecordTableView.h"
 
-#include <QGuiApplication>
-#include <QHeaderView>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -16,10 +16,11 @@ namespace vnt::ui {
 
 namespace {
 
-// Single-line editor; the separator line above level-0 rows.
+// Indentation and disclosure triangle by depth; single-line editor; the separator line above
+// level-0 rows.
 class RowDelegate : public QStyledItemDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  RowDelegate(const FlatRowsProxy* rows, QObject* parent) : QStyledItemDelegate(parent), rows_(rows) {}
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
     auto* editor = new QLineEdit(parent);
@@ -32,6 +33,10 @@ class RowDelegate : public QStyledItemDelegate {
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
     // `index` is the row the editor was opened on, wherever the selection went meanwhile.
     model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
+  }
+  void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const override {
+    QStyledItemDelegate::updateEditorGeometry(editor, textOption(option, index), index);
   }
   // Return ends the edit and does nothing else; Escape drops it. Both keys stop here, so the
   // table never sees them as find-next or as a stop request.
@@ -58,15 +63,50 @@ class RowDelegate : public QStyledItemDelegate {
     return size;
   }
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    QStyledItemDelegate::paint(painter, option, index);
+    const QModelIndex source = rows_->mapToSource(index);
+    const QStyleOptionViewItem text = textOption(option, index);
+    const QRect branches(option.rect.left(), option.rect.top(), text.rect.left() - option.rect.left(),
+                         option.rect.height());
+    if (option.state & QStyle::State_Selected) {
+      const auto group = option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+      painter->fillRect(branches, option.palette.brush(group, QPalette::Highlight));
+    }
+    if (rows_->recordModel()->isExpandable(source)) {
+      QStyleOption triangle;
+      triangle.initFrom(option.widget);
+      triangle.rect = QRect(text.rect.left() - indentation(option), option.rect.top(), indentation(option),
+                            option.rect.height());
+      triangle.state = QStyle::State_Item | QStyle::State_Children |
+                       (option.state & (QStyle::State_Enabled | QStyle::State_Selected | QStyle::State_Active));
+      if (rows_->isExpanded(source)) triangle.state |= QStyle::State_Open;
+      style(option)->drawPrimitive(QStyle::PE_IndicatorBranch, &triangle, painter, option.widget);
+    }
+    QStyledItemDelegate::paint(painter, text, index);
     if (index.data(RecordTableModel::LineIndexRole).toLongLong() < 0) return;
-    const QString text = index.data(Qt::DisplayRole).toString();
-    const QByteArray start = text.left(24).toUtf8();
+    const QString line = index.data(Qt::DisplayRole).toString();
+    const QByteArray start = line.left(24).toUtf8();
     if (LevelOf(std::string_view(start.constData(), static_cast<std::size_t>(start.size()))) != 0) return;
     painter->save();
-    painter->fillRect(QRect(option.rect.left(), option.rect.top(), option.rect.width(), 3), Qt::black);
+    painter->fillRect(QRect(text.rect.left(), text.rect.top(), text.rect.width(), 3), Qt::black);
     painter->restore();
   }
+
+  static QStyle* style(const QStyleOptionViewItem& option) {
+    return option.widget ? option.widget->style() : QApplication::style();
+  }
+  static int indentation(const QStyleOptionViewItem& option) {
+    return style(option)->pixelMetric(QStyle::PM_TreeViewIndentation, nullptr, option.widget);
+  }
+  // The row's own cell: right of the room for its depth and its triangle.
+  QStyleOptionViewItem textOption(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QStyleOptionViewItem text = option;
+    const int depth = FlatRowsProxy::depth(rows_->mapToSource(index));
+    text.rect.setLeft(option.rect.left() + (depth + 1) * indentation(option));
+    return text;
+  }
+
+ private:
+  const FlatRowsProxy* rows_;
 };
 
 bool modifierHeld() {
@@ -76,11 +116,13 @@ bool modifierHeld() {
 
 }  // namespace
 
-RecordTableView::RecordTableView(QWidget* parent) : QTreeView(parent), model_(new RecordTableModel(this)) {
-  setModel(model_);
-  setItemDelegate(new RowDelegate(this));
-  setHeaderHidden(true);
-  setUniformRowHeights(true);
+RecordTableView::RecordTableView(QWidget* parent)
+    : QListView(parent), model_(new RecordTableModel(this)), rows_(new FlatRowsProxy(model_, this)) {
+  setModel(rows_);
+  setItemDelegate(new RowDelegate(rows_, this));
+  // One height for every row, so the list keeps no size per row.
+  setUniformItemSizes(true);
+  setWordWrap(false);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -90,12 +132,33 @@ RecordTableView::RecordTableView(QWidget* parent) : QTreeView(parent), model_(ne
   setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::DoubleClicked |
                   QAbstractItemView::EditKeyPressed);
   setTextElideMode(Qt::ElideRight);
-  setAllColumnsShowFocus(true);
-  header()->setStretchLastSection(true);
-  connectGuarded(this, &QTreeView::expanded, this, "Window1/ExpandRow",
+  connectGuarded(this, &RecordTableView::expanded, this, "Window1/ExpandRow",
                  [this](const QModelIndex& index) { onExpanded(index); });
-  connectGuarded(this, &QTreeView::collapsed, this, "Window1/CollapseRow",
+  connectGuarded(this, &RecordTableView::collapsed, this, "Window1/CollapseRow",
                  [this](const QModelIndex& index) { onCollapsed(index); });
+}
+
+void RecordTableView::expand(const QModelIndex& index) {
+  if (rows_->setExpanded(index, true)) emit expanded(index);
+}
+
+void RecordTableView::collapse(const QModelIndex& index) {
+  if (!isExpanded(index)) return;
+  // A current row beneath the closed one gives way to it, as the rows beneath go.
+  for (QModelIndex at = rows_->mapToSource(currentIndex()).parent(); at.isValid(); at = at.parent()) {
+    if (at == index) {
+      selectionModel()->setCurrentIndex(rows_->mapFromSource(index), QItemSelectionModel::NoUpdate);
+      break;
+    }
+  }
+  if (rows_->setExpanded(index, false)) emit collapsed(index);
+}
+
+void RecordTableView::toggle(const QModelIndex& index) {
+  if (isExpanded(index))
+    collapse(index);
+  else
+    expand(index);
 }
 
 void RecordTableView::onExpanded(const QModelIndex& index) {
@@ -155,6 +218,16 @@ QModelIndex RecordTableView::revealLine(std::int64_t line) {
   return current;
 }
 
+QModelIndex RecordTableView::rowAbove(const QModelIndex& index) const {
+  const QModelIndex shown = rows_->mapFromSource(index);
+  return shown.isValid() ? rows_->mapToSource(rows_->index(shown.row() - 1, 0)) : QModelIndex();
+}
+
+QModelIndex RecordTableView::rowBelow(const QModelIndex& index) const {
+  const QModelIndex shown = rows_->mapFromSource(index);
+  return shown.isValid() ? rows_->mapToSource(rows_->index(shown.row() + 1, 0)) : QModelIndex();
+}
+
 void RecordTableView::selectLineText(const QString& lineText, LineWalk* walk) {
   LineWalk own;
   LineWalk& w = walk ? *walk : own;
@@ -165,7 +238,7 @@ void RecordTableView::selectLineText(const QString& lineText, LineWalk* walk) {
   const std::int64_t target = leadingNumber(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
   const QModelIndex top = model_->topRowAtOrBefore(target);
   selectRow(top);
-  scrollTo(top, QAbstractItemView::PositionAtTop);
+  scrollToRow(top, QAbstractItemView::PositionAtTop);
   w.step = 2;
   w.row = selectedRow();
   w.step = 3;
@@ -179,7 +252,7 @@ void RecordTableView::selectLineText(const QString& lineText, LineWalk* walk) {
       break;
     }
     w.step = 7;
-    w.row = indexAbove(w.row);
+    w.row = rowAbove(w.row);
   }
   w.step = 8;
   // Walk forward, opening every row passed, until the line's own row shows; the header's row
@@ -193,7 +266,7 @@ void RecordTableView::selectLineText(const QString& lineText, LineWalk* walk) {
     if (w.value == target) {
       w.step = 11;
       selectRow(w.row);
-      scrollTo(w.row, QAbstractItemView::EnsureVisible);
+      scrollToRow(w.row, QAbstractItemView::EnsureVisible);
       return;
     }
     if (w.value > target) {
@@ -204,57 +277,43 @@ void RecordTableView::selectLineText(const QString& lineText, LineWalk* walk) {
     w.step = 14;
     expandRow(w.row);
     w.step = 15;
-    w.row = indexBelow(w.row);
+    w.row = rowBelow(w.row);
   }
 }
 
-std::int64_t RecordTableView::shownRowsBelow(const QModelIndex& parent) const {
-  std::int64_t count = 0;
-  const int rows = model_->rowCount(parent);
-  for (int r = 0; r < rows; ++r) {
-    const QModelIndex child = model_->index(r, 0, parent);
-    count += 1;
-    if (isExpanded(child)) count += shownRowsBelow(child);
-  }
-  return count;
-}
-
-std::int64_t RecordTableView::shownRowCount() const { return shownRowsBelow(QModelIndex()); }
+std::int64_t RecordTableView::shownRowCount() const { return rows_->rowCount(); }
 
 std::int64_t RecordTableView::shownRowNumber(const QModelIndex& index) const {
-  if (!index.isValid()) return -1;
-  std::int64_t number = 0;
-  for (QModelIndex at = index; at.isValid(); at = at.parent()) {
-    for (int r = 0; r < at.row(); ++r) {
-      const QModelIndex sibling = model_->index(r, 0, at.parent());
-      number += 1;
-      if (isExpanded(sibling)) number += shownRowsBelow(sibling);
-    }
-    if (at.parent().isValid()) number += 1;  // the parent row itself
-  }
-  return number;
+  const QModelIndex shown = rows_->mapFromSource(index);
+  return shown.isValid() ? shown.row() : -1;
 }
 
 void RecordTableView::selectWithRowsAbove(const QModelIndex& index, int rowsAbove) {
   QModelIndex first = index;
   for (int k = 0; k < rowsAbove; ++k) {
-    QModelIndex above = indexAbove(first);
+    QModelIndex above = rowAbove(first);
     if (!above.isValid()) break;
     first = above;
   }
-  scrollTo(first, QAbstractItemView::PositionAtTop);
+  scrollToRow(first, QAbstractItemView::PositionAtTop);
   selectRow(index);
 }
 
 void RecordTableView::editWithSelection(const QModelIndex& index, int start, int count) {
-  if (!index.isValid()) return;
-  edit(index);
-  if (auto* editor = qobject_cast<QLineEdit*>(indexWidget(index))) editor->setSelection(start, count);
+  const QModelIndex shown = rows_->mapFromSource(index);
+  if (!shown.isValid()) return;
+  edit(shown);
+  if (QLineEdit* editor = lineEditor(index)) editor->setSelection(start, count);
+}
+
+QLineEdit* RecordTableView::lineEditor(const QModelIndex& index) const {
+  const QModelIndex shown = rows_->mapFromSource(index);
+  return shown.isValid() ? qobject_cast<QLineEdit*>(indexWidget(shown)) : nullptr;
 }
 
 QModelIndex RecordTableView::selectedRow() const {
   const QModelIndexList rows = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
-  return rows.isEmpty() ? QModelIndex() : rows.first();
+  return rows.isEmpty() ? QModelIndex() : rows_->mapToSource(rows.first());
 }
 
 std::int64_t RecordTableView::selectedLine() const {
@@ -263,8 +322,73 @@ std::int64_t RecordTableView::selectedLine() const {
 }
 
 void RecordTableView::selectRow(const QModelIndex& index) {
-  if (!index.isValid()) return;
-  selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  const QModelIndex shown = rows_->mapFromSource(index);
+  if (!shown.isValid()) return;
+  selectionModel()->setCurrentIndex(shown, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+QModelIndex RecordTableView::rowAt(const QPoint& point) const { return rows_->mapToSource(indexAt(point)); }
+
+QRect RecordTableView::rowRect(const QModelIndex& index) const { return visualRect(rows_->mapFromSource(index)); }
+
+void RecordTableView::scrollToRow(const QModelIndex& index, ScrollHint hint) {
+  const QModelIndex shown = rows_->mapFromSource(index);
+  if (shown.isValid()) scrollTo(shown, hint);
+}
+
+QModelIndex RecordTableView::triangleAt(const QPoint& point) const {
+  const QModelIndex shown = indexAt(point);
+  const QModelIndex row = rows_->mapToSource(shown);
+  if (!row.isValid() || !model_->isExpandable(row)) return {};
+  const int indent = style()->pixelMetric(QStyle::PM_TreeViewIndentation, nullptr, this);
+  const QRect rect = visualRect(shown);
+  const int left = rect.left() + FlatRowsProxy::depth(row) * indent;
+  return point.x() >= left && point.x() < left + indent ? row : QModelIndex();
+}
+
+void RecordTableView::mousePressEvent(QMouseEvent* event) {
+  // A press on a triangle opens or closes its row and leaves the selection alone.
+  const QModelIndex row = triangleAt(event->position().toPoint());
+  if (row.isValid()) {
+    toggle(row);
+    event->accept();
+    return;
+  }
+  QListView::mousePressEvent(event);
+}
+
+void RecordTableView::mouseDoubleClickEvent(QMouseEvent* event) {
+  const QPoint point = event->position().toPoint();
+  if (triangleAt(point).isValid()) {
+    mousePressEvent(event);
+    return;
+  }
+  const QPersistentModelIndex row = rowAt(point);
+  const bool editable = row.isValid() && (model_->flags(row) & Qt::ItemIsEditable);
+  QListView::mouseDoubleClickEvent(event);
+  // A row that cannot be edited opens or closes on a double-click instead.
+  if (row.isValid() && !editable && state() == NoState && model_->isExpandable(row)) toggle(row);
+}
+
+QModelIndex RecordTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+  const QModelIndex shown = currentIndex();
+  const QModelIndex row = rows_->mapToSource(shown);
+  if (!row.isValid() || (action != MoveLeft && action != MoveRight)) return QListView::moveCursor(action, modifiers);
+  // Right opens a closed row and then steps into it; Left closes an open row and then steps out.
+  if (action == MoveRight) {
+    if (!model_->isExpandable(row)) return shown;
+    if (!isExpanded(row)) {
+      expand(row);
+      return currentIndex();
+    }
+    const QModelIndex first = model_->index(0, 0, row);
+    return first.isValid() ? rows_->mapFromSource(first) : shown;
+  }
+  if (isExpanded(row)) {
+    collapse(row);
+    return currentIndex();
+  }
+  return row.parent().isValid() ? rows_->mapFromSource(row.parent()) : shown;
 }
 
 void RecordTableView::keyPressEvent(QKeyEvent* event) {
@@ -272,7 +396,32 @@ void RecordTableView::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  QTreeView::keyPressEvent(event);
+  const QModelIndex row = rows_->mapToSource(currentIndex());
+  if (row.isValid() && state() != EditingState) {
+    switch (event->key()) {
+      case Qt::Key_Plus:
+        expand(row);
+        break;
+      case Qt::Key_Minus:
+        collapse(row);
+        break;
+      case Qt::Key_Asterisk: {
+        // The row and every row already read beneath it.
+        std::vector<QModelIndex> pending{row};
+        while (!pending.empty()) {
+          const QModelIndex at = pending.back();
+          pending.pop_back();
+          const int count = model_->rowCount(at);
+          for (int r = count - 1; r >= 0; --r) pending.push_back(model_->index(r, 0, at));
+          expand(at);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  QListView::keyPressEvent(event);
 }
 
 }  // namespace vnt::ui

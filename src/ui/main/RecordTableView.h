@@ -1,16 +1,22 @@
 #pragma once
-// The record table widget: a tree view over RecordTableModel that opens rows lazily, opens every
-// nested level when a modifier key is held, drops children when a row is closed, draws the dark
-// separator above every level-0 row and edits a line in a single-line editor.
-#include <QTreeView>
+// The record table widget: a flat list of the rows shown (FlatRowsProxy) over the tree of
+// RecordTableModel, so that it keeps nothing for each of many thousand closed rows. It opens rows
+// lazily, opens every nested level when a modifier key is held, drops children when a row is
+// closed, draws the indentation, the disclosure triangle and the dark separator above every
+// level-0 row, and edits a line in a single-line editor. Every index it takes or gives is one of
+// RecordTableModel.
+#include <QListView>
 #include <cstdint>
 #include <functional>
 
+#include "ui/main/FlatRowsProxy.h"
 #include "ui/main/RecordTableModel.h"
+
+class QLineEdit;
 
 namespace vnt::ui {
 
-class RecordTableView : public QTreeView {
+class RecordTableView : public QListView {
   Q_OBJECT
  public:
   explicit RecordTableView(QWidget* parent = nullptr);
@@ -19,6 +25,10 @@ class RecordTableView : public QTreeView {
 
   // Opens a row; with `allLevels` every nested row beneath it as well.
   void expandRow(const QModelIndex& index, bool allLevels = false);
+  // Opens or closes a row as the user does: `expanded` or `collapsed` follows a change.
+  void expand(const QModelIndex& index);
+  void collapse(const QModelIndex& index);
+  bool isExpanded(const QModelIndex& index) const { return rows_->isExpanded(index); }
   // Opens the record and every structure on the way to `line` and returns the line's row, or the
   // nearest row that stands for it when the line has no row of its own. Always ends.
   QModelIndex revealLine(std::int64_t line);
@@ -39,24 +49,43 @@ class RecordTableView : public QTreeView {
   void selectWithRowsAbove(const QModelIndex& index, int rowsAbove);
   // Opens the line of `index` in its editor and selects characters [start, start + count).
   void editWithSelection(const QModelIndex& index, int start, int count);
+  // The editor open on the line of `index`, or null.
+  QLineEdit* lineEditor(const QModelIndex& index) const;
 
   QModelIndex selectedRow() const;
   std::int64_t selectedLine() const;  // -1 when nothing is selected
   void selectRow(const QModelIndex& index);
+  // The row at a point of the viewport, the rectangle of a row in it, and scrolling to a row.
+  QModelIndex rowAt(const QPoint& point) const;
+  QRect rowRect(const QModelIndex& index) const;
+  void scrollToRow(const QModelIndex& index, ScrollHint hint = EnsureVisible);
 
   // Keys typed in the table go to `handler` first; true consumes the key.
   void setKeyHandler(std::function<bool(QKeyEvent*)> handler) { keyHandler_ = std::move(handler); }
 
+ signals:
+  void expanded(const QModelIndex& index);
+  void collapsed(const QModelIndex& index);
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
  private:
   void onExpanded(const QModelIndex& index);
   void onCollapsed(const QModelIndex& index);
   void openAll(const QModelIndex& index);
-  std::int64_t shownRowsBelow(const QModelIndex& parent) const;
+  // The source row under a point when the point is on its disclosure triangle.
+  QModelIndex triangleAt(const QPoint& point) const;
+  void toggle(const QModelIndex& index);
+  // The row shown just above or below `index`, or invalid.
+  QModelIndex rowAbove(const QModelIndex& index) const;
+  QModelIndex rowBelow(const QModelIndex& index) const;
 
   RecordTableModel* model_;
+  FlatRowsProxy* rows_;
   std::function<bool(QKeyEvent*)> keyHandler_;
   bool expanding_ = false;
 };
