@@ -1,3 +1,4 @@
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -177,4 +178,115 @@ TEST(RecordTableModel, JumpTargetMatchesWholeIdentifierIgnoringCase) {
   m.setDocument(&t, recordStartLines(t));
   EXPECT_EQ(m.lineOf(m.topRowStartingWith("0 @i1@")), 2);
   EXPECT_FALSE(m.topRowStartingWith("0 @X9@").isValid());
+}
+
+namespace {
+
+// The source row of `line`; the rows above it must have been read.
+QModelIndex RowOfLine(const RecordTableModel& m, LineIndex line) {
+  QModelIndex row = m.topRowAtOrBefore(line);
+  while (row.isValid() && m.lineOf(row) != line) row = m.childAtOrBefore(row, line);
+  return row;
+}
+
+}  // namespace
+
+// The flat list of shown rows maps both ways and announces each change at the right place, with
+// rows opened and closed at the first, a middle and the last record and on nested levels.
+TEST(FlatRowsProxy, MapsBothWaysAndMovesRowsWhereTheyShow) {
+  vnt::test::TestApplication();
+  LineTable t = vnt::test::Lines({
+      "0 HEAD", "1 GEDC", "2 VERS 5.5.1", "2 FORM LINEAGE", "1 CHAR UTF-8",               // 0-4
+      "0 @I1@ INDI", "1 NAME A /B/", "2 GIVN A", "2 SURN B", "1 SEX M", "1 BIRT", "2 DATE 1900",  // 5-11
+      "0 @I2@ INDI", "1 NAME C",                                                          // 12-13
+      "0 @F1@ FAM", "1 HUSB @I1@", "1 MARR", "2 PLAC X", "3 MAP", "4 LATI N1",            // 14-19
+      "0 @N1@ NOTE", "1 CONT a", "1 CONT b", "0 TRLR",                                    // 20-23
+  });
+  RecordTableModel m;
+  FlatRowsProxy rows(&m);
+  QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  // The lines as the proxy's signals say they stand, to check where each change lands.
+  std::vector<LineIndex> told;
+  auto lineAt = [&](int r) { return m.lineOf(rows.mapToSource(rows.index(r, 0))); };
+  QObject::connect(&rows, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int last) {
+    for (int r = first; r <= last; ++r) told.insert(told.begin() + r, lineAt(r));
+  });
+  QObject::connect(&rows, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex&, int first, int last) {
+    told.erase(told.begin() + first, told.begin() + last + 1);
+  });
+  QObject::connect(&rows, &QAbstractItemModel::modelReset, [&] {
+    told.clear();
+    for (int r = 0; r < rows.rowCount(); ++r) told.push_back(lineAt(r));
+  });
+  m.setDocument(&t, recordStartLines(t));
+
+  enum Op { Open, Close, CloseKeepingRows, MarkThenRead, DropRowsOfOpenRow, Reset };
+  struct Step {
+    const char* what;
+    Op op;
+    LineIndex line;
+    std::vector<LineIndex> shown;
+    std::vector<LineIndex> hidden;  // rows the source has that do not show
+  };
+  const std::vector<Step> steps = {
+      {"first record", Open, 0, {0, 1, 4, 5, 12, 14, 20, 23}, {}},
+      {"nested in the first", Open, 1, {0, 1, 2, 3, 4, 5, 12, 14, 20, 23}, {}},
+      {"nested closed, rows kept", CloseKeepingRows, 1, {0, 1, 4, 5, 12, 14, 20, 23}, {2, 3}},
+      {"nested opened again", Open, 1, {0, 1, 2, 3, 4, 5, 12, 14, 20, 23}, {}},
+      {"last record", Open, 20, {0, 1, 2, 3, 4, 5, 12, 14, 20, 21, 22, 23}, {}},
+      {"middle record", Open, 14, {0, 1, 2, 3, 4, 5, 12, 14, 15, 16, 20, 21, 22, 23}, {}},
+      {"middle level 1", Open, 16, {0, 1, 2, 3, 4, 5, 12, 14, 15, 16, 17, 20, 21, 22, 23}, {}},
+      {"middle level 2", Open, 17, {0, 1, 2, 3, 4, 5, 12, 14, 15, 16, 17, 18, 20, 21, 22, 23}, {}},
+      {"middle level 3", Open, 18, {0, 1, 2, 3, 4, 5, 12, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23}, {}},
+      {"middle level 1 closed with open rows beneath", Close, 16,
+       {0, 1, 2, 3, 4, 5, 12, 14, 15, 16, 20, 21, 22, 23}, {}},
+      {"reopened: beneath it closed", Open, 16, {0, 1, 2, 3, 4, 5, 12, 14, 15, 16, 17, 20, 21, 22, 23}, {}},
+      {"first record closed", Close, 0, {0, 5, 12, 14, 15, 16, 17, 20, 21, 22, 23}, {}},
+      {"rows read under an open row", MarkThenRead, 5, {0, 5, 6, 9, 10, 12, 14, 15, 16, 17, 20, 21, 22, 23}, {}},
+      {"rows dropped under an open row", DropRowsOfOpenRow, 5, {0, 5, 12, 14, 15, 16, 17, 20, 21, 22, 23}, {}},
+      {"rows read again under it", MarkThenRead, 5, {0, 5, 6, 9, 10, 12, 14, 15, 16, 17, 20, 21, 22, 23}, {}},
+      {"last record closed", Close, 20, {0, 5, 6, 9, 10, 12, 14, 15, 16, 17, 20, 23}, {}},
+      {"new document", Reset, 0, {0, 5, 12, 14, 20, 23}, {}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const QModelIndex row = RowOfLine(m, step.line);
+    switch (step.op) {
+      case Open:
+        if (m.canFetchMore(row)) m.fetchMore(row);
+        EXPECT_TRUE(rows.setExpanded(row, true));
+        break;
+      case Close:
+        EXPECT_TRUE(rows.setExpanded(row, false));
+        m.releaseChildren(row);
+        break;
+      case CloseKeepingRows:
+        EXPECT_TRUE(rows.setExpanded(row, false));
+        break;
+      case MarkThenRead:
+        rows.setExpanded(row, true);
+        m.fetchMore(row);
+        break;
+      case DropRowsOfOpenRow:
+        m.releaseChildren(row);
+        EXPECT_TRUE(rows.isExpanded(row));
+        break;
+      case Reset:
+        m.setDocument(&t, recordStartLines(t));
+        break;
+    }
+    EXPECT_EQ(told, step.shown);
+    ASSERT_EQ(rows.rowCount(), static_cast<int>(step.shown.size()));
+    for (int r = 0; r < rows.rowCount(); ++r) {
+      const QModelIndex source = rows.mapToSource(rows.index(r, 0));
+      EXPECT_EQ(m.lineOf(source), step.shown[static_cast<std::size_t>(r)]) << "row " << r;
+      EXPECT_EQ(rows.mapFromSource(source), rows.index(r, 0)) << "row " << r;
+      EXPECT_EQ(rows.index(r, 0).data().toString(), source.data().toString());
+    }
+    for (LineIndex line : step.hidden) {
+      const QModelIndex source = RowOfLine(m, line);
+      ASSERT_TRUE(source.isValid()) << "line " << line;
+      EXPECT_FALSE(rows.mapFromSource(source).isValid()) << "line " << line;
+    }
+  }
 }
