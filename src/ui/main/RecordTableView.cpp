@@ -57,10 +57,10 @@ class RowDelegate : public QStyledItemDelegate {
     return QStyledItemDelegate::eventFilter(object, event);
   }
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    // Room for the separator line above level-0 rows.
+    // Room for the separator line above level-0 rows. Every row takes the height of the first;
+    // its width is the view's, so that a long first line widens no row past the view.
     QSize size = QStyledItemDelegate::sizeHint(option, index);
-    size.setHeight(size.height() + 4);
-    return size;
+    return {1, size.height() + 4};
   }
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const QModelIndex source = rows_->mapToSource(index);
