@@ -1,5 +1,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QStyle>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "TestApplication.h"
@@ -289,4 +291,55 @@ TEST(FlatRowsProxy, MapsBothWaysAndMovesRowsWhereTheyShow) {
       EXPECT_FALSE(rows.mapFromSource(source).isValid()) << "line " << line;
     }
   }
+}
+
+// The triangle, the arrow keys and a double-click on a row that cannot be edited open and close
+// rows; the triangle leaves the selection alone, and closing drops the rows beneath.
+TEST(RecordTableView, TriangleArrowKeysAndDoubleClickOpenAndCloseRows) {
+  vnt::test::TestApplication();
+  LineTable t = Doc();
+  RecordTableView view;
+  view.resize(400, 300);
+  view.show();
+  RecordTableModel& m = *view.recordModel();
+  m.setDocument(&t, recordStartLines(t));
+  const QModelIndex i1 = m.index(1, 0);
+  const int indent = view.style()->pixelMetric(QStyle::PM_TreeViewIndentation, nullptr, &view);
+  const QPoint triangle(view.rowRect(i1).left() + indent / 2, view.rowRect(i1).center().y());
+
+  view.selectRow(m.index(0, 0));
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, triangle);
+  EXPECT_TRUE(view.isExpanded(i1));
+  EXPECT_EQ(Texts(m, i1), (QStringList{"1 NAME A /B/", "1 SEX M"}));
+  EXPECT_EQ(view.shownRowCount(), 7);
+  EXPECT_EQ(view.selectedLine(), 0);
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, triangle);
+  EXPECT_FALSE(view.isExpanded(i1));
+  EXPECT_EQ(m.rowCount(i1), 0);
+  EXPECT_EQ(view.shownRowCount(), 5);
+
+  // Right opens a row, then steps into it; Left steps out, then closes.
+  view.selectRow(i1);
+  const std::vector<std::pair<Qt::Key, std::int64_t>> keys = {
+      {Qt::Key_Right, 3}, {Qt::Key_Right, 4}, {Qt::Key_Right, 4}, {Qt::Key_Right, 5},
+      {Qt::Key_Left, 4},  {Qt::Key_Left, 4},  {Qt::Key_Left, 3},  {Qt::Key_Left, 3},
+  };
+  const std::vector<std::int64_t> shownAfter = {7, 7, 8, 8, 8, 7, 7, 5};
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    QTest::keyClick(&view, keys[k].first);
+    EXPECT_EQ(view.selectedLine(), keys[k].second) << "key " << k;
+    EXPECT_EQ(view.shownRowCount(), shownAfter[k]) << "key " << k;
+  }
+
+  // Closing a row by its triangle while a row beneath it is selected leaves the row current.
+  view.expandRow(i1);
+  view.selectRow(m.index(1, 0, i1));
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, triangle);
+  EXPECT_EQ(view.selectedLine(), -1);
+  EXPECT_EQ(view.currentIndex().row(), 1);
+
+  m.setEditable(false);
+  QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, view.rowRect(i1).center());
+  EXPECT_TRUE(view.isExpanded(i1));
+  EXPECT_EQ(view.lineEditor(i1), nullptr);
 }
