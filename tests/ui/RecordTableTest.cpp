@@ -331,12 +331,28 @@ TEST(RecordTableView, TriangleArrowKeysAndDoubleClickOpenAndCloseRows) {
     EXPECT_EQ(view.shownRowCount(), shownAfter[k]) << "key " << k;
   }
 
-  // Closing a row by its triangle while a row beneath it is selected leaves the row current.
+  // Closing a row whose child is selected selects the row; a deeper selection goes.
   view.expandRow(i1);
   view.selectRow(m.index(1, 0, i1));
   QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, triangle);
+  EXPECT_EQ(view.selectedLine(), 3);
+  view.expandRow(i1, true);
+  view.selectRow(m.index(0, 0, m.index(0, 0, i1)));
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, triangle);
   EXPECT_EQ(view.selectedLine(), -1);
-  EXPECT_EQ(view.currentIndex().row(), 1);
+  EXPECT_FALSE(view.currentIndex().isValid());
+
+  // Plus and Minus open and close one level, "*" every level.
+  const QModelIndex fam = m.index(3, 0);
+  view.selectRow(fam);
+  QTest::keyClick(&view, Qt::Key_Plus);
+  EXPECT_TRUE(view.isExpanded(fam));
+  EXPECT_FALSE(view.isExpanded(m.index(0, 0, fam)));
+  QTest::keyClick(&view, Qt::Key_Minus);
+  EXPECT_FALSE(view.isExpanded(fam));
+  EXPECT_EQ(m.rowCount(fam), 0);
+  QTest::keyClick(&view, Qt::Key_Asterisk);
+  EXPECT_TRUE(view.isExpanded(m.index(0, 0, fam)));
 
   m.setEditable(false);
   QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, view.rowRect(i1).center());

@@ -155,6 +155,9 @@ bool FlatRowsProxy::setExpanded(const QModelIndex& source, bool open) {
     rebuild(top);
     if (count > 0) endRemoveRows();
   }
+  // The row's triangle turns.
+  const QModelIndex shown = createIndex(at, 0);
+  emit dataChanged(shown, shown);
   return true;
 }
 

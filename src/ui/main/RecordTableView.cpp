@@ -144,12 +144,17 @@ void RecordTableView::expand(const QModelIndex& index) {
 
 void RecordTableView::collapse(const QModelIndex& index) {
   if (!isExpanded(index)) return;
-  // A current row beneath the closed one gives way to it, as the rows beneath go.
-  for (QModelIndex at = rows_->mapToSource(currentIndex()).parent(); at.isValid(); at = at.parent()) {
-    if (at == index) {
-      selectionModel()->setCurrentIndex(rows_->mapFromSource(index), QItemSelectionModel::NoUpdate);
-      break;
-    }
+  // The current row goes with the rows beneath: one just beneath hands the selection to the
+  // closed row, one deeper leaves none.
+  const QModelIndex current = rows_->mapToSource(currentIndex());
+  if (current.parent() == index) {
+    selectRow(index);
+  } else {
+    for (QModelIndex at = current.parent(); at.isValid(); at = at.parent())
+      if (at == index) {
+        selectionModel()->clear();
+        break;
+      }
   }
   if (rows_->setExpanded(index, false)) emit collapsed(index);
 }
@@ -367,7 +372,7 @@ void RecordTableView::mouseDoubleClickEvent(QMouseEvent* event) {
   const bool editable = row.isValid() && (model_->flags(row) & Qt::ItemIsEditable);
   QListView::mouseDoubleClickEvent(event);
   // A row that cannot be edited opens or closes on a double-click instead.
-  if (row.isValid() && !editable && state() == NoState && model_->isExpandable(row)) toggle(row);
+  if (row.isValid() && !editable && state() != EditingState && model_->isExpandable(row)) toggle(row);
 }
 
 QModelIndex RecordTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
@@ -405,18 +410,9 @@ void RecordTableView::keyPressEvent(QKeyEvent* event) {
       case Qt::Key_Minus:
         collapse(row);
         break;
-      case Qt::Key_Asterisk: {
-        // The row and every row already read beneath it.
-        std::vector<QModelIndex> pending{row};
-        while (!pending.empty()) {
-          const QModelIndex at = pending.back();
-          pending.pop_back();
-          const int count = model_->rowCount(at);
-          for (int r = count - 1; r >= 0; --r) pending.push_back(model_->index(r, 0, at));
-          expand(at);
-        }
+      case Qt::Key_Asterisk:
+        expandRow(row, true);
         break;
-      }
       default:
         break;
     }
