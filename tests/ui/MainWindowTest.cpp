@@ -127,7 +127,7 @@ TEST_F(MainWindowTest, FindNextPlainAndRegex) {
   window_->controller().setFindPosition(0);
   window_->controller().findNext();
   EXPECT_EQ(Selected(), 8);  // "1 BIRT", case ignored, inside a collapsed record
-  auto* editor = qobject_cast<QLineEdit*>(window_->recordTable()->lineEditor(window_->recordTable()->selectedRow()));
+  auto* editor = window_->recordTable()->lineEditor(window_->recordTable()->selectedRow());
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->selectedText(), "BIRT");
   window_->controller().findNext();
@@ -375,7 +375,7 @@ void Key(QWidget* widget, int key) {
   QTest::keyClick(widget, static_cast<Qt::Key>(key));
 }
 QLineEdit* OpenEditor(RecordTableView* table) {
-  return qobject_cast<QLineEdit*>(table->lineEditor(table->selectedRow()));
+  return table->lineEditor(table->selectedRow());
 }
 }  // namespace
 

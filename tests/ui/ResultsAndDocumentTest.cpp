@@ -141,7 +141,7 @@ TEST_F(ResultsAndDocumentTest, ARunStartedFromTheOptionsSeesEditedIdentifiers) {
   RecordTableView* table = main_->recordTable();
   table->selectRow(table->recordModel()->topRowOfLine(14));
   QTest::keyClick(table, Qt::Key_F2);
-  auto* editor = qobject_cast<QLineEdit*>(table->lineEditor(table->selectedRow()));
+  auto* editor = table->lineEditor(table->selectedRow());
   ASSERT_NE(editor, nullptr);
   editor->selectAll();
   QTest::keyClicks(editor, "0 @I7@ INDI");

@@ -3,8 +3,10 @@
 // RecordTableModel, so that it keeps nothing for each of many thousand closed rows. It opens rows
 // lazily, opens every nested level when a modifier key is held, drops children when a row is
 // closed, draws the indentation, the disclosure triangle and the dark separator above every
-// level-0 row, and edits a line in a single-line editor. Every index it takes or gives is one of
-// RecordTableModel.
+// level-0 row, and edits a line in a single-line editor. Every index its own methods take or give
+// is one of RecordTableModel; the inherited item-view methods (scrollTo, visualRect, indexAt,
+// indexWidget, currentIndex) work on the flat list's indexes, so callers use rowAt, rowRect,
+// scrollToRow, lineEditor and selectedRow instead.
 #include <QListView>
 #include <cstdint>
 #include <functional>
