@@ -2,6 +2,7 @@
 #include "platform/Platform.h"
 
 int main(int argc, char** argv) {
+  vnt::platform::KeepLargeBlocksApart();
   vnt::platform::IgnoreFileSizeSignal();
   vnt::app::App app(argc, argv);
   QStringList documents = app.arguments();

@@ -93,6 +93,12 @@ void ReleaseFreeMemory() {
 #endif
 }
 
+void KeepLargeBlocksApart() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
 std::string PlatformWord() {
 #if defined(Q_OS_MACOS)
   return "Mac OS";

@@ -77,6 +77,11 @@ void IgnoreFileSizeSignal();
 // keep for later (after a load or a run has dropped its working data).
 void ReleaseFreeMemory();
 
+// Large blocks (from 128 KiB) get their own pages, which go back to the system when freed, instead
+// of a threshold that grows with each large block freed and leaves later ones in the heap, kept
+// there after a load, a person index or a run has dropped them. Called once at the start.
+void KeepLargeBlocksApart();
+
 // "Linux", "Windows" or "Mac OS".
 std::string PlatformWord();
 // The platform's line end for texts shown in windows and written by the program.
