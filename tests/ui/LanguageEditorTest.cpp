@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -120,18 +121,22 @@ TEST_F(LanguageEditorTest, OpensWithTheRunningLanguageAndClosesWithoutQuestionWh
 
   const TextList before = LanguageStrings();
   answer(615);
-  QTest::keyClick(editor, Qt::Key_Escape);
-  EXPECT_EQ(SingleWindow<LanguageEditor>::ifOpen(), nullptr);  // gone at once, before it is deleted
-  QCoreApplication::processEvents();
+  QTest::keyClick(editor, Qt::Key_Escape);  // a question box would be answered inside the key press
   EXPECT_FALSE(asked);
+  EXPECT_EQ(SingleWindow<LanguageEditor>::ifOpen(), nullptr);  // gone at once, before it is deleted
   EXPECT_FALSE(LanguageEditorOffen());
   EXPECT_EQ(LanguageStrings(), before);
   EXPECT_EQ(LanguageFlag(), runningFlag);
 
-  // A new editor made before the old one is deleted keeps its open flag.
+  // A new editor made before the old one is deleted keeps its open flag. No events may run before the
+  // new one is made: they would delete the old one, and the new one could then take its address.
+  const QPointer<LanguageEditor> closed = editor;
+  ASSERT_FALSE(closed.isNull());
   LanguageEditor* next = openEditor();
-  EXPECT_NE(next, editor);
+  EXPECT_NE(next, editor);  // both were alive when the new one was made
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(closed.isNull());
+  EXPECT_EQ(SingleWindow<LanguageEditor>::ifOpen(), next);
   EXPECT_TRUE(LanguageEditorOffen());
 }
 
