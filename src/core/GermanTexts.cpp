@@ -842,6 +842,10 @@ constexpr std::string_view kGermanTexts[] = {
     /* 667 */ "Der Sprachname '<VAR1>' enthält '/' oder '\\', die in einem Dateinamen nicht stehen dürfen.",
     /* 668 */ "Der Sprachname enthält ein NUL-Zeichen, das in einem Dateinamen nicht stehen darf.",
     /* 669 */ "Der Sprachname '<VAR1>' beginnt mit '.': Die Sprachdatei wäre damit versteckt.",
+    /* 670 */ "Die Suche wurde abgebrochen: Das Suchmuster ist für diese Datei zu aufwendig.",
+    /* 671 */ "Ungültige Bytes für <VAR1> in Zeile <VAR2>. Datei nicht bearbeitet",
+    /* 672 */ "Kodierung <VAR1> erkannt und konvertiert",
+    /* 673 */ "Datei '<VAR1>' konnte nicht gesichert werden: <VAR2>",
 };
 static_assert(std::size(kGermanTexts) == kGermanTextCount);
 
