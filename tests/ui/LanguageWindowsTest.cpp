@@ -241,10 +241,10 @@ TEST_F(LanguageWindows, GedcomLNoteShowsItsTextListAndLinks) {
   QTextCursor onLink(area->document());
   onLink.setPosition(static_cast<int>(links[1].start + 5));
   const QPoint at = area->cursorRect(onLink).center();
-  EXPECT_EQ(window->lastClickTicks, 0);
+  EXPECT_FALSE(window->lastClickTicks.has_value());
   QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, at);
   EXPECT_EQ(opened.size(), 1u);
-  EXPECT_NE(window->lastClickTicks, 0);
+  EXPECT_TRUE(window->lastClickTicks.has_value());
   window->lastClickTicks = platform::Ticks() - 600;  // ten seconds ago: the next press is a first click
   test::DoubleClick(area->viewport(), at);
   ASSERT_EQ(opened.size(), 2u);

@@ -129,7 +129,7 @@ void GedcomLNoteWindow::textArea1MouseDown() {
     const std::int64_t now = platform::Ticks();
     const std::int64_t interval = QApplication::doubleClickInterval() * 60 / 1000;
     // The first press in a new window is always a first click, however young the program is.
-    if (lastClickTicks == 0 || now - lastClickTicks > interval) lastClickTicks = now;
+    if (!lastClickTicks || now - *lastClickTicks > interval) lastClickTicks = now;
     else openLinkAtCaret(text_);  // the caret is where the first click put it
   });
 }

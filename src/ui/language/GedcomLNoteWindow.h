@@ -3,6 +3,7 @@
 // addresses as links that open on a double click, and the list of the programs taking part, whose
 // link cells open on a click. Modeless, one instance, no stored position. GUI thread only.
 #include <cstdint>
+#include <optional>
 
 #include "ui/platform/ToolWindow.h"
 
@@ -20,7 +21,9 @@ class GedcomLNoteWindow : public ToolWindow {
   QTextEdit* textArea1() const { return text_; }
   QTableWidget* listbox1() const { return list_; }
   const QString& info() const { return info_; }
-  std::int64_t lastClickTicks = 0;  // the last press that counted as a first click
+  // The last press that counted as a first click; none yet in a new window. (A tick count of 0 is a
+  // real time: the first tick of the program.)
+  std::optional<std::int64_t> lastClickTicks;
 
   // A press in the text area: a first click, or within the double-click interval after one,
   // a double click that opens the web address at the caret.
