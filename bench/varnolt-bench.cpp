@@ -27,7 +27,7 @@
 #include "PersonsBench.h"
 #include "SearchBench.h"
 #include "core/LanguageFile.h"
-#include "core/EncodingDetection.h"
+#include "document/EncodingDetection.h"
 #include "core/TextTable.h"
 #include "document/Document.h"
 #include "platform/Platform.h"

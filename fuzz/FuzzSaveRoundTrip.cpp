@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "core/EncodingDetection.h"
+#include "document/EncodingDetection.h"
 #include "document/Document.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "core/Ansel.h"
 #include "core/Codepages.h"
-#include "core/EncodingDetection.h"
+#include "document/EncodingDetection.h"
 #include "core/ErrorHandler.h"
 #include "core/TextOps.h"
 #include "core/TextTable.h"

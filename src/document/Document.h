@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/Codepages.h"
-#include "core/EncodingDetection.h"
+#include "document/EncodingDetection.h"
 #include "document/BadByteMarks.h"
 #include "document/LineTable.h"
 #include "document/PersonTable.h"

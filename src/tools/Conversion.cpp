@@ -11,7 +11,7 @@
 
 #include "core/Ansel.h"
 #include "core/Codepages.h"
-#include "core/EncodingDetection.h"
+#include "document/EncodingDetection.h"
 #include "core/ErrorHandler.h"
 #include "core/TextOps.h"
 #include "document/HeaderModel.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/EncodingDetection.h"
+#include "document/EncodingDetection.h"
 #include "core/TextTable.h"
 #include "document/Document.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/Codepages.h"
-#include "core/EncodingDetection.h"
+#include "document/EncodingDetection.h"
 
 class QComboBox;
 class QLabel;

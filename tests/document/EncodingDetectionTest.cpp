@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/EncodingDetection.h"
+#include "document/EncodingDetection.h"
 
 namespace vnt {
 namespace {

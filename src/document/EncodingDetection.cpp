@@ -1,4 +1,4 @@
-#include "core/EncodingDetection.h"
+#include "document/EncodingDetection.h"
 
 #include <algorithm>
 #include <array>
