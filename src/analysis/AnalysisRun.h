@@ -64,6 +64,8 @@ struct AnalysisInput {
   std::optional<bool> utf8ByteOrderMark;
   // Where the load met bytes that are not valid in the file's declared encoding.
   BadByteMarks badBytes;
+  // The load read the file as UTF-8 although its CHAR value names another encoding or none.
+  bool utf8AgainstCharValue = false;
   // The header of these lines, scanned once; unset: the run's start scans it.
   std::shared_ptr<const HeaderModel> header;
 };
@@ -125,6 +127,7 @@ class AnalysisRun {
   const RunConfig& Config() const { return config_; }
   const LineTable& Lines() const { return input_.lines; }
   const BadByteMarks& BadBytes() const { return input_.badBytes; }
+  bool ReadAsUtf8AgainstCharValue() const { return input_.utf8AgainstCharValue; }
   const HeaderModel& Header() const;
   // The texts of the run: the language as it was when the run was made; a language loaded while
   // the run works changes nothing here.

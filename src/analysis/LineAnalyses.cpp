@@ -197,7 +197,8 @@ void AnalyseAtSigns(const CheckContext& ctx, ProgressSlot& slot) {
 // ---------------------------------------------------------------------------------------------
 // Declared encoding
 
-void AnalyseEncoding(const CheckContext& ctx, ProgressSlot& slot, const BadByteMarks& marks) {
+void AnalyseEncoding(const CheckContext& ctx, ProgressSlot& slot, const BadByteMarks& marks,
+                     bool utf8AgainstCharValue) {
   const std::int64_t last = ctx.lineCount() - 1;
   PassFrame frame(ctx, slot, last);
   std::string area;
@@ -210,8 +211,11 @@ void AnalyseEncoding(const CheckContext& ctx, ProgressSlot& slot, const BadByteM
       area = RecordArea(ctx, idField, ValueForWord(line, idField));
     }
     // The load turned the file's bytes into UTF-8 and marked the bytes that were not valid in the
-    // declared encoding; a line that did not come from such a load is tested as it stands.
-    if (marks.marks(line) || (HasByteAbove127(line) && !IsWellFormedUtf8(line))) ctx.error(area, index, 510);
+    // declared encoding; a line that did not come from such a load is tested as it stands. A
+    // file read as UTF-8 against its CHAR value holds multi-byte sequences where the header
+    // promises none: each of those lines is one that other programs read wrongly.
+    if (marks.marks(line) || (HasByteAbove127(line) && (utf8AgainstCharValue || !IsWellFormedUtf8(line))))
+      ctx.error(area, index, 510);
   }
   frame.end();
 }

@@ -38,8 +38,10 @@ std::string RecordArea(const CheckContext& ctx, std::string_view idField, std::s
 // Control characters, tabs, level jumps, the form of identifiers and pointers, undoubled "@".
 void AnalyseAtSigns(const CheckContext& ctx, ProgressSlot& slot);
 // Lines that are not well-formed UTF-8, or in which the load met bytes that are not valid in the
-// file's declared encoding (`marks`).
-void AnalyseEncoding(const CheckContext& ctx, ProgressSlot& slot, const BadByteMarks& marks);
+// file's declared encoding (`marks`); with `utf8AgainstCharValue` (the load read the file as UTF-8
+// although its CHAR value names another encoding or none) also every line outside ASCII.
+void AnalyseEncoding(const CheckContext& ctx, ProgressSlot& slot, const BadByteMarks& marks,
+                     bool utf8AgainstCharValue = false);
 // Lines with user-defined tags; under the addendum its own tags pass and "_UID" must be on level 1.
 void AnalyseIndividualTags(const CheckContext& ctx, ProgressSlot& slot);
 // Lines over 255 characters and tags that carry neither a value nor a substructure.

@@ -14,6 +14,7 @@ AnalysisInput InputFrom(const Document& document) {
   input.records = document.recordIndex();
   input.utf8ByteOrderMark = document.hadUtf8ByteOrderMark();
   input.badBytes = document.badByteMarks();
+  input.utf8AgainstCharValue = document.readAsUtf8AgainstCharValue();
   return input;
 }
 

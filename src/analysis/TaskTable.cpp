@@ -39,7 +39,9 @@ void OnTask(AnalysisRun& run, const CheckContext& ctx) {
 }
 
 void AtSigns(AnalysisRun&, const CheckContext& ctx, ProgressSlot& row) { AnalyseAtSigns(ctx, row); }
-void Encoding(AnalysisRun& run, const CheckContext& ctx, ProgressSlot& row) { AnalyseEncoding(ctx, row, run.BadBytes()); }
+void Encoding(AnalysisRun& run, const CheckContext& ctx, ProgressSlot& row) {
+  AnalyseEncoding(ctx, row, run.BadBytes(), run.ReadAsUtf8AgainstCharValue());
+}
 void UserTags(AnalysisRun&, const CheckContext& ctx, ProgressSlot& row) { AnalyseIndividualTags(ctx, row); }
 void NoData(AnalysisRun&, const CheckContext& ctx, ProgressSlot& row) { AnalyseNoData(ctx, row); }
 void HeaderSource(AnalysisRun& run, const CheckContext& ctx, ProgressSlot& row) {

@@ -397,6 +397,23 @@ bool IsWellFormedUtf8(std::string_view bytes) {
   return FirstIllFormed(s, bytes.size(), 0) == bytes.size();
 }
 
+bool HoldsMultiByteUtf8Sequence(std::string_view bytes) {
+  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  for (std::size_t i = 0; i < n;) {
+    if (s[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t size = 0;
+    const std::size_t illFormed = IllFormedAt(s, n, i, size);
+    if (illFormed == 0) return true;
+    // An ill-formed piece holds no lead byte after its first: the next sequence starts behind it.
+    i += illFormed;
+  }
+  return false;
+}
+
 std::string ConvertToUtf8(std::string_view bytes, TextEncoding encoding, BadByteOffsets* bad) {
   if (encoding == TextEncoding::Ansel) return AnselToUtf8(bytes);
   if (IsSingleByte(encoding)) {

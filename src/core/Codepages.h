@@ -90,6 +90,10 @@ void ConvertToUtf8InPlace(std::string& text, TextEncoding encoding, BadByteOffse
 // or code points above U+10FFFF).
 bool IsWellFormedUtf8(std::string_view bytes);
 
+// True when `bytes` hold at least one well-formed UTF-8 sequence of two to four bytes anywhere,
+// whatever stands around it (no overlongs, surrogates or code points above U+10FFFF).
+bool HoldsMultiByteUtf8Sequence(std::string_view bytes);
+
 // True when `bytes` begins with the UTF-8 byte-order mark EF BB BF.
 bool HasUtf8Bom(std::string_view bytes);
 

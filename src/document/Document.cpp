@@ -125,6 +125,7 @@ bool Document::setWelcomeText(std::string text) {
   linesWithBadBytes_.clear();
   badByteMarks_ = {};
   hadUtf8Bom_ = false;
+  utf8AgainstCharValue_ = false;
   return true;
 }
 
@@ -228,6 +229,7 @@ void LoadJob::finish(std::optional<TextEncoding> choice) {
     detected_ = {};
     result_.encodingRecognised = decoded.recognised;
     result_.encodingName = std::string(EncodingName(decoded.encoding));
+    file_.utf8AgainstCharValue = decoded.utf8AgainstCharValue;
     if (decoded.stopped || hooks_.stop.stop_requested()) {
       // A stopped decoding would leave a truncated document: the previous one stays.
       result_.outcome = LoadOutcome::EncodingCancelled;
@@ -298,6 +300,7 @@ LoadOutcome Document::adopt(LoadJob& job) {
       fileName_ = displayNameOf(loaded.path);
       encodingName_ = loaded.encodingName;
       hadUtf8Bom_ = loaded.utf8Bom;
+      utf8AgainstCharValue_ = loaded.utf8AgainstCharValue;
       linesWithBadBytes_ = std::move(loaded.badLines);
       badByteMarks_ = std::move(loaded.marks);
       hasLoadedFile_ = true;
@@ -385,6 +388,7 @@ RecordTableBuild Document::buildTable(const BuildHooks& hooks, BuildTimings* tim
 
 void Document::clear() {
   hadUtf8Bom_ = false;
+  utf8AgainstCharValue_ = false;
   linesWithBadBytes_.clear();
   badByteMarks_ = {};
   lines_.clear();

@@ -80,6 +80,7 @@ struct LoadedFile {
   std::vector<std::size_t> badLines;
   BadByteMarks marks;
   bool utf8Bom = false;
+  bool utf8AgainstCharValue = false;
   RecordTableBuild build;
 };
 
@@ -167,6 +168,9 @@ class Document {
   const std::vector<std::size_t>& linesWithBadBytes() const { return linesWithBadBytes_; }
   // The same marks as offsets into the loaded text, right for the lines however they were edited.
   const BadByteMarks& badByteMarks() const { return badByteMarks_; }
+  // The load read the file as UTF-8 although its header's CHAR value names another encoding or
+  // none (DecodedText::utf8AgainstCharValue): the encoding analysis reports its lines outside ASCII.
+  bool readAsUtf8AgainstCharValue() const { return utf8AgainstCharValue_; }
 
   // --- the welcome text ------------------------------------------------------------------
   // Makes `text` the document (GEDCOMDatei), takes Zeilenende from its first line end (kept
@@ -224,6 +228,7 @@ class Document {
   std::vector<std::size_t> linesWithBadBytes_;
   BadByteMarks badByteMarks_;
   bool hadUtf8Bom_ = false;
+  bool utf8AgainstCharValue_ = false;
   bool hasLoadedFile_ = false;
   bool changed_ = false;
   bool buildRunning_ = false;

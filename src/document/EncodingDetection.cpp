@@ -32,6 +32,17 @@ bool holdsMultiByteUtf8(std::string_view text) {
          IsWellFormedUtf8(text);
 }
 
+// Whether a text of 8-bit bytes under `header` is read as UTF-8 by its content (see
+// DetectedText::utf8ByContent). The text is scanned only when its header leaves that open.
+bool readsAsUtf8ByContent(const HeaderEncoding& header, std::string_view text) {
+  using Kind = HeaderEncoding::Kind;
+  const bool open =
+      (header.kind == Kind::Declared &&
+       (header.encoding == TextEncoding::Ansel || header.encoding == TextEncoding::Ascii)) ||
+      ((header.kind == Kind::NotDeclared || header.kind == Kind::Undecided) && header.declared.empty());
+  return open && holdsMultiByteUtf8(text);
+}
+
 }  // namespace
 
 DetectedText DetectText(std::string bytes) {
@@ -52,6 +63,7 @@ DetectedText DetectText(std::string bytes) {
   }
   UnifyLineEndsToCr(bytes, &detected.badBytes);
   detected.header = DeclaredEncodingOfHeaderBytes(bytes);
+  detected.utf8ByContent = !detected.utf16 && readsAsUtf8ByContent(detected.header, bytes);
   detected.text = std::move(bytes);
   return detected;
 }
@@ -65,6 +77,10 @@ DecodedText DecodeText(DetectedText detected, std::optional<TextEncoding> choice
       result.encoding = TextEncoding::Utf16;
       result.recognised = true;
       result.badBytes = std::move(detected.badBytes);
+    } else if (detected.utf8ByContent) {
+      result.declared = header.declared;
+      Convert(text, TextEncoding::Utf8, result, progress);
+      result.recognised = true;
     } else {
       result.declared = header.declared;
       switch (header.kind) {
@@ -80,14 +96,6 @@ DecodedText DecodeText(DetectedText detected, std::optional<TextEncoding> choice
             } else {
               Convert(text, TextEncoding::Iso8859_1, result, progress);
             }
-            break;
-          }
-          // Programs that write UTF-8 but keep an old ANSEL or ASCII line: real ANSEL practically
-          // never forms valid multi-byte UTF-8 throughout (its combining marks precede ASCII letters).
-          if ((header.encoding == TextEncoding::Ansel || header.encoding == TextEncoding::Ascii) &&
-              holdsMultiByteUtf8(text)) {
-            Convert(text, TextEncoding::Utf8, result, progress);
-            result.recognised = true;
             break;
           }
           [[fallthrough]];
@@ -107,6 +115,8 @@ DecodedText DecodeText(DetectedText detected, std::optional<TextEncoding> choice
     if (result.stopped) result.recognised = false;
     result.invalidUnicode = (result.encoding == TextEncoding::Utf8 || result.encoding == TextEncoding::Utf16) &&
                             !result.badBytes.empty();
+    result.utf8AgainstCharValue = !detected.utf16 && result.encoding == TextEncoding::Utf8 &&
+                                  ClassifyCharValue(header.declared).encoding != TextEncoding::Utf8;
     result.text = std::move(text);
     return result;
   } catch (const std::exception& e) {

@@ -7,7 +7,7 @@
 
 #include "core/Ansel.h"
 #include "core/Codepages.h"
-#include "document/HeaderModel.h"
+#include "document/HeaderModel.h"  // the one scan of a header, over lines and over raw bytes
 
 namespace vnt {
 
@@ -38,8 +38,16 @@ struct DetectedText {
   bool blank = false;          // nothing but white space
   std::optional<std::string> lineEnd;  // the first of CR LF, LF CR, CR and LF in the file
   HeaderEncoding header;       // what the header declares (read also for UTF-16)
+  // Read as UTF-8 whatever the header says: well-formed UTF-8 throughout with at least one
+  // multi-byte sequence, under a CHAR value of ANSEL or ASCII or without any CHAR line. Programs
+  // that write UTF-8 but keep an old CHAR line (or write none) make such files; real ANSEL
+  // practically never forms valid multi-byte UTF-8 throughout (its combining marks precede ASCII
+  // letters), nor does a Latin-1 text. A CHAR value the program does not know is never read so.
+  bool utf8ByContent = false;
   // The header ends before it names an encoding: the user is asked (the conversion skips it).
-  bool needsChoice() const { return !utf16 && header.kind == HeaderEncoding::Kind::Undecided; }
+  bool needsChoice() const {
+    return !utf16 && !utf8ByContent && header.kind == HeaderEncoding::Kind::Undecided;
+  }
 };
 DetectedText DetectText(std::string bytes);
 
@@ -54,6 +62,10 @@ struct DecodedText {
   bool stopped = false;
   // Read as Unicode (UTF-8 or UTF-16), but some bytes are not valid in it (`badBytes` say where).
   bool invalidUnicode = false;
+  // Read as 8-bit UTF-8 although the header's CHAR value names another encoding or none (by the
+  // content, a UTF-8 byte-order mark, or "UNICODE" over bytes that are UTF-8): every other
+  // program that follows the CHAR line reads the file's letters outside ASCII wrongly.
+  bool utf8AgainstCharValue = false;
   std::string declared;     // the header's CHAR value as written ("" for UTF-16 read by its pattern)
   BadByteOffsets badBytes;
 };

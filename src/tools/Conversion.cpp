@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -11,10 +12,12 @@
 
 #include "core/Ansel.h"
 #include "core/Codepages.h"
-#include "document/EncodingDetection.h"
 #include "core/ErrorHandler.h"
 #include "core/TextOps.h"
+#include "document/BadByteMarks.h"
+#include "document/EncodingDetection.h"
 #include "document/HeaderModel.h"
+#include "document/LineTable.h"
 #include "platform/Platform.h"
 
 namespace vnt::tools {
@@ -107,9 +110,9 @@ ConversionRun::ConversionRun(std::string sourceFolder, std::string targetFolder,
   while (target_.size() > 1 && target_.back() == '/') target_.pop_back();
 }
 
-void ConversionRun::logText(int textNo, const std::string& var1) {
+void ConversionRun::logText(int textNo, const std::string& var1, const std::string& var2) {
   std::string text = textNo < static_cast<int>(texts_.size()) ? texts_[static_cast<std::size_t>(textNo)] : std::string();
-  if (log_) log_(WithVars(std::move(text), var1));
+  if (log_) log_(WithVars(std::move(text), var1, var2));
 }
 
 int ConversionRun::run(const std::vector<CollectedFile>& files, const std::function<void(std::size_t)>& progress,
@@ -150,52 +153,86 @@ void ConversionRun::convertFile(const CollectedFile& file, std::stop_token stop)
 
     const bool byteOrderMark = detected.byteOrderMark;
     const std::string lineEnd = *detected.lineEnd;
-    const HeaderEncoding& header = detected.header;
-    if (header.declared.empty()) {
+    const HeaderEncoding header = detected.header;
+    const bool utf8ByContent = detected.utf8ByContent;
+    const CharValueClass charValue = ClassifyCharValue(header.declared);
+    const std::optional<TextEncoding> named = header.kind == HeaderEncoding::Kind::Declared
+                                                  ? std::optional<TextEncoding>(header.encoding)
+                                                  : charValue.encoding;
+    if (!utf8ByContent && header.declared.empty()) {
       if (!header.headerEnded) return;  // the text ends inside the header: nothing to decide on
       if (options_.skipUnknown) {
         logText(116);
         return;
       }
-      logText(115);
-      writeCopy(file, DecodeText(std::move(detected)).text, byteOrderMark, lineEnd, false);
+    }
+    const bool ansel = !utf8ByContent && named == TextEncoding::Ansel;
+    if (ansel && options_.skipAnsel) {
+      logText(119);
       return;
     }
-    const CharValueClass charValue = ClassifyCharValue(header.declared);
-    const std::optional<TextEncoding> named = header.kind == HeaderEncoding::Kind::Declared
-                                                  ? std::optional<TextEncoding>(header.encoding)
-                                                  : charValue.encoding;
 
-    if (named == TextEncoding::Ansel) {
-      if (options_.skipAnsel) {
-        logText(119);
+    // A text the load would mark as not valid in its encoding may yet be a Latin-1 file under a
+    // wrong CHAR value: that is so only where no well-formed multi-byte UTF-8 stands anywhere
+    // (a byte-order mark is one) and the text is not UTF-16. Only then are the bytes kept.
+    std::optional<std::string> latin1Bytes;
+    if (!options_.skipUnknown && !detected.utf16 && !HoldsMultiByteUtf8Sequence(detected.text))
+      latin1Bytes = detected.text;
+
+    // The one decoding, as the load decodes the file.
+    ConversionProgress progress;
+    if (ansel) {
+      logText(117);
+      progress.stop = std::move(stop);
+    }
+    DecodedText decoded = DecodeText(std::move(detected), std::nullopt, progress);
+    // A stopped decoding holds only the first part of the file: it never replaces anything.
+    if (ansel && decoded.stopped) {
+      logText(118);
+      return;
+    }
+
+    // Bytes the load shows as U+FFFD are never written so: such a file is not converted, unless
+    // it is read as ISO 8859-1 (the unknown-value choice) as a whole.
+    if (!decoded.badBytes.empty()) {
+      if (latin1Bytes) {
+        logText(126, header.charLine);
+        writeCopy(file, ConvertToUtf8(*latin1Bytes, TextEncoding::Iso8859_1), byteOrderMark, lineEnd, false);
         return;
       }
-      logText(117);
-      ConversionProgress progress;
-      progress.stop = std::move(stop);
-      DecodedText decoded = DecodeText(std::move(detected), std::nullopt, progress);
+      auto text = std::make_shared<const std::string>(std::move(decoded.text));
+      std::size_t blankLines = 0;
+      const MarkedLines marked =
+          FindMarkedLines(LineTable::FromTextTrimmed(text, &blankLines), BadByteMarks{text, decoded.badBytes}, 1);
+      logText(671, std::string(EncodingName(decoded.encoding)),
+              marked.first.empty() ? std::string() : std::to_string(marked.first.front() + 1));
+      return;
+    }
+
+    if (ansel) {
       logText(118);
-      // A stopped decoding holds only the first part of the file: it never replaces anything.
-      if (decoded.stopped) return;
       writeCopy(file, decoded.text, byteOrderMark, lineEnd, false);
       return;
     }
-
-    const std::string charLine = header.charLine;
-    // Kept for reading the file as ISO 8859-1 when its declared encoding turns out wrong.
-    std::string undecoded = detected.text;
-    DecodedText decoded = DecodeText(std::move(detected));
-    // A value the load does not know, and Unicode the bytes are not valid in, are both read as
-    // an unknown value: never written with U+FFFD in place of the file's bytes.
-    if (!named || !decoded.recognised || decoded.invalidUnicode) {
+    if (utf8ByContent) {
+      logText(672, std::string(EncodingName(decoded.encoding)));
+      writeCopy(file, decoded.text, byteOrderMark, lineEnd, false);
+      return;
+    }
+    if (header.declared.empty()) {
+      logText(115);
+      writeCopy(file, decoded.text, byteOrderMark, lineEnd, false);
+      return;
+    }
+    // A value the load does not know (or UTF-16 named over bytes that are not UTF-8) follows the
+    // unknown-value choice; the load has read it as ISO 8859-1, or as its byte-order mark says.
+    if (!named || !decoded.recognised) {
       if (options_.skipUnknown) {
         logText(127);
         return;
       }
-      logText(126, charLine);
-      if (HasUtf8Bom(undecoded)) undecoded.erase(0, kUtf8Bom.size());
-      writeCopy(file, ConvertToUtf8(undecoded, TextEncoding::Iso8859_1), byteOrderMark, lineEnd, false);
+      logText(126, header.charLine);
+      writeCopy(file, decoded.text, byteOrderMark, lineEnd, false);
       return;
     }
     bool declaredUtf8 = false;
@@ -220,8 +257,8 @@ void ConversionRun::convertFile(const CollectedFile& file, std::stop_token stop)
         logText(123);
         break;
       default:
-        // Known to loading, but without a log line of its own: decoded as loading decodes it.
-        logText(126, charLine);
+        // Known to the load, but without a log line of its own: the encoding it was read in.
+        logText(672, std::string(EncodingName(decoded.encoding)));
         break;
     }
     writeCopy(file, decoded.text, byteOrderMark, lineEnd, declaredUtf8);

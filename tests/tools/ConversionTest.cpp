@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "FileFaults.h"
+#include "core/TextOps.h"
 #include "core/TextTable.h"
 #include "document/Document.h"
 #include "tools/Conversion.h"
@@ -191,67 +192,137 @@ TEST_F(Conversion, ReplacingTheSourceInPlaceIsAtomic) {
   EXPECT_EQ(QDir(QString::fromStdString(source())).entryList(QDir::Files).size(), 1);  // no temporary left
 }
 
-// The load and the conversion read bytes through one pipeline: the same lines, and where the load
-// marks bytes its declared Unicode cannot hold, the conversion reads the file as an unknown value
-// (ISO 8859-1) and never writes U+FFFD.
-TEST_F(Conversion, LoadAndConversionReadTheSameLines) {
-  struct Case {
-    std::string name, bytes;
-    std::vector<std::string> lines;      // as loaded
-    std::vector<std::size_t> marked;     // lines the load marks
-    std::vector<std::string> copyLines;  // as the copy holds them (line ends CR LF)
-    int logText;                         // the decision logged
+// A copy is what the load reads: one row per class of file, each converted under both choices
+// for unknown values. A file the load shows with U+FFFD is not converted, unless it holds no
+// multi-byte UTF-8 at all and the choice reads it as ISO 8859-1.
+struct ClassRow {
+  std::string name, bytes;
+  struct Outcome {
+    int text;                         // the decision logged
+    std::vector<std::string> vars;    // its placeholders
+    std::optional<std::string> name;  // the copy's NAME value; nothing: no copy
   };
-  const std::string head = "0 HEAD\r\n1 CHAR ";
-  const std::string name = "\r\n0 @I1@ INDI\r\n1 NAME ";
-  const std::vector<Case> cases = {
-      {"utf8.ged", head + "UTF-8" + name + "J\xC3\xA4ger\r\n0 TRLR\r\n",
-       {"0 HEAD", "1 CHAR UTF-8", "0 @I1@ INDI", "1 NAME J\xC3\xA4ger", "0 TRLR"}, {},
-       {"0 HEAD", "1 CHAR UTF-8", "0 @I1@ INDI", "1 NAME J\xC3\xA4ger", "0 TRLR"}, 121},
-      {"latin1-as-utf8.ged", head + "UTF-8" + name + "J\xE4ger\r\n0 TRLR\r\n",
-       {"0 HEAD", "1 CHAR UTF-8", "0 @I1@ INDI", "1 NAME J\xEF\xBF\xBDger", "0 TRLR"}, {3},
-       {"0 HEAD", "1 CHAR UTF-8", "0 @I1@ INDI", "1 NAME J\xC3\xA4ger", "0 TRLR"}, 126},
-      {"latin1-after-bom.ged", "\xEF\xBB\xBF" + head + "ANSI" + name + "J\xE4ger\r\n0 TRLR\r\n",
-       {"0 HEAD", "1 CHAR ANSI", "0 @I1@ INDI", "1 NAME J\xEF\xBF\xBDger", "0 TRLR"}, {3},
-       {"\xEF\xBB\xBF" "0 HEAD", "1 CHAR UTF-8", "0 @I1@ INDI", "1 NAME J\xC3\xA4ger", "0 TRLR"}, 126},
-      {"ansel.ged", head + "ANSEL" + name + "J\xE8" "ager\r\n0 TRLR\r\n",
-       {"0 HEAD", "1 CHAR ANSEL", "0 @I1@ INDI", "1 NAME J\xC3\xA4ger", "0 TRLR"}, {},
-       {"0 HEAD", "1 CHAR UTF-8", "0 @I1@ INDI", "1 NAME J\xC3\xA4ger", "0 TRLR"}, 118},
-      {"windows.ged", head + "WINDOWS" + name + "\x80\r\n0 TRLR\r\n",
-       {"0 HEAD", "1 CHAR WINDOWS", "0 @I1@ INDI", "1 NAME \xE2\x82\xAC", "0 TRLR"}, {},
-       {"0 HEAD", "1 CHAR UTF-8", "0 @I1@ INDI", "1 NAME \xE2\x82\xAC", "0 TRLR"}, 124},
-  };
-  for (const Case& c : cases) write(c.name, c.bytes);
-  const std::vector<std::string> log = convert(plain());
-  for (const Case& c : cases) {
-    Document doc;
-    ASSERT_EQ(doc.loadBytes(c.bytes, c.name).outcome, LoadOutcome::Loaded) << c.name;
-    std::vector<std::string> lines;
-    for (std::size_t i = 0; i < doc.lines().size(); ++i) lines.emplace_back(doc.lines()[i]);
-    EXPECT_EQ(lines, c.lines) << c.name;
-    EXPECT_EQ(doc.linesWithBadBytes(), c.marked) << c.name;
+  Outcome latin1, skip;  // under "ISO Latin 1" and under "Skip"
+};
 
-    const std::string copy = read(target() + "/" + c.name);
-    std::vector<std::string> copyLines;
-    for (std::size_t start = 0; start < copy.size();) {
-      const std::size_t end = copy.find("\r\n", start);
-      copyLines.push_back(copy.substr(start, end - start));
-      start = end == std::string::npos ? copy.size() : end + 2;
+std::string Utf16Le(std::u16string_view text) {
+  std::string out;
+  for (const char16_t unit : text) out += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+  return out;
+}
+
+std::vector<ClassRow> FileClasses() {
+  const std::string jerome = "J\xC3\xA9r\xC3\xB4me";
+  const std::string rec = "0 @I1@ INDI\r\n1 NAME ";
+  const auto head = [](const std::string& value) { return "0 HEAD\r\n1 CHAR " + value + "\r\n"; };
+  const std::u16string utf16Head = u"\xFEFF" u"0 HEAD\r\n1 CHAR ";
+  const std::u16string utf16Rec = u"\r\n0 @I1@ INDI\r\n1 NAME J\u00E9r\u00F4me";
+  return {
+      // UTF-16 and byte-order marks decide the text; an unknown CHAR value only picks the log line.
+      {"utf16-ucs2.ged", Utf16Le(utf16Head + u"UCS-2" + utf16Rec + u"\r\n0 TRLR\r\n"),
+       {126, {"1 CHAR UCS-2"}, jerome}, {127, {}, std::nullopt}},
+      {"utf16-lone-surrogate.ged", Utf16Le(utf16Head + u"UNICODE" + utf16Rec + u"\xD800\r\n0 TRLR\r\n"),
+       {671, {"UTF-16", "4"}, std::nullopt}, {671, {"UTF-16", "4"}, std::nullopt}},
+      {"utf16-stray-byte.ged", Utf16Le(utf16Head + u"UNICODE" + utf16Rec + u"\r\n0 TRLR") + "A",
+       {671, {"UTF-16", "5"}, std::nullopt}, {671, {"UTF-16", "5"}, std::nullopt}},
+      {"utf8-bom-cp1252.ged", "\xEF\xBB\xBF" + head("CP1252") + rec + jerome + "\r\n0 TRLR\r\n",
+       {126, {"1 CHAR CP1252"}, jerome}, {127, {}, std::nullopt}},
+      {"utf8-bom-latin1-bytes.ged", "\xEF\xBB\xBF" + head("ANSI") + rec + "J\xE9r\xF4me\r\n0 TRLR\r\n",
+       {671, {"UTF-8", "4"}, std::nullopt}, {671, {"UTF-8", "4"}, std::nullopt}},
+      // Invalid bytes beside well-formed multi-byte UTF-8: never read as ISO 8859-1 as a whole.
+      {"utf8-stray-byte.ged", head("UTF-8") + rec + jerome + "\r\n1 NOTE M\xFCller\r\n0 TRLR\r\n",
+       {671, {"UTF-8", "5"}, std::nullopt}, {671, {"UTF-8", "5"}, std::nullopt}},
+      {"ascii-utf8-and-latin1.ged", head("ASCII") + rec + jerome + "\r\n1 NOTE M\xFCller\r\n0 TRLR\r\n",
+       {671, {"ASCII", "4"}, std::nullopt}, {671, {"ASCII", "4"}, std::nullopt}},
+      // No multi-byte UTF-8 anywhere: a Latin-1 file under a wrong CHAR value.
+      {"latin1-as-utf8.ged", head("UTF-8") + rec + "J\xE9r\xF4me\r\n0 TRLR\r\n",
+       {126, {"1 CHAR UTF-8"}, jerome}, {671, {"UTF-8", "4"}, std::nullopt}},
+      {"ascii-latin1.ged", head("ASCII") + rec + "J\xE9r\xF4me\r\n0 TRLR\r\n",
+       {126, {"1 CHAR ASCII"}, jerome}, {671, {"ASCII", "4"}, std::nullopt}},
+      {"ansi-undefined-byte.ged", head("ANSI") + rec + "A\x81" "B\r\n0 TRLR\r\n",
+       {126, {"1 CHAR ANSI"}, "A\xC2\x81" "B"}, {671, {"windows-1252", "4"}, std::nullopt}},
+      // Code pages the load knows without a log line of their own: the encoding used is logged.
+      {"mac.ged", head("MACINTOSH") + rec + "J\x8Er\x99me\r\n0 TRLR\r\n",
+       {672, {"macintosh"}, jerome}, {672, {"macintosh"}, jerome}},
+      {"latin2.ged", head("ISO-8859-2") + rec + "\xA3ukasz\r\n0 TRLR\r\n",
+       {672, {"ISO-8859-2"}, "\xC5\x81ukasz"}, {672, {"ISO-8859-2"}, "\xC5\x81ukasz"}},
+      // UTF-8 throughout under no CHAR line, ANSEL or ASCII is read as UTF-8; an unknown value is not.
+      {"no-char-utf8.ged", "0 HEAD\r\n1 SOUR X\r\n" + rec + jerome + "\r\n0 TRLR\r\n",
+       {672, {"UTF-8"}, jerome}, {672, {"UTF-8"}, jerome}},
+      {"ansel-utf8.ged", head("ANSEL") + rec + jerome + "\r\n0 TRLR\r\n",
+       {672, {"UTF-8"}, jerome}, {672, {"UTF-8"}, jerome}},
+      {"klingon-utf8.ged", head("KLINGON") + rec + jerome + "\r\n0 TRLR\r\n",
+       {126, {"1 CHAR KLINGON"}, "J\xC3\x83\xC2\xA9r\xC3\x83\xC2\xB4me"}, {127, {}, std::nullopt}},
+  };
+}
+
+std::vector<std::string> LoadedLines(const std::string& bytes) {
+  Document doc;
+  if (doc.loadBytes(bytes, "x.ged").outcome != LoadOutcome::Loaded) return {"<not loaded>"};
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < doc.lines().size(); ++i)
+    if (!IStartsWith(doc.lines()[i], "1 CHAR")) lines.emplace_back(doc.lines()[i]);
+  return lines;
+}
+
+TEST_F(Conversion, EachClassOfFileIsConvertedAsTheLoadReadsItOrNotAtAll) {
+  for (const bool skipUnknown : {false, true}) {
+    SCOPED_TRACE(skipUnknown ? "skip" : "ISO Latin 1");
+    QDir(QString::fromStdString(source())).removeRecursively();
+    QDir(QString::fromStdString(target())).removeRecursively();
+    for (const ClassRow& row : FileClasses()) write(row.name, row.bytes);
+    ConversionOptions options = plain();
+    options.skipUnknown = skipUnknown;
+    const std::vector<std::string> log = convert(options);
+    for (const ClassRow& row : FileClasses()) {
+      const ClassRow::Outcome& want = skipUnknown ? row.skip : row.latin1;
+      const auto at = std::find(log.begin(), log.end(), t(113, row.name));
+      ASSERT_NE(at, log.end()) << row.name;
+      std::vector<std::string> expected = {t(114), WithVars(t(want.text), want.vars.empty() ? "" : want.vars[0],
+                                                            want.vars.size() > 1 ? want.vars[1] : "")};
+      if (want.name) expected.push_back(t(130, row.name));
+      EXPECT_EQ(std::vector<std::string>(at + 1, at + 1 + static_cast<std::ptrdiff_t>(expected.size())), expected)
+          << row.name;
+
+      const std::string copy = read(target() + "/" + row.name);
+      if (!want.name) {
+        EXPECT_EQ(copy, "<missing>") << row.name;
+        continue;
+      }
+      EXPECT_EQ(copy.find("\xEF\xBF\xBD"), std::string::npos) << row.name;
+      const std::vector<std::string> copyLines = LoadedLines(copy);
+      EXPECT_NE(std::find(copyLines.begin(), copyLines.end(), "1 NAME " + *want.name), copyLines.end()) << row.name;
+      // Read as the load reads the source, the CHAR line aside (the 126 rows of bytes the load
+      // marks are read as ISO 8859-1 instead, which the NAME line shows).
+      const std::vector<std::string> sourceLines = LoadedLines(row.bytes);
+      if (std::none_of(sourceLines.begin(), sourceLines.end(),
+                       [](const std::string& line) { return line.find("\xEF\xBF\xBD") != std::string::npos; })) {
+        EXPECT_EQ(copyLines, sourceLines) << row.name;
+      }
     }
-    EXPECT_EQ(copyLines, c.copyLines) << c.name;
-    EXPECT_EQ(copy.find("\xEF\xBF\xBD"), std::string::npos) << c.name;
-    const std::string decision = c.logText == 126 ? t(126, c.lines[1]) : t(c.logText);
-    EXPECT_NE(std::find(log.begin(), log.end(), decision), log.end()) << c.name;
   }
+}
 
-  // The skip choice for unknown values skips the mislabelled file.
-  ConversionOptions skip = plain();
-  skip.skipUnknown = true;
-  QDir(QString::fromStdString(target())).removeRecursively();
-  const std::vector<std::string> skipped = convert(skip);
-  EXPECT_EQ(read(target() + "/latin1-as-utf8.ged"), "<missing>");
-  EXPECT_EQ(read(target() + "/utf8.ged").substr(0, 6), "0 HEAD");
-  EXPECT_NE(std::find(skipped.begin(), skipped.end(), t(127)), skipped.end());
+TEST_F(Conversion, InPlaceTheFilesThatCannotBeConvertedStayByteForByte) {
+  for (const bool skipUnknown : {false, true}) {
+    SCOPED_TRACE(skipUnknown ? "skip" : "ISO Latin 1");
+    QDir(QString::fromStdString(source())).removeRecursively();
+    for (const ClassRow& row : FileClasses()) write(row.name, row.bytes);
+    ConversionOptions options = plain();
+    options.skipUnknown = skipUnknown;
+    ConversionRun run(source(), source(), options, LanguageStrings(), {});
+    run.run(CollectFiles(source(), options));
+    for (const ClassRow& row : FileClasses()) {
+      const ClassRow::Outcome& want = skipUnknown ? row.skip : row.latin1;
+      const std::string now = read(source() + "/" + row.name);
+      if (!want.name) {
+        EXPECT_EQ(now, row.bytes) << row.name;
+      } else {
+        EXPECT_NE(now, row.bytes) << row.name;
+        EXPECT_EQ(now.find("\xEF\xBF\xBD"), std::string::npos) << row.name;
+      }
+    }
+  }
 }
 
 // Escape during an ANSEL file ends that file only: it is not written, not even over its source.
