@@ -10,6 +10,7 @@
 #include "AnalysisTestSupport.h"
 #include "analysis/AnalysisFrame.h"
 #include "analysis/LineAnalyses.h"
+#include "analysis/StartAnalysis.h"
 #include "document/Document.h"
 
 namespace vnt {
@@ -256,6 +257,45 @@ TEST(EncodingAnalysis, FindsTheLoadsMarksThatTheDecodedTextHides) {
   LocalProgress progress;
   AnalyseEncoding(ctx, progress, latin.badByteMarks());
   EXPECT_TRUE(store.all().empty());
+}
+
+// A file the load read as UTF-8 against its CHAR value: every line holding a multi-byte sequence
+// is one that a program honouring the CHAR line reads wrongly. The run learns it from the load.
+TEST(EncodingAnalysis, UnicodeReadAgainstTheCharValueIsReportedAtEachLineOutsideAscii) {
+  struct Case {
+    std::string charLine;   // "" for none
+    bool reported;
+  };
+  const std::vector<Case> cases = {{"1 CHAR ANSEL\n", true}, {"1 CHAR ASCII\n", true}, {"", true},
+                                   {"1 CHAR UTF-8\n", false}};
+  for (const Case& c : cases) {
+    const std::string file = "0 HEAD\n" + c.charLine +
+                             "0 @I1@ INDI\n1 NAME J\xC3\xBCrgen /M\xC3\xBCller/\n1 SEX M\n"
+                             "0 @F1@ FAM\n1 NOTE Gr\xC3\xBC\xC3\x9F" "e\n1 NOTE plain\n0 TRLR\n";
+    Document doc;
+    ASSERT_EQ(doc.loadBytes(file, "u.ged").outcome, LoadOutcome::Loaded);
+    ASSERT_EQ(doc.lines()[c.charLine.empty() ? 2 : 3], "1 NAME J\xC3\xBCrgen /M\xC3\xBCller/");  // read as UTF-8
+    const int shift = c.charLine.empty() ? 0 : 1;
+    const Texts expected =
+        c.reported ? Texts{std::to_string(3 + shift) + " " + T(510) + " [" + T(373) + "@I1@]",
+                           std::to_string(6 + shift) + " " + T(510) + " [" + T(374) + "@F1@]"}
+                   : Texts{};
+    for (const bool by551 : {false, true}) {
+      StartRequest request;
+      request.input = InputFrom(doc);
+      request.choice = {by551, 0};
+      request.options.synchronous = true;
+      request.showNotice = [](const std::string&) {};
+      test::German();
+      const auto run = MakeAnalysisRun(std::move(request));
+      ASSERT_TRUE(run);
+      run->Start();
+      Texts found;
+      for (const Finding& f : run->findings.all())
+        if (f.message == T(510)) found.push_back(std::to_string(f.line) + " " + f.message + " [" + f.area + "]");
+      EXPECT_EQ(found, expected) << c.charLine << (by551 ? " 5.5.1" : " 5.5");
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

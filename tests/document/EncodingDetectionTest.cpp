@@ -7,6 +7,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/EncodingDetection.h"
@@ -67,6 +68,12 @@ TEST(BytePipeline, HeaderDecides) {
       {"unknown value", "0 HEAD\r1 CHAR KLINGON" + rec + "J\xE4ger", false, TextEncoding::Iso8859_1,
        "0 HEAD\r1 CHAR KLINGON" + rec + "J\xC3\xA4ger"},
       {"no CHAR line", "0 HEAD\r1 SOUR X" + rec + "x", false, TextEncoding::Iso8859_1, ""},
+      {"no CHAR line over valid multi-byte UTF-8 is UTF-8", "0 HEAD\r1 SOUR X" + rec + "J\xC3\xBCrgen", true,
+       TextEncoding::Utf8, "0 HEAD\r1 SOUR X" + rec + "J\xC3\xBCrgen"},
+      {"no CHAR line over UTF-8 with a stray byte stays ISO 8859-1", "0 HEAD\r1 SOUR X" + rec + "J\xC3\xBCrgen \xFC",
+       false, TextEncoding::Iso8859_1, "0 HEAD\r1 SOUR X" + rec + "J\xC3\x83\xC2\xBCrgen \xC3\xBC"},
+      {"unknown value over valid multi-byte UTF-8 stays ISO 8859-1", "0 HEAD\r1 CHAR KLINGON" + rec + "J\xC3\xBC",
+       false, TextEncoding::Iso8859_1, "0 HEAD\r1 CHAR KLINGON" + rec + "J\xC3\x83\xC2\xBC"},
       {"CHAR after the first record", "0 HEAD" + rec + "x\r1 CHAR UTF-8", false, TextEncoding::Iso8859_1, ""},
       {"unknown, then known", "0 HEAD\r1 CHAR KLINGON\r1 CHAR UTF-8" + rec + "x", true, TextEncoding::Utf8, ""},
       {"words with CHAR decide nothing",
@@ -111,6 +118,23 @@ TEST(BytePipeline, DeclaredValueAndBadBytesAreReported) {
   EXPECT_FALSE(Decode("0 HEAD\r1 CHAR UTF-8\r1 NOTE \xEF\xBF\xBD\r0 TRLR").invalidUnicode);  // a U+FFFD of the file's own
 }
 
+// The analysis needs to know where the file's bytes go against its CHAR value: read as UTF-8
+// although the value names another encoding or none.
+TEST(BytePipeline, ReadingAsUtf8AgainstTheCharValueIsTold) {
+  const std::string rec = "\r0 @I1@ INDI\r1 NAME J\xC3\xBCrgen";
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"0 HEAD\r1 CHAR ANSEL" + rec, true},
+      {"0 HEAD\r1 CHAR ASCII" + rec, true},
+      {"0 HEAD\r1 SOUR X" + rec, true},
+      {"\xEF\xBB\xBF" "0 HEAD\r1 CHAR ANSI" + rec, true},
+      {"0 HEAD\r1 CHAR UTF-8" + rec, false},
+      {"\xEF\xBB\xBF" "0 HEAD\r1 CHAR UTF-8" + rec, false},
+      {"0 HEAD\r1 CHAR ANSI" + rec, false},                           // read as its value says
+      {"0 HEAD\r1 CHAR ANSEL\r0 @I1@ INDI\r1 NAME J\xE8" "ager", false},  // real ANSEL
+  };
+  for (const auto& [text, against] : cases) EXPECT_EQ(Decode(text).utf8AgainstCharValue, against) << text;
+}
+
 TEST(BytePipeline, EmptyTextAsksNothing) {
   const DetectedText detected = DetectText("");
   EXPECT_TRUE(detected.blank);
@@ -123,6 +147,10 @@ TEST(BytePipeline, EmptyTextAsksNothing) {
 TEST(BytePipeline, ChoiceWhenTheTextEndsUndecided) {
   const std::string headerOnly = "0 HEAD\r1 SOUR X\r2 NAME M\xFCller";
   EXPECT_TRUE(DetectText(headerOnly).needsChoice());
+  // UTF-8 throughout without a CHAR line needs no question; a value the program does not know does.
+  EXPECT_FALSE(DetectText("0 HEAD\r1 SOUR X\r2 NAME M\xC3\xBCller").needsChoice());
+  EXPECT_EQ(Decode("0 HEAD\r1 SOUR X\r2 NAME M\xC3\xBCller").encoding, TextEncoding::Utf8);
+  EXPECT_TRUE(DetectText("0 HEAD\r1 CHAR KLINGON\r2 NAME M\xC3\xBCller").needsChoice());
   {
     const DecodedText r = Decode(headerOnly, TextEncoding::Windows1252);
     EXPECT_TRUE(r.recognised);
