@@ -25,9 +25,10 @@ cmake --build "$BUILD_DIR"
 
 TARGETS=("$@")
 [ ${#TARGETS[@]} -gt 0 ] || TARGETS=(fuzz_load_and_analyse fuzz_decoders fuzz_language_file fuzz_preferences
-                                     fuzz_structure_checks fuzz_save_round_trip)
+                                     fuzz_structure_checks fuzz_save_round_trip fuzz_conversion)
 
 # Seeds: the samples cut into pieces of 4 KB (a version byte in front where the target takes one),
+# for the conversion also one small file of each kind of encoding trouble (fuzz/seeds/conversion),
 # and for the language and preferences readers the files the program writes itself.
 seeds() {
   local target=$1 dir=$BUILD_DIR/corpus/$1
@@ -42,7 +43,8 @@ seeds() {
         split -b 4096 -a 3 "$f" "$dir/$(basename "$f")." 
         n=$((n + 1))
       done
-      if [ "$target" != fuzz_decoders ] && [ "$target" != fuzz_save_round_trip ]; then
+      [ "$target" = fuzz_conversion ] && cp fuzz/seeds/conversion/* "$dir"/
+      if [ "$target" != fuzz_decoders ] && [ "$target" != fuzz_save_round_trip ] && [ "$target" != fuzz_conversion ]; then
         for f in "$dir"/*; do { printf '\x01'; cat "$f"; } >"$f.v" && mv "$f.v" "$f"; done
       fi ;;
   esac

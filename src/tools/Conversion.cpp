@@ -40,6 +40,22 @@ std::string readSource(const std::string& path) {
   return std::move(*bytes);
 }
 
+// The number the load gives the first line that holds a byte it marks in `bad` or a zero byte.
+std::size_t firstInvalidLine(std::string decoded, BadByteOffsets bad) {
+  auto text = std::make_shared<const std::string>(std::move(decoded));
+  std::size_t blankLines = 0;
+  const LineTable lines = LineTable::FromTextTrimmed(text, &blankLines);
+  const MarkedLines marked = FindMarkedLines(lines, BadByteMarks{text, std::move(bad)}, 1);
+  std::size_t first = marked.first.empty() ? lines.size() : marked.first.front();
+  for (std::size_t i = 0; i < first; ++i) {
+    if (lines[i].find('\0') != std::string_view::npos) {
+      first = i;
+      break;
+    }
+  }
+  return first + 1;
+}
+
 }  // namespace
 
 bool HasGedExtension(const std::string& name) {
@@ -193,19 +209,17 @@ void ConversionRun::convertFile(const CollectedFile& file, std::stop_token stop)
     }
 
     // Bytes the load shows as U+FFFD are never written so: such a file is not converted, unless
-    // it is read as ISO 8859-1 (the unknown-value choice) as a whole.
-    if (!decoded.badBytes.empty()) {
-      if (latin1Bytes) {
+    // it is read as ISO 8859-1 (the unknown-value choice) as a whole. Nor is a text with zero
+    // bytes, which no encoding of GEDCOM holds as text: its copy could be taken for UTF-16.
+    const bool zeroBytes = decoded.text.find('\0') != std::string::npos;
+    if (!decoded.badBytes.empty() || zeroBytes) {
+      if (latin1Bytes && !zeroBytes) {
         logText(126, header.charLine);
         writeCopy(file, ConvertToUtf8(*latin1Bytes, TextEncoding::Iso8859_1), byteOrderMark, lineEnd, false);
         return;
       }
-      auto text = std::make_shared<const std::string>(std::move(decoded.text));
-      std::size_t blankLines = 0;
-      const MarkedLines marked =
-          FindMarkedLines(LineTable::FromTextTrimmed(text, &blankLines), BadByteMarks{text, decoded.badBytes}, 1);
       logText(671, std::string(EncodingName(decoded.encoding)),
-              marked.first.empty() ? std::string() : std::to_string(marked.first.front() + 1));
+              std::to_string(firstInvalidLine(std::move(decoded.text), std::move(decoded.badBytes))));
       return;
     }
 

@@ -241,6 +241,9 @@ std::vector<ClassRow> FileClasses() {
        {126, {"1 CHAR ASCII"}, jerome}, {671, {"ASCII", "4"}, std::nullopt}},
       {"ansi-undefined-byte.ged", head("ANSI") + rec + "A\x81" "B\r\n0 TRLR\r\n",
        {126, {"1 CHAR ANSI"}, "A\xC2\x81" "B"}, {671, {"windows-1252", "4"}, std::nullopt}},
+      // No encoding holds a zero byte as text; a copy of such a text may look like UTF-16.
+      {"zero-byte.ged", head("ANSI") + rec + std::string("A\0B", 3) + "\r\n0 TRLR\r\n",
+       {671, {"windows-1252", "4"}, std::nullopt}, {671, {"windows-1252", "4"}, std::nullopt}},
       // Code pages the load knows without a log line of their own: the encoding used is logged.
       {"mac.ged", head("MACINTOSH") + rec + "J\x8Er\x99me\r\n0 TRLR\r\n",
        {672, {"macintosh"}, jerome}, {672, {"macintosh"}, jerome}},
