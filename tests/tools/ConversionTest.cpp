@@ -321,8 +321,9 @@ TEST_F(Conversion, InPlaceTheFilesThatCannotBeConvertedStayByteForByte) {
       if (!want.name) {
         EXPECT_EQ(now, row.bytes) << row.name;
       } else {
-        EXPECT_NE(now, row.bytes) << row.name;
         EXPECT_EQ(now.find("\xEF\xBF\xBD"), std::string::npos) << row.name;
+        const std::vector<std::string> lines = LoadedLines(now);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "1 NAME " + *want.name), lines.end()) << row.name;
       }
     }
   }
