@@ -27,9 +27,9 @@
 #include "PersonsBench.h"
 #include "SearchBench.h"
 #include "core/LanguageFile.h"
-#include "document/EncodingDetection.h"
 #include "core/TextTable.h"
 #include "document/Document.h"
+#include "document/EncodingDetection.h"
 #include "platform/Platform.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "document/EncodingDetection.h"
 #include "document/Document.h"
+#include "document/EncodingDetection.h"
 
 namespace {
 

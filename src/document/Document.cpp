@@ -8,10 +8,10 @@
 
 #include "core/Ansel.h"
 #include "core/Codepages.h"
-#include "document/EncodingDetection.h"
 #include "core/ErrorHandler.h"
 #include "core/TextOps.h"
 #include "core/TextTable.h"
+#include "document/EncodingDetection.h"
 #include "document/HeaderModel.h"
 #include "platform/Platform.h"
 

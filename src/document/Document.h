@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "core/Codepages.h"
-#include "document/EncodingDetection.h"
 #include "document/BadByteMarks.h"
+#include "document/EncodingDetection.h"
 #include "document/LineTable.h"
 #include "document/PersonTable.h"
 #include "document/RecordIndex.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "document/EncodingDetection.h"
 #include "core/TextTable.h"
 #include "document/Document.h"
+#include "document/EncodingDetection.h"
 
 namespace vnt {
 namespace {
