@@ -31,7 +31,7 @@ void press(QWidget* target, int key) {
 
 // Runs `answer` on the next file dialog as soon as it shows (looking every 20 ms).
 void WhenSaveDialogShows(std::function<void(QFileDialog*)> answer) {
-  QTimer::singleShot(20, [answer] {
+  QTimer::singleShot(20, test::TestScope(), [answer] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     if (!dialog) {
       WhenSaveDialogShows(answer);

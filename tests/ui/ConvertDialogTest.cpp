@@ -63,7 +63,7 @@ TEST(ConvertDialogTest, FolderDialogsSpeakTheInterfaceAndReturnStarts) {
   struct Seen {
     QString title, prompt, accept;
   } seen;
-  QTimer::singleShot(100, [&seen] {
+  QTimer::singleShot(100, test::TestScope(), [&seen] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     if (!dialog) return;
     seen = {dialog->windowTitle(), dialog->labelText(QFileDialog::FileName), dialog->labelText(QFileDialog::Accept)};

@@ -39,7 +39,7 @@ class EncodingQuestionTest : public ::testing::Test {
 
   // Shows the question modally through the asker and lets `act` answer it.
   static std::optional<TextEncoding> Ask(std::function<void(EncodingQuestionWindow&)> act, QWidget* over = nullptr) {
-    QTimer::singleShot(0, [act] {
+    QTimer::singleShot(0, test::TestScope(), [act] {
       EncodingQuestionWindow* window = EncodingQuestionWindow::current();
       ASSERT_NE(window, nullptr);
       act(*window);

@@ -60,7 +60,7 @@ class LanguageEditorTest : public testing::LanguageFixture {
   // Answers the next question with the button captioned with text `button`.
   void answer(int button) {
     asked = false;
-    QTimer::singleShot(0, [this, button] {
+    QTimer::singleShot(0, test::TestScope(), [this, button] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (!box) return;
       asked = true;

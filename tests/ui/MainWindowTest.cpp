@@ -267,7 +267,7 @@ namespace {
 // Presses the button captioned `caption` on the next modal box; records the box's text. Looks
 // again until the box shows, so a slow machine does not leave it waiting.
 void AnswerNextBox(const QString& caption, QString* seenText) {
-  QTimer::singleShot(50, [caption, seenText] {
+  QTimer::singleShot(50, test::TestScope(), [caption, seenText] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box) {
       AnswerNextBox(caption, seenText);
@@ -577,7 +577,7 @@ TEST_F(MainWindowTest, ALoadRunsOnAWorkerRefusesCommandsAndEscapeStopsIt) {
 namespace {
 // Runs `answer` on the next modal window as soon as it shows (looking every 20 ms).
 void WhenModalShows(std::function<void(QWidget*)> answer) {
-  QTimer::singleShot(20, [answer] {
+  QTimer::singleShot(20, test::TestScope(), [answer] {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal) {
       WhenModalShows(answer);

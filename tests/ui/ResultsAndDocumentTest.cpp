@@ -37,7 +37,7 @@ const char* kFixture =
 
 // Chooses the item captioned `caption` from the next popup menu as soon as it shows.
 void ChooseFromNextMenu(const QString& caption, bool* found) {
-  QTimer::singleShot(20, [caption, found] {
+  QTimer::singleShot(20, test::TestScope(), [caption, found] {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     if (!menu) {
       ChooseFromNextMenu(caption, found);

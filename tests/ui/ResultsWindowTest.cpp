@@ -100,7 +100,7 @@ void ClickCell(QTableView* view, int row, int column, bool twice = false) {
 bool ChooseFromMenu(QTableView* view, int row, const QString& caption) {
   ClickCell(view, row, 0);
   bool found = false;
-  QTimer::singleShot(50, [&] {
+  QTimer::singleShot(50, test::TestScope(), [&] {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     if (!menu) return;
     for (QAction* action : menu->actions())
@@ -246,7 +246,7 @@ TEST_F(ResultsWindowTest, ClosingByCodeStopsTheRunWithoutAsking) {
   ASSERT_TRUE(window->running());
   std::shared_ptr<AnalysisRun> run = window->run();
   bool asked = false;
-  QTimer::singleShot(0, [&asked] {
+  QTimer::singleShot(0, test::TestScope(), [&asked] {
     if (QWidget* modal = QApplication::activeModalWidget()) {
       asked = true;
       modal->close();

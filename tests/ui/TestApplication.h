@@ -14,6 +14,11 @@
 
 namespace vnt::test {
 
+// An object that lives as long as the running test (TestIsolation.cpp): the timers a test starts
+// for itself (answering a box, a watchdog) take it as their context, so that one left waiting
+// never acts in a later test.
+QObject* TestScope();
+
 inline QApplication& TestApplication() {
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return *app;
   static int argc = 1;
