@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and the address and undefined-behaviour sanitizers, cuts
-# seed corpora from the GEDCOM samples and runs every target for a while.
+# seed corpora from the GEDCOM samples (tests/data/gedcom-samples, or VNT_SAMPLES_DIR) and the
+# built-in language files, and runs every target for a while.
 # Usage: scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET ...]     (default 60 s, every target)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_PER_TARGET=${1:-60}
 shift || true
 BUILD_DIR=build-fuzz
-SAMPLES=${VNT_SAMPLES_DIR:-$(cd .. && pwd)/shared/gedcom-samples}
+SAMPLES=${VNT_SAMPLES_DIR:-$PWD/tests/data/gedcom-samples}
 
 PACKAGES=(clang libclang-rt-14-dev)
 missing=()
@@ -33,7 +34,7 @@ seeds() {
   local target=$1 dir=$BUILD_DIR/corpus/$1
   mkdir -p "$dir"
   case $target in
-    fuzz_language_file) cp resources/*.txt "$dir"/ 2>/dev/null || true; printf '<X>\nLanguageDate: 2024-01-01\n\nW:1\nH:1\nAAAA\n\nLanguageStrings(1)="a<CR>b"\n' >"$dir/minimal" ;;
+    fuzz_language_file) cp resources/languages/*.txt "$dir"/; printf '<X>\nLanguageDate: 2024-01-01\n\nW:1\nH:1\nAAAA\n\nLanguageStrings(1)="a<CR>b"\n' >"$dir/minimal" ;;
     fuzz_preferences) printf '12\n255\n0\n-1\n1e9\n' >"$dir/minimal" ;;
     *)
       local f n=0
