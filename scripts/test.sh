@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 # Warnings are errors here, as in CI.
 VNT_CMAKE_ARGS="-DVNT_WERROR=ON ${VNT_CMAKE_ARGS:-}" scripts/setup.sh build
 cd build
-ctest --output-on-failure --timeout 600 -j "$(nproc)"
+ctest --output-on-failure --timeout 600 -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}"
 
 # The seed is printed at the start ("Randomizing tests' orders with a seed of N"): rerun a failure
 # with --gtest_random_seed=N.
