@@ -33,7 +33,7 @@
 #include "platform/Platform.h"
 #include "ui/analysis/ProgressWindow.h"
 #include "ui/analysis/ResultListModel.h"
-#include "ui/main/MainWindow.h"
+#include "ui/main/DocumentController.h"
 #include "ui/language/GedcomLNoteWindow.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/UiPlatform.h"
@@ -281,7 +281,8 @@ bool ResultsWindow::running() const { return run_ && wheel_ && wheel_->isVisible
 
 void ResultsWindow::startNewAnalysis() {
   guarded("Analyse/StartNewAnalyse", [&] {
-    if (MainWindow* main = openMainWindow(); main && !main->controller().makeDictionariesCurrent()) return;
+    if (DocumentController* document = openDocumentController(); document && !document->makeDictionariesCurrent())
+      return;
     // The previous run stops; its late findings go nowhere, since the lists now read the new run.
     if (run_) run_->Stop();
     lists_.clear();
@@ -400,8 +401,8 @@ void ResultsWindow::startFromHeader(const std::string& title, bool version55, bo
 // Rows and menus
 
 void ResultsWindow::rowSelected(ResultListKind kind, std::size_t row) {
-  if (MainWindow* main = openMainWindow())
-    main->goToLine(QString::number(lists_.lineNumber(kind, row) - 1));
+  if (DocumentController* document = openDocumentController())
+    document->showLine(lists_.lineNumber(kind, row) - 1, false);
 }
 
 void ResultsWindow::showMenu(ResultListKind kind, const QPoint& at) {
@@ -438,7 +439,7 @@ LineEdits ResultsWindow::documentEdits(bool* linesChanged, std::function<bool()>
 }
 
 void ResultsWindow::rebuildMainTable() {
-  if (MainWindow* main = openMainWindow()) main->controller().rebuildTable();
+  if (DocumentController* document = openDocumentController()) document->rebuildTable();
 }
 
 void ResultsWindow::menuAction(ResultListKind kind, std::optional<std::size_t> row, const ResultMenuItem& item) {
@@ -485,10 +486,8 @@ void ResultsWindow::menuAction(ResultListKind kind, std::optional<std::size_t> r
         break;
       case ResultAction::Jump:
         if (row)
-          if (MainWindow* main = mainWindow()) {
-            main->goToLine(QString::number(lists_.lineNumber(kind, *row) - 1));
-            showInFront(main);
-          }
+          if (DocumentController* document = openDocumentController())
+            document->showLine(lists_.lineNumber(kind, *row) - 1, true);
         break;
       case ResultAction::RepairDate:
       case ResultAction::RepairAge: {
@@ -522,11 +521,8 @@ void ResultsWindow::menuAction(ResultListKind kind, std::optional<std::size_t> r
         LineEdits edits = documentEdits(&rebuild.linesChanged);
         if (lists_.removeTrailingBlanks(*row, edits) == ResultLists::Outcome::Done) {
           model->refresh();
-          // The main table reads its text when it paints: select the line and show the new text.
-          if (MainWindow* main = openMainWindow()) {
-            main->goToLine(QString::number(line - 1));
-            main->recordTable()->viewport()->update();
-          }
+          // Select the line in the main table, which shows its new text.
+          if (DocumentController* document = openDocumentController()) document->showLine(line - 1, false);
         }
         break;
       }

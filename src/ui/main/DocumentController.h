@@ -74,6 +74,9 @@ class DocumentView {
   // row cannot be shown. The first row selected.
   virtual bool showHit(std::int64_t line, std::size_t offset, std::size_t length) = 0;
   virtual void selectFirstRow() = 0;
+  // A line chosen elsewhere (a finding's): selected, rows opened on the way, its text repainted;
+  // the window brought to the front when `inFront`.
+  virtual void showLine(std::int64_t line, bool inFront) = 0;
 };
 
 class DocumentController : public QObject {
@@ -144,6 +147,8 @@ class DocumentController : public QObject {
   // Opens the results window afresh with the options read from the header, which starts the
   // run; a run going on is only brought to the front.
   void startAnalysis();
+  // Shows line `line` of the document in the window (a finding's line, for the results window).
+  void showLine(std::int64_t line, bool inFront) { view_.showLine(line, inFront); }
 
  private:
   void findRegex(const std::string& pattern, bool ignoreCase);
@@ -173,5 +178,9 @@ class DocumentController : public QObject {
   std::thread worker_;            // its worker for the current step
   std::function<void()> deferred_;  // a load step that came while the stop question was open
 };
+
+// The controller of the open main window, or null: how the windows beside it reach the document's
+// window without knowing it.
+DocumentController* openDocumentController();
 
 }  // namespace vnt::ui

@@ -91,6 +91,11 @@ MainWindow* mainWindow() {
 
 MainWindow* openMainWindow() { return Window1Open.load() ? instance().data() : nullptr; }
 
+DocumentController* openDocumentController() {
+  MainWindow* window = openMainWindow();
+  return window ? &window->controller() : nullptr;
+}
+
 MainWindow::MainWindow()
     : doc_(CurrentDocument()), controller_(std::make_unique<DocumentController>(doc_, static_cast<DocumentView&>(*this))) {
   setObjectName("Window1");
@@ -511,6 +516,13 @@ void MainWindow::goToLine(const QString& line) {
     text += "Listbox1.RowCount=" + std::to_string(table_->shownRowCount());
   };
   guarded(where, [&] { table_->selectLineText(line, &walk); });
+}
+
+void MainWindow::showLine(std::int64_t line, bool inFront) {
+  goToLine(QString::number(line));
+  // The table reads a line's text when it paints: an edited line shows its new text.
+  table_->viewport()->update();
+  if (inFront) showInFront(this);
 }
 
 // ---------------------------------------------------------------------------------------------
