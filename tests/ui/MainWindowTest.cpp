@@ -96,18 +96,19 @@ TEST_F(MainWindowTest, LoadShowsRecordsAndButtonsStepThroughThem) {
   EXPECT_FALSE(window_->recordButton(3)->isEnabled());
 
   // Nothing selected: the first INDI after line 0, then each next one, no wrap-around.
-  window_->goToNextRecord(1);
+  const auto press = [&](int button) { QTest::mouseClick(window_->recordButton(button), Qt::LeftButton); };
+  press(1);
   EXPECT_EQ(Selected(), 6);
-  window_->goToNextRecord(1);
+  press(1);
   EXPECT_EQ(Selected(), 12);
-  window_->goToNextRecord(1);
+  press(1);
   EXPECT_EQ(Selected(), 16);
-  window_->goToNextRecord(1);
+  press(1);
   EXPECT_EQ(Selected(), 16);
   // From a line inside an INDI record, FAM goes to the first family after it.
   window_->goToLine("7");
   EXPECT_EQ(Selected(), 7);
-  window_->goToNextRecord(0);
+  press(0);
   EXPECT_EQ(Selected(), 10);
 }
 
@@ -120,25 +121,35 @@ TEST_F(MainWindowTest, RefusedFileKeepsTheDocument) {
   EXPECT_EQ(window_->pages()->currentIndex(), 0);
 }
 
+// Return, Enter and Ctrl+G in the record table find the next hit of the term. Ctrl+G is the
+// shortcut of the Edit menu's find-next item, which the program points at the controller.
 TEST_F(MainWindowTest, FindNextPlainAndRegex) {
   Load(kFixture);
+  RecordTableView* table = window_->recordTable();
+  int fromMenu = 0;
+  ui::addMenuHandler("BearbeitenWeitersuchen", [&] {
+    ++fromMenu;
+    window_->controller().findNext();
+    return true;
+  });
   window_->controller().setRegexSearch(false);
   window_->controller().setSearchTerm("birt");
   window_->controller().setFindPosition(0);
-  window_->controller().findNext();
+  QTest::keyClick(table, Qt::Key_Return);
   EXPECT_EQ(Selected(), 8);  // "1 BIRT", case ignored, inside a collapsed record
-  auto* editor = window_->recordTable()->lineEditor(window_->recordTable()->selectedRow());
+  auto* editor = table->lineEditor(table->selectedRow());
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->selectedText(), "BIRT");
-  window_->controller().findNext();
+  QTest::keyClick(table, Qt::Key_Enter, Qt::KeypadModifier);
   EXPECT_EQ(Selected(), 18);
-  window_->controller().findNext();  // no further hit: start again from the top
+  QTest::keyClick(table, Qt::Key_G, Qt::ControlModifier);  // no further hit: start again from the top
   EXPECT_EQ(window_->controller().findPosition(), 0);
 
   window_->controller().setRegexSearch(true);
   window_->controller().setSearchTerm("^1 NAME .*/D");
-  window_->controller().findNext();
+  QTest::keyClick(table, Qt::Key_G, Qt::ControlModifier);
   EXPECT_EQ(Selected(), 13);
+  EXPECT_EQ(fromMenu, 2);
 }
 
 TEST_F(MainWindowTest, FindNextGetsPastHitOnLastLine) {
@@ -146,9 +157,9 @@ TEST_F(MainWindowTest, FindNextGetsPastHitOnLastLine) {
   window_->controller().setRegexSearch(false);
   window_->controller().setSearchTerm("needle");
   window_->controller().setFindPosition(0);
-  window_->controller().findNext();
+  QTest::keyClick(window_->recordTable(), Qt::Key_Return);
   EXPECT_EQ(Selected(), 3);
-  window_->controller().findNext();
+  QTest::keyClick(window_->recordTable(), Qt::Key_Return);
   EXPECT_EQ(window_->controller().findPosition(), 0);  // passed the end: the next search starts at the top
 }
 
