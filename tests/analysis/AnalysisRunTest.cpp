@@ -96,13 +96,15 @@ TEST(AnalysisRun, EndsWithTheClosingFindingAndTheCountOfErrors) {
   EXPECT_EQ(run->taskPosition[Task::IndividualRecords].load(), run->taskMaximum[Task::IndividualRecords].load());
 }
 
+// A note record without text of its own is an error (575) on its line, in the NOTE records' area.
 TEST(AnalysisRun, NoteRecordNeedsText) {
   struct Case { std::string line; bool finding; };
+  const std::string area = T(366) + "NOTE";
   for (const Case& c : {Case{"0 @N1@ NOTE", true}, Case{"0 @N1@ NOTE   ", true}, Case{"0 @NOTE1@ NOTE", true},
                         Case{"0 @N1@ NOTE NOTE", false}, Case{"0 @N1@ NOTE text", false}}) {
     auto run = RunSync(Doc({c.line}));
-    const auto findings = run->findings.all();
-    EXPECT_EQ(findings.size(), c.finding ? 2u : 1u) << c.line;
+    const Texts expected = c.finding ? Texts{"7 " + T(575), Closing(1) + " []"} : Texts{Closing(0) + " []"};
+    EXPECT_EQ(Short(run->findings.all(), area), expected) << c.line;
   }
 }
 
