@@ -38,7 +38,7 @@ seeds() {
     fuzz_preferences) printf '12\n255\n0\n-1\n1e9\n' >"$dir/minimal" ;;
     *)
       local f n=0
-      for f in "$SAMPLES"/*; do
+      for f in "$SAMPLES"/*.ged "$SAMPLES"/*.GED; do
         [ -f "$f" ] || continue
         split -b 4096 -a 3 "$f" "$dir/$(basename "$f")." 
         n=$((n + 1))
