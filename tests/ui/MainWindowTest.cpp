@@ -467,7 +467,7 @@ TEST_F(MainWindowTest, LoadShowsTheFirstRowAndFocusesTheTable) {
 
   // A record-type button brings its record to the top of the view, opened.
   table->selectRow(table->recordModel()->index(100, 0));
-  window_->goToNextRecord(1);
+  QTest::mouseClick(window_->recordButton(1), Qt::LeftButton);
   const QModelIndex target = table->recordModel()->index(101, 0);
   EXPECT_EQ(table->selectedRow(), target);
   EXPECT_TRUE(table->isExpanded(target));
