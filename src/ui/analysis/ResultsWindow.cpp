@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -93,6 +94,20 @@ QTableView* makeList(QWidget* parent) {
   font.setPixelSize(13);
   view->setFont(font);
   return view;
+}
+
+// The menu commands that write to the document's lines.
+bool WritesLines(ResultAction action) {
+  switch (action) {
+    case ResultAction::RepairDate:
+    case ResultAction::RepairAllDates:
+    case ResultAction::RepairAge:
+    case ResultAction::RepairAllAges:
+    case ResultAction::RemoveBlanks:
+    case ResultAction::RemoveAllBlanks:
+    case ResultAction::RemoveTagLines: return true;
+    default: return false;
+  }
 }
 
 }  // namespace
@@ -448,6 +463,11 @@ void ResultsWindow::menuAction(ResultListKind kind, std::optional<std::size_t> r
                                "/ContextualMenuAction; Hititem.Text='" + item.caption + "'";
   const ResultAction action = item.action;
   guarded(location.c_str(), [&] {
+    // A load, build or search holds the document: a repair waits for its end.
+    if (MainWindow* main = openMainWindow(); main && WritesLines(action) && main->controller().jobRunning()) {
+      QApplication::beep();
+      return;
+    }
     ResultListModel* model = kind == ResultListKind::Errors ? errors_ : notes_;
     // A long walk keeps the windows alive and stops on Escape.
     QElapsedTimer clock;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "core/WindowFlags.h"
 #include "document/BadByteMarks.h"
 #include "document/Document.h"
+#include "document/LineTable.h"
 #include "document/RecordIndex.h"
 #include "platform/Platform.h"
 #include "tools/SearchReplace.h"
@@ -43,33 +45,36 @@ SearchWindowState currentSearchState(const DocumentController& controller) {
   return state;
 }
 
-// Lets events run about once a second during a long scan; the scan ends when `stop` is requested.
-std::function<bool()> scanKeepGoing(std::stop_token stop) {
-  auto last = std::make_shared<std::int64_t>(platform::Ticks());
-  return [last, stop] {
-    const std::int64_t now = platform::Ticks();
-    if (now - *last >= 60) {
-      *last = now;
-      platform::LetEventsRun(20);
-    }
-    return !stop.stop_requested();
-  };
-}
-
 }  // namespace
+
+// A search on its worker. The worker reads only `lines`, a snapshot that nothing writes; it
+// leaves its outcome in `outcome` and then posts its end to the GUI thread.
+struct DocumentController::SearchJob {
+  LineTable lines;
+  QPointer<QObject> owner;
+  SearchOutcome outcome;
+  std::unique_ptr<EscapeStop> escape;
+  std::jthread worker;  // last: joined before the rest goes
+};
 
 DocumentController::DocumentController(Document& document, DocumentView& view) : doc_(document), view_(view) {}
 
 DocumentController::~DocumentController() {
   jobStop_.request_stop();
   if (worker_.joinable()) worker_.join();
+  if (search_) {
+    search_->worker.request_stop();
+    search_->worker.join();
+  }
 }
+
+bool DocumentController::jobRunning() const { return busy_ || doc_.buildRunning() || search_ != nullptr; }
 
 // ---------------------------------------------------------------------------------------------
 // The record table build
 
 bool DocumentController::rebuildTable() {
-  if (busy_ || doc_.buildRunning()) {
+  if (jobRunning()) {
     view_.beep();
     return false;
   }
@@ -140,7 +145,7 @@ void DocumentController::askToStop() {
 bool DocumentController::mayDiscardChanges() { return !doc_.changed() || view_.askLoseChanges(16); }
 
 void DocumentController::open(const QString& file) {
-  if (busy_ || doc_.buildRunning()) {
+  if (jobRunning()) {
     view_.beep();
     return;
   }
@@ -178,6 +183,10 @@ void DocumentController::reload() {
 
 void DocumentController::openDropped(const QList<QUrl>& urls) {
   guarded("Window1.DropObject", [&] {
+    if (jobRunning()) {
+      view_.beep();
+      return;
+    }
     ui::closePersonList();
     if (urls.isEmpty() || !urls.first().isLocalFile()) return;
     const QString path = urls.first().toLocalFile();
@@ -321,7 +330,7 @@ bool DocumentController::save() { return save(false); }
 bool DocumentController::saveAs() { return save(true); }
 
 bool DocumentController::save(bool chooseName) {
-  if (busy_ || doc_.buildRunning()) {
+  if (jobRunning()) {
     view_.beep();
     return false;
   }
@@ -365,23 +374,31 @@ void DocumentController::noHit() {
 }
 
 void DocumentController::searchStep(const tools::SearchOptions& search) {
-  tools::LineHit hit;
-  try {
-    const tools::Matcher matcher(search);
-    const EscapeStop escape;
-    hit = tools::FindNextHit(doc_.lines(), matcher, findPosition_, scanKeepGoing(escape.token()));
-  } catch (const tools::PatternError& error) {
-    // The position stays: the same step would end the same way.
-    view_.showPatternError(error);
-    return;
-  }
-  if (hit.line < 0) {
+  const std::int64_t from = findPosition_;
+  startSearch(this, "Window1/Weitersuchen",
+              [this, search, from](const LineTable& lines, std::stop_token stop) -> SearchOutcome {
+                try {
+                  const tools::Matcher matcher(search);
+                  const tools::LineHit hit = tools::FindNextHit(lines, matcher, from, stop);
+                  if (hit.stopped) return {};  // Escape: the position stays
+                  return [this, hit] {
+                    guarded("Window1/Weitersuchen", [&] { showFound(hit.line, hit.offset, hit.length); });
+                  };
+                } catch (const tools::PatternError& error) {
+                  // The position stays: the same step would end the same way.
+                  return [this, error] { view_.showPatternError(error); };
+                }
+              });
+}
+
+void DocumentController::showFound(std::int64_t line, std::size_t offset, std::size_t length) {
+  if (line < 0) {
     noHit();
     return;
   }
   // The next search starts after the hit, also after a hit on the last line.
-  findPosition_ = hit.line + 1;
-  if (view_.showHit(hit.line, hit.offset, hit.length)) setSearchButtonCaption(20);
+  findPosition_ = line + 1;
+  if (view_.showHit(line, offset, length)) setSearchButtonCaption(20);
 }
 
 void DocumentController::findNext() {
@@ -422,12 +439,58 @@ bool DocumentController::findNextFromKeys() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Search jobs
+
+bool DocumentController::startSearch(QObject* owner, const char* location, SearchWork work) {
+  if (jobRunning()) {
+    view_.beep();
+    return false;
+  }
+  search_ = std::make_unique<SearchJob>();
+  SearchJob& job = *search_;
+  job.lines = doc_.lines();
+  job.owner = owner;
+  job.worker = std::jthread([this, &job, location, work = std::move(work)](std::stop_token stop) {
+    try {
+      job.outcome = work(job.lines, stop);
+    } catch (...) {
+      ReportCurrentException(location);
+    }
+    QMetaObject::invokeMethod(this, [this] { searchEnded(); }, Qt::QueuedConnection);
+  });
+  job.escape = std::make_unique<EscapeStop>(job.worker.get_stop_source());
+  view_.showSearchRunning(true);
+  return true;
+}
+
+void DocumentController::stopSearch(const QObject* owner) {
+  if (search_ && search_->owner.data() == owner) search_->worker.request_stop();
+}
+
+void DocumentController::searchEnded() {
+  if (!search_) return;
+  std::unique_ptr<SearchJob> job = std::move(search_);
+  job->worker.join();
+  view_.showSearchRunning(false);
+  if (job->worker.get_stop_token().stop_requested() || !job->owner || !job->outcome) return;
+  // The lines changed under the search (a cell was edited meanwhile): its outcome would
+  // show or write lines that are no longer there.
+  if (!doc_.lines().sharesDataWith(job->lines)) {
+    view_.beep();
+    return;
+  }
+  const SearchOutcome show = std::move(job->outcome);
+  job.reset();  // the snapshot goes before the outcome writes to the lines
+  show();
+}
+
+// ---------------------------------------------------------------------------------------------
 // Starting an analysis
 
 void DocumentController::startAnalysis() {
   guarded("Window1/StartAnalyse", [&] {
-    if (busy_) {
-      view_.beep();  // a load or build holds the document
+    if (jobRunning()) {
+      view_.beep();  // a load, build or search holds the document
       return;
     }
     if (ResultsWindow* results = SingleWindow<ResultsWindow>::ifOpen()) {

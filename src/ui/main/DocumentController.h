@@ -1,6 +1,6 @@
 #pragma once
 // What the main window does with the open document: open (from a dialog, a drop or a reload),
-// save, rebuild the record table, find next and start an analysis. It holds the state of these
+// save, rebuild the record table, find next, the search jobs and start an analysis. It holds the state of these
 // commands and shows nothing itself: every question, dialog and change on screen goes through the
 // DocumentView the window gives it. One instance, owned by the main window; GUI thread only.
 #include <QObject>
@@ -21,6 +21,7 @@ class QUrl;
 
 namespace vnt {
 class Document;
+class LineTable;
 class LoadJob;
 enum class LoadOutcome;
 }
@@ -74,6 +75,8 @@ class DocumentView {
   // row cannot be shown. The first row selected.
   virtual bool showHit(std::int64_t line, std::size_t offset, std::size_t length) = 0;
   virtual void selectFirstRow() = 0;
+  // A search runs on its worker (the busy cursor), or has ended.
+  virtual void showSearchRunning(bool running) = 0;
 };
 
 class DocumentController : public QObject {
@@ -110,6 +113,9 @@ class DocumentController : public QObject {
   bool rebuildTable();
   // True while a load or a record table build runs: commands that change the table wait.
   bool busy() const { return busy_; }
+  // True while a load, a record table build or a search job holds the document: the commands
+  // that read or change it are refused with the beep.
+  bool jobRunning() const;
   // A line was edited in the table: the document is changed and the dictionaries are stale.
   void lineEdited();
   // The record dictionaries no longer match the lines (a cell was edited since the last build).
@@ -140,6 +146,21 @@ class DocumentController : public QObject {
   bool regexSearch() const { return regexSearch_; }
   void setRegexSearch(bool on) { regexSearch_ = on; }
 
+  // ---- search jobs (find next, the list of all hits, replace-all) ----
+  // What a search hands back from its worker: the step that shows its outcome on the GUI thread
+  // (empty: nothing to show).
+  using SearchOutcome = std::function<void()>;
+  using SearchWork = std::function<SearchOutcome(const LineTable& lines, std::stop_token stop)>;
+  // Runs `work` on a worker over a snapshot of the document's lines; Escape in any window stops
+  // it. Its outcome is shown in one step when it ends, and only when it was not stopped, `owner`
+  // still lives and the document's lines are still those of the snapshot (else a beep). Refused
+  // with the beep (false) while a load, a build or another search runs. A failure inside `work`
+  // goes to the error handler with `location`.
+  bool startSearch(QObject* owner, const char* location, SearchWork work);
+  bool searchRunning() const { return search_ != nullptr; }
+  // Requests the stop of the running search when `owner` started it.
+  void stopSearch(const QObject* owner);
+
   // ---- analysis ----
   // Opens the results window afresh with the options read from the header, which starts the
   // run; a run going on is only brought to the front.
@@ -147,9 +168,12 @@ class DocumentController : public QObject {
 
  private:
   void findRegex(const std::string& pattern, bool ignoreCase);
-  // One find-next step from the find position, plain or a regular expression as `search` says.
+  // One find-next step from the find position, plain or a regular expression as `search` says;
+  // the scan runs as a search job.
   void searchStep(const tools::SearchOptions& search);
+  void showFound(std::int64_t line, std::size_t offset, std::size_t length);
   void noHit();
+  void searchEnded();
   bool save(bool chooseName);
   // The steps of a load: the worker reads and detects, the encoding question comes here, the
   // worker decodes and builds, and the finished file becomes the document here.
@@ -172,6 +196,8 @@ class DocumentController : public QObject {
   std::shared_ptr<LoadJob> job_;  // the running load
   std::thread worker_;            // its worker for the current step
   std::function<void()> deferred_;  // a load step that came while the stop question was open
+  struct SearchJob;
+  std::unique_ptr<SearchJob> search_;  // the running search job
 };
 
 }  // namespace vnt::ui

@@ -531,6 +531,14 @@ bool MainWindow::showHit(std::int64_t line, std::size_t offset, std::size_t leng
 
 void MainWindow::selectFirstRow() { table_->selectRow(table_->recordModel()->index(0, 0)); }
 
+void MainWindow::showSearchRunning(bool running) {
+  // The busy cursor, not the wait cursor: the windows still take keys and clicks.
+  if (running)
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+  else
+    QApplication::restoreOverrideCursor();
+}
+
 // ---------------------------------------------------------------------------------------------
 // The timer
 

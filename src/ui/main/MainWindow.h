@@ -91,6 +91,7 @@ class MainWindow : public QMainWindow, private DocumentView {
   void showPersonList() override;
   bool showHit(std::int64_t line, std::size_t offset, std::size_t length) override;
   void selectFirstRow() override;
+  void showSearchRunning(bool running) override;
 
   void buildControls();
   void layoutTablePage(int width, int height);

@@ -116,8 +116,8 @@ tools::AnonymiseOptions AnonymiserWindow::options() const {
 void AnonymiserWindow::start() {
   MainWindow* main = mainWindow();
   Document& document = CurrentDocument();
-  if (main->controller().busy() || document.buildRunning()) {
-    QApplication::beep();  // a load or table build owns the lines now
+  if (main->controller().jobRunning()) {
+    QApplication::beep();  // a load, table build or search owns the lines now
     return;
   }
   // A failure leaves the window as it stands: wheel showing, Start hidden, the table not rebuilt.
