@@ -71,6 +71,11 @@ class MainWindowTest : public ::testing::Test {
     window_->controller().waitForLoad();
   }
   std::int64_t Selected() const { return window_->recordTable()->selectedLine(); }
+  // One find-next step, to its end: the scan runs on a worker.
+  void FindNext() {
+    window_->controller().findNext();
+    ASSERT_TRUE(test::RunEventsUntil([this] { return !window_->controller().searchRunning(); }));
+  }
 
   MainWindow* window_ = nullptr;
   std::unique_ptr<QTemporaryDir> dir_;
@@ -125,19 +130,19 @@ TEST_F(MainWindowTest, FindNextPlainAndRegex) {
   window_->controller().setRegexSearch(false);
   window_->controller().setSearchTerm("birt");
   window_->controller().setFindPosition(0);
-  window_->controller().findNext();
+  FindNext();
   EXPECT_EQ(Selected(), 8);  // "1 BIRT", case ignored, inside a collapsed record
   auto* editor = window_->recordTable()->lineEditor(window_->recordTable()->selectedRow());
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->selectedText(), "BIRT");
-  window_->controller().findNext();
+  FindNext();
   EXPECT_EQ(Selected(), 18);
-  window_->controller().findNext();  // no further hit: start again from the top
+  FindNext();  // no further hit: start again from the top
   EXPECT_EQ(window_->controller().findPosition(), 0);
 
   window_->controller().setRegexSearch(true);
   window_->controller().setSearchTerm("^1 NAME .*/D");
-  window_->controller().findNext();
+  FindNext();
   EXPECT_EQ(Selected(), 13);
 }
 
@@ -146,9 +151,9 @@ TEST_F(MainWindowTest, FindNextGetsPastHitOnLastLine) {
   window_->controller().setRegexSearch(false);
   window_->controller().setSearchTerm("needle");
   window_->controller().setFindPosition(0);
-  window_->controller().findNext();
+  FindNext();
   EXPECT_EQ(Selected(), 3);
-  window_->controller().findNext();
+  FindNext();
   EXPECT_EQ(window_->controller().findPosition(), 0);  // passed the end: the next search starts at the top
 }
 

@@ -2,10 +2,13 @@
 // The one QApplication of the widget tests, made on first use (offscreen platform, set by CTest).
 #include <QApplication>
 #include <QByteArrayView>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "core/Settings.h"
 #include "core/TextTable.h"
@@ -36,6 +39,17 @@ inline void WriteTestFile(const QString& path, QByteArrayView bytes) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
   ASSERT_EQ(file.write(bytes.data(), bytes.size()), bytes.size()) << path.toStdString();
+}
+
+// Runs events until `done` holds; false when `milliseconds` passed first.
+inline bool RunEventsUntil(const std::function<bool()>& done, int milliseconds = 30000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > milliseconds) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+  }
+  return true;
 }
 
 // What every window test starts from: the application, the built-in texts, the default settings,
