@@ -223,7 +223,7 @@ TEST_F(SearchWindowsTest, HitListScrollsTheTextAreaToTheHitsLine) {
   QWidget* search = OpenSearch();
   SetSearch(search, "NEEDLE", QString(), false);
   Press(search, "PushButton2");
-  EXPECT_FALSE(search->isVisible());  // a finished listing closes the search window
+  EXPECT_EQ(TopLevel("Suchfenster"), nullptr);  // a finished listing closes the search window
   QWidget* list = TopLevel("ZeigeAlle");
   ASSERT_NE(list, nullptr);
   auto* hits = Child<QListView>(list, "FundstellenListBox");
@@ -313,7 +313,7 @@ TEST_F(SearchWindowsTest, SearchFieldComesBackWithTheLastTermUsed) {
   TypeAndClick(search, "anna", "PushButton1");
   EXPECT_EQ(window_->recordTable()->selectedLine(), 3);
   TypeAndClick(search, "carl", "PushButton2");  // a finished listing closes the window
-  ASSERT_FALSE(search->isVisible());
+  ASSERT_EQ(TopLevel("Suchfenster"), nullptr);
   QApplication::processEvents();
 
   search = OpenSearch();
@@ -322,7 +322,7 @@ TEST_F(SearchWindowsTest, SearchFieldComesBackWithTheLastTermUsed) {
   EXPECT_EQ(field->selectedText(), "carl");
   TypeAndClick(search, "dorn", "PushButton4");  // replace-all: no hit, the window stays
   QTest::keyClick(field, Qt::Key_Escape);
-  ASSERT_FALSE(search->isVisible());
+  ASSERT_EQ(TopLevel("Suchfenster"), nullptr);
   QApplication::processEvents();
   EXPECT_EQ(Child<QLineEdit>(OpenSearch(), "TextField1")->text(), "dorn");
 }

@@ -386,7 +386,7 @@ void DocumentController::searchStep(const tools::SearchOptions& search) {
                   };
                 } catch (const tools::PatternError& error) {
                   // The position stays: the same step would end the same way.
-                  return [this, error] { view_.showPatternError(error); };
+                  return [this, error] { guarded("Window1/SucheMitRegEx", [&] { view_.showPatternError(error); }); };
                 }
               });
 }
