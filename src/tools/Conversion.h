@@ -74,7 +74,7 @@ class ConversionRun {
  private:
   void writeCopy(const CollectedFile& file, std::string_view text, bool byteOrderMark, const std::string& lineEnd,
                  bool declaredUtf8);
-  void logText(int textNo, const std::string& var1 = {});
+  void logText(int textNo, const std::string& var1 = {}, const std::string& var2 = {});
 
   std::string source_;
   std::string target_;
