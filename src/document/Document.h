@@ -126,7 +126,12 @@ enum class SaveOutcome {
 
 struct SaveResult {
   SaveOutcome outcome = SaveOutcome::Failed;
-  std::string error;
+  std::string error;   // Failed: the reason and the file, as the error handler got it
+  std::string path;    // the file written, or that could not be written
+  std::string reason;  // Failed: the system's reason ("No space left on device")
+  // Saved: a CHAR line was inserted into the header, so the lines after it moved one down and the
+  // record table no longer matches them.
+  bool linesMoved = false;
 };
 
 class Document {
@@ -204,7 +209,9 @@ class Document {
   // Writes the lines as UTF-8 with byte-order mark and "1 CHAR UTF-8" in the header, each line
   // followed by Zeilenende, atomically. `target` empty: over file(); else, once written, the
   // document is bound to `target` (file() and fileName() name it). `confirmUtf8` is asked only
-  // when saveNeedsUtf8Question(); empty means yes. The line table is not changed.
+  // when saveNeedsUtf8Question(); empty means yes. Once written, the document is the file as
+  // written: its header's CHAR line says UTF-8 (inserted when there was none), its encoding is
+  // UTF-8 and no byte is marked undecodable any more.
   SaveResult save(const std::string& target = {}, const std::function<bool()>& confirmUtf8 = {});
 
   // Empties the document (no lines, no index, no persons, no loaded file).
@@ -212,6 +219,8 @@ class Document {
 
  private:
   LoadResult runJob(LoadJob& job, bool detected, const LoadHooks& hooks);
+  // After a save: the document takes on what was written. True when a line was inserted.
+  bool becomeWrittenFile();
 
   LineTable lines_;
   std::shared_ptr<const std::string> text_;

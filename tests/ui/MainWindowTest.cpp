@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QAbstractButton>
+#include <QAction>
 #include <QUrl>
 #include <QProgressBar>
 #include <QPushButton>
@@ -17,8 +18,11 @@
 #include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <optional>
 #include <gtest/gtest.h>
 
+#include "FileFaults.h"
 #include "TestApplication.h"
 #include "TestServices.h"
 
@@ -26,6 +30,7 @@
 #include "analysis/StartAnalysis.h"
 #include "app/App.h"
 #include "ui/main/MenuBar.h"
+#include "core/ErrorHandler.h"
 #include "core/LanguageFile.h"
 #include "core/Notices.h"
 #include "core/Settings.h"
@@ -37,6 +42,7 @@
 #include "ui/main/EncodingQuestionWindow.h"
 #include "ui/main/MainWindow.h"
 #include "ui/tools/ConvertDialog.h"
+#include "ui/tools/ToolWindows.h"
 #include "ui/platform/UiPlatform.h"
 
 using namespace vnt;
@@ -748,4 +754,132 @@ TEST_F(MainWindowTest, LanguageChangeEndsTheRunAndClosesItsWindowsFirst) {
   EXPECT_EQ(SingleWindow<ResultsWindow>::ifOpen(), nullptr);
   installServices(saved);
   qputenv("XDG_CONFIG_HOME", savedConfig);
+}
+
+namespace {
+// Records the text of every message box that shows while it lives and answers it with the button
+// captioned `caption`; looks every 20 ms.
+class BoxAnswerer {
+ public:
+  explicit BoxAnswerer(int caption) {
+    QObject::connect(&poll_, &QTimer::timeout, [this, caption] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) last_ = nullptr;
+      if (!box || box == last_) return;
+      last_ = box;
+      seen_.push_back(box->text());
+      for (QAbstractButton* button : box->buttons())
+        if (button->text().toStdString() == Text(caption)) button->click();
+    });
+    poll_.start(20);
+  }
+  const QStringList& seen() const { return seen_; }
+
+ private:
+  QTimer poll_;
+  QMessageBox* last_ = nullptr;
+  QStringList seen_;
+};
+
+// Ctrl+S as the user presses it, on the main window in front; its menu item saves as the program
+// binds it.
+void PressSave(MainWindow* window) {
+  const QMetaObject::Connection bound =
+      QObject::connect(ui::saveItem(), &QAction::triggered, [window] { window->controller().save(); });
+  window->show();
+  window->activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+  QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+  QObject::disconnect(bound);
+}
+}  // namespace
+
+// A save that cannot be written is reported as a failure of Window1/Sichern, and the user is told
+// which file was not written and the system's reason; the file stays whole.
+TEST_F(MainWindowTest, AFailedSaveNamesTheFileAndTheReason) {
+  enum class Fault { SizeLimit, WriteProtectedFile };
+  struct Case {
+    Fault fault;
+    const char* reason;
+  };
+  std::string text = "0 HEAD\n1 CHAR UTF-8\n";
+  for (int i = 0; i < 40; ++i) text += "0 @I" + std::to_string(i) + "@ INDI\n1 NAME Anna /Berg/\n";
+  text += "0 TRLR\n";
+  for (const Case& c : {Case{Fault::SizeLimit, "File too large"}, Case{Fault::WriteProtectedFile, "Permission denied"}}) {
+    QDir(dir_->path()).mkpath("f");
+    Load(text.c_str(), "f/doc.ged");
+    CurrentDocument().mutableLines().set(3, "1 NAME Anna /Changed/");
+    CurrentDocument().setChanged(true);
+    ResetErrorHandlerState();
+    std::vector<std::string> notices;
+    const Services saved = test::ChangeServices([&notices](Services& recording) {
+      recording.showNotice = [&notices](const std::string& shown, const std::string&) { notices.push_back(shown); };
+    });
+    {
+      std::optional<test::FileSizeLimit> limit;
+      std::optional<test::WriteProtectedFile> writeProtected;
+      if (c.fault == Fault::SizeLimit) limit.emplace(200);
+      else writeProtected.emplace(dir_->path().toStdString(), dir_->filePath("f").toStdString(), path_.toStdString());
+      PressSave(window_);
+    }
+    installServices(saved);
+    const std::string file = QDir::toNativeSeparators(path_).toStdString();
+    EXPECT_NE(std::find(notices.begin(), notices.end(), WithVars(Text(673), file, c.reason)), notices.end())
+        << c.reason << ": " << (notices.empty() ? std::string("no notice") : notices.front());
+    const auto reports = CurrentErrorHandlerState().lastErrors;
+    EXPECT_NE(std::find(reports.begin(), reports.end(), ErrorMessage("Window1/Sichern", "unkown error")), reports.end())
+        << c.reason;
+    FehlerHinweis().clear();
+    EXPECT_EQ(FileBytes(path_).toStdString(), text) << c.reason;
+    EXPECT_TRUE(CurrentDocument().changed()) << c.reason;
+    CurrentDocument().setChanged(false);
+  }
+}
+
+// After Save as the program knows the file it wrote: the header window and the results window show
+// it, and Ctrl+S writes it again without the question about the change to UTF-8.
+TEST_F(MainWindowTest, AfterSaveAsTheDocumentIsTheWrittenFile) {
+  Load("0 HEAD\n1 CHAR ANSEL\n0 @I1@ INDI\n1 NAME Anna /Berg/\n0 @I2@ INDI\n1 NAME Carl /Dorn/\n0 TRLR\n",
+       "original.ged");
+  window_->controller().startAnalysis();
+  ResultsWindow* results = SingleWindow<ResultsWindow>::ifOpen();
+  ASSERT_NE(results, nullptr);
+  showHeaderInfo();
+  QWidget* info = nullptr;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->objectName() == "info" && window->isVisible()) info = window;
+  ASSERT_NE(info, nullptr);
+  auto* charset = qobject_cast<QLabel*>(info->childAt(QPoint(170, 24)));
+  ASSERT_NE(charset, nullptr);
+  EXPECT_EQ(charset->text(), "ANSEL");
+
+  WhenModalShows([](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    if (!dialog) return;
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    name->selectAll();
+    QTest::keyClicks(name, "copy.ged");
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+  {
+    BoxAnswerer answer(15);  // "Speichern"
+    ASSERT_TRUE(window_->controller().saveAs());
+    EXPECT_EQ(answer.seen(), QStringList{QString::fromStdString(Text(17))});
+  }
+  const QString copy = dir_->filePath("copy.ged");
+  EXPECT_TRUE(FileBytes(copy).contains("1 CHAR UTF-8"));
+  EXPECT_EQ(charset->text(), "UTF-8");
+  EXPECT_TRUE(results->windowTitle().contains("copy.ged")) << results->windowTitle().toStdString();
+  EXPECT_TRUE(window_->windowTitle().contains("copy.ged"));
+
+  CurrentDocument().mutableLines().set(3, "1 NAME Anna /Second/");
+  CurrentDocument().setChanged(true);
+  {
+    BoxAnswerer answer(16);  // "Nicht sichern", were the question asked again
+    PressSave(window_);
+    EXPECT_TRUE(answer.seen().isEmpty()) << answer.seen().join("|").toStdString();
+  }
+  EXPECT_TRUE(FileBytes(copy).contains("1 NAME Anna /Second/"));
+  EXPECT_FALSE(CurrentDocument().changed());
+  info->close();
 }

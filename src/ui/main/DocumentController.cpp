@@ -1,6 +1,7 @@
 #include "ui/main/DocumentController.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QTimer>
 #include <QUrl>
@@ -25,9 +26,11 @@
 #include "tools/SearchReplace.h"
 #include "ui/analysis/ResultsWindow.h"
 #include "ui/persons/PersonListWindow.h"
+#include "ui/tools/HeaderWindows.h"
 #include "ui/tools/SearchWindows.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/UiPlatform.h"
+#include "ui/platform/UiText.h"
 
 namespace vnt::ui {
 
@@ -345,15 +348,30 @@ bool DocumentController::save(bool chooseName) {
       target = chosen.toStdString();
     }
     const SaveResult result = doc_.save(target, [this] { return view_.askSaveAsUtf8(); });
+    if (result.outcome == SaveOutcome::Failed) {
+      // The error handler has its report; the user learns which file was not written and why.
+      hinweis(WithVars(Text(673), QDir::toNativeSeparators(QString::fromStdString(result.path)).toStdString(),
+                       result.reason));
+      return false;
+    }
     if (result.outcome != SaveOutcome::Saved) return false;
-    // Saved under a chosen name: the window now works on that file.
-    if (!target.empty()) view_.showTitle(DocumentView::Title::OfDocument);
+    showSavedFile(result);
     return true;
   } catch (...) {
     reportHandlerFailure("Window1/Sichern");
   }
   return false;
 }
+
+void DocumentController::showSavedFile(const SaveResult& saved) {
+  // The windows name the file written (Save as chose a new one) and show its header.
+  view_.showTitle(DocumentView::Title::OfDocument);
+  if (ResultsWindow* results = SingleWindow<ResultsWindow>::ifOpen()) results->setWindowTitle(toQString(resultsTitle()));
+  if (saved.linesMoved) rebuildTable();  // a CHAR line was inserted into the header
+  if (HeaderInfoWindow* header = SingleWindow<HeaderInfoWindow>::ifOpen()) header->read();
+}
+
+std::string DocumentController::resultsTitle() const { return Text(2) + " " + doc_.fileName(); }
 
 // ---------------------------------------------------------------------------------------------
 // Find next
@@ -446,7 +464,7 @@ void DocumentController::startAnalysis() {
     const HeaderVersion header = HeaderVersionOf(*scanned);
     AnalysisStart start;
     start.header = scanned;
-    start.title = Text(2) + " " + doc_.fileName();
+    start.title = resultsTitle();
     start.version55 = header.version55;
     start.addendum = header.addendum;
     start.releaseRow = header.releaseRow;

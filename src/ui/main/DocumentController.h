@@ -23,6 +23,7 @@ namespace vnt {
 class Document;
 class LoadJob;
 enum class LoadOutcome;
+struct SaveResult;
 }
 namespace vnt::tools {
 class PatternError;
@@ -151,6 +152,10 @@ class DocumentController : public QObject {
   void searchStep(const tools::SearchOptions& search);
   void noHit();
   bool save(bool chooseName);
+  // After a save: the windows show the file as written.
+  void showSavedFile(const SaveResult& saved);
+  // The results window's title: text 2 and the document's file name.
+  std::string resultsTitle() const;
   // The steps of a load: the worker reads and detects, the encoding question comes here, the
   // worker decodes and builds, and the finished file becomes the document here.
   void startLoad(const std::string& path);
