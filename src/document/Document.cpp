@@ -372,26 +372,42 @@ LoadResult Document::loadBytes(std::string bytes, const std::string& path, const
 }
 
 RecordTableBuild Document::buildTable(const BuildHooks& hooks, BuildTimings* timings) {
-  if (buildRunning_) return {};
+  std::optional<LineTable> lines = startBuild();
+  if (!lines) return {};
+  const LineTable startedFrom = *lines;
+  RecordTableBuild build;
+  try {
+    build = BuildRecordTable(*lines, hooks, timings);
+  } catch (...) {
+    ReportCurrentException("Window1/TabelleBelegen");
+    build = {};
+  }
+  RecordTableBuild result = build;
+  finishBuild(startedFrom, std::move(*lines), std::move(build));
+  return result;
+}
+
+std::optional<LineTable> Document::startBuild() {
+  if (buildRunning_) return std::nullopt;
   buildRunning_ = true;
-  struct Done {
-    bool& flag;
-    ~Done() { flag = false; }
-  } done{buildRunning_};
   // Readers see an empty index while the pass runs, never a half-built one.
   index_ = std::make_shared<RecordIndex>();
   persons_ = std::make_shared<PersonSource>();
-  try {
-    RecordTableBuild build = BuildRecordTable(lines_, hooks, timings);
-    index_ = build.index;
-    persons_ = build.persons;
-    return build;
-  } catch (const std::exception& e) {
-    Fehlerbehandlung(e.what(), "Window1/TabelleBelegen", &e);
-  } catch (...) {
-    ReportCurrentException("Window1/TabelleBelegen");
-  }
-  return {};
+  return lines_;
+}
+
+void Document::finishBuild(const LineTable& startedFrom, LineTable built, RecordTableBuild build) {
+  buildRunning_ = false;
+  if (!build.index || !lines_.sharesDataWith(startedFrom)) return;
+  lines_ = std::move(built);
+  index_ = std::move(build.index);
+  if (build.persons) persons_ = std::move(build.persons);
+}
+
+bool Document::beginJob() {
+  if (jobRunning_ || buildRunning_) return false;
+  jobRunning_ = true;
+  return true;
 }
 
 void Document::clear() {

@@ -201,6 +201,22 @@ class Document {
   // empty; a second call while it runs is refused (returns a build with `stopped` false and a
   // null index). After a user's stop the lines are kept, the index and persons are empty.
   RecordTableBuild buildTable(const BuildHooks& hooks = {}, BuildTimings* timings = nullptr);
+  // The same build in two steps, for a worker: startBuild() gives the lines to build from (false
+  // while a build runs); from then buildRunning() holds and the index and persons are empty.
+  // finishBuild() takes what BuildRecordTable made of them: the built lines, index and persons
+  // become the document's, unless the document's lines changed meanwhile (then only the empty
+  // index stays). A failed build (no index) leaves the lines and an empty index.
+  std::optional<LineTable> startBuild();
+  void finishBuild(const LineTable& startedFrom, LineTable built, RecordTableBuild build);
+
+  // --- the document gate -----------------------------------------------------------------
+  // True while a job reads or changes the document off the GUI thread (a load, a record table
+  // build, a bulk repair). Every writer (a load's hand-over, a repair, replace-all, the
+  // anonymiser, a line edit) and every command that replaces the document is refused meanwhile.
+  bool jobRunning() const { return jobRunning_; }
+  // Takes the document for such a job; false when one runs already. endJob() gives it back.
+  bool beginJob();
+  void endJob() { jobRunning_ = false; }
 
   // --- saving ----------------------------------------------------------------------------
   // True when the header's CHAR line does not already declare UTF-8 (or there is none), so
@@ -236,6 +252,7 @@ class Document {
   bool hasLoadedFile_ = false;
   bool changed_ = false;
   bool buildRunning_ = false;
+  bool jobRunning_ = false;
 };
 
 // The program's one document (the module variables GEDCOMZeilen, GEDCOMDatei, Zeilenende and

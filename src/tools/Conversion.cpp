@@ -167,10 +167,11 @@ void ConversionRun::logText(int textNo, const std::string& var1, const std::stri
 }
 
 int ConversionRun::run(const std::vector<CollectedFile>& files, const std::function<void(std::size_t)>& progress,
-                       const std::function<std::stop_token()>& fileStop) {
+                       const std::function<std::stop_token()>& fileStop, std::stop_token runStop) {
   saved_ = 0;
   writeFailures_ = 0;
   for (std::size_t i = 0; i < files.size(); ++i) {
+    if (runStop.stop_requested()) break;
     if (progress) progress(i);
     convertFile(files[i], fileStop ? fileStop() : std::stop_token());
   }

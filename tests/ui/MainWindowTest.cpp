@@ -74,7 +74,7 @@ class MainWindowTest : public ::testing::Test {
     path_ = dir_->filePath(name);
     test::WriteTestFile(path_, text);
     window_->controller().open(path_);
-    window_->controller().waitForLoad();
+    test::RunEventsUntil([&] { return !CurrentDocument().jobRunning(); });
   }
   std::int64_t Selected() const { return window_->recordTable()->selectedLine(); }
 
@@ -264,7 +264,7 @@ TEST_F(MainWindowTest, DropLoadsOnlyTheFirstFile) {
   test::WriteTestFile(second, "0 HEAD\n0 @F1@ FAM\n0 TRLR\n");
   window_->controller().openDropped({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
   for (int k = 0; k < 3; ++k) QCoreApplication::processEvents();
-  window_->controller().waitForLoad();
+  test::RunEventsUntil([&] { return !CurrentDocument().jobRunning(); });
   EXPECT_EQ(CurrentDocument().fileName(), "first.ged");
   EXPECT_EQ(window_->recordButton(1)->text(), "INDI (1)");
 }
@@ -297,7 +297,7 @@ TEST_F(MainWindowTest, OpeningOverUnsavedChangesAsksFirst) {
   QString asked;
   AnswerNextBox(QString::fromStdString(Text(24)), &asked);  // "Cancel": keep the changed document
   window_->controller().open(other);
-  window_->controller().waitForLoad();
+  test::RunEventsUntil([&] { return !CurrentDocument().jobRunning(); });
   EXPECT_EQ(asked.toStdString(), Text(28));
   EXPECT_EQ(CurrentDocument().fileName(), "fixture.ged");
   EXPECT_TRUE(CurrentDocument().changed());
@@ -305,7 +305,7 @@ TEST_F(MainWindowTest, OpeningOverUnsavedChangesAsksFirst) {
   // The button names what it does: "Don't save", not the quit text "End".
   AnswerNextBox(QString::fromStdString(Text(16)), nullptr);
   window_->controller().open(other);
-  window_->controller().waitForLoad();
+  test::RunEventsUntil([&] { return !CurrentDocument().jobRunning(); });
   EXPECT_EQ(CurrentDocument().fileName(), "other.ged");
   EXPECT_FALSE(CurrentDocument().changed());
 }
@@ -455,7 +455,7 @@ TEST_F(MainWindowTest, LoadShowsTheFirstRowAndFocusesTheTable) {
   table->scrollToRow(table->recordModel()->index(150, 0));
   window_->toolButton(2)->setFocus();
   window_->controller().open(path_);  // reload
-  window_->controller().waitForLoad();
+  test::RunEventsUntil([&] { return !CurrentDocument().jobRunning(); });
   EXPECT_EQ(Selected(), 0);
   EXPECT_EQ(table->rowAt(QPoint(1, 1)), table->recordModel()->index(0, 0));
   EXPECT_EQ(window_->focusWidget(), table);
@@ -563,7 +563,7 @@ TEST_F(MainWindowTest, ALoadRunsOnAWorkerRefusesCommandsAndEscapeStopsIt) {
   QString asked;
   AnswerNextBox(QString::fromStdString(Text(22)), &asked);  // "OK": stop
   QTest::keyClick(window_->recordTable(), Qt::Key_Escape);
-  window_->controller().waitForLoad();
+  test::RunEventsUntil([&] { return !CurrentDocument().jobRunning(); });
   EXPECT_EQ(asked.toStdString(), Text(603));
   EXPECT_FALSE(window_->controller().busy());
   EXPECT_EQ(CurrentDocument().fileName(), "fixture.ged");
@@ -574,10 +574,52 @@ TEST_F(MainWindowTest, ALoadRunsOnAWorkerRefusesCommandsAndEscapeStopsIt) {
 
   // Unstopped, the same file loads whole.
   window_->controller().open(big);
-  window_->controller().waitForLoad();
+  test::RunEventsUntil([&] { return !CurrentDocument().jobRunning(); });
   installServices(saved);
   EXPECT_EQ(CurrentDocument().fileName(), "big.ged");
   EXPECT_EQ(window_->recordButton(1)->text(), "INDI (20000)");
+}
+
+namespace {
+std::string ManyPersons(int count) {
+  std::string text = "0 HEAD\n1 CHAR UTF-8\n";
+  for (int k = 1; k <= count; ++k) text += "0 @I" + std::to_string(k) + "@ INDI\n1 NAME A /B/\n";
+  return text + "0 TRLR\n";
+}
+void WhenModalShows(std::function<void(QWidget*)> answer);
+}  // namespace
+
+// The record table's rebuild runs on a worker: Escape asks text 603 and stops it, and its end
+// clears the stop mark, so that the error handler and the analysis start work again.
+TEST_F(MainWindowTest, EscapeDuringARebuildStopsItAndItsEndClearsTheStopMark) {
+  Load(ManyPersons(150000).c_str());
+  QString asked;
+  AnswerNextBox(QString::fromStdString(Text(22)), &asked);  // "OK": stop
+  // The key comes as soon as events run, while the rebuild goes on.
+  QTimer::singleShot(0, [this] { QTest::keyClick(window_->recordTable(), Qt::Key_Escape); });
+  ASSERT_TRUE(window_->controller().rebuildTable());
+  EXPECT_TRUE(test::RunEventsUntil([&] { return !CurrentDocument().jobRunning() && !asked.isEmpty(); }));
+  EXPECT_EQ(asked.toStdString(), Text(603));
+  EXPECT_FALSE(WillQuit.load());
+  EXPECT_EQ(CurrentDocument().lines().size(), 300003u);  // the lines stay, stopped or not
+}
+
+// Stop confirmed after the load's worker had finished: the previous document stays.
+TEST_F(MainWindowTest, StoppingALoadThatFinishedMeanwhileKeepsThePreviousDocument) {
+  Load(kFixture);
+  const QString big = dir_->filePath("big.ged");
+  test::WriteTestFile(big, ManyPersons(20000));
+  window_->controller().open(big);
+  WhenModalShows([](QWidget* modal) {
+    // The worker finishes while the question is open; the answer comes after.
+    QTest::qWait(1500);
+    for (QAbstractButton* button : static_cast<QMessageBox*>(modal)->buttons())
+      if (button->text() == QString::fromStdString(Text(22))) button->click();
+  });
+  QTest::keyClick(window_->recordTable(), Qt::Key_Escape);
+  EXPECT_TRUE(test::RunEventsUntil([] { return !CurrentDocument().jobRunning(); }));
+  EXPECT_EQ(CurrentDocument().fileName(), "fixture.ged");
+  EXPECT_EQ(window_->recordButton(1)->text(), "INDI (3)");
 }
 
 namespace {
@@ -649,7 +691,7 @@ TEST_F(MainWindowTest, EscapeOrTheCloseBoxOnEveryGuardingQuestionKeepsTheDocumen
           QTest::keyClick(modal, Qt::Key_Escape);
       });
       guard.act();
-      window_->controller().waitForLoad();
+      test::RunEventsUntil([&] { return !CurrentDocument().jobRunning(); });
       EXPECT_EQ(asked.toStdString(), Text(28)) << what;
       EXPECT_EQ(CurrentDocument().fileName(), "fixture.ged") << what;
       EXPECT_EQ(CurrentDocument().lines()[7], "1 NAME Anna /Edited/") << what;
@@ -716,12 +758,12 @@ TEST_F(MainWindowTest, SaveAsMovesTheWorkToTheChosenFile) {
   EXPECT_EQ(FileBytes(path_), original);
 
   window_->controller().open(QString::fromStdString(CurrentDocument().file()));  // what Reload does
-  window_->controller().waitForLoad();
+  test::RunEventsUntil([&] { return !CurrentDocument().jobRunning(); });
   EXPECT_EQ(CurrentDocument().lines()[3], "1 NAME Anna /Second/");
 }
 
-// A language change during an analysis: before the new texts are in force the run has ended and
-// its results window is closed. Nothing loaded yet, German is in force: choosing English is a change.
+// A language change during an analysis: before the new texts are in force the run is told to stop
+// (it keeps the texts it was made with and ends by itself) and its results window is closed. Nothing loaded yet, German is in force: choosing English is a change.
 TEST_F(MainWindowTest, LanguageChangeEndsTheRunAndClosesItsWindowsFirst) {
   QTemporaryDir config;
   const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
@@ -736,11 +778,11 @@ TEST_F(MainWindowTest, LanguageChangeEndsTheRunAndClosesItsWindowsFirst) {
   const std::shared_ptr<AnalysisRun> run = results->run();
   ASSERT_NE(run, nullptr);
 
-  bool resultsOpenAtChange = true, runEndedAtChange = false;
+  bool resultsOpenAtChange = true, runStoppedAtChange = false;
   const Services saved = test::ChangeServices([&](Services& recording) {
     recording.language.languageApplied = [&] {
       resultsOpenAtChange = AnalysefensterOffen.load();
-      runEndedAtChange = run->Finished();
+      runStoppedAtChange = run->StopRequested();
     };
   });
   LanguageChooser chooser(config.path().toStdString());
@@ -750,8 +792,9 @@ TEST_F(MainWindowTest, LanguageChangeEndsTheRunAndClosesItsWindowsFirst) {
   QTest::mouseClick(chooser.pushButton1(), Qt::LeftButton);
   EXPECT_EQ(AktuelleSprache(), "English");
   EXPECT_FALSE(resultsOpenAtChange);
-  EXPECT_TRUE(runEndedAtChange);
+  EXPECT_TRUE(runStoppedAtChange);
   EXPECT_EQ(SingleWindow<ResultsWindow>::ifOpen(), nullptr);
+  EXPECT_TRUE(test::RunEventsUntil([&] { return run->Finished(); }));
   installServices(saved);
   qputenv("XDG_CONFIG_HOME", savedConfig);
 }

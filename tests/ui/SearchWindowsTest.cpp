@@ -81,7 +81,7 @@ class SearchWindowsTest : public ::testing::Test {
     const QString path = dir_->filePath(name);
     test::WriteTestFile(path, text);
     window_->controller().open(path);
-    window_->controller().waitForLoad();
+    test::RunEventsUntil([&] { return !CurrentDocument().jobRunning(); });
     ASSERT_EQ(CurrentDocument().fileName(), name);
   }
   // The search window as the search tool button shows it.
@@ -207,7 +207,8 @@ TEST_F(SearchWindowsTest, ReplaceAllThatChangedLinesStopsTheWorkAndRebuildsTheTa
   SetSearch(search, "@I1@", "@I9@", false);
   Press(search, "PushButton4");
   EXPECT_TRUE(run->StopRequested());
-  EXPECT_TRUE(run->Finished());  // joined before the press returned
+  // Told to stop, not joined: the run works on its own snapshot and ends by itself.
+  EXPECT_TRUE(test::RunEventsUntil([&] { return run->Finished(); }));
   QApplication::processEvents();
   EXPECT_TRUE(notices_.empty());  // plain mode says nothing
   EXPECT_TRUE(CurrentDocument().changed());
@@ -234,7 +235,7 @@ TEST_F(SearchWindowsTest, ReplaceAllIsRefusedWhileALoadIsBusy) {
   test::WriteTestFile(other, "0 HEAD\n0 @F1@ FAM\n0 TRLR\n");
   AnswerMessageBox([&] {
                      window_->controller().open(other);
-                     window_->controller().waitForLoad();
+                     test::RunEventsUntil([&] { return !CurrentDocument().jobRunning(); });
                    },
                    [&](QMessageBox* box) {
                      EXPECT_TRUE(window_->controller().busy());

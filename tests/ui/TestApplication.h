@@ -2,6 +2,8 @@
 // The one QApplication of the widget tests, made on first use (offscreen platform, set by CTest).
 #include <QApplication>
 #include <QByteArrayView>
+#include <QElapsedTimer>
+#include <functional>
 #include <QFile>
 #include <QString>
 #include <QtTest/QTest>
@@ -36,6 +38,15 @@ inline void WriteTestFile(const QString& path, QByteArrayView bytes) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
   ASSERT_EQ(file.write(bytes.data(), bytes.size()), bytes.size()) << path.toStdString();
+}
+
+// Lets the events run until `done` holds (at most ten seconds); whether it holds.
+inline bool RunEventsUntil(const std::function<bool()>& done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < 10000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+  return done();
 }
 
 // What every window test starts from: the application, the built-in texts, the default settings,
