@@ -554,7 +554,7 @@ TEST_F(MainWindowTest, ALoadRunsOnAWorkerRefusesCommandsAndEscapeStopsIt) {
   });
 
   window_->controller().open(big);
-  EXPECT_TRUE(window_->controller().busy());
+  EXPECT_TRUE(window_->controller().jobRunning());
   EXPECT_EQ(CurrentDocument().fileName(), "fixture.ged");
   window_->controller().open(path_);  // refused: the first load goes on
   window_->controller().startAnalysis();
@@ -565,7 +565,7 @@ TEST_F(MainWindowTest, ALoadRunsOnAWorkerRefusesCommandsAndEscapeStopsIt) {
   QTest::keyClick(window_->recordTable(), Qt::Key_Escape);
   test::RunEventsUntil([&] { return !CurrentDocument().jobRunning(); });
   EXPECT_EQ(asked.toStdString(), Text(603));
-  EXPECT_FALSE(window_->controller().busy());
+  EXPECT_FALSE(window_->controller().jobRunning());
   EXPECT_EQ(CurrentDocument().fileName(), "fixture.ged");
   EXPECT_EQ(window_->recordButton(1)->text(), "INDI (3)");
   EXPECT_FALSE(WillQuit.load());  // only until the stopped load has ended
