@@ -56,11 +56,11 @@ class AtomicFileWriter {
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
   // Whether the temporary could be made.
-  bool isOpen() const { return fd_ >= 0; }
+  [[nodiscard]] bool isOpen() const { return fd_ >= 0; }
   // Appends `bytes`; false once any write has failed (later writes do nothing).
   bool write(std::string_view bytes);
   // Empty on success, else the reason of the first failure; the writer is finished either way.
-  std::string commit();
+  [[nodiscard]] std::string commit();
 
  private:
   bool openUnnamed(const std::string& folder);
@@ -80,7 +80,7 @@ inline constexpr std::string_view kWriterTemporaryPrefix = ".varnolt-tmp.";
 inline bool IsWriterTemporary(std::string_view fileName) { return fileName.starts_with(kWriterTemporaryPrefix); }
 
 // Writes `text` to `path` with an AtomicFileWriter. Empty on success, else the reason.
-std::string WriteFileAtomically(const std::string& path, std::string_view text);
+[[nodiscard]] std::string WriteFileAtomically(const std::string& path, std::string_view text);
 
 // Writing past the file-size limit must fail with "File too large" rather than end the program.
 void IgnoreFileSizeSignal();
