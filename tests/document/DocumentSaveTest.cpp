@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "FailureWatch.h"
 #include "FileFaults.h"
 #include "TestFiles.h"
 #include "TestLines.h"
@@ -94,7 +95,9 @@ TEST_F(DocumentSave, DeclinedOrFailedSaveWritesNothing) {
 
   // A target whose folder is a file cannot be written: reported, the mark stays.
   std::ofstream(path("plain"), std::ios::binary) << "x";
+  test::FailureCollector failures;
   SaveResult failed = doc.save(path("plain") + "/out.ged");
+  EXPECT_EQ(failures.locations(), std::vector<std::string>{"Window1/Sichern"});
   EXPECT_EQ(failed.outcome, SaveOutcome::Failed);
   EXPECT_FALSE(failed.error.empty());
   EXPECT_TRUE(doc.changed());
@@ -119,6 +122,7 @@ TEST_F(DocumentSave, AWriteThatFailsKeepsTheFileWholeAndIsReported) {
     doc.mutableLines().set(2, "0 @I0@ INDI changed");
     doc.setChanged(true);
     SaveResult result;
+    test::FailureCollector failures;
     {
       std::optional<test::FileSizeLimit> limit;
       std::optional<test::ReadOnlyFolder> readOnly;
@@ -132,6 +136,7 @@ TEST_F(DocumentSave, AWriteThatFailsKeepsTheFileWholeAndIsReported) {
     EXPECT_EQ(result.outcome, SaveOutcome::Failed) << c.reason;
     EXPECT_EQ(result.reason, c.reason);
     EXPECT_EQ(result.path, path("f/doc.ged"));
+    EXPECT_EQ(failures.locations(), std::vector<std::string>{"Window1/Sichern"}) << c.reason;
     EXPECT_NE(result.error.find(c.reason), std::string::npos) << result.error;
     EXPECT_TRUE(doc.changed());
     EXPECT_EQ(test::ReadFileBytes(path("f/doc.ged")), text);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "FailureWatch.h"
 #include "FileFaults.h"
 #include "core/TextTable.h"
 #include "document/Document.h"
@@ -282,6 +283,7 @@ TEST_F(Conversion, AFailedInPlaceWriteLeavesTheSourceWholeAndIsNotCounted) {
     const std::string reason = limit ? "File too large" : "Permission denied";
     write("a.ged", ansel);
     std::vector<std::string> log;
+    test::FailureCollector failures;
     ConversionRun run(source(), source(), plain(), LanguageStrings(), [&log](const std::string& l) { log.push_back(l); });
     {
       std::optional<test::FileSizeLimit> sizeLimit;
@@ -292,6 +294,7 @@ TEST_F(Conversion, AFailedInPlaceWriteLeavesTheSourceWholeAndIsNotCounted) {
     }
     EXPECT_EQ(run.saved(), 0) << limit;
     EXPECT_EQ(run.writeFailures(), 1) << limit;
+    EXPECT_EQ(failures.locations(), std::vector<std::string>{"ConvertDialog/GEDCOMdateiSichern"}) << limit;
     EXPECT_EQ(std::count(log.begin(), log.end(), t(130, "a.ged")), 0) << limit;
     EXPECT_EQ(std::count(log.begin(), log.end(), WithVars(t(673), source() + "/a.ged", reason)), 1) << limit;
     EXPECT_EQ(log.back(), t(101)) << limit;

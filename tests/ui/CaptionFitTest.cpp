@@ -133,7 +133,7 @@ TEST(CaptionFitTest, NoWindowCutsATextInAnyLanguage) {
   for (const BuiltInLanguage& language : BuiltInLanguages()) {
     auto texts = BuiltInLanguageTexts(language.name);
     ASSERT_TRUE(texts) << language.name;
-    LanguageStrings() = *texts;
+    EditLanguageStrings() = *texts;
     for (const Window& window : windows) {
       QWidget* shown = window.open();
       ASSERT_TRUE(shown) << window.name;
@@ -144,7 +144,7 @@ TEST(CaptionFitTest, NoWindowCutsATextInAnyLanguage) {
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
   }
-  LanguageStrings() = saved;
+  EditLanguageStrings() = saved;
   CurrentDocument().clear();
 }
 

@@ -46,7 +46,7 @@ class LanguageEditorTest : public testing::LanguageFixture {
     test::ChangeServices(
         [](Services& windows) { windows.language.languageLoaded = languageLoadHooks().languageLoaded; });
     // English is running, with a flag of its own.
-    LanguageStrings() = *BuiltInLanguageTexts("English");
+    EditLanguageStrings() = *BuiltInLanguageTexts("English");
     runningFlag = QImage(30, 20, QImage::Format_ARGB32);
     runningFlag.fill(QColor(0, 0, 200));
     LanguageFlag() = runningFlag;

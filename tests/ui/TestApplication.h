@@ -13,6 +13,7 @@
 #include "core/TextTable.h"
 #include "app/App.h"
 #include "core/Services.h"
+#include "TestServices.h"
 
 namespace vnt::test {
 
@@ -55,7 +56,7 @@ inline void ResetProgramState() {
   TestApplication();
   SetLanguages();
   VorgabenSetzen();
-  installServices(app::windowServices());
+  InstallServices(app::windowServices());
 }
 
 }  // namespace vnt::test
