@@ -21,6 +21,7 @@
 #include <QTableView>
 #include <QTimer>
 
+#include "FailureWatch.h"
 #include "TestApplication.h"
 #include "TestServices.h"
 #include "analysis/AnalysisRun.h"
@@ -239,7 +240,9 @@ TEST_F(ResultsWindowTest, AFailingMenuCommandReportsItsCaption) {
       throw std::runtime_error("no confirmation");
     };
   });
+  test::FailureCollector failures;
   ASSERT_TRUE(ChooseFromMenu(window->analyseListbox(), 0, Q(75)));
+  EXPECT_EQ(failures.seen().size(), 1u);
   const auto errors = CurrentErrorHandlerState().lastErrors;
   ASSERT_FALSE(errors.empty());
   EXPECT_NE(errors.back().find("Analyse/AnalyseListbox/ContextualMenuAction; Hititem.Text='" + Text(75) + "'"),
