@@ -22,6 +22,7 @@
 #include <optional>
 #include <gtest/gtest.h>
 
+#include "FailureWatch.h"
 #include "FileFaults.h"
 #include "TestApplication.h"
 #include "TestServices.h"
@@ -854,6 +855,7 @@ TEST_F(MainWindowTest, AFailedSaveNamesTheFileAndTheReason) {
     CurrentDocument().mutableLines().set(3, "1 NAME Anna /Changed/");
     CurrentDocument().setChanged(true);
     ResetErrorHandlerState();
+    test::FailureCollector failures;
     std::vector<std::string> notices;
     const Services saved = test::ChangeServices([&notices](Services& recording) {
       recording.showNotice = [&notices](const std::string& shown, const std::string&) { notices.push_back(shown); };
@@ -872,6 +874,7 @@ TEST_F(MainWindowTest, AFailedSaveNamesTheFileAndTheReason) {
     const auto reports = CurrentErrorHandlerState().lastErrors;
     EXPECT_NE(std::find(reports.begin(), reports.end(), ErrorMessage("Window1/Sichern", "unkown error")), reports.end())
         << c.reason;
+    EXPECT_EQ(failures.locations(), std::vector<std::string>{"Window1/Sichern"}) << c.reason;
     FehlerHinweis().clear();
     EXPECT_EQ(FileBytes(path_).toStdString(), text) << c.reason;
     EXPECT_TRUE(CurrentDocument().changed()) << c.reason;
