@@ -188,7 +188,7 @@ std::optional<std::string> ReadDate(std::string text, bool firstDate, bool befor
   }
 
   if (year < 1) return std::nullopt;
-  if (yearDigits < 3 && !(beforeChrist && day == 0 && mon == 0)) return std::nullopt;
+  if (yearDigits < 3 && !(beforeChrist && !separator)) return std::nullopt;
   if (day == 0 && mon == 0) return std::to_string(year);
   if (mon < 1 || mon > 12) return std::nullopt;
   if (day == 0) return std::string(kMonthCodes[static_cast<std::size_t>(mon)]) + " " + std::to_string(year);
