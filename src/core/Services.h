@@ -65,6 +65,8 @@ struct Services {
   // whose cancel button (text 23) is the default and whose accept button (text 78) goes on.
   // True: go on.
   std::function<bool(const std::string& message, const std::string& explanation)> confirmAll;
+  // The program's beep: a command that cannot be carried out says so (a repair the line refuses).
+  std::function<void()> beep;
   LanguageHooks language;
   // Stops the work on the open document (the results window's run, the person-index build) and
   // waits for each to end, before the document's lines change. The workers read copy-on-write

@@ -229,6 +229,40 @@ TEST_F(ResultsWindowTest, TheStopQuestionAfterTheRunHasEndedChangesNothing) {
   EXPECT_EQ(SingleWindow<ResultsWindow>::ifOpen(), window);
 }
 
+TEST_F(ResultsWindowTest, ASingleRepairKeepsTheSelectionAndARefusedOneBeeps) {
+  std::string text = kFixture;
+  text.insert(text.find("0 TRLR"), "1 BIRT\n2 DATE Mai 1900\n2 AGE abt. 3\n");
+  ASSERT_TRUE(CurrentDocument().setWelcomeText(text));
+  ResultsWindow* window = RunToEnd();
+  int beeps = 0;
+  test::ChangeServices([&beeps](Services& seam) { seam.beep = [&beeps] { ++beeps; }; });
+  QTableView* list = window->analyseListbox();
+  auto rowOfLine = [window](long long line) {
+    for (std::size_t row = 0; row < window->lists().rowCount(ResultListKind::Errors); ++row)
+      if (window->lists().lineNumber(ResultListKind::Errors, row) == line) return static_cast<int>(row);
+    return -1;
+  };
+  const int dateRow = rowOfLine(14);
+  const int ageRow = rowOfLine(15);
+  ASSERT_GE(dateRow, 0);
+  ASSERT_GE(ageRow, 0);
+
+  ASSERT_TRUE(ChooseFromMenu(list, dateRow, Q(74)));
+  EXPECT_EQ(CurrentDocument().lines()[13], "2 DATE MAY 1900");
+  EXPECT_EQ(list->model()->index(dateRow, kResultColumn).data().toString().toStdString(), Text(68));
+  EXPECT_EQ(list->currentIndex().row(), dateRow);
+  EXPECT_TRUE(list->selectionModel()->isRowSelected(dateRow, {}));
+  EXPECT_EQ(beeps, 0);
+
+  // "abt. 3" makes no age: the line stays, the program beeps, the row stays chosen.
+  ASSERT_TRUE(ChooseFromMenu(list, ageRow, Q(502)));
+  EXPECT_EQ(CurrentDocument().lines()[14], "2 AGE abt. 3");
+  EXPECT_EQ(list->model()->index(ageRow, kResultColumn).data().toString().toStdString(), Text(63));
+  EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(list->currentIndex().row(), ageRow);
+  EXPECT_TRUE(list->selectionModel()->isRowSelected(ageRow, {}));
+}
+
 TEST_F(ResultsWindowTest, AFailingMenuCommandReportsItsCaption) {
   ResultsWindow* window = RunToEnd();
   QTemporaryDir folder;

@@ -519,11 +519,15 @@ void ResultsWindow::menuAction(ResultListKind kind, std::optional<std::size_t> r
         if (!row || !mayWriteDocument()) break;
         rebuild.armed = true;
         LineEdits edits = documentEdits(&rebuild.linesChanged);
-        if (action == ResultAction::RepairDate)
-          lists_.repairDate(*row, edits);
-        else
-          lists_.repairAge(*row, edits, run_ ? run_->Config().CheckAddendum : 0);
-        model->refresh();
+        const ResultLists::Outcome outcome = action == ResultAction::RepairDate
+                                                 ? lists_.repairDate(*row, edits)
+                                                 : lists_.repairAge(*row, edits, run_ ? run_->Config().CheckAddendum : 0);
+        // The row changes in place, so the list keeps its selection and current row. A refusal
+        // beeps; a failure has been reported by the repair.
+        if (outcome == ResultLists::Outcome::Done)
+          model->rowChanged(*row);
+        else if (outcome != ResultLists::Outcome::Failed && services()->beep)
+          services()->beep();
         break;
       }
       case ResultAction::RepairAllDates:
