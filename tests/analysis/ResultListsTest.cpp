@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 
+#include "FailureWatch.h"
 #include "AnalysisTestSupport.h"
 #include "analysis/ResultLists.h"
 #include "core/ErrorHandler.h"
@@ -181,8 +182,7 @@ TEST(ResultListsTest, BulkRepairMarksTheChangeBeforeAFailureEndsIt) {
 TEST(ResultListsTest, AFailingRepairReportsUnderItsOwnNameAndTheWalkGoesOn) {
   QTemporaryDir folder;
   SetRunLogFolder(folder.path().toStdString());
-  ResetErrorHandlerState();
-  Window1Open = true;  // failures are reported while the main window is open
+  test::FailureCollector failures;
   Lists l({"0 HEAD", "2 DATE 1.1.1900", "2 DATE 2.2.1900", "2 AGE 3 Jahre"});
   l.error(2, 512);
   l.error(3, 512);
@@ -197,19 +197,11 @@ TEST(ResultListsTest, AFailingRepairReportsUnderItsOwnNameAndTheWalkGoesOn) {
   EXPECT_EQ(l.cell(0, kResultColumn), T(63));
   EXPECT_EQ(l.lines[2], "2 DATE 02 FEB 1900");
   EXPECT_EQ(l.cell(1, kResultColumn), T(68));
-  auto errors = CurrentErrorHandlerState().lastErrors;
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_NE(errors.back().find("Analyse/RepareDate"), std::string::npos) << errors.back();
+  EXPECT_EQ(failures.locations(), std::vector<std::string>{"Analyse/RepareDate"});
 
   l.edits.changed = [] { throw std::runtime_error("no mark"); };
   EXPECT_EQ(l.lists.repairAge(2, l.edits, 0), ResultLists::Outcome::Failed);
-  errors = CurrentErrorHandlerState().lastErrors;
-  ASSERT_EQ(errors.size(), 2u);
-  EXPECT_NE(errors.back().find("Analyse/RepareAGE"), std::string::npos) << errors.back();
-
-  Window1Open = false;
-  ResetErrorHandlerState();
-  FehlerHinweis().clear();
+  EXPECT_EQ(failures.locations(), (std::vector<std::string>{"Analyse/RepareDate", "Analyse/RepareAGE"}));
 }
 
 TEST(ResultListsTest, CopyStripsOnlyALeadingLineReference) {
