@@ -9,8 +9,11 @@
 // --replace and --hits (SearchBench.h) run the search tools after; --anonymise OPTIONS
 // [--after-year YEAR] (AnonymiseBench.h) anonymises and prints the lines.
 // --convert SOURCE TARGET [options] (ConvertBench.h) converts a folder instead of loading a file.
+// Every failure reported to the error handler is printed to standard error as
+// "failure: <location>: <message>", and the exit status is then 3.
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +31,7 @@
 #include "SearchBench.h"
 #include "core/LanguageFile.h"
 #include "core/EncodingDetection.h"
+#include "core/Services.h"
 #include "core/TextTable.h"
 #include "document/Document.h"
 #include "platform/Platform.h"
@@ -77,7 +81,7 @@ static void printLineTable(const vnt::LineTable& lines) {
   std::fflush(stdout);
 }
 
-int main(int argc, char** argv) {
+static int runBench(int argc, char** argv) {
   vnt::platform::IgnoreFileSizeSignal();
   if (vnt::bench::WantsConvert(argc, argv)) return vnt::bench::RunConvert(argc, argv);
   const vnt::bench::AnalysisArgs analysis = vnt::bench::TakeAnalysisArgs(argc, argv);
@@ -110,7 +114,7 @@ int main(int argc, char** argv) {
   }
 
   vnt::SetLanguages();
-  if (texts) vnt::LanguageStrings() = std::move(*texts);
+  if (texts) vnt::EditLanguageStrings() = std::move(*texts);
   vnt::Latin1Asker latin1;
   vnt::LoadHooks hooks;
   hooks.asker = &latin1;
@@ -172,4 +176,20 @@ int main(int argc, char** argv) {
   if (result.outcome != vnt::LoadOutcome::Loaded) return 1;
   if (analysis.findings) return vnt::bench::RunAnalysis(document, analysis);
   return 0;
+}
+
+namespace {
+std::atomic<bool> failureReported{false};
+}  // namespace
+
+int main(int argc, char** argv) {
+  vnt::Services watched;
+  watched.failureReported = [](std::string_view location, std::string_view message) {
+    failureReported.store(true);
+    const std::string line = "failure: " + std::string(location) + ": " + std::string(message) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  };
+  vnt::installServices(std::move(watched));
+  const int status = runBench(argc, argv);
+  return failureReported.load() ? 3 : status;
 }

@@ -111,7 +111,7 @@ bool App::showPreferences() {
 }
 
 bool App::chooseLanguage() {
-  // A language load replaces the document: not while a load, build or search runs.
+  // A language load replaces the document: not while a job holds it.
   if (ui::MainWindow* window = ui::openMainWindow(); window && window->controller().jobRunning()) {
     beep();
     return true;

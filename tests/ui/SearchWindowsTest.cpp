@@ -131,7 +131,7 @@ class SearchWindowsTest : public ::testing::Test {
     const QString path = dir_->filePath(name);
     test::WriteTestFile(path, text);
     window_->controller().open(path);
-    window_->controller().waitForLoad();
+    test::RunEventsUntil([&] { return !CurrentDocument().jobRunning(); });
     ASSERT_EQ(CurrentDocument().fileName(), name);
   }
   // The search window as the search tool button shows it.
@@ -265,7 +265,8 @@ TEST_F(SearchWindowsTest, ReplaceAllThatChangedLinesStopsTheWorkAndRebuildsTheTa
   SetSearch(search, "@I1@", "@I9@", false);
   Press(search, "PushButton4");
   EXPECT_TRUE(run->StopRequested());
-  EXPECT_TRUE(run->Finished());  // joined before the press returned
+  // Told to stop, not joined: the run works on its own snapshot and ends by itself.
+  EXPECT_TRUE(test::RunEventsUntil([&] { return run->Finished(); }));
   QApplication::processEvents();
   EXPECT_TRUE(notices_.empty());  // plain mode says nothing
   EXPECT_TRUE(CurrentDocument().changed());
@@ -292,7 +293,7 @@ TEST_F(SearchWindowsTest, ReplaceAllIsRefusedWhileALoadIsBusy) {
   test::WriteTestFile(other, "0 HEAD\n0 @F1@ FAM\n0 TRLR\n");
   AnswerMessageBox([&] {
                      window_->controller().open(other);
-                     window_->controller().waitForLoad();
+                     test::RunEventsUntil([&] { return !CurrentDocument().jobRunning(); });
                    },
                    [&](QMessageBox* box) {
                      EXPECT_TRUE(window_->controller().busy());
@@ -422,7 +423,7 @@ TEST_F(SearchWindowsTest, EscapeStopsARunningSearchAndItsEndChangesNothing) {
     QWidget* target = c.escapeIn(search);
     ASSERT_NE(target, nullptr) << c.name;
     QTest::keyClick(target, Qt::Key_Escape);
-    EXPECT_TRUE(test::RunEventsUntil([] { return !SearchRunning(); }, 4000)) << c.name;
+    EXPECT_TRUE(test::RunEventsUntil([] { return !SearchRunning(); })) << c.name;
     WaitForSearch();
     QApplication::processEvents();
 
@@ -437,9 +438,9 @@ TEST_F(SearchWindowsTest, EscapeStopsARunningSearchAndItsEndChangesNothing) {
   }
 }
 
-// A line edited while replace-all plans on its snapshot: the plan no longer fits the lines, so
-// nothing is written over the edit.
-TEST_F(SearchWindowsTest, ReplaceAllWritesNothingWhenTheLinesChangedMeanwhile) {
+// A cell edit while replace-all plans on its snapshot is refused, so the plan written at the end
+// still fits the lines and no edit is lost under it.
+TEST_F(SearchWindowsTest, ACellEditWhileReplaceAllRunsIsRefused) {
   Load(SlowDocument(300), "slow.ged");
   QWidget* search = OpenSearch();
   SetSearch(search, kSlowPattern, "X", true);
@@ -449,9 +450,10 @@ TEST_F(SearchWindowsTest, ReplaceAllWritesNothingWhenTheLinesChangedMeanwhile) {
   const QModelIndex row = model->index(301, 0);
   ASSERT_EQ(model->lineOf(row), 302);
   model->setData(row, QString("0 @N0@ NOTE edited meanwhile, now ends in #"), Qt::EditRole);
+  EXPECT_EQ(Line(302), kSlowHit);
   WaitForSearch();
-  EXPECT_EQ(Line(302), "0 @N0@ NOTE edited meanwhile, now ends in #");
-  EXPECT_TRUE(notices_.empty());
+  EXPECT_EQ(Line(302), "0 @N0@ NOTE theX");  // the match: 14 optional and 10 characters before "#"
+  EXPECT_TRUE(CurrentDocument().changed());
 }
 
 // Extra height of the hit-list window goes to the list; the text area keeps its height.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QByteArrayView>
 #include <QElapsedTimer>
+#include <functional>
 #include <QFile>
 #include <QString>
 #include <QtTest/QTest>
@@ -14,6 +15,7 @@
 #include "core/TextTable.h"
 #include "app/App.h"
 #include "core/Services.h"
+#include "TestServices.h"
 
 namespace vnt::test {
 
@@ -41,15 +43,13 @@ inline void WriteTestFile(const QString& path, QByteArrayView bytes) {
   ASSERT_EQ(file.write(bytes.data(), bytes.size()), bytes.size()) << path.toStdString();
 }
 
-// Runs events until `done` holds; false when `milliseconds` passed first.
-inline bool RunEventsUntil(const std::function<bool()>& done, int milliseconds = 30000) {
+// Lets the events run until `done` holds (at most ten seconds); whether it holds.
+inline bool RunEventsUntil(const std::function<bool()>& done) {
   QElapsedTimer clock;
   clock.start();
-  while (!done()) {
-    if (clock.elapsed() > milliseconds) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-  }
-  return true;
+  while (!done() && clock.elapsed() < 10000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+  return done();
 }
 
 // What every window test starts from: the application, the built-in texts, the default settings,
@@ -58,7 +58,7 @@ inline void ResetProgramState() {
   TestApplication();
   SetLanguages();
   VorgabenSetzen();
-  installServices(app::windowServices());
+  InstallServices(app::windowServices());
 }
 
 }  // namespace vnt::test

@@ -109,6 +109,7 @@ Services desktopServices() {
     return askConfirmAll(QApplication::activeWindow(), QString::fromStdString(message),
                          QString::fromStdString(explanation));
   };
+  desktop.beep = [] { QApplication::beep(); };
   return desktop;
 }
 
