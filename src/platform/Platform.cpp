@@ -62,11 +62,6 @@ bool OnGuiThread() {
   return std::this_thread::get_id() == mainThread;
 }
 
-void LetEventsRun(int ms) {
-  if (!QCoreApplication::instance() || !OnGuiThread()) return;
-  QCoreApplication::processEvents(QEventLoop::AllEvents, ms);
-}
-
 static Qt::KeyboardModifiers modifiers() {
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return Qt::NoModifier;
   return QGuiApplication::queryKeyboardModifiers();

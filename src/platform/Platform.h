@@ -21,10 +21,6 @@ std::chrono::nanoseconds ThreadCpuTime();
 // main thread (the one that ran static initialisation). The one test of this in the program.
 bool OnGuiThread();
 
-// Lets pending events of the GUI thread run for at most `ms` milliseconds.
-// Does nothing when called off the GUI thread or without an application object.
-void LetEventsRun(int ms = 0);
-
 // Key state outside events. Control stands for the platform's Control/Command, Option for Alt.
 bool ControlHeld();
 bool OptionHeld();
