@@ -53,7 +53,7 @@ int RunConvert(int argc, char** argv) {
     return 2;
   }
   SetLanguages();
-  if (texts) LanguageStrings() = std::move(*texts);
+  if (texts) EditLanguageStrings() = std::move(*texts);
   const auto start = std::chrono::steady_clock::now();
   const std::vector<tools::CollectedFile> files = tools::CollectFiles(folders[0], options);
   tools::ConversionRun run(folders[0], folders[1], options, LanguageStrings(), [](const std::string& line) {

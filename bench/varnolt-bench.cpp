@@ -11,8 +11,11 @@
 // --convert SOURCE TARGET [options] (ConvertBench.h) converts a folder instead of loading a file.
 // --help prints the modes and options and exits 0; an argument that begins with "-" and is no
 // option of the mode is refused with the usage and exit status 2, never taken as a file name.
+// Every failure reported to the error handler is printed to standard error as
+// "failure: <location>: <message>", and the exit status is then 3.
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +33,7 @@
 #include "SearchBench.h"
 #include "core/LanguageFile.h"
 #include "core/EncodingDetection.h"
+#include "core/Services.h"
 #include "core/TextTable.h"
 #include "document/Document.h"
 #include "platform/Platform.h"
@@ -121,7 +125,7 @@ static void printLineTable(const vnt::LineTable& lines) {
   std::fflush(stdout);
 }
 
-int main(int argc, char** argv) {
+static int runBench(int argc, char** argv) {
   vnt::platform::IgnoreFileSizeSignal();
   if (wantsHelp(argc, argv)) {
     std::fputs(kHelp, stdout);
@@ -163,7 +167,7 @@ int main(int argc, char** argv) {
   }
 
   vnt::SetLanguages();
-  if (texts) vnt::LanguageStrings() = std::move(*texts);
+  if (texts) vnt::EditLanguageStrings() = std::move(*texts);
   vnt::Latin1Asker latin1;
   vnt::LoadHooks hooks;
   hooks.asker = &latin1;
@@ -225,4 +229,20 @@ int main(int argc, char** argv) {
   if (result.outcome != vnt::LoadOutcome::Loaded) return 1;
   if (analysis.findings) return vnt::bench::RunAnalysis(document, analysis);
   return 0;
+}
+
+namespace {
+std::atomic<bool> failureReported{false};
+}  // namespace
+
+int main(int argc, char** argv) {
+  vnt::Services watched;
+  watched.failureReported = [](std::string_view location, std::string_view message) {
+    failureReported.store(true);
+    const std::string line = "failure: " + std::string(location) + ": " + std::string(message) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  };
+  vnt::installServices(std::move(watched));
+  const int status = runBench(argc, argv);
+  return failureReported.load() ? 3 : status;
 }

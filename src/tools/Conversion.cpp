@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -16,6 +17,8 @@
 #include "core/TextOps.h"
 #include "document/HeaderModel.h"
 #include "platform/Platform.h"
+
+#include <sys/stat.h>
 
 namespace vnt::tools {
 
@@ -35,6 +38,56 @@ std::string readSource(const std::string& path) {
   std::optional<std::string> bytes = platform::ReadWholeFile(path, &reason);
   if (!bytes) throw std::runtime_error("cannot read " + path + ": " + reason);
   return std::move(*bytes);
+}
+
+// The path a link resolves to; empty when it cannot be resolved.
+std::string realPath(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (!real) return {};
+  std::string resolved(real);
+  std::free(real);
+  return resolved;
+}
+
+bool isLink(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+bool exists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+// Why writing `name` in the folder `relativeFolder` below `target` would leave the target tree:
+// a folder on the way, or a link at the copy's own path, that leads out of it. Empty when the copy
+// stays inside. Folders that do not exist yet are made inside the tree, below the last one checked.
+std::string wayOutOfTarget(const std::string& target, const std::string& relativeFolder, const std::string& name) {
+  const std::string tree = realPath(target);
+  if (tree.empty()) return {};  // made afresh by the write
+  const auto inside = [&tree](const std::string& resolved) {
+    return resolved == tree || tree == "/" || (resolved.starts_with(tree) && resolved[tree.size()] == '/');
+  };
+  const auto leaves = [&inside](const std::string& path) -> std::string {
+    const std::string resolved = realPath(path);
+    if (resolved.empty() || inside(resolved)) return {};
+    return "link leads outside the target folder, to " + resolved;
+  };
+  std::string path = target;
+  for (std::size_t start = 0; start <= relativeFolder.size();) {
+    std::size_t end = relativeFolder.find('/', start);
+    if (end == std::string::npos) end = relativeFolder.size();
+    if (end > start) {
+      path += '/';
+      path.append(relativeFolder, start, end - start);
+      if (!exists(path)) return {};
+      if (std::string why = leaves(path); !why.empty()) return why;
+    }
+    start = end + 1;
+  }
+  // A dangling link is replaced by the copy itself, inside the tree.
+  const std::string copy = path + "/" + name;
+  return isLink(copy) ? leaves(copy) : std::string();
 }
 
 }  // namespace
@@ -72,6 +125,7 @@ std::vector<CollectedFile> CollectFiles(const std::string& folder, const Convers
         }
         if (!entry.isFile()) continue;  // FIFOs, devices, sockets and dangling links are no files to read
         const std::string name = entry.fileName().toStdString();
+        if (platform::IsWriterTemporary(name)) continue;  // a write's remains after a crash, never a GEDCOM file
         if (options.gedOnly && !HasGedExtension(name)) continue;
         files.push_back({entryPath.toStdString(), name});
       }
@@ -107,16 +161,17 @@ ConversionRun::ConversionRun(std::string sourceFolder, std::string targetFolder,
   while (target_.size() > 1 && target_.back() == '/') target_.pop_back();
 }
 
-void ConversionRun::logText(int textNo, const std::string& var1) {
+void ConversionRun::logText(int textNo, const std::string& var1, const std::string& var2) {
   std::string text = textNo < static_cast<int>(texts_.size()) ? texts_[static_cast<std::size_t>(textNo)] : std::string();
-  if (log_) log_(WithVars(std::move(text), var1));
+  if (log_) log_(WithVars(std::move(text), var1, var2));
 }
 
 int ConversionRun::run(const std::vector<CollectedFile>& files, const std::function<void(std::size_t)>& progress,
-                       const std::function<std::stop_token()>& fileStop) {
+                       const std::function<std::stop_token()>& fileStop, std::stop_token runStop) {
   saved_ = 0;
   writeFailures_ = 0;
   for (std::size_t i = 0; i < files.size(); ++i) {
+    if (runStop.stop_requested()) break;
     if (progress) progress(i);
     convertFile(files[i], fileStop ? fileStop() : std::stop_token());
   }
@@ -232,6 +287,7 @@ void ConversionRun::convertFile(const CollectedFile& file, std::stop_token stop)
 
 void ConversionRun::writeCopy(const CollectedFile& file, std::string_view text, bool byteOrderMark,
                               const std::string& lineEnd, bool declaredUtf8) {
+  std::string path;  // the copy's, once known: a copy not written is logged under it
   try {
     if (target_.empty()) return;
     // The copy's folder mirrors the file's folder below the source folder, as collected.
@@ -240,6 +296,14 @@ void ConversionRun::writeCopy(const CollectedFile& file, std::string_view text, 
     const std::size_t lastSlash = relative.rfind('/');
     const std::string relativeFolder = lastSlash == std::string::npos ? std::string() : relative.substr(0, lastSlash);
     const QString folder = q(target_ + relativeFolder);
+    const std::string name = CopyName(file.name, options_.suffix);
+    path = QDir(folder).filePath(q(name)).toStdString();
+    // Nothing is written outside the target tree, whatever links stand in it.
+    if (const std::string why = wayOutOfTarget(target_, relativeFolder, name); !why.empty()) {
+      logText(673, path, why);
+      ++writeFailures_;
+      return;
+    }
     if (!QDir().mkpath(folder)) {
       logText(129, target_ + relative);
       ++writeFailures_;
@@ -267,7 +331,6 @@ void ConversionRun::writeCopy(const CollectedFile& file, std::string_view text, 
     if (!charDone && hasRecords) lines.insert(lines.begin() + 1, std::string(kCharUtf8Line));
     if (options_.headerNote && !declaredUtf8 && hasRecords) lines.emplace_back(kNoteLine);
 
-    const std::string name = CopyName(file.name, options_.suffix);
     std::string bytes;
     bytes.reserve(text.size() + text.size() / 8 + 256);
     if (byteOrderMark) bytes += kUtf8Bom;
@@ -290,11 +353,19 @@ void ConversionRun::writeCopy(const CollectedFile& file, std::string_view text, 
     }
     // Written whole or not at all: a failed write leaves the file there as it was, even when
     // the copy replaces its own source.
-    const std::string path = QDir(folder).filePath(q(name)).toStdString();
-    if (const std::string reason = platform::WriteFileAtomically(path, bytes); !reason.empty())
-      throw std::runtime_error(reason + " (" + path + ")");
+    if (const std::string reason = platform::WriteFileAtomically(path, bytes); !reason.empty()) {
+      logText(673, path, reason);
+      ++writeFailures_;
+      const std::runtime_error failure(reason + " (" + path + ")");
+      Fehlerbehandlung(failure.what(), "ConvertDialog/GEDCOMdateiSichern", &failure, false);
+      return;
+    }
     logText(130, name);
     ++saved_;
+  } catch (const std::exception& e) {
+    ++writeFailures_;
+    if (!path.empty()) logText(673, path, e.what());
+    ReportCurrentException("ConvertDialog/GEDCOMdateiSichern");
   } catch (...) {
     ++writeFailures_;
     ReportCurrentException("ConvertDialog/GEDCOMdateiSichern");

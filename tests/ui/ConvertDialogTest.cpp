@@ -10,10 +10,16 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <string>
 
 #include "TestApplication.h"
 #include "core/TextTable.h"
+#include "core/WindowFlags.h"
+#include "document/Document.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/MenuBar.h"
 #include "ui/tools/ConvertDialog.h"
 
 namespace vnt::ui {
@@ -71,7 +77,7 @@ TEST(ConvertDialogTest, SourceBecomesTargetCountsAndRunsWithoutTouchingTheWindow
 
   QTest::mouseClick(window->startButton(), Qt::LeftButton);  // the suffix box is on: no overwrite question
   EXPECT_FALSE(window->option(1)->isEnabled());  // options locked while the run works
-  window->waitForRun();
+  test::RunEventsUntil([&] { return !window->running(); });
   EXPECT_TRUE(window->option(1)->isEnabled());
   EXPECT_TRUE(QFile::exists(dir.filePath("a_UTF-8.ged")));
   const QStringList log = window->log()->toPlainText().split('\n');
@@ -83,6 +89,33 @@ TEST(ConvertDialogTest, SourceBecomesTargetCountsAndRunsWithoutTouchingTheWindow
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(SingleWindow<ConvertDialog>::ifOpen(), nullptr);
+}
+
+// Quit during a run stops it at its current file, as Escape stops a file, and the program ends:
+// the conversion window closes with the main window once the run has ended.
+TEST(ConvertDialogTest, QuitDuringARunStopsItAndEndsTheProgram) {
+  test::ResetProgramState();
+  MainWindow* main = mainWindow();
+  CurrentDocument().setChanged(false);
+  ASSERT_TRUE(Window1Open.load());
+  QTemporaryDir dir;
+  std::string file = "0 HEAD\r\n1 CHAR ANSI\r\n";
+  for (int k = 0; k < 2000; ++k) file += "0 @I" + std::to_string(k) + "@ INDI\r\n1 NAME \xE4 /B/\r\n";
+  file += "0 TRLR\r\n";
+  constexpr int kFiles = 300;
+  for (int k = 0; k < kFiles; ++k) test::WriteTestFile(dir.filePath(QString("f%1.ged").arg(k)), file);
+  QPointer<ConvertDialog> window = SingleWindow<ConvertDialog>::get();
+  window->option(2)->setChecked(false);
+  window->chooseSource(dir.path());
+  window->startRun();
+  ASSERT_TRUE(window->running());
+
+  quitItem()->trigger();
+  EXPECT_TRUE(test::RunEventsUntil([&] { return !Window1Open.load(); }));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(SingleWindow<ConvertDialog>::ifOpen(), nullptr);
+  EXPECT_LT(QDir(dir.path()).entryList({"*_UTF-8.ged"}).size(), kFiles);  // stopped, not run to its end
+  EXPECT_FALSE(main->isVisible());
 }
 
 TEST(ConvertDialogTest, FolderDialogsSpeakTheInterfaceAndReturnStarts) {
@@ -104,7 +137,7 @@ TEST(ConvertDialogTest, FolderDialogsSpeakTheInterfaceAndReturnStarts) {
   QTest::mouseClick(window->sourceField(), Qt::LeftButton);
   ASSERT_TRUE(window->startButton()->isEnabled());
   QTest::keyClick(window->sourceField(), Qt::Key_Return);
-  window->waitForRun();
+  test::RunEventsUntil([&] { return !window->running(); });
   EXPECT_TRUE(QFile::exists(dir.filePath("b_UTF-8.ged")));
   window->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

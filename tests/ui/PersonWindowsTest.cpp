@@ -10,6 +10,7 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include "FailureWatch.h"
 #include "TestApplication.h"
 
 #include "core/Settings.h"
@@ -257,8 +258,12 @@ TEST_F(PersonWindowsTest, DetailsShowTheWholeRecordAsPlainTextAndNavigate) {
   EXPECT_EQ(text("StaticText1"), "*");
   details->showPersonNamedIn(list->item(0)->text());  // a heading row leads nowhere
   EXPECT_EQ(details->shownPerson(), 3);
-  details->showPerson(0);  // names no person: nothing changes
-  details->showPerson(99);
+  {
+    test::FailureCollector failures;
+    details->showPerson(0);  // names no person: reported, nothing changes
+    details->showPerson(99);
+    EXPECT_EQ(failures.locations(), std::vector<std::string>(2, "InfoPerson/Aufbauen"));
+  }
   EXPECT_EQ(details->shownPerson(), 3);
   details->close();
   EXPECT_FALSE(InfoPersonOffen);

@@ -62,7 +62,7 @@ class ResultsAndDocumentTest : public ::testing::Test {
     path_ = dir_.filePath("ages.ged");
     test::WriteTestFile(path_, kFixture);
     main_->controller().open(path_);
-    main_->controller().waitForLoad();
+    test::RunEventsUntil([&] { return !CurrentDocument().jobRunning(); });
     ASSERT_EQ(CurrentDocument().fileName(), "ages.ged");
   }
   void TearDown() override {

@@ -2,15 +2,20 @@
 // The one QApplication of the widget tests, made on first use (offscreen platform, set by CTest).
 #include <QApplication>
 #include <QByteArrayView>
+#include <QElapsedTimer>
+#include <functional>
 #include <QFile>
 #include <QString>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/Settings.h"
 #include "core/TextTable.h"
 #include "app/App.h"
 #include "core/Services.h"
+#include "TestServices.h"
 
 namespace vnt::test {
 
@@ -43,13 +48,22 @@ inline void WriteTestFile(const QString& path, QByteArrayView bytes) {
   ASSERT_EQ(file.write(bytes.data(), bytes.size()), bytes.size()) << path.toStdString();
 }
 
+// Lets the events run until `done` holds (at most ten seconds); whether it holds.
+inline bool RunEventsUntil(const std::function<bool()>& done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < 10000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+  return done();
+}
+
 // What every window test starts from: the application, the built-in texts, the default settings,
 // and the services the windows give the core (no boxes, clipboard, web handler or quitting).
 inline void ResetProgramState() {
   TestApplication();
   SetLanguages();
   VorgabenSetzen();
-  installServices(app::windowServices());
+  InstallServices(app::windowServices());
 }
 
 }  // namespace vnt::test
