@@ -79,7 +79,7 @@ class CommentColumnDelegate : public QStyledItemDelegate {
 // A repair writes the document's lines: refused with the beep while a job holds the document;
 // otherwise the runs on the document are told to stop, as for every other writer.
 bool mayWriteDocument() {
-  if (MainWindow* main = openMainWindow()) return main->controller().mayChangeDocument();
+  if (DocumentController* document = openDocumentController()) return document->mayChangeDocument();
   if (CurrentDocument().jobRunning()) {
     QApplication::beep();
     return false;
