@@ -653,19 +653,9 @@ void WhenModalShows(std::function<void(QWidget*)> answer) {
   });
 }
 
-QByteArray FileBytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
+// A dropped file, and the events that carry the drop's load.
 void DropOn(QWidget* window, const QString& path) {
-  // As a real drag: the window is entered first, then the file is dropped.
-  QMimeData mime;
-  mime.setUrls({QUrl::fromLocalFile(path)});
-  QDragEnterEvent enter(QPoint(20, 120), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(window, &enter);
-  QDropEvent drop(QPointF(20, 120), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(window, &drop);
+  test::DropFile(window, path);
   for (int k = 0; k < 3; ++k) QCoreApplication::processEvents();
 }
 }  // namespace
@@ -745,7 +735,7 @@ TEST_F(MainWindowTest, QuitCancelledLeavesEveryWindowAsItWas) {
 // never the file the document came from.
 TEST_F(MainWindowTest, SaveAsMovesTheWorkToTheChosenFile) {
   Load("0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Anna /Berg/\n0 TRLR\n", "original.ged");
-  const QByteArray original = FileBytes(path_);
+  const QByteArray original = test::ReadTestFile(path_);
   CurrentDocument().mutableLines().set(3, "1 NAME Anna /First/");
   CurrentDocument().setChanged(true);
 
@@ -772,8 +762,8 @@ TEST_F(MainWindowTest, SaveAsMovesTheWorkToTheChosenFile) {
   CurrentDocument().mutableLines().set(3, "1 NAME Anna /Second/");
   CurrentDocument().setChanged(true);
   ASSERT_TRUE(window_->controller().save());  // Save, no dialog
-  EXPECT_TRUE(FileBytes(copy).contains("1 NAME Anna /Second/"));
-  EXPECT_EQ(FileBytes(path_), original);
+  EXPECT_TRUE(test::ReadTestFile(copy).contains("1 NAME Anna /Second/"));
+  EXPECT_EQ(test::ReadTestFile(path_), original);
 
   window_->controller().open(QString::fromStdString(CurrentDocument().file()));  // what Reload does
   test::RunEventsUntil([&] { return !CurrentDocument().jobRunning(); });
@@ -893,7 +883,7 @@ TEST_F(MainWindowTest, AFailedSaveNamesTheFileAndTheReason) {
         << c.reason;
     EXPECT_EQ(failures.locations(), std::vector<std::string>{"Window1/Sichern"}) << c.reason;
     FehlerHinweis().clear();
-    EXPECT_EQ(FileBytes(path_).toStdString(), text) << c.reason;
+    EXPECT_EQ(test::ReadTestFile(path_).toStdString(), text) << c.reason;
     EXPECT_TRUE(CurrentDocument().changed()) << c.reason;
     CurrentDocument().setChanged(false);
   }
@@ -930,7 +920,7 @@ TEST_F(MainWindowTest, AfterSaveAsTheDocumentIsTheWrittenFile) {
     EXPECT_EQ(answer.seen(), QStringList{QString::fromStdString(Text(17))});
   }
   const QString copy = dir_->filePath("copy.ged");
-  EXPECT_TRUE(FileBytes(copy).contains("1 CHAR UTF-8"));
+  EXPECT_TRUE(test::ReadTestFile(copy).contains("1 CHAR UTF-8"));
   EXPECT_EQ(charset->text(), "UTF-8");
   EXPECT_TRUE(results->windowTitle().contains("copy.ged")) << results->windowTitle().toStdString();
   EXPECT_TRUE(window_->windowTitle().contains("copy.ged"));
@@ -942,7 +932,7 @@ TEST_F(MainWindowTest, AfterSaveAsTheDocumentIsTheWrittenFile) {
     PressSave(window_);
     EXPECT_TRUE(answer.seen().isEmpty()) << answer.seen().join("|").toStdString();
   }
-  EXPECT_TRUE(FileBytes(copy).contains("1 NAME Anna /Second/"));
+  EXPECT_TRUE(test::ReadTestFile(copy).contains("1 NAME Anna /Second/"));
   EXPECT_FALSE(CurrentDocument().changed());
   info->close();
 }

@@ -61,21 +61,6 @@ std::string SlowDocument(int costly) {
   return text + kSlowHit + "\n0 TRLR\n";
 }
 
-QByteArray FileBytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// A file dragged onto `window` and dropped there.
-void DropOn(QWidget* window, const QString& path) {
-  QMimeData mime;
-  mime.setUrls({QUrl::fromLocalFile(path)});
-  QDragEnterEvent enter(QPoint(20, 120), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(window, &enter);
-  QDropEvent drop(QPointF(20, 120), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(window, &drop);
-}
-
 // Closes every modal window that shows while it lives, and counts them.
 class ModalWatch {
  public:
@@ -359,7 +344,7 @@ TEST_F(SearchWindowsTest, ALimitIsReportedAsAStoppedSearchByEveryAction) {
 TEST_F(SearchWindowsTest, OpeningDuringARunningFindNextIsRefusedAndItsHitShowsInItsDocument) {
   Load(SlowDocument(300), "slow.ged");
   const QString slow = dir_->filePath("slow.ged");
-  const QByteArray slowBytes = FileBytes(slow);
+  const QByteArray slowBytes = test::ReadTestFile(slow);
   const QString other = dir_->filePath("other.ged");
   test::WriteTestFile(other, "0 HEAD\n0 @F1@ FAM\n0 TRLR\n");
   ModalWatch dialogs;  // the open dialog of a command that was not refused
@@ -378,7 +363,7 @@ TEST_F(SearchWindowsTest, OpeningDuringARunningFindNextIsRefusedAndItsHitShowsIn
   window_->controller().open();  // File → Open
   window_->controller().open(other);
   window_->controller().reload();
-  DropOn(window_, other);
+  test::DropFile(window_, other);
   window_->controller().save();
   window_->controller().startAnalysis();
   EXPECT_TRUE(SearchRunning());
@@ -391,7 +376,7 @@ TEST_F(SearchWindowsTest, OpeningDuringARunningFindNextIsRefusedAndItsHitShowsIn
   EXPECT_EQ(window_->recordTable()->selectedLine(), 302);
   EXPECT_EQ(Line(302), kSlowHit);
   EXPECT_EQ(window_->controller().findPosition(), 303);
-  EXPECT_EQ(FileBytes(slow), slowBytes);
+  EXPECT_EQ(test::ReadTestFile(slow), slowBytes);
   EXPECT_EQ(SingleWindow<ResultsWindow>::ifOpen(), nullptr);
   EXPECT_TRUE(notices_.empty());
 }

@@ -4,7 +4,10 @@
 #include <QByteArrayView>
 #include <QElapsedTimer>
 #include <functional>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
+#include <QUrl>
 #include <QString>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -46,6 +49,23 @@ inline void WriteTestFile(const QString& path, QByteArrayView bytes) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
   ASSERT_EQ(file.write(bytes.data(), bytes.size()), bytes.size()) << path.toStdString();
+}
+
+// The bytes of the file `path`; empty when it cannot be read.
+inline QByteArray ReadTestFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The file `path` dragged onto `window` and dropped there, as a real drag: the window is entered
+// first. What the drop starts runs from the event loop.
+inline void DropFile(QWidget* window, const QString& path) {
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(path)});
+  QDragEnterEvent enter(QPoint(20, 120), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &enter);
+  QDropEvent drop(QPointF(20, 120), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &drop);
 }
 
 // Lets the events run until `done` holds (at most ten seconds); whether it holds.
