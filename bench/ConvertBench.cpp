@@ -26,6 +26,7 @@ int RunConvert(int argc, char** argv) {
   std::vector<std::string> folders;
   std::optional<TextList> texts;
   bool badLanguage = false;
+  std::string unknownOption;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--convert") continue;
@@ -40,17 +41,19 @@ int RunConvert(int argc, char** argv) {
     else if (arg == "--suffix") options.suffix = true;
     else if (arg == "--subfolders") options.subfolders = true;
     else if (arg == "--skip-unknown") options.skipUnknown = true;
-    else if (arg.rfind("--", 0) == 0) folders.clear(), folders.resize(3);  // unknown flag: usage
+    else if (arg.starts_with('-')) unknownOption = arg;  // never a folder name
     else folders.push_back(arg);
   }
-  if (folders.size() != 2 || badLanguage) {
+  if (!unknownOption.empty())
+    std::fprintf(stderr, "varnolt-bench: unknown option %s (--help lists them)\n", unknownOption.c_str());
+  if (folders.size() != 2 || badLanguage || !unknownOption.empty()) {
     std::fprintf(stderr,
                  "usage: varnolt-bench --convert SOURCE_FOLDER TARGET_FOLDER [--ged-only] [--skip-ansel] "
                  "[--header-note] [--suffix] [--subfolders] [--skip-unknown] [--language NAME]\n");
     return 2;
   }
   SetLanguages();
-  if (texts) LanguageStrings() = std::move(*texts);
+  if (texts) EditLanguageStrings() = std::move(*texts);
   const auto start = std::chrono::steady_clock::now();
   const std::vector<tools::CollectedFile> files = tools::CollectFiles(folders[0], options);
   tools::ConversionRun run(folders[0], folders[1], options, LanguageStrings(), [](const std::string& line) {

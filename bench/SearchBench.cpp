@@ -68,8 +68,9 @@ int RunSearch(Document& document, const SearchArgs& args) {
   switch (hits.status) {
     case tools::HitList::Status::EmptySearch: Notice(Text(55)); break;
     case tools::HitList::Status::BadPattern:
-      Notice(hits.tooComplex ? Text(25) + " (" + hits.error + ")" : Text(25));
+      Notice(hits.tooComplex ? tools::LimitNotice() : Text(25));
       break;
+    case tools::HitList::Status::Stopped: break;  // nothing stops the benchmark's runs
     case tools::HitList::Status::Listed: {
       std::string block;
       for (LineIndex line : hits.lines) {

@@ -27,8 +27,8 @@ SearchArgs TakeSearchArgs(int& argc, char** argv);
 
 // Replace-all: changes the document's line table (the caller prints it) and prints the notices
 // to standard error as "notice: TEXT". Hits: prints one line per row of the hit list to standard
-// output, as the hit-list window shows it, and the count label to standard error; a refusal or a
-// bad pattern is a notice. The time goes to standard error. Returns 0.
+// output, as the hit-list window shows it, and the count label to standard error; a refusal, a
+// bad pattern or a search stopped at its limit (text 670) is a notice. The time goes to standard error. Returns 0.
 int RunSearch(Document& document, const SearchArgs& args);
 
 }  // namespace vnt::bench

@@ -9,8 +9,13 @@
 // --replace and --hits (SearchBench.h) run the search tools after; --anonymise OPTIONS
 // [--after-year YEAR] (AnonymiseBench.h) anonymises and prints the lines.
 // --convert SOURCE TARGET [options] (ConvertBench.h) converts a folder instead of loading a file.
+// --help prints the modes and options and exits 0; an argument that begins with "-" and is no
+// option of the mode is refused with the usage and exit status 2, never taken as a file name.
+// Every failure reported to the error handler is printed to standard error as
+// "failure: <location>: <message>", and the exit status is then 3.
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +32,7 @@
 #include "PersonsBench.h"
 #include "SearchBench.h"
 #include "core/LanguageFile.h"
+#include "core/Services.h"
 #include "core/TextTable.h"
 #include "document/Document.h"
 #include "document/EncodingDetection.h"
@@ -60,6 +66,48 @@ const char* outcomeName(vnt::LoadOutcome outcome) {
   return "?";
 }
 
+constexpr const char* kUsage =
+    "usage: varnolt-bench [--lines] [--language NAME] [--findings [--version 5.5|5.5.1] [--addendum 0|1|2] "
+    "[--threads 1]] [--persons [--given TEXT]] [--repair [--version 5.5|5.5.1] [--addendum 0|1|2]] [--replace "
+    "SEARCH REPLACEMENT | --hits SEARCH [--regex] [--ignore-case]] [--anonymise "
+    "given,surname,dates,notes,occupation,files,contacts [--after-year YEAR]] FILE.ged\n";
+
+constexpr const char* kHelp =
+    "varnolt-bench: loads a GEDCOM file as the program does, without windows, and prints the time of\n"
+    "each phase, the peak memory and the counts to standard error.\n"
+    "\n"
+    "  varnolt-bench [--language NAME] FILE.ged           load only\n"
+    "  varnolt-bench --lines FILE.ged                      the final line table to standard output\n"
+    "  varnolt-bench --findings [--version 5.5|5.5.1] [--addendum 0|1|2] [--threads 1] FILE.ged\n"
+    "                                                      one analysis after the load, its findings\n"
+    "                                                      to standard output\n"
+    "  varnolt-bench --repair [--version 5.5|5.5.1] [--addendum 0|1|2] FILE.ged\n"
+    "                                                      analyse, apply the single-row repairs, print\n"
+    "                                                      the lines\n"
+    "  varnolt-bench --persons [--given TEXT] FILE.ged     the person index (or the given-name filter)\n"
+    "  varnolt-bench --hits SEARCH [--regex] [--ignore-case] FILE.ged\n"
+    "                                                      the list of all hits\n"
+    "  varnolt-bench --replace SEARCH REPLACEMENT [--regex] [--ignore-case] FILE.ged\n"
+    "                                                      replace all, print the lines\n"
+    "  varnolt-bench --anonymise OPTIONS [--after-year YEAR] FILE.ged\n"
+    "                                                      anonymise, print the lines; OPTIONS: given,\n"
+    "                                                      surname, dates, notes, occupation, files,\n"
+    "                                                      contacts, comma-separated\n"
+    "  varnolt-bench --convert SOURCE TARGET [--ged-only] [--skip-ansel] [--header-note] [--suffix]\n"
+    "                [--subfolders] [--skip-unknown] [--language NAME]\n"
+    "                                                      convert a folder, print the log\n"
+    "  varnolt-bench --help                                this text\n"
+    "\n"
+    "--language NAME gives the texts of a built-in language (Deutsch, English, Français, ...).\n"
+    "Exit status: 0 done; 1 the file was not loaded, the run did not end or a copy was not written;\n"
+    "2 bad arguments.\n";
+
+bool wantsHelp(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--help") == 0) return true;
+  return false;
+}
+
 }  // namespace
 
 // The line table to standard output, one line per line, UTF-8, LF.
@@ -77,8 +125,12 @@ static void printLineTable(const vnt::LineTable& lines) {
   std::fflush(stdout);
 }
 
-int main(int argc, char** argv) {
+static int runBench(int argc, char** argv) {
   vnt::platform::IgnoreFileSizeSignal();
+  if (wantsHelp(argc, argv)) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
   if (vnt::bench::WantsConvert(argc, argv)) return vnt::bench::RunConvert(argc, argv);
   const vnt::bench::AnalysisArgs analysis = vnt::bench::TakeAnalysisArgs(argc, argv);
   const vnt::bench::PersonsArgs persons = vnt::bench::TakePersonsArgs(argc, argv);
@@ -89,6 +141,7 @@ int main(int argc, char** argv) {
   std::string path;
   std::optional<vnt::TextList> texts;
   bool badLanguage = false;
+  const char* unknownOption = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--lines") == 0) {
       printLines = true;
@@ -97,6 +150,9 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--language") == 0) {
       texts = i + 1 < argc ? vnt::BuiltInLanguageTexts(argv[++i]) : std::nullopt;
       badLanguage = !texts;
+    } else if (argv[i][0] == '-') {
+      unknownOption = argv[i];
+      break;
     } else if (path.empty()) {
       path = argv[i];
     } else {
@@ -104,13 +160,14 @@ int main(int argc, char** argv) {
       break;
     }
   }
-  if (path.empty() || analysis.bad || persons.bad || search.bad || anonymise.bad || badLanguage) {
-    std::fprintf(stderr, "usage: varnolt-bench [--lines] [--language NAME] [--findings [--version 5.5|5.5.1] [--addendum 0|1|2] [--threads 1]] [--persons [--given TEXT]] [--repair [--version 5.5|5.5.1] [--addendum 0|1|2]] [--replace SEARCH REPLACEMENT | --hits SEARCH [--regex] [--ignore-case]] [--anonymise given,surname,dates,notes,occupation,files,contacts [--after-year YEAR]] FILE.ged\n");
+  if (unknownOption) std::fprintf(stderr, "varnolt-bench: unknown option %s (--help lists them)\n", unknownOption);
+  if (unknownOption || path.empty() || analysis.bad || persons.bad || search.bad || anonymise.bad || badLanguage) {
+    std::fputs(kUsage, stderr);
     return 2;
   }
 
   vnt::SetLanguages();
-  if (texts) vnt::LanguageStrings() = std::move(*texts);
+  if (texts) vnt::EditLanguageStrings() = std::move(*texts);
   vnt::Latin1Asker latin1;
   vnt::LoadHooks hooks;
   hooks.asker = &latin1;
@@ -172,4 +229,20 @@ int main(int argc, char** argv) {
   if (result.outcome != vnt::LoadOutcome::Loaded) return 1;
   if (analysis.findings) return vnt::bench::RunAnalysis(document, analysis);
   return 0;
+}
+
+namespace {
+std::atomic<bool> failureReported{false};
+}  // namespace
+
+int main(int argc, char** argv) {
+  vnt::Services watched;
+  watched.failureReported = [](std::string_view location, std::string_view message) {
+    failureReported.store(true);
+    const std::string line = "failure: " + std::string(location) + ": " + std::string(message) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  };
+  vnt::installServices(std::move(watched));
+  const int status = runBench(argc, argv);
+  return failureReported.load() ? 3 : status;
 }

@@ -5,7 +5,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD_DIR="${VNT_BENCH_BUILD_DIR:-$here/build-release}"
-SAMPLES="${VNT_SAMPLES_DIR:-$here/../shared/gedcom-samples}"
+SAMPLES="${VNT_SAMPLES_DIR:-$here/tests/data/gedcom-samples}"
 WORK="${VNT_BENCH_DIR:-${TMPDIR:-/tmp}/varnolt-bench}"
 COPIES="${VNT_BENCH_COPIES:-100}"
 

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and the address and undefined-behaviour sanitizers, cuts
-# seed corpora from the GEDCOM samples and runs every target for a while.
+# seed corpora from the GEDCOM samples (tests/data/gedcom-samples, or VNT_SAMPLES_DIR) and the
+# built-in language files, and runs every target for a while.
 # Usage: scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET ...]     (default 60 s, every target)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_PER_TARGET=${1:-60}
 shift || true
 BUILD_DIR=build-fuzz
-SAMPLES=${VNT_SAMPLES_DIR:-$(cd .. && pwd)/shared/gedcom-samples}
+SAMPLES=${VNT_SAMPLES_DIR:-$PWD/tests/data/gedcom-samples}
 
 PACKAGES=(clang libclang-rt-14-dev)
 missing=()
@@ -25,20 +26,27 @@ cmake --build "$BUILD_DIR"
 
 TARGETS=("$@")
 [ ${#TARGETS[@]} -gt 0 ] || TARGETS=(fuzz_load_and_analyse fuzz_decoders fuzz_language_file fuzz_preferences
-                                     fuzz_structure_checks fuzz_save_round_trip fuzz_conversion)
+                                     fuzz_structure_checks fuzz_save_round_trip fuzz_repairs fuzz_conversion)
 
 # Seeds: the samples cut into pieces of 4 KB (a version byte in front where the target takes one),
 # for the conversion also one small file of each kind of encoding trouble (fuzz/seeds/conversion),
-# and for the language and preferences readers the files the program writes itself.
+# for the language and preferences readers the files the program writes itself, and for the
+# repairs a few runs of choice bytes.
 seeds() {
   local target=$1 dir=$BUILD_DIR/corpus/$1
   mkdir -p "$dir"
   case $target in
-    fuzz_language_file) cp resources/*.txt "$dir"/ 2>/dev/null || true; printf '<X>\nLanguageDate: 2024-01-01\n\nW:1\nH:1\nAAAA\n\nLanguageStrings(1)="a<CR>b"\n' >"$dir/minimal" ;;
+    fuzz_language_file) cp resources/languages/*.txt "$dir"/; printf '<X>\nLanguageDate: 2024-01-01\n\nW:1\nH:1\nAAAA\n\nLanguageStrings(1)="a<CR>b"\n' >"$dir/minimal" ;;
     fuzz_preferences) printf '12\n255\n0\n-1\n1e9\n' >"$dir/minimal" ;;
+    # Its bytes are choices, not text: a few short runs of them reach every kind of date and age.
+    fuzz_repairs)
+      printf '\x00' >"$dir/zeros"
+      printf '\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10' >"$dir/counting"
+      printf '\x05\x01\x02\x00\x01\x03\x00\x02\x04\x01\x00\x02\x01\x03\x07\x05' >"$dir/mixed"
+      printf '\xff\x80\x40\x20\x10\x08\x04\x02\x01\xfe\x7f\x3f\x1f\x0f\x07\x03' >"$dir/halves" ;;
     *)
       local f n=0
-      for f in "$SAMPLES"/*; do
+      for f in "$SAMPLES"/*.ged "$SAMPLES"/*.GED; do
         [ -f "$f" ] || continue
         split -b 4096 -a 3 "$f" "$dir/$(basename "$f")." 
         n=$((n + 1))

@@ -3,7 +3,8 @@
 # Usage: scripts/run.sh [FILE.ged]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-"$here/scripts/setup.sh" "$here/build" >/dev/null
+# The program alone: the tests and the samples they read are not needed to run it.
+"$here/scripts/setup.sh" "$here/build" RelWithDebInfo varnolt >/dev/null
 args=()
 [ $# -gt 0 ] && args+=("$(realpath "$1")")
 exec "$here/build/varnolt" "${args[@]}"

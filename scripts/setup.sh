@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, only what is missing, then configures and builds.
-# Usage: [VNT_CMAKE_ARGS=...] scripts/setup.sh [BUILD_DIR] [BUILD_TYPE]
+# Usage: [VNT_CMAKE_ARGS=...] scripts/setup.sh [BUILD_DIR] [BUILD_TYPE] [TARGET ...]   (default: every target)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${1:-build}
 BUILD_TYPE=${2:-RelWithDebInfo}
+shift $(($# < 2 ? $# : 2))
+TARGETS=()
+[ $# -gt 0 ] && TARGETS=(--target "$@")
 
 PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-translations-l10n libicu-dev libpcre2-dev libgtest-dev xvfb xauth pkg-config)
 missing=()
@@ -23,4 +26,4 @@ fi
 # "-DVNT_SANITIZE=thread".
 # shellcheck disable=SC2086
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" ${VNT_CMAKE_ARGS:-} >/dev/null
-cmake --build "$BUILD_DIR"
+cmake --build "$BUILD_DIR" "${TARGETS[@]}"

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <optional>
 #include <string>
 
 namespace vnt::test {
@@ -32,27 +33,68 @@ class FileSizeLimit {
   void (*oldHandler_)(int) = SIG_DFL;
 };
 
-// While it lives, nothing can be created in `folder` (its files stay readable). Root may write
-// anywhere, so a test run as root works as the user "nobody" meanwhile; `outer` is the test's own
+// While it lives, the process works as an ordinary user: root passes every check of the rights to
+// a file, so a test run as root works as the user "nobody" meanwhile. `outer` is the test's own
 // temporary folder, opened to that user.
+class UnprivilegedUser {
+ public:
+  explicit UnprivilegedUser(const std::string& outer) {
+    ::chmod(outer.c_str(), 0755);
+    if (::geteuid() == 0) switched_ = ::seteuid(kNobody) == 0;
+  }
+  ~UnprivilegedUser() {
+    if (switched_) (void)::seteuid(0);
+  }
+  UnprivilegedUser(const UnprivilegedUser&) = delete;
+  UnprivilegedUser& operator=(const UnprivilegedUser&) = delete;
+
+ private:
+  static constexpr uid_t kNobody = 65534;
+  bool switched_ = false;
+};
+
+// While it lives, nothing can be created in `folder` (its files stay readable), for an ordinary
+// user (see UnprivilegedUser).
 class ReadOnlyFolder {
  public:
-  ReadOnlyFolder(std::string outer, std::string folder) : folder_(std::move(folder)) {
-    ::chmod(outer.c_str(), 0755);
+  ReadOnlyFolder(const std::string& outer, std::string folder) : folder_(std::move(folder)) {
     ::chmod(folder_.c_str(), 0555);
-    if (::geteuid() == 0) switchedUser_ = ::seteuid(kNobody) == 0;
+    user_.emplace(outer);
   }
   ~ReadOnlyFolder() {
-    if (switchedUser_) (void)::seteuid(0);
+    user_.reset();
     ::chmod(folder_.c_str(), 0755);
   }
   ReadOnlyFolder(const ReadOnlyFolder&) = delete;
   ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
 
  private:
-  static constexpr uid_t kNobody = 65534;
   std::string folder_;
-  bool switchedUser_ = false;
+  std::optional<UnprivilegedUser> user_;
+};
+
+// While it lives, `file` is write-protected (mode 0444) in `folder`, where anyone may create and
+// replace files, for an ordinary user (see UnprivilegedUser).
+class WriteProtectedFile {
+ public:
+  WriteProtectedFile(const std::string& outer, std::string folder, std::string file)
+      : folder_(std::move(folder)), file_(std::move(file)) {
+    ::chmod(folder_.c_str(), 0777);
+    ::chmod(file_.c_str(), 0444);
+    user_.emplace(outer);
+  }
+  ~WriteProtectedFile() {
+    user_.reset();
+    ::chmod(file_.c_str(), 0644);
+    ::chmod(folder_.c_str(), 0755);
+  }
+  WriteProtectedFile(const WriteProtectedFile&) = delete;
+  WriteProtectedFile& operator=(const WriteProtectedFile&) = delete;
+
+ private:
+  std::string folder_;
+  std::string file_;
+  std::optional<UnprivilegedUser> user_;
 };
 
 }  // namespace vnt::test

@@ -14,4 +14,11 @@ inline Services ChangeServices(const std::function<void(Services&)>& change) {
   return installServices(std::move(changed));
 }
 
+// Installs `set` in place of the set in force, keeping the test program's watch on reported
+// failures (FailureWatch.h); returns the set it replaced.
+inline Services InstallServices(Services set) {
+  set.failureReported = services()->failureReported;
+  return installServices(std::move(set));
+}
+
 }  // namespace vnt::test

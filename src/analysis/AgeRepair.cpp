@@ -46,10 +46,22 @@ std::string_view NumberBefore(std::string_view text, char letter) {
   return blank == std::string_view::npos ? before : before.substr(blank + 1);
 }
 
-// Every number is followed by its unit letter, and none is a fraction: otherwise the repair would
-// drop a part of the age ("4y 6", "3 1/2y").
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A fraction written anywhere: "3.5", "2,5", ".5" or "1/2". An age value holds whole numbers only,
+// so any form of it would drop a part of the age.
+bool HasFraction(std::string_view text) {
+  if (text.find('/') != std::string_view::npos) return true;
+  for (std::size_t i = 0; i + 1 < text.size(); ++i)
+    if ((text[i] == '.' || text[i] == ',') && IsDigit(text[i + 1])) return true;
+  return false;
+}
+
+// Every number is followed by its unit letter, and every minus sign stands right before its
+// number: otherwise the repair would drop a part of the age or its sign ("4y 6", "2y - 1m").
 bool EveryNumberHasItsUnit(std::string_view text) {
-  if (text.find('/') != std::string_view::npos) return false;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '-' && (i + 1 == text.size() || !IsDigit(text[i + 1]))) return false;
   for (std::size_t i = 0; i < text.size();) {
     if (text[i] < '0' || text[i] > '9') {
       ++i;
@@ -78,6 +90,7 @@ bool ThreeParts(std::string& text, std::string_view separator) {
 }  // namespace
 
 std::string NormaliseAgeValue(std::string_view ageText) {
+  if (HasFraction(ageText)) return {};
   std::string text(ageText);
   for (const auto& [sought, by] : kAgeWords) ReplaceFirstIgnoringCase(text, sought, by);
   for (int pass = 0; pass < 2; ++pass)
@@ -114,6 +127,8 @@ std::string NormaliseAgeValue(std::string_view ageText) {
     m += 12 * k;
     y -= k;
   }
+  // A negative part that the larger units do not cover ("-5d", "-1m") is no age to write.
+  if (y < 0) return {};
 
   std::string value;
   if (y > 0) value += std::to_string(y) + "y ";

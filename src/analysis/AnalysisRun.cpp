@@ -176,12 +176,15 @@ void AnalysisRun::TaskEnded(Task task) {
   waitCondition_.notify_all();
 }
 
-void AnalysisRun::ReportTaskFailure(std::string_view location, FindingStore* sink) {
+void AnalysisRun::ReportTaskFailure(std::string_view location, FindingStore* sink) noexcept {
   std::string message;
   try {
     throw;
   } catch (const std::exception& e) {
-    message = e.what();
+    try {
+      message = e.what();
+    } catch (...) {
+    }
     Fehlerbehandlung(message, location, &e, false);
   } catch (...) {
     Fehlerbehandlung("", location, nullptr, false);
@@ -264,7 +267,7 @@ void AnalysisRun::DriverMain() {
     size(SOUR, RecordType::SOUR);
     size(SUBM, RecordType::SUBM);
     size(SUBN, RecordType::SUBN);
-    size(_LOC, RecordType::LOC);
+    size(LOC, RecordType::LOC);
     if (StopRequested()) {
       Record("", FindingCategory::Stopped, 0, 305);
     } else {
@@ -356,41 +359,64 @@ void AnalysisRun::RunTasks() {
     workers_ = nullptr;
   }};
 
-  // Runs one task body into the task's own store, which hands the findings on in batches; a
-  // failure is reported under the task's name.
-  auto runTask = [this](Task task, FindingStore& sink, auto body) {
+  // A failure of a task is reported under the task's name and leaves a finding, in `sink` or the
+  // run's store.
+  const auto failed = [this](Task task, FindingStore* sink = nullptr) {
+    ReportTaskFailure(std::string(TaskName(task)) + "/Run", sink);
+  };
+  // Runs a piece of a task into the task's store; true when it did not fail.
+  const auto runTask = [failed](Task task, FindingStore& sink, auto&& body) noexcept {
     try {
       body();
+      return true;
     } catch (...) {
-      ReportTaskFailure(std::string(TaskName(task)) + "/Run", &sink);
+      failed(task, &sink);
+      return false;
     }
+  };
+  // The pool's catch for a job that let a failure out: the failure is its task's.
+  const auto taskFailed = [this, failed](Task task, bool ends) {
+    return [this, failed, task, ends] {
+      failed(task);
+      if (ends) TaskEnded(task);
+    };
   };
 
   // The analyses need no record start lines: they start first, the longest of them ahead of the
   // others, and the marks of referenced records after them.
-  std::vector<std::function<void()>> jobs;
+  std::vector<std::pair<Task, std::function<void()>>> jobs;
   for (const TaskFacts& facts : kTaskFacts) {
     if (facts.kind == TaskKind::Records) continue;
     const Task task = facts.task;
-    const AnalysisTaskFn body =
-        options_.analysisTasks ? options_.analysisTasks(task) : AnalysisTaskFn(AnalysisTaskFor(task));
+    AnalysisTaskFn body;
+    try {
+      body = options_.analysisTasks ? options_.analysisTasks(task) : AnalysisTaskFn(AnalysisTaskFor(task));
+    } catch (...) {
+      failed(task);
+    }
     if (!body) {
-      TaskEnded(task);  // no analysis for it: ready at once
+      TaskEnded(task);  // no analysis for it (or none to be had): ready at once
       continue;
     }
-    auto job = [this, task, runTask, body] {
+    auto job = [this, task, runTask, failed, body] {
       FindingStore sink;
       sink.forwardTo(findings, OriginOf(task), kFindingBatch);
-      CheckContext ctx(input_.lines, config_, *texts_, sink, stop_.get_token());
-      runTask(task, sink, [&] { body(*this, ctx); });
-      sink.flush();
+      runTask(task, sink, [&] {
+        CheckContext ctx(input_.lines, config_, *texts_, sink, stop_.get_token());
+        body(*this, ctx);
+      });
+      try {
+        sink.flush();
+      } catch (...) {
+        failed(task);
+      }
       TaskEnded(task);
     };
-    if (facts.kind == TaskKind::References && !synchronous) pool.submit(std::move(job));
-    else jobs.push_back(std::move(job));
+    if (facts.kind == TaskKind::References && !synchronous) pool.submit(std::move(job), taskFailed(task, true));
+    else jobs.emplace_back(task, std::move(job));
   }
-  for (auto& job : jobs) pool.submit(std::move(job));
-  pool.submit([this] { MarkReferencedRecords(); });
+  for (auto& [task, job] : jobs) pool.submit(std::move(job), taskFailed(task, true));
+  pool.submit([this] { MarkReferencedRecords(); }, [this] { ReportTaskFailure("AnalyseThread/Run"); });
 
   // Meanwhile the record start lines, here; the record tasks start once they are there.
   records_.starts = RunRecordIndex::StartLinesOf(input_.lines);
@@ -408,38 +434,50 @@ void AnalysisRun::RunTasks() {
     chunks.held.resize(chunks.count);
     for (auto& held : chunks.held) held = std::make_unique<FindingStore>();
     chunks.held[0]->forwardTo(findings, OriginOf(task), kFindingBatch);
-    auto job = [this, task, type, &chunks, runTask] {
-      const RecordCheckFn check =
-          options_.recordChecks ? options_.recordChecks(type, config_) : RecordCheckFn(RecordCheckFor(type, config_));
+    // The task's check, looked up once; a failed lookup is the task's failure, first among its
+    // findings, and its records are passed over.
+    RecordCheckFn check;
+    const bool found = runTask(task, *chunks.held[0], [&] {
+      check = options_.recordChecks ? options_.recordChecks(type, config_) : RecordCheckFn(RecordCheckFor(type, config_));
+    });
+    auto job = [this, task, &chunks, runTask, check, found] {
       for (std::size_t k = chunks.taken.fetch_add(1); k < chunks.count; k = chunks.taken.fetch_add(1)) {
         FindingStore& sink = *chunks.held[k];
         const std::size_t from = k * chunks.perChunk;
         const std::size_t to = std::min(from + chunks.perChunk, chunks.records);
-        CheckContext ctx(input_.lines, config_, *texts_, sink, stop_.get_token());
-        runTask(task, sink, [&] { RecordTaskChunk(task, ctx, check, from, to); });
+        if (found)
+          runTask(task, sink, [&] {
+            const CheckContext ctx(input_.lines, config_, *texts_, sink, stop_.get_token());
+            RecordTaskChunk(task, ctx, sink, check, from, to);
+          });
         ChunkEnded(task, chunks, k);
       }
     };
-    // A task without records ends right here.
-    if (chunks.records == 0) job();
+    // A task without records, or whose check could not be had, ends right here.
+    if (chunks.records == 0 || !found) job();
     else
       for (std::size_t j = 0, jobs = std::min(chunks.count, std::max<std::size_t>(pool.workerCount(), 1)); j < jobs; ++j)
-        pool.submit(job);
+        pool.submit(job, taskFailed(task, false));
   }
 }
 
-void AnalysisRun::ChunkEnded(Task task, RecordChunks& chunks, std::size_t chunk) {
+void AnalysisRun::ChunkEnded(Task task, RecordChunks& chunks, std::size_t chunk) noexcept {
   bool last = false;
   {
     std::lock_guard lock(chunks.mutex);
     chunks.ended[chunk] = true;
     // Hand on the findings of every ended chunk that now stands first in line.
     while (chunks.next < chunks.count && chunks.ended[chunks.next]) {
-      FindingStore& held = *chunks.held[chunks.next];
-      if (chunks.next == 0) held.flush();
-      else if (held.size() > 0) {
-        findings.append(held, OriginOf(task));
-        changed(kFindingsAdded);
+      try {
+        FindingStore& held = *chunks.held[chunks.next];
+        if (chunks.next == 0) held.flush();
+        else if (held.size() > 0) {
+          findings.append(held, OriginOf(task));
+          changed(kFindingsAdded);
+        }
+      } catch (...) {
+        // The chunk's findings are lost: the task's failure stands in their place.
+        ReportTaskFailure(std::string(TaskName(task)) + "/Run");
       }
       chunks.held[chunks.next].reset();
       ++chunks.next;
@@ -453,8 +491,8 @@ void AnalysisRun::ChunkEnded(Task task, RecordChunks& chunks, std::size_t chunk)
   TaskEnded(task);
 }
 
-void AnalysisRun::RecordTaskChunk(Task task, const CheckContext& ctx, const RecordCheckFn& check, std::size_t from,
-                                  std::size_t to) {
+void AnalysisRun::RecordTaskChunk(Task task, const CheckContext& ctx, FindingStore& sink, const RecordCheckFn& check,
+                                  std::size_t from, std::size_t to) {
   const TaskFacts& facts = FactsOf(task);
   const RecordType type = facts.records;
   const LineTable& lines = input_.lines;
@@ -495,8 +533,9 @@ void AnalysisRun::RecordTaskChunk(Task task, const CheckContext& ctx, const Reco
       try {
         check(ctx, 0, index, area);
       } catch (...) {
-        // A check that let a failure out: report it under the check and go on with the next record.
-        ReportCurrentException(std::string("GEDCOMStrukturen/") + std::string(facts.check));
+        // A check that let a failure out: report it under the check, leave its finding (the
+        // record is not fully checked) and go on with the next record.
+        ReportTaskFailure(std::string("GEDCOMStrukturen/") + std::string(facts.check), &sink);
       }
     }
     if (type == RecordType::NOTE && TrimText(RecordValue(line)).empty())

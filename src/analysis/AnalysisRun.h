@@ -177,8 +177,8 @@ class AnalysisRun {
   unsigned takeChanges() { return changes_.exchange(0, std::memory_order_acq_rel); }
 
   // Marks of referenced records, by record ordinal (set by the driver before the tasks start; read
-  // them once Finished()).
-  std::vector<std::uint8_t> FAM, INDI, NOTE, OBJE, REPO, SOUR, SUBM, SUBN, _LOC;
+  // them once Finished()). LOC: the "_LOC" records.
+  std::vector<std::uint8_t> FAM, INDI, NOTE, OBJE, REPO, SOUR, SUBM, SUBN, LOC;
 
   // The record start lines and dictionaries the run works on (the driver sets the dictionaries
   // before the tasks start and the start lines before the record tasks start; read the start lines
@@ -206,11 +206,12 @@ class AnalysisRun {
   void DriverMain();
   void RunTasks();
   void MarkReferencedRecords();
-  void RecordTaskChunk(Task task, const CheckContext& ctx, const RecordCheckFn& check, std::size_t from, std::size_t to);
-  void ChunkEnded(Task task, RecordChunks& chunks, std::size_t chunk);
+  void RecordTaskChunk(Task task, const CheckContext& ctx, FindingStore& sink, const RecordCheckFn& check,
+                       std::size_t from, std::size_t to);
+  void ChunkEnded(Task task, RecordChunks& chunks, std::size_t chunk) noexcept;
   void TaskEnded(Task task);
   // Reports the exception in flight under `location`, and as a finding into `sink` (null: the run's store).
-  void ReportTaskFailure(std::string_view location, FindingStore* sink = nullptr);
+  void ReportTaskFailure(std::string_view location, FindingStore* sink = nullptr) noexcept;
   double SecondsSinceStart() const;
   void changed(unsigned what);
 

@@ -131,8 +131,11 @@ bool HasEmptyOrSignedField(std::string_view text) {
   return false;
 }
 
-// One date of the working text in GEDCOM form, or nothing.
-std::optional<std::string> ReadDate(std::string text, bool firstDate) {
+// One date of the working text in GEDCOM form, or nothing. A number becomes the year only when it
+// is written with at least three digits: "1.1.85", "12.5" or "Mai 5" hold a short year, a day or a
+// month there, and no reading of them keeps what the user wrote. A year before Christ standing
+// alone is never short ("50 v. Chr.").
+std::optional<std::string> ReadDate(std::string text, bool firstDate, bool beforeChrist) {
   if (HasEmptyOrSignedField(text)) return std::nullopt;
   // A month code becomes the month's numeric field.
   for (std::size_t m = 1; m <= 12; ++m) {
@@ -151,6 +154,7 @@ std::optional<std::string> ReadDate(std::string text, bool firstDate) {
     if (std::string_view("0123456789.-/ ").find(c) == std::string_view::npos) return std::nullopt;
 
   long long day = 0, mon = 0, year = 0;
+  std::size_t yearDigits = 0;
   char separator = 0;
   for (char s : {'.', '/', '-'})
     if (text.find(s) != std::string::npos) {
@@ -165,6 +169,7 @@ std::optional<std::string> ReadDate(std::string text, bool firstDate) {
     const auto f2 = FieldNumber(NthField(text, sep, 2));
     const auto f3 = fields == 3 ? FieldNumber(NthField(text, sep, 3)) : std::optional<long long>(0);
     if (!f1 || !f2 || !f3) return std::nullopt;
+    yearDigits = TrimText(NthField(text, sep, fields)).size();
     if (fields == 3) {
       day = *f1;
       mon = *f2;
@@ -179,9 +184,11 @@ std::optional<std::string> ReadDate(std::string text, bool firstDate) {
     const auto y = FieldNumber(text);
     if (!y) return std::nullopt;
     year = *y;
+    yearDigits = TrimText(text).size();
   }
 
   if (year < 1) return std::nullopt;
+  if (yearDigits < 3 && !(beforeChrist && !separator)) return std::nullopt;
   if (day == 0 && mon == 0) return std::to_string(year);
   if (mon < 1 || mon > 12) return std::nullopt;
   if (day == 0) return std::string(kMonthCodes[static_cast<std::size_t>(mon)]) + " " + std::to_string(year);
@@ -244,7 +251,10 @@ bool CheckDatum(long long day, long long month, long long year) {
   return day >= 1 && day <= length;
 }
 
-std::optional<std::string> ConvertDate(std::string_view input) {
+namespace {
+
+// The conversion; `beforeChrist`: the caller took a mark of a year before Christ off the end.
+std::optional<std::string> ConvertDateText(std::string_view input, bool beforeChrist) {
   std::string work(TrimText(input));
   if (work.empty()) return std::nullopt;
 
@@ -306,21 +316,33 @@ std::optional<std::string> ConvertDate(std::string_view input) {
   // The interpreted form carries one plain date and its remark, nothing more.
   if (!remark.empty() && (!prefix.empty() || !infix.empty())) return std::nullopt;
 
-  const auto firstDate = ReadDate(first, true);
+  beforeChrist = beforeChrist || !suffix.empty();
+  const auto firstDate = ReadDate(first, true, beforeChrist);
   if (!firstDate) return std::nullopt;
   if (!remark.empty()) return "INT " + *firstDate + suffix + remark;
   if (infix.empty()) return prefix + *firstDate + suffix;
-  const auto secondDate = ReadDate(second, false);
+  const auto secondDate = ReadDate(second, false, beforeChrist);
   if (!secondDate) return std::nullopt;
   return prefix + *firstDate + infix + *secondDate + suffix;
 }
 
-std::string CreateGEDCOMDate(std::string_view text) {
+// Every conversion the program makes goes through here, so each writes its start to the run log.
+std::optional<std::string> LoggedConversion(std::string_view text, bool beforeChrist) {
   RunLog& log = FehlerprotokollAktuelleMethode();
   log.appendTimed(" CreateGEDCOMDate (Start)");
-  if (text.empty()) return {};
-  const auto value = ConvertDate(text);
+  if (text.empty()) return std::nullopt;
+  auto value = ConvertDateText(text, beforeChrist);
   log.setMark();
+  return value;
+}
+
+}  // namespace
+
+std::optional<std::string> ConvertDate(std::string_view input) { return ConvertDateText(input, false); }
+
+std::string CreateGEDCOMDate(std::string_view text) {
+  const auto value = LoggedConversion(text, false);
+  if (text.empty()) return {};
   return value ? *value : "(" + std::string(text) + ")";
 }
 
@@ -342,10 +364,10 @@ std::optional<std::string> RepairDateValue(std::string_view dateText) {
   std::optional<std::string> value;
   if (beforeChrist) {
     // The conversion reads the rest; the mark goes directly after the last year.
-    const auto converted = ConvertDate(work);
+    const auto converted = LoggedConversion(work, true);
     if (converted && converted->find('(') == std::string::npos) value = *converted + "B.C.";
   } else {
-    value = ConvertDate(work);
+    value = LoggedConversion(work, false);
   }
   if (value && !value->empty() && CheckDateValue(*value)) return value;
   // What cannot be converted stays the user's text, as a date phrase.

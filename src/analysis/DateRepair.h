@@ -24,9 +24,10 @@ const std::vector<DateReplace>& GEDCOMDateReplaces();
 bool CheckDatum(long long day, long long month, long long year);
 
 // The free-form date `text` as a GEDCOM date value, or nothing when the text cannot be carried
-// into one (no year, year 0, a qualifier or second date the value cannot hold, an impossible
-// day). A trailing remark in parentheses gives the interpreted form "INT date (remark)" when the
-// text is one plain date.
+// into one (no year, year 0, a year written with fewer than three digits, a qualifier or second
+// date the value cannot hold, an impossible day). Numbers are read day, month, year; a number
+// that could only be a short year, a day or a month never becomes the year. A trailing remark in
+// parentheses gives the interpreted form "INT date (remark)" when the text is one plain date.
 std::optional<std::string> ConvertDate(std::string_view text);
 
 // The conversion as the repair calls it: the empty text gives the empty text, a text that cannot
@@ -35,8 +36,9 @@ std::optional<std::string> ConvertDate(std::string_view text);
 std::string CreateGEDCOMDate(std::string_view text);
 
 // The value that repairs the date text of a DATE line: the marks of years before Christ brought
-// to "B.C." right after the year, the rest converted; when that gives no valid date value, the
-// text as a date phrase. Nothing for a text that is empty once trimmed.
+// to "B.C." right after the year, the rest converted (with the conversion's run-log line); when
+// that gives no valid date value, the text as a date phrase. Nothing for a text that is empty
+// once trimmed.
 std::optional<std::string> RepairDateValue(std::string_view dateText);
 
 // The repaired DATE line: the value replaced in place, level and tag untouched. Nothing when the

@@ -8,6 +8,7 @@
 #include "analysis/DateRepair.h"
 #include "analysis/TrailingBlankRepair.h"
 #include "checks/CheckContext.h"
+#include "core/ErrorHandler.h"
 #include "core/TextOps.h"
 #include "platform/Platform.h"
 
@@ -267,7 +268,30 @@ std::optional<std::size_t> ResultLists::lineIndexOf(std::size_t errorRow, const 
   return static_cast<std::size_t>(n - 1);
 }
 
+namespace {
+// A failing repair reports under its own name and lets its caller go on.
+template <class Repair>
+ResultLists::Outcome Reported(std::string_view location, Repair&& repair) {
+  try {
+    return repair();
+  } catch (const std::exception& e) {
+    Fehlerbehandlung(e.what(), location, &e, false);
+  } catch (...) {
+    ReportCurrentException(location);
+  }
+  return ResultLists::Outcome::Failed;
+}
+}  // namespace
+
 ResultLists::Outcome ResultLists::repairDate(std::size_t errorRow, LineEdits& edits) {
+  return Reported("Analyse/RepareDate", [&] { return repairDateLine(errorRow, edits); });
+}
+
+ResultLists::Outcome ResultLists::repairAge(std::size_t errorRow, LineEdits& edits, int checkAddendum) {
+  return Reported("Analyse/RepareAGE", [&] { return repairAgeLine(errorRow, edits, checkAddendum); });
+}
+
+ResultLists::Outcome ResultLists::repairDateLine(std::size_t errorRow, LineEdits& edits) {
   if (linesRemoved_) return Outcome::Stale;
   if (errorRow >= errors_.size()) return Outcome::NotPossible;
   const auto index = lineIndexOf(errorRow, edits.lines);
@@ -289,7 +313,7 @@ ResultLists::Outcome ResultLists::repairDate(std::size_t errorRow, LineEdits& ed
   return Outcome::Done;
 }
 
-ResultLists::Outcome ResultLists::repairAge(std::size_t errorRow, LineEdits& edits, int checkAddendum) {
+ResultLists::Outcome ResultLists::repairAgeLine(std::size_t errorRow, LineEdits& edits, int checkAddendum) {
   if (linesRemoved_) return Outcome::Stale;
   if (errorRow >= errors_.size()) return Outcome::NotPossible;
   const auto index = lineIndexOf(errorRow, edits.lines);

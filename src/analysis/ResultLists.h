@@ -92,11 +92,13 @@ class ResultLists {
   std::vector<ResultMenuItem> menu(ResultListKind kind, std::optional<std::size_t> row) const;
 
   // ---- actions on rows and lines ----
-  enum class Outcome { Done, NotPossible, Stale };
+  enum class Outcome { Done, NotPossible, Stale, Failed };
   // The row's DATE, AGE or trailing-blank line rewritten, the row marked corrected (date, age) or
   // removed (blanks). NotPossible: the line is not (any more) the line the finding named, or no
   // valid value could be made; the line and the row stay. Stale: lines were removed from the
-  // document since the run, so no line number can be trusted.
+  // document since the run, so no line number can be trusted. Failed: the date or age repair
+  // failed and reported so to the error handler ("Analyse/RepareDate", "Analyse/RepareAGE");
+  // what it wrote before stays, and a walk over all rows goes on with the next.
   Outcome repairDate(std::size_t errorRow, LineEdits& edits);
   Outcome repairAge(std::size_t errorRow, LineEdits& edits, int checkAddendum);
   Outcome removeTrailingBlanks(std::size_t errorRow, LineEdits& edits);
@@ -140,6 +142,9 @@ class ResultLists {
     return kind == ResultListKind::Errors ? errors_ : notes_;
   }
   RowEdit& editOf(Row& row);
+  // The repairs themselves; repairDate and repairAge report their failures.
+  Outcome repairDateLine(std::size_t errorRow, LineEdits& edits);
+  Outcome repairAgeLine(std::size_t errorRow, LineEdits& edits, int checkAddendum);
   std::string result(ResultListKind kind, const Row& row) const;
   std::string comment(ResultListKind kind, const Row& row) const;
   std::string lineRef(long long line) const;

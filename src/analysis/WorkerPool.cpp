@@ -1,6 +1,7 @@
 #include "analysis/WorkerPool.h"
 
 #include <atomic>
+#include <exception>
 #include <memory>
 #include <system_error>
 
@@ -25,15 +26,27 @@ WorkerPool::~WorkerPool() {
   for (auto& worker : workers_) worker.join();
 }
 
-void WorkerPool::submit(std::function<void()> job, bool urgent) {
+void WorkerPool::Run(Job& job) noexcept {
+  try {
+    job.run();
+  } catch (...) {
+    try {
+      if (job.failed) job.failed();
+    } catch (...) {
+    }
+  }
+}
+
+void WorkerPool::submit(std::function<void()> job, std::function<void()> failed, bool urgent) {
+  Job queued{std::move(job), std::move(failed)};
   if (workers_.empty()) {
-    job();
+    Run(queued);
     return;
   }
   {
     std::lock_guard lock(mutex_);
-    if (urgent) queue_.push_front(std::move(job));
-    else queue_.push_back(std::move(job));
+    if (urgent) queue_.push_front(std::move(queued));
+    else queue_.push_back(std::move(queued));
   }
   jobReady_.notify_one();
 }
@@ -48,12 +61,12 @@ void WorkerPool::work() {
   for (;;) {
     jobReady_.wait(lock, [this] { return closing_ || !queue_.empty(); });
     if (queue_.empty()) return;  // closing, and nothing left to do
-    std::function<void()> job = std::move(queue_.front());
+    Job job = std::move(queue_.front());
     queue_.pop_front();
     ++running_;
     lock.unlock();
-    job();
-    job = nullptr;
+    Run(job);
+    job = {};
     lock.lock();
     --running_;
     if (queue_.empty() && running_ == 0) idle_.notify_all();
@@ -72,26 +85,36 @@ void WorkerPool::ForEachIndex(WorkerPool* pool, std::size_t count, const std::fu
     std::function<void(std::size_t)> body;
     std::atomic<std::size_t> next{0};
     std::size_t done = 0;
+    std::exception_ptr failure;  // the first call that threw
     std::mutex mutex;
     std::condition_variable allDone;
   };
   auto shared = std::make_shared<Shared>(body);
-  auto take = [count](Shared& state) {
+  // Every index taken counts as done, whether its call returned or threw: the caller waits for
+  // all of them, as the calls may use what lives on its stack.
+  auto take = [count](Shared& state) noexcept {
     std::size_t finished = 0;
+    std::exception_ptr failure;
     for (std::size_t k = state.next.fetch_add(1); k < count; k = state.next.fetch_add(1)) {
-      state.body(k);
+      try {
+        state.body(k);
+      } catch (...) {
+        if (!failure) failure = std::current_exception();
+      }
       ++finished;
     }
     if (finished == 0) return;
     std::lock_guard lock(state.mutex);
     state.done += finished;
+    if (failure && !state.failure) state.failure = failure;
     state.allDone.notify_all();
   };
   const std::size_t helpers = std::min(count - 1, pool->workers_.size());
-  for (std::size_t h = 0; h < helpers; ++h) pool->submit([shared, take] { take(*shared); }, true);
+  for (std::size_t h = 0; h < helpers; ++h) pool->submit([shared, take] { take(*shared); }, {}, true);
   take(*shared);
   std::unique_lock lock(shared->mutex);
   shared->allDone.wait(lock, [&] { return shared->done == count; });
+  if (shared->failure) std::rethrow_exception(shared->failure);
 }
 
 }  // namespace vnt

@@ -111,8 +111,8 @@ bool App::showPreferences() {
 }
 
 bool App::chooseLanguage() {
-  // A language load replaces the document: not while a load or build runs.
-  if (ui::MainWindow* window = ui::openMainWindow(); window && window->controller().busy()) {
+  // A language load replaces the document: not while a job holds it.
+  if (ui::MainWindow* window = ui::openMainWindow(); window && window->controller().jobRunning()) {
     beep();
     return true;
   }

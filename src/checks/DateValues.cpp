@@ -46,9 +46,21 @@ std::string_view StripLeadingZeros(std::string_view field) {
 std::string_view After(std::string_view text, std::string_view keyword) { return NthField(text, keyword, 2); }
 std::string_view Before(std::string_view text, std::string_view keyword) { return NthField(text, keyword, 1); }
 
-// Gregorian dual year "1750/51": month within JAN-MAR, two characters after the first "/", at most 1751.
+bool Digits(std::string_view text) {
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return !text.empty();
+}
+
+// Gregorian dual year "1750/51": a year of at least three digits and at most 1751, one "/" and two
+// digits (the month, JAN-MAR, is the caller's). A date written the American way ("12/24/1950",
+// "5/12") is no dual year.
 bool DualYearOk(std::string_view year) {
-  return NthField(year, "/", 2).size() == 2 && Val(NthField(year, "/", 1)) <= 1751;
+  const std::size_t slash = year.find('/');
+  if (slash == std::string_view::npos) return false;
+  const std::string_view first = year.substr(0, slash);
+  const std::string_view second = year.substr(slash + 1);
+  return first.size() >= 3 && Digits(first) && second.size() == 2 && Digits(second) && Val(first) <= 1751;
 }
 
 bool YearRule(std::string_view year, std::string_view month, bool gregorian) {

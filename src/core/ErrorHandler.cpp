@@ -138,6 +138,9 @@ void ResetErrorHandlerState() {
 
 void Fehlerbehandlung(std::string_view message, std::string_view location,
                       const std::exception* exception, bool) {
+  Attempt([&] {
+    if (const auto installed = services(); installed->failureReported) installed->failureReported(location, message);
+  });
   if (!Window1Open.load() || WillQuit.load()) return;
   std::lock_guard lock(handlerMutex);
   // A handling may report one failure of the run-log writer from inside itself, no deeper.

@@ -857,7 +857,7 @@ std::string_view GermanText(int n) {
 }
 
 void SetLanguages() {
-  TextList& table = LanguageStrings();
+  TextList& table = EditLanguageStrings();
   if (table.size() < static_cast<std::size_t>(kGermanTextCount)) table.resize(kGermanTextCount);
   for (int n = 0; n < kGermanTextCount; ++n) table[static_cast<std::size_t>(n)] = kGermanTexts[n];
   PublishLanguageStrings();

@@ -316,7 +316,7 @@ void LoadLanguageProperties(const std::string& filePath, const std::string& text
     const LanguageHooks& hooks = installed->language;
 
     // Every text the language does not give stays German.
-    TextList& table = LanguageStrings();
+    TextList& table = EditLanguageStrings();
     if (!GermanOriginalTexts().empty()) {
       table = GermanOriginalTexts();
     } else {

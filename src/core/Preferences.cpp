@@ -232,6 +232,7 @@ bool ApplyPreferencesText(std::string_view text) {
 bool Preferencessichern() { return Preferencessichern(DefaultPreferencesPlaces()); }
 
 bool Preferencessichern(const PreferencesPlaces& places) {
+  bool written = false;
   try {
     const std::string path = PreferencesFileForWriting(places);
     if (path.empty()) return false;  // no preferences folder: nothing to write to
@@ -245,20 +246,24 @@ bool Preferencessichern(const PreferencesPlaces& places) {
       return false;
     }
     file.write(PreferencesText());
-    if (const std::string reason = file.commit(); !reason.empty()) {
-      hinweis(Text(54));
-      const std::runtime_error failure("VNT.pref was not written: " + reason);
-      Fehlerbehandlung(failure.what(), "Preferencessichern", &failure, false);
-      return false;
-    }
+    if (const std::string reason = file.commit(); !reason.empty())
+      throw std::runtime_error("VNT.pref was not written: " + reason);
+    written = true;
     removeOldFiles(places, path);
     return true;
-  } catch (const std::exception& e) {
-    Fehlerbehandlung(e.what(), "Preferencessichern", &e, false);
   } catch (...) {
     ReportCurrentException("Preferencessichern");
+    // At quit the main window has closed and the error handler shows nothing: a write that
+    // failed is told as a file that cannot be made is, so that the user learns of it.
+    if (!written) {
+      try {
+        hinweis(Text(54));
+      } catch (...) {
+        ReportCurrentException("Preferencessichern");
+      }
+    }
   }
-  return false;
+  return written;
 }
 
 void PreferencesLaden() { PreferencesLaden(DefaultPreferencesPlaces()); }

@@ -1,14 +1,16 @@
 #pragma once
 // What the core needs of the windows, as one object: notices, the clipboard, web addresses,
-// quitting, confirmations, the language load's steps and stopping the work on the document.
-// The core never links the widgets: the program installs the windows' set at start
-// (ui/main/ProgramServices.h), a test installs what it records. A member left empty is the
-// least stub: the step is skipped, a question is answered no, notices and clipboard texts go
-// to standard error. Thread-safe: any thread may read the set in force.
+// quitting, confirmations, the language load's steps, stopping the work on the document and
+// the watch on reported failures. The core never links the widgets: the program installs the
+// windows' set at start (app::programServices(), src/app/App.h), a test installs what it
+// records. A member left empty is the least stub: the step is skipped, a question is answered
+// no, notices and clipboard texts go to standard error. Thread-safe: any thread may read the
+// set in force.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace vnt {
 
@@ -63,9 +65,13 @@ struct Services {
   // whose cancel button (text 23) is the default and whose accept button (text 78) goes on.
   // True: go on.
   std::function<bool(const std::string& message, const std::string& explanation)> confirmAll;
+  // The program's beep: a command that cannot be carried out says so (a repair the line refuses).
+  std::function<void()> beep;
   LanguageHooks language;
-  // Stops every worker that reads the open document (analysis runs, the person-index build) and
-  // waits for each to end, before the line table is rewritten in place.
+  // Stops the work on the open document (the results window's run, the person-index build) and
+  // waits for each to end, before the document's lines change. The workers read copy-on-write
+  // snapshots, so a change cannot disturb them; they stop because what they would still find
+  // belongs to the lines as they were.
   std::function<void()> stopDocumentWork;
   // A test's seam in place of the results window's start of a run (the main window's analysis
   // button). Empty: the results window opens afresh and starts the run.
@@ -73,6 +79,11 @@ struct Services {
   // A test's seam in place of the tick counter the run log and the error handler read
   // (sixtieths of a second). Empty: the platform's counter.
   std::function<std::int64_t()> ticks;
+  // Told of every failure handed to the error handler, before the handler decides whether the
+  // user sees it (it acts only while the main window is open and no stop is pending), so that
+  // tests, fuzz targets and the benchmark see every failure. Called on the failing thread, from
+  // any thread; it must not throw. Empty: nobody watches.
+  std::function<void(std::string_view location, std::string_view message)> failureReported;
 };
 
 // The set in force (never null); it stays valid for the holder while another set is installed.

@@ -26,7 +26,9 @@ TextState& State() {
 
 }  // namespace
 
-TextList& LanguageStrings() {
+const TextList& LanguageStrings() { return State().working; }
+
+TextList& EditLanguageStrings() {
   TextState& state = State();
   state.changed.store(true);
   return state.working;
@@ -63,7 +65,7 @@ std::atomic<bool>& LanguageEditorOffen() {
 
 void CopyToGermanOriginalTexts() {
   try {
-    TextList& table = LanguageStrings();
+    TextList& table = EditLanguageStrings();
     while (!table.empty() && table.back().empty()) table.pop_back();
     GermanOriginalTexts() = table;
     PublishLanguageStrings();

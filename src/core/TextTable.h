@@ -26,9 +26,11 @@ inline constexpr int kGermanTextCount = 674;
 using TextList = std::vector<std::string>;
 using TextSnapshot = std::shared_ptr<const TextList>;
 
-// GUI thread only: the working table, entry n is text n of the current language. Taking it marks
-// the table as possibly changed; the next CurrentTexts() on the GUI thread publishes it.
-TextList& LanguageStrings();
+// GUI thread only: the working table, entry n is text n of the current language, to read.
+const TextList& LanguageStrings();
+// GUI thread only: the working table to change. Taking it marks the table as changed; the next
+// CurrentTexts() on the GUI thread publishes it (PublishLanguageStrings at the end of an edit).
+TextList& EditLanguageStrings();
 // Any thread: the texts as last published (on the GUI thread: the working table as it stands).
 TextSnapshot CurrentTexts();
 // GUI thread: publishes the working table now (the end of a language load or edit).

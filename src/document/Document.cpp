@@ -57,14 +57,25 @@ std::string displayNameOf(const std::string& path) {
 }
 
 // Streams the document as it is written to disk into `sink` in blocks.
+constexpr std::string_view kUtf8CharLine = "1 CHAR UTF-8";
+
+// Where a written document says UTF-8: the header's first CHAR line, or without one a line
+// inserted after the header's line.
+struct CharLinePlace {
+  long long charLine = -1;  // -1: none, a line is inserted at insertAt
+  long long insertAt = 0;
+};
+
+CharLinePlace charLinePlace(const LineTable& lines) {
+  const HeaderModel header = ScanHeader(lines);
+  return {header.charLine() ? header.charLine()->line : -1,
+          std::min<long long>(std::max<long long>(header.headLine, 0) + 1, static_cast<long long>(lines.size()))};
+}
+
 template <typename Sink>
 void writeDocument(const LineTable& lines, const std::string& lineEnd, Sink&& sink) {
-  // The header's first CHAR line says UTF-8; without one, a CHAR line follows the header's line.
-  const HeaderModel header = ScanHeader(lines);
-  const long long charLine = header.charLine() ? header.charLine()->line : -1;
-  const long long insertAt = std::min<long long>(std::max<long long>(header.headLine, 0) + 1,
-                                                 static_cast<long long>(lines.size()));
-  static constexpr std::string_view kCharLine = "1 CHAR UTF-8";
+  const auto [charLine, insertAt] = charLinePlace(lines);
+  static constexpr std::string_view kCharLine = kUtf8CharLine;
   static constexpr std::string_view kBom = "\xEF\xBB\xBF";
   std::string block;
   block.reserve(1 << 20);
@@ -364,26 +375,42 @@ LoadResult Document::loadBytes(std::string bytes, const std::string& path, const
 }
 
 RecordTableBuild Document::buildTable(const BuildHooks& hooks, BuildTimings* timings) {
-  if (buildRunning_) return {};
+  std::optional<LineTable> lines = startBuild();
+  if (!lines) return {};
+  const LineTable startedFrom = *lines;
+  RecordTableBuild build;
+  try {
+    build = BuildRecordTable(*lines, hooks, timings);
+  } catch (...) {
+    ReportCurrentException("Window1/TabelleBelegen");
+    build = {};
+  }
+  RecordTableBuild result = build;
+  finishBuild(startedFrom, std::move(*lines), std::move(build));
+  return result;
+}
+
+std::optional<LineTable> Document::startBuild() {
+  if (buildRunning_) return std::nullopt;
   buildRunning_ = true;
-  struct Done {
-    bool& flag;
-    ~Done() { flag = false; }
-  } done{buildRunning_};
   // Readers see an empty index while the pass runs, never a half-built one.
   index_ = std::make_shared<RecordIndex>();
   persons_ = std::make_shared<PersonSource>();
-  try {
-    RecordTableBuild build = BuildRecordTable(lines_, hooks, timings);
-    index_ = build.index;
-    persons_ = build.persons;
-    return build;
-  } catch (const std::exception& e) {
-    Fehlerbehandlung(e.what(), "Window1/TabelleBelegen", &e);
-  } catch (...) {
-    ReportCurrentException("Window1/TabelleBelegen");
-  }
-  return {};
+  return lines_;
+}
+
+void Document::finishBuild(const LineTable& startedFrom, LineTable built, RecordTableBuild build) {
+  buildRunning_ = false;
+  if (!build.index || !lines_.sharesDataWith(startedFrom)) return;
+  lines_ = std::move(built);
+  index_ = std::move(build.index);
+  if (build.persons) persons_ = std::move(build.persons);
+}
+
+bool Document::beginJob() {
+  if (jobRunning_ || buildRunning_) return false;
+  jobRunning_ = true;
+  return true;
 }
 
 void Document::clear() {
@@ -427,13 +454,15 @@ SaveResult Document::save(const std::string& target, const std::function<bool()>
     result.outcome = SaveOutcome::Declined;
     return result;
   }
+  result.path = path;
   try {
     platform::AtomicFileWriter file(path);
     writeDocument(lines_, lineEnd_, [&file](const std::string& block) { file.write(block); });
     if (const std::string reason = file.commit(); !reason.empty()) throw std::runtime_error(reason);
   } catch (const std::exception& e) {
     result.outcome = SaveOutcome::Failed;
-    result.error = std::string(e.what()) + " (" + path + ")";
+    result.reason = e.what();
+    result.error = result.reason + " (" + path + ")";
     Fehlerbehandlung(result.error, "Window1/Sichern", &e);
     return result;
   }
@@ -444,8 +473,26 @@ SaveResult Document::save(const std::string& target, const std::function<bool()>
     file_ = target;
     fileName_ = displayNameOf(target);
   }
+  result.linesMoved = becomeWrittenFile();
   result.outcome = SaveOutcome::Saved;
   return result;
+}
+
+bool Document::becomeWrittenFile() {
+  // The file holds UTF-8 and says so: its header is what the header window shows and what the next
+  // save reads, so that one asks nothing. Its bytes are all valid now, the replaced ones included.
+  encodingName_ = "UTF-8";
+  hadUtf8Bom_ = true;
+  linesWithBadBytes_.clear();
+  badByteMarks_ = {};
+  const auto [charLine, insertAt] = charLinePlace(lines_);
+  if (charLine >= 0) {
+    if (lines_[static_cast<std::size_t>(charLine)] != kUtf8CharLine)
+      lines_.set(static_cast<std::size_t>(charLine), std::string(kUtf8CharLine));
+    return false;
+  }
+  lines_.insert(static_cast<std::size_t>(insertAt), std::string(kUtf8CharLine));
+  return true;
 }
 
 Document& CurrentDocument() {

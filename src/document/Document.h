@@ -127,7 +127,12 @@ enum class SaveOutcome {
 
 struct SaveResult {
   SaveOutcome outcome = SaveOutcome::Failed;
-  std::string error;
+  std::string error;   // Failed: the reason and the file, as the error handler got it
+  std::string path;    // the file written, or that could not be written
+  std::string reason;  // Failed: the system's reason ("No space left on device")
+  // Saved: a CHAR line was inserted into the header, so the lines after it moved one down and the
+  // record table no longer matches them.
+  bool linesMoved = false;
 };
 
 class Document {
@@ -200,6 +205,22 @@ class Document {
   // empty; a second call while it runs is refused (returns a build with `stopped` false and a
   // null index). After a user's stop the lines are kept, the index and persons are empty.
   RecordTableBuild buildTable(const BuildHooks& hooks = {}, BuildTimings* timings = nullptr);
+  // The same build in two steps, for a worker: startBuild() gives the lines to build from (false
+  // while a build runs); from then buildRunning() holds and the index and persons are empty.
+  // finishBuild() takes what BuildRecordTable made of them: the built lines, index and persons
+  // become the document's, unless the document's lines changed meanwhile (then only the empty
+  // index stays). A failed build (no index) leaves the lines and an empty index.
+  std::optional<LineTable> startBuild();
+  void finishBuild(const LineTable& startedFrom, LineTable built, RecordTableBuild build);
+
+  // --- the document gate -----------------------------------------------------------------
+  // True while a job reads or changes the document off the GUI thread (a load, a record table
+  // build, a bulk repair). Every writer (a load's hand-over, a repair, replace-all, the
+  // anonymiser, a line edit) and every command that replaces the document is refused meanwhile.
+  bool jobRunning() const { return jobRunning_; }
+  // Takes the document for such a job; false when one runs already. endJob() gives it back.
+  bool beginJob();
+  void endJob() { jobRunning_ = false; }
 
   // --- saving ----------------------------------------------------------------------------
   // True when the header's CHAR line does not already declare UTF-8 (or there is none), so
@@ -208,7 +229,9 @@ class Document {
   // Writes the lines as UTF-8 with byte-order mark and "1 CHAR UTF-8" in the header, each line
   // followed by Zeilenende, atomically. `target` empty: over file(); else, once written, the
   // document is bound to `target` (file() and fileName() name it). `confirmUtf8` is asked only
-  // when saveNeedsUtf8Question(); empty means yes. The line table is not changed.
+  // when saveNeedsUtf8Question(); empty means yes. Once written, the document is the file as
+  // written: its header's CHAR line says UTF-8 (inserted when there was none), its encoding is
+  // UTF-8 and no byte is marked undecodable any more.
   SaveResult save(const std::string& target = {}, const std::function<bool()>& confirmUtf8 = {});
 
   // Empties the document (no lines, no index, no persons, no loaded file).
@@ -216,6 +239,8 @@ class Document {
 
  private:
   LoadResult runJob(LoadJob& job, bool detected, const LoadHooks& hooks);
+  // After a save: the document takes on what was written. True when a line was inserted.
+  bool becomeWrittenFile();
 
   LineTable lines_;
   std::shared_ptr<const std::string> text_;
@@ -232,6 +257,7 @@ class Document {
   bool hasLoadedFile_ = false;
   bool changed_ = false;
   bool buildRunning_ = false;
+  bool jobRunning_ = false;
 };
 
 // The program's one document (the module variables GEDCOMZeilen, GEDCOMDatei, Zeilenende and

@@ -4,6 +4,7 @@
 #include "document/Parallel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -56,10 +57,18 @@ std::string_view LineTable::at(std::size_t index) const {
   return view(d_->entries[index]);
 }
 
-void LineTable::detach() {
+bool LineTable::ownsDataAlone() const {
   // use_count can only fall behind our back (another thread dropping its copy), never rise,
   // since every other copy lives in an object this thread does not share.
-  if (d_.use_count() > 1) d_ = std::make_shared<Data>(*d_);
+  if (d_.use_count() > 1) return false;
+  // The count is read without ordering. A thread that dropped its copy did so with a release;
+  // this fence makes everything it did with the data happen before our changes to it.
+  std::atomic_thread_fence(std::memory_order_acquire);
+  return true;
+}
+
+void LineTable::detach() {
+  if (!ownsDataAlone()) d_ = std::make_shared<Data>(*d_);
 }
 
 std::uint64_t LineTable::overlayEntry(std::string text) {
@@ -128,7 +137,7 @@ void LineTable::remove(std::size_t index) {
 }
 
 void LineTable::clear() {
-  if (d_.use_count() > 1) {
+  if (!ownsDataAlone()) {
     d_ = std::make_shared<Data>();
   } else {
     d_->entries.clear();

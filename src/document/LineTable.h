@@ -148,6 +148,8 @@ class LineTable {
     return length <= kMaxSpan && offset <= kMaxOffset;
   }
   void detach();
+  // True when no other table shares the data, so it may be changed in place.
+  bool ownsDataAlone() const;
 
   std::shared_ptr<Data> d_;
 };

@@ -64,7 +64,7 @@ QImage BlankFlag() {
 void SpracheUmstellen(const Rows& rows, const QImage& flag) {
   try {
     LanguageFlag() = flag.isNull() ? BlankFlag() : flag;
-    LanguageStrings() = AppliedTexts(rows);
+    EditLanguageStrings() = AppliedTexts(rows);
     PublishLanguageStrings();
   } catch (const std::exception& e) {
     Fehlerbehandlung(e.what(), "SpracheUmstellen", &e, false);

@@ -333,8 +333,6 @@ std::string sortKey(std::string_view input) {
 std::string sortierwert(std::string_view dateText) {
   try {
     return sortKey(dateText);
-  } catch (const std::exception& e) {
-    Fehlerbehandlung(e.what(), "VariablenUndMethoden/Sortierwert", &e);
   } catch (...) {
     ReportCurrentException("VariablenUndMethoden/Sortierwert");
   }

@@ -26,10 +26,8 @@ bool IndexBuilder::start(std::shared_ptr<const PersonSource> persons) {
     try {
       const std::shared_ptr<const PersonTable> table = persons->table();
       if (!stop.stop_requested()) index = std::make_shared<PersonIndex>(buildPersonIndex(table, stop));
-    } catch (const std::exception& e) {
-      // A cancelled build reports nothing; a failed one keeps nothing half filed.
-      if (!stop.stop_requested()) Fehlerbehandlung(e.what(), "PersonenlisteOeffnen/Run", &e);
     } catch (...) {
+      // A cancelled build reports nothing; a failed one keeps nothing half filed.
       if (!stop.stop_requested()) ReportCurrentException("PersonenlisteOeffnen/Run");
     }
     if (!index) {

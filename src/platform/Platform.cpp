@@ -62,11 +62,6 @@ bool OnGuiThread() {
   return std::this_thread::get_id() == mainThread;
 }
 
-void LetEventsRun(int ms) {
-  if (!QCoreApplication::instance() || !OnGuiThread()) return;
-  QCoreApplication::processEvents(QEventLoop::AllEvents, ms);
-}
-
 static Qt::KeyboardModifiers modifiers() {
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return Qt::NoModifier;
   return QGuiApplication::queryKeyboardModifiers();
@@ -167,30 +162,87 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::string* r
   return bytes;
 }
 
+namespace {
+
+struct FolderAndName {
+  std::string folder;  // with its trailing "/", or empty for the current folder
+  std::string name;
+};
+
+FolderAndName splitPath(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {std::string(), path};
+  return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+// A fresh name for the temporary of `name` in `folder`, with the writer's reserved prefix.
+std::string temporaryName(const FolderAndName& target) {
+  static thread_local std::mt19937_64 random(std::random_device{}() ^ static_cast<std::uint64_t>(Ticks()));
+  char suffix[24];
+  std::snprintf(suffix, sizeof suffix, ".%012llx", static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+  return target.folder + std::string(kWriterTemporaryPrefix) + target.name + suffix;
+}
+
+}  // namespace
+
 AtomicFileWriter::AtomicFileWriter(std::string path) : target_(resolvedTarget(path)) {
-  const std::size_t slash = target_.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-  if (name.empty()) {
+  const FolderAndName target = splitPath(target_);
+  if (target.name.empty()) {
     error_ = systemReason(EISDIR);
     return;
   }
-  std::mt19937_64 random(std::random_device{}() ^ static_cast<std::uint64_t>(Ticks()));
-  for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".%012llx", static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
-    temporary_ = folder + "." + name + suffix;
-    // The mode a new file gets (the umask applies); an existing file's mode is copied below.
-    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ < 0 && errno != EEXIST) break;
-  }
-  if (fd_ < 0) {
+  // Whether the user may write the file is the system's answer for the user the program runs as,
+  // not a reading of the mode bits: the rename below would replace a write-protected file.
+  if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
     error_ = systemReason(errno);
-    temporary_.clear();
     return;
   }
+  if (!openUnnamed(target.folder) && !openNamed()) {
+    error_ = systemReason(errno);
+    return;
+  }
+  // The mode a new file gets (the umask applies); an existing file's mode is copied.
   struct stat old {};
   if (::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) (void)::fchmod(fd_, old.st_mode & 07777);
+}
+
+bool AtomicFileWriter::openUnnamed(const std::string& folder) {
+#if defined(O_TMPFILE)
+  fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+#endif
+  return fd_ >= 0;
+}
+
+bool AtomicFileWriter::openNamed() {
+  const FolderAndName target = splitPath(target_);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary_ = temporaryName(target);
+    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ >= 0) return true;
+    if (errno != EEXIST) break;
+  }
+  const int error = errno;
+  temporary_.clear();
+  errno = error;
+  return false;
+}
+
+bool AtomicFileWriter::nameUnnamed() {
+  const FolderAndName target = splitPath(target_);
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string candidate = temporaryName(target);
+    // Linking by descriptor needs a privilege most users lack; the descriptor's entry in /proc
+    // does the same for everyone where /proc is mounted.
+    if (::linkat(fd_, "", AT_FDCWD, candidate.c_str(), AT_EMPTY_PATH) == 0 ||
+        (errno != EEXIST && ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0)) {
+      temporary_ = candidate;
+      return true;
+    }
+    if (errno != EEXIST) break;
+  }
+  error_ = systemReason(errno);
+  return false;
 }
 
 AtomicFileWriter::~AtomicFileWriter() { discard(); }
@@ -223,6 +275,8 @@ std::string AtomicFileWriter::commit() {
   if (error_.empty() && fd_ < 0) error_ = systemReason(EBADF);
   // Data a file system keeps back until the flush (a full disk on NFS, quotas) fails here.
   if (error_.empty() && ::fsync(fd_) != 0) error_ = systemReason(errno);
+  // An unnamed temporary gets its name only now, with its data on the disk: the rename needs one.
+  if (error_.empty() && temporary_.empty()) (void)nameUnnamed();
   if (error_.empty()) {
     const int fd = fd_;
     fd_ = -1;

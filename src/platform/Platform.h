@@ -21,10 +21,6 @@ std::chrono::nanoseconds ThreadCpuTime();
 // main thread (the one that ran static initialisation). The one test of this in the program.
 bool OnGuiThread();
 
-// Lets pending events of the GUI thread run for at most `ms` milliseconds.
-// Does nothing when called off the GUI thread or without an application object.
-void LetEventsRun(int ms = 0);
-
 // Key state outside events. Control stands for the platform's Control/Command, Option for Alt.
 bool ControlHeld();
 bool OptionHeld();
@@ -42,8 +38,12 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::string* r
 
 // A file written as a whole: the bytes go into a temporary file in the target's folder, every write
 // is checked, and commit() flushes it to the disk and only then lets it replace the target (a link
-// is followed: its target is replaced). A writer that fails or is never committed removes its
-// temporary and leaves the old file as it was. Reasons are the system's ("No space left on device").
+// is followed: its target is replaced). Where the file system allows, the temporary has no name
+// until the data is on the disk, so a crash leaves nothing behind; otherwise, and for the moment
+// between naming and replacing, its name starts with kWriterTemporaryPrefix. A target the user
+// may not write is refused, as the system decides it for the user the program runs as. A writer
+// that fails or is never committed removes its temporary and leaves the old file as it was.
+// Reasons are the system's ("No space left on device").
 class AtomicFileWriter {
  public:
   explicit AtomicFileWriter(std::string path);
@@ -52,23 +52,31 @@ class AtomicFileWriter {
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
   // Whether the temporary could be made.
-  bool isOpen() const { return fd_ >= 0; }
+  [[nodiscard]] bool isOpen() const { return fd_ >= 0; }
   // Appends `bytes`; false once any write has failed (later writes do nothing).
   bool write(std::string_view bytes);
   // Empty on success, else the reason of the first failure; the writer is finished either way.
-  std::string commit();
+  [[nodiscard]] std::string commit();
 
  private:
+  bool openUnnamed(const std::string& folder);
+  bool openNamed();
+  bool nameUnnamed();
   void discard();
 
   std::string target_;
-  std::string temporary_;
+  std::string temporary_;  // empty while the temporary has no name
   int fd_ = -1;
   std::string error_;
 };
 
+// The start of the name of every temporary the writer leaves named, ".varnolt-tmp.doc.ged.<12 hex
+// digits>": left behind only by a crash, never a file of the user's.
+inline constexpr std::string_view kWriterTemporaryPrefix = ".varnolt-tmp.";
+inline bool IsWriterTemporary(std::string_view fileName) { return fileName.starts_with(kWriterTemporaryPrefix); }
+
 // Writes `text` to `path` with an AtomicFileWriter. Empty on success, else the reason.
-std::string WriteFileAtomically(const std::string& path, std::string_view text);
+[[nodiscard]] std::string WriteFileAtomically(const std::string& path, std::string_view text);
 
 // Writing past the file-size limit must fail with "File too large" rather than end the program.
 void IgnoreFileSizeSignal();

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <set>
@@ -19,6 +20,8 @@
 #include "document/HeaderModel.h"
 #include "document/LineTable.h"
 #include "platform/Platform.h"
+
+#include <sys/stat.h>
 
 namespace vnt::tools {
 
@@ -56,6 +59,56 @@ std::size_t firstInvalidLine(std::string decoded, BadByteOffsets bad) {
   return first + 1;
 }
 
+// The path a link resolves to; empty when it cannot be resolved.
+std::string realPath(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (!real) return {};
+  std::string resolved(real);
+  std::free(real);
+  return resolved;
+}
+
+bool isLink(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+bool exists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+// Why writing `name` in the folder `relativeFolder` below `target` would leave the target tree:
+// a folder on the way, or a link at the copy's own path, that leads out of it. Empty when the copy
+// stays inside. Folders that do not exist yet are made inside the tree, below the last one checked.
+std::string wayOutOfTarget(const std::string& target, const std::string& relativeFolder, const std::string& name) {
+  const std::string tree = realPath(target);
+  if (tree.empty()) return {};  // made afresh by the write
+  const auto inside = [&tree](const std::string& resolved) {
+    return resolved == tree || tree == "/" || (resolved.starts_with(tree) && resolved[tree.size()] == '/');
+  };
+  const auto leaves = [&inside](const std::string& path) -> std::string {
+    const std::string resolved = realPath(path);
+    if (resolved.empty() || inside(resolved)) return {};
+    return "link leads outside the target folder, to " + resolved;
+  };
+  std::string path = target;
+  for (std::size_t start = 0; start <= relativeFolder.size();) {
+    std::size_t end = relativeFolder.find('/', start);
+    if (end == std::string::npos) end = relativeFolder.size();
+    if (end > start) {
+      path += '/';
+      path.append(relativeFolder, start, end - start);
+      if (!exists(path)) return {};
+      if (std::string why = leaves(path); !why.empty()) return why;
+    }
+    start = end + 1;
+  }
+  // A dangling link is replaced by the copy itself, inside the tree.
+  const std::string copy = path + "/" + name;
+  return isLink(copy) ? leaves(copy) : std::string();
+}
+
 }  // namespace
 
 bool HasGedExtension(const std::string& name) {
@@ -91,6 +144,7 @@ std::vector<CollectedFile> CollectFiles(const std::string& folder, const Convers
         }
         if (!entry.isFile()) continue;  // FIFOs, devices, sockets and dangling links are no files to read
         const std::string name = entry.fileName().toStdString();
+        if (platform::IsWriterTemporary(name)) continue;  // a write's remains after a crash, never a GEDCOM file
         if (options.gedOnly && !HasGedExtension(name)) continue;
         files.push_back({entryPath.toStdString(), name});
       }
@@ -132,10 +186,11 @@ void ConversionRun::logText(int textNo, const std::string& var1, const std::stri
 }
 
 int ConversionRun::run(const std::vector<CollectedFile>& files, const std::function<void(std::size_t)>& progress,
-                       const std::function<std::stop_token()>& fileStop) {
+                       const std::function<std::stop_token()>& fileStop, std::stop_token runStop) {
   saved_ = 0;
   writeFailures_ = 0;
   for (std::size_t i = 0; i < files.size(); ++i) {
+    if (runStop.stop_requested()) break;
     if (progress) progress(i);
     convertFile(files[i], fileStop ? fileStop() : std::stop_token());
   }
@@ -283,6 +338,7 @@ void ConversionRun::convertFile(const CollectedFile& file, std::stop_token stop)
 
 void ConversionRun::writeCopy(const CollectedFile& file, std::string_view text, bool byteOrderMark,
                               const std::string& lineEnd, bool declaredUtf8) {
+  std::string path;  // the copy's, once known: a copy not written is logged under it
   try {
     if (target_.empty()) return;
     // The copy's folder mirrors the file's folder below the source folder, as collected.
@@ -291,6 +347,14 @@ void ConversionRun::writeCopy(const CollectedFile& file, std::string_view text, 
     const std::size_t lastSlash = relative.rfind('/');
     const std::string relativeFolder = lastSlash == std::string::npos ? std::string() : relative.substr(0, lastSlash);
     const QString folder = q(target_ + relativeFolder);
+    const std::string name = CopyName(file.name, options_.suffix);
+    path = QDir(folder).filePath(q(name)).toStdString();
+    // Nothing is written outside the target tree, whatever links stand in it.
+    if (const std::string why = wayOutOfTarget(target_, relativeFolder, name); !why.empty()) {
+      logText(673, path, why);
+      ++writeFailures_;
+      return;
+    }
     if (!QDir().mkpath(folder)) {
       logText(129, target_ + relative);
       ++writeFailures_;
@@ -318,7 +382,6 @@ void ConversionRun::writeCopy(const CollectedFile& file, std::string_view text, 
     if (!charDone && hasRecords) lines.insert(lines.begin() + 1, std::string(kCharUtf8Line));
     if (options_.headerNote && !declaredUtf8 && hasRecords) lines.emplace_back(kNoteLine);
 
-    const std::string name = CopyName(file.name, options_.suffix);
     std::string bytes;
     bytes.reserve(text.size() + text.size() / 8 + 256);
     if (byteOrderMark) bytes += kUtf8Bom;
@@ -341,11 +404,19 @@ void ConversionRun::writeCopy(const CollectedFile& file, std::string_view text, 
     }
     // Written whole or not at all: a failed write leaves the file there as it was, even when
     // the copy replaces its own source.
-    const std::string path = QDir(folder).filePath(q(name)).toStdString();
-    if (const std::string reason = platform::WriteFileAtomically(path, bytes); !reason.empty())
-      throw std::runtime_error(reason + " (" + path + ")");
+    if (const std::string reason = platform::WriteFileAtomically(path, bytes); !reason.empty()) {
+      logText(673, path, reason);
+      ++writeFailures_;
+      const std::runtime_error failure(reason + " (" + path + ")");
+      Fehlerbehandlung(failure.what(), "ConvertDialog/GEDCOMdateiSichern", &failure, false);
+      return;
+    }
     logText(130, name);
     ++saved_;
+  } catch (const std::exception& e) {
+    ++writeFailures_;
+    if (!path.empty()) logText(673, path, e.what());
+    ReportCurrentException("ConvertDialog/GEDCOMdateiSichern");
   } catch (...) {
     ++writeFailures_;
     ReportCurrentException("ConvertDialog/GEDCOMdateiSichern");

@@ -59,9 +59,10 @@ class ConversionRun {
                 std::function<void(const std::string&)> log);
 
   // Converts every file in order and logs the closing lines; returns the number of copies written.
-  // The run as a whole cannot be stopped; `fileStop` (may be empty) gives the stop of each file.
+  // `fileStop` (may be empty) gives the stop of each file; `runStop` ends the run after the file
+  // it stopped (the program quits), still with the closing lines.
   int run(const std::vector<CollectedFile>& files, const std::function<void(std::size_t done)>& progress = {},
-          const std::function<std::stop_token()>& fileStop = {});
+          const std::function<std::stop_token()>& fileStop = {}, std::stop_token runStop = {});
 
   // Reads, decodes and (when it is to be converted) writes one file; logs what happened. A stop
   // ends the decoding of an ANSEL file, which is then not written.

@@ -146,15 +146,19 @@ void WorkLimit::end() {
   if (left_ <= std::chrono::nanoseconds::zero()) ThrowLimit();
 }
 
-LineHit FindNextHit(const LineTable& lines, const Matcher& matcher, std::int64_t from,
-                    const std::function<bool()>& keepGoing, std::chrono::nanoseconds workLimit) {
+std::string LimitNotice() { return Text(670); }
+
+LineHit FindNextHit(const LineTable& lines, const Matcher& matcher, std::int64_t from, std::stop_token stop,
+                    std::chrono::nanoseconds workLimit) {
   WorkLimit work(workLimit);
   const std::size_t last = lines.size();
-  std::size_t stretches = 0;
   for (auto first = static_cast<std::size_t>(std::max<std::int64_t>(from, 0)); first < last;
        first += WorkLimit::kStretch) {
-    // About every 16,000 lines the caller may let events run or stop the scan.
-    if (keepGoing && stretches++ % 256 == 255 && !keepGoing()) return {};
+    if (stop.stop_requested()) {
+      LineHit stopped;
+      stopped.stopped = true;
+      return stopped;
+    }
     LineHit hit;
     work.begin();
     for (std::size_t i = first; i < std::min(last, first + WorkLimit::kStretch); ++i) {
@@ -168,7 +172,8 @@ LineHit FindNextHit(const LineTable& lines, const Matcher& matcher, std::int64_t
   return {};
 }
 
-HitList ListHits(const LineTable& lines, const SearchOptions& options, std::chrono::nanoseconds workLimit) {
+HitList ListHits(const LineTable& lines, const SearchOptions& options, std::chrono::nanoseconds workLimit,
+                 std::stop_token stop) {
   HitList result;
   if (options.search.empty()) {
     result.status = HitList::Status::EmptySearch;
@@ -178,6 +183,11 @@ HitList ListHits(const LineTable& lines, const SearchOptions& options, std::chro
     const Matcher matcher(options);
     WorkLimit work(workLimit);
     for (std::size_t first = 0; first < lines.size(); first += WorkLimit::kStretch) {
+      if (stop.stop_requested()) {
+        result.status = HitList::Status::Stopped;
+        result.lines.clear();
+        return result;
+      }
       work.begin();
       for (std::size_t i = first; i < std::min(lines.size(), first + WorkLimit::kStretch); ++i)
         if (matcher.contains(lines[i])) result.lines.push_back(static_cast<LineIndex>(i));
@@ -198,7 +208,7 @@ std::string HitCountLabel(std::size_t hits) {
 }
 
 ReplaceResult PlanReplaceAll(const LineTable& lines, const SearchOptions& options, std::string_view replacement,
-                             std::chrono::nanoseconds workLimit) {
+                             std::chrono::nanoseconds workLimit, std::stop_token stop) {
   ReplaceResult result;
   if (options.search.empty()) {
     // Replacing the empty text would put the replacement between every two characters.
@@ -213,6 +223,11 @@ ReplaceResult PlanReplaceAll(const LineTable& lines, const SearchOptions& option
     std::string stretchText;
     std::vector<std::pair<std::size_t, std::size_t>> stretchEnds;  // line index, end in stretchText
     for (std::size_t first = 1; first < lines.size(); first += WorkLimit::kStretch) {
+      if (stop.stop_requested()) {
+        result.pending.clear();
+        result.stopped = true;
+        return result;
+      }
       stretchText.clear();
       stretchEnds.clear();
       work.begin();
@@ -230,12 +245,11 @@ ReplaceResult PlanReplaceAll(const LineTable& lines, const SearchOptions& option
       }
     }
   } catch (const PatternError& error) {
-    // Nothing is planned: the table stays as it was.
+    // Nothing is planned: the table stays as it was. A valid pattern that only reached a limit
+    // is not called faulty; the count follows as after every regular expression.
     result.pending.clear();
-    std::string notice = Text(60);
-    if (error.tooComplex()) notice += " (" + std::string(error.what()) + ")";
-    result.notices.push_back(std::move(notice));
-    result.notices.push_back(WithVars(Text(61), "0"));
+    result.notices.push_back(error.tooComplex() ? LimitNotice() : Text(60));
+    if (options.regex || !error.tooComplex()) result.notices.push_back(WithVars(Text(61), "0"));
     return result;
   }
   result.changedLines = result.pending.size();

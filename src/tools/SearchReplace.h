@@ -3,13 +3,15 @@
 // Plain text is matched ignoring letter case; regular expressions are PCRE2 in UTF mode
 // (multi-line, any newline), case-less only on request. A pattern is compiled once per run; every
 // line is matched under the engine's resource limits and a whole run under a work limit, so a
-// catastrophic pattern ends with the limit notice instead of freezing the window.
+// catastrophic pattern ends with the limit notice (text 670) instead of running for minutes.
+// Every run reads only the table it is given, so it can run on a worker over a snapshot, and
+// ends early when its stop token is requested.
 #include <chrono>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -70,7 +72,7 @@ class Matcher {
 
 // The work limit of one run: the processor time its thread spends matching, counted in stretches
 // of `kStretch` lines (so the clock is read rarely), and what the run does between the stretches
-// (copying replaced lines, letting events run) does not count. `end` throws PatternError
+// (copying replaced lines) does not count. `end` throws PatternError
 // (`tooComplex`) once the stretches together have taken `limit`.
 class WorkLimit {
  public:
@@ -84,45 +86,51 @@ class WorkLimit {
   std::chrono::nanoseconds start_{};
 };
 
+// The notice of a run that reached a limit (text 670): the pattern is valid, only too costly.
+std::string LimitNotice();
+
 // Find next: the first line at or after `from` that holds a match, with the match's byte range,
-// or line -1. `keepGoing` is asked every few thousand lines and may end the scan (line -1).
-// Throws PatternError when a limit is reached.
+// or line -1. A requested `stop` ends the scan (line -1, `stopped`). Throws PatternError when a
+// limit is reached.
 struct LineHit {
   std::int64_t line = -1;
   std::size_t offset = 0;
   std::size_t length = 0;
+  bool stopped = false;
 };
-LineHit FindNextHit(const LineTable& lines, const Matcher& matcher, std::int64_t from,
-                    const std::function<bool()>& keepGoing = {}, std::chrono::nanoseconds workLimit = kSearchWorkLimit);
+LineHit FindNextHit(const LineTable& lines, const Matcher& matcher, std::int64_t from, std::stop_token stop = {},
+                    std::chrono::nanoseconds workLimit = kSearchWorkLimit);
 
 // Show-all: the indexes of every line (from 0) that holds the search text, in line order.
 struct HitList {
-  enum class Status { Listed, EmptySearch, BadPattern };
+  enum class Status { Listed, EmptySearch, BadPattern, Stopped };
   Status status = Status::Listed;
   std::vector<LineIndex> lines;
   std::string error;        // the engine's message for BadPattern
   bool tooComplex = false;  // BadPattern because a limit was reached
 };
 HitList ListHits(const LineTable& lines, const SearchOptions& options,
-                 std::chrono::nanoseconds workLimit = kSearchWorkLimit);
+                 std::chrono::nanoseconds workLimit = kSearchWorkLimit, std::stop_token stop = {});
 
 // The count label of the hit-list window: "3 Fundstellen", or text 58 for no hit.
 std::string HitCountLabel(std::size_t hits);
 
 // Replace-all over lines 1 to last (the first line is never touched). Either every change is
-// made or, on an error or a limit, none.
+// made or, on an error, a limit or a stop, none.
 struct ReplaceResult {
   std::size_t changedLines = 0;      // lines whose bytes differ afterwards
   std::vector<std::string> notices;  // to show in order, each as a modal notice
+  bool stopped = false;              // the stop was requested: nothing planned, nothing to say
   // The new texts by line index, until WriteReplacements has put them into the table.
   std::deque<std::pair<std::size_t, std::string>> pending;
 };
 ReplaceResult ReplaceAll(LineTable& lines, const SearchOptions& options, std::string_view replacement,
                          std::chrono::nanoseconds workLimit = kSearchWorkLimit);
 // The same in two steps, for a caller that has to stop the table's other readers before the
-// first write: PlanReplaceAll only reads, WriteReplacements writes what it planned.
+// first write, or that plans on a worker over a snapshot: PlanReplaceAll only reads,
+// WriteReplacements writes what it planned.
 ReplaceResult PlanReplaceAll(const LineTable& lines, const SearchOptions& options, std::string_view replacement,
-                             std::chrono::nanoseconds workLimit = kSearchWorkLimit);
+                             std::chrono::nanoseconds workLimit = kSearchWorkLimit, std::stop_token stop = {});
 void WriteReplacements(LineTable& lines, ReplaceResult& plan);
 
 }  // namespace vnt::tools

@@ -13,8 +13,10 @@
 #include <thread>
 
 #include "AnalysisTestSupport.h"
+#include "FailureWatch.h"
 #include "analysis/AnalysisRun.h"
 #include "analysis/StartAnalysis.h"
+#include "analysis/WorkerPool.h"
 #include "core/ErrorHandler.h"
 #include "core/Notices.h"
 #include "document/Document.h"
@@ -96,13 +98,15 @@ TEST(AnalysisRun, EndsWithTheClosingFindingAndTheCountOfErrors) {
   EXPECT_EQ(run->taskPosition[Task::IndividualRecords].load(), run->taskMaximum[Task::IndividualRecords].load());
 }
 
+// A note record without text of its own is an error (575) on its line, in the NOTE records' area.
 TEST(AnalysisRun, NoteRecordNeedsText) {
   struct Case { std::string line; bool finding; };
+  const std::string area = T(366) + "NOTE";
   for (const Case& c : {Case{"0 @N1@ NOTE", true}, Case{"0 @N1@ NOTE   ", true}, Case{"0 @NOTE1@ NOTE", true},
                         Case{"0 @N1@ NOTE NOTE", false}, Case{"0 @N1@ NOTE text", false}}) {
     auto run = RunSync(Doc({c.line}));
-    const auto findings = run->findings.all();
-    EXPECT_EQ(findings.size(), c.finding ? 2u : 1u) << c.line;
+    const Texts expected = c.finding ? Texts{"7 " + T(575), Closing(1) + " []"} : Texts{Closing(0) + " []"};
+    EXPECT_EQ(Short(run->findings.all(), area), expected) << c.line;
   }
 }
 
@@ -276,7 +280,9 @@ TEST(AnalysisRun, TheDocumentsRecordIndexGivesTheSameRun) {
 TEST(AnalysisRun, EmptyLineTableStillEndsTheRun) {
   QTemporaryDir folder;
   SetRunLogFolder(folder.path().toStdString());
+  test::FailureCollector failures;
   auto run = RunSync(LineTable{});
+  EXPECT_EQ(failures.locations(), std::vector<std::string>{"AnalyseThread/Run"});
   ASSERT_TRUE(run->Finished());
   const auto findings = run->findings.all();
   ASSERT_EQ(findings.size(), 2u);
@@ -286,29 +292,72 @@ TEST(AnalysisRun, EmptyLineTableStillEndsTheRun) {
   EXPECT_FALSE(run->analysing.load());
 }
 
+// A failing analysis, a record check that throws and a check that cannot be had: each is reported
+// and leaves a finding in the failure's own words, so that the result does not look complete; every
+// task still ends, and the records after a failing check are still checked.
 TEST(AnalysisRun, FailingTaskIsReportedAndStillReady) {
   QTemporaryDir folder;
   SetRunLogFolder(folder.path().toStdString());
   AnalysisOptions options;
   options.analysisTasks = [](Task task) -> AnalysisTaskFn {
+    if (task == Task::Encoding) throw std::runtime_error("no analysis");
     if (task != Task::NoData) return nullptr;
     return [](AnalysisRun&, const CheckContext&) { throw std::runtime_error("kaputt"); };
   };
   options.recordChecks = [](RecordType type, const RunConfig&) -> RecordCheckFn {
+    if (type == RecordType::SOUR) throw std::runtime_error("no check");
     if (type != RecordType::REPO) return nullptr;
     return [](const CheckContext&, int, int, std::string_view) { throw std::runtime_error("check kaputt"); };
   };
   for (bool synchronous : {true, false}) {
     options.synchronous = synchronous;
-    auto run = Make(Input(Doc({"0 @R1@ REPO", "0 @R2@ REPO"})), {true, 0}, options);
+    test::FailureCollector reported;
+    auto run = Make(Input(Doc({"0 @R1@ REPO", "0 @R2@ REPO", "0 @S1@ SOUR"})), {true, 0}, options);
     run->Start();
     run->Wait();
     ASSERT_TRUE(run->Finished());
     EXPECT_TRUE(run->AllReady());
-    const auto findings = run->findings.all();
-    EXPECT_EQ(Short(findings), (Texts{"0 kaputt", Closing(1)}));
-    EXPECT_EQ(findings[0].area, "AnalyseNoData/Run");
+    Texts findings = Short(run->findings.all(), "-");
+    EXPECT_EQ(findings.back(), Closing(5) + " []");
+    findings.pop_back();
+    std::sort(findings.begin(), findings.end());
+    EXPECT_EQ(findings, (Texts{"0 check kaputt [GEDCOMStrukturen/CheckRepositoryRecord]",
+                               "0 check kaputt [GEDCOMStrukturen/CheckRepositoryRecord]",
+                               "0 kaputt [AnalyseNoData/Run]", "0 no analysis [Analyse_Encoding/Run]",
+                               "0 no check [SourceRecords/Run]"}))
+        << synchronous;
+    std::vector<std::string> locations = reported.locations();
+    std::sort(locations.begin(), locations.end());
+    EXPECT_EQ(locations, (Texts{"AnalyseNoData/Run", "Analyse_Encoding/Run", "GEDCOMStrukturen/CheckRepositoryRecord",
+                                "GEDCOMStrukturen/CheckRepositoryRecord", "SourceRecords/Run"}))
+        << synchronous;
   }
+}
+
+// An analysis shares its work out to the run's workers; a part that throws there is the task's
+// failure, with its finding, and the run ends.
+TEST(AnalysisRun, APartThatThrowsOnAWorkerIsItsTasksFailure) {
+  AnalysisOptions options;
+  options.analysisTasks = [](Task task) -> AnalysisTaskFn {
+    if (task != Task::NoData) return nullptr;
+    return [](AnalysisRun& run, const CheckContext&) {
+      WorkerPool::ForEachIndex(run.Workers(), 32, [](std::size_t k) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        throw std::out_of_range("part " + std::to_string(k));
+      });
+    };
+  };
+  test::FailureCollector reported;
+  auto run = Make(Input(Doc({})), {true, 0}, options);
+  run->Start();
+  run->Wait();
+  ASSERT_TRUE(run->Finished());
+  EXPECT_TRUE(run->AllReady());
+  const auto findings = run->findings.all();
+  ASSERT_EQ(findings.size(), 2u);
+  EXPECT_EQ(findings[0].area, "AnalyseNoData/Run");
+  EXPECT_EQ(findings[0].message.rfind("part ", 0), 0u);
+  EXPECT_EQ(reported.locations(), std::vector<std::string>{"AnalyseNoData/Run"});
 }
 
 TEST(AnalysisRun, StopBeforeTheTasksSkipsThemButStillCloses) {
@@ -517,13 +566,13 @@ TEST(AnalysisRun, SampleFilesPassEveryCheckUnderEachVersionWithoutAFailure) {
     ASSERT_EQ(document.load(name).outcome, LoadOutcome::Loaded) << name;
     const LineTable& lines = document.lines();
     for (const RunConfig config : {RunConfig{false, 0}, RunConfig{true, 0}, RunConfig{true, 1}, RunConfig{true, 2}}) {
-      ResetErrorHandlerState();
+      test::FailureCollector reported;
       auto run = Make(Input(lines), config);
       run->Start();
       run->Wait();
       ASSERT_TRUE(run->Finished()) << name;
       EXPECT_EQ(run->findings.all().back().category, FindingCategory::None) << name;
-      EXPECT_EQ(CurrentErrorHandlerState().lastErrors, std::vector<std::string>{})
+      EXPECT_EQ(reported.seen(), std::vector<std::string>{})
           << name << " 5.5.1=" << config.CheckBy_5_5_1 << " addendum=" << config.CheckAddendum;
     }
   }
@@ -545,14 +594,14 @@ TEST(AnalysisRun, DeeplyNestedNotesAndCitationsEndWithoutACrash) {
   for (const char* l : {"0 HEAD", "1 GEDC", "2 VERS 5.5", "1 CHAR UTF-8"}) lines.append(l);
   for (const std::string& l : body) lines.append(l);
   lines.append("0 TRLR");
-  ResetErrorHandlerState();
+  test::FailureCollector reported;
   auto run = Make(Input(std::move(lines)), {false, 0});
   run->Start();
   run->Wait();
   ASSERT_TRUE(run->Finished());
   const std::vector<Finding> findings = run->findings.all();
   EXPECT_EQ(findings.back().category, FindingCategory::None);
-  EXPECT_TRUE(CurrentErrorHandlerState().lastErrors.empty());
+  EXPECT_EQ(reported.seen(), std::vector<std::string>{});
   const auto indi = [&](int line, const std::string& message) {
     return std::count_if(findings.begin(), findings.end(), [&](const Finding& f) {
       return f.area == T(373) + "@I1@" && f.line == line && f.message == message;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "FailureWatch.h"
 #include "AnalysisTestSupport.h"
 #include "analysis/AnalysisRun.h"
 #include "analysis/StartAnalysis.h"
@@ -79,8 +80,10 @@ TEST(AnalysisTasks, AFailingAnalysisIsAFindingAndTheRunStillEnds) {
       return +[](AnalysisRun&, const CheckContext&) { throw std::runtime_error("kaputt"); };
     return AnalysisTaskFor(task);
   };
+  test::FailureCollector failures;
   const auto run = Start(Sample(), options);
   ASSERT_TRUE(run && run->Finished());
+  EXPECT_EQ(failures.locations(), std::vector<std::string>{"AnalyseNoData/Run"});
   EXPECT_TRUE(run->AllReady());
   const auto findings = run->findings.all();
   EXPECT_TRUE(std::any_of(findings.begin(), findings.end(), [](const Finding& f) {

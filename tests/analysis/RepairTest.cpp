@@ -44,7 +44,8 @@ TEST(DateRepairTest, FreeTextDates) {
       {"3.1900", "MAR 1900"},
       {"3/1900", "MAR 1900"},
       {"31.12.1900", "31 DEC 1900"},
-      {"1.1.85", "01 JAN 85"},
+      // A year needs three digits: "85" may be 1885 or 1985.
+      {"1.1.85", "(1.1.85)"},
       {"12. Januar 1900", "12 JAN 1900"},
       {"12. 1. 1900", "12 JAN 1900"},
       {"15 Okt. 1900", "15 OCT 1900"},
@@ -116,6 +117,16 @@ TEST(DateRepairTest, ConversionWritesItsStartToTheCappedRunLog) {
   const auto lines = FehlerprotokollAktuelleMethode().lines();
   EXPECT_EQ(lines.size(), RunLog::kMaxLines);
   EXPECT_NE(lines.back().find(" CreateGEDCOMDate (Start)"), std::string::npos);
+
+  // The repair of a line converts through the same logged step, with or without a mark of a year
+  // before Christ.
+  for (const char* line : {"2 DATE 12.5.1900", "2 DATE 100 v. Chr."}) {
+    FehlerprotokollAktuelleMethode().clear();
+    ASSERT_TRUE(RepairDateLine(line));
+    const auto logged = FehlerprotokollAktuelleMethode().lines();
+    ASSERT_EQ(logged.size(), 1u) << line;
+    EXPECT_NE(logged.back().find(" CreateGEDCOMDate (Start)"), std::string::npos) << line;
+  }
 }
 
 TEST(DateRepairTest, DateValuesOfRepairedLines) {
@@ -143,7 +154,7 @@ TEST(DateRepairTest, DateValuesOfRepairedLines) {
 TEST(DateRepairTest, OnlyDateLinesAreRewrittenInPlace) {
   const Case cases[] = {
       {"2 DATE 12.5.1900", "2 DATE 12 MAY 1900"},
-      {"2 DATE 2", "2 DATE 2"},
+      {"2 DATE 2", "2 DATE (2)"},
       {"3 date ca. 1900", "3 date ABT 1900"},
       {"2 DATE 100 v. Chr.", "2 DATE 100B.C."},
       {"2 DATE", "-"},
@@ -174,15 +185,15 @@ TEST(AgeRepairTest, FreeTextAges) {
       {"2 Jahre 3 Wochen", "2y 21d"},
       {"1 year 2 months 3 weeks 4 days", "1y 2m 25d"},
       {"1y 2m 3w", "1y 2m 21d"},
-      {"1.5 weeks", "10d"},
+      {"1.5 weeks", ""},
       {"1 2 3", "1y 2m 3d"},
       {"1-2-3", "1y 2m 3d"},
       {"3y2m", "3y 2m"},
-      {"3.5", "3y"},
+      {"3.5", ""},
       {"1y 14m", "1y 14m"},
       {"1y 40d", "1y 40d"},
       {"2y -1m", "1y 11m"},
-      {"-5d", "11m 25d"},
+      {"-5d", ""},
       {"0y 0m 5d", "5d"},
       {"1y 0m 0d", "1y"},
       {"0", ""},
@@ -225,6 +236,56 @@ TEST(AgeRepairTest, OnlyAgeLinesWithAValidResultAreRewritten) {
   };
   for (const Case& c : cases) EXPECT_EQ(RepairAgeLine(c.in, 0).value_or("-"), c.out) << c.in;
   EXPECT_EQ(RepairAgeLine("2 AGE <3 years", 2).value_or("-"), "2 AGE < 3y");
+}
+
+// A repaired line never says something other than the user wrote: what no value can carry stays a
+// date phrase or stays as written ("-"), and the sound repairs stay.
+TEST(RepairMeaningTest, RepairedLinesKeepTheirMeaning) {
+  const Case cases[] = {
+      // A day, a month or a short year never becomes the year.
+      {"2 DATE 12.5", "2 DATE (12.5)"},
+      {"2 DATE 12/5", "2 DATE (12/5)"},
+      {"2 DATE 5/12", "2 DATE (5/12)"},
+      {"2 DATE Mai 5", "2 DATE (Mai 5)"},
+      {"2 DATE 1.2.3", "2 DATE (1.2.3)"},
+      {"2 DATE 5.12", "2 DATE (5.12)"},
+      {"2 DATE 3. März 85", "2 DATE (3. März 85)"},
+      {"2 DATE vor 85", "2 DATE (vor 85)"},
+      // A year before Christ standing alone is no short year; with a day or month it needs its digits.
+      {"2 DATE ABT 50 B.C.", "2 DATE ABT 50B.C."},
+      {"2 DATE 5 v. Chr.", "2 DATE 5B.C."},
+      {"2 DATE 12.5 v. Chr.", "2 DATE (12.5 v. Chr.)"},
+      // A sign that the value cannot carry, or a fraction, keeps the age as written.
+      {"2 AGE -1m", "-"},
+      {"2 AGE -5d", "-"},
+      {"2 AGE -1y 13m", "-"},
+      {"2 AGE 2y - 1m", "-"},
+      {"2 AGE 3.5 Jahre", "-"},
+      {"2 AGE 1.5 weeks", "-"},
+      {"2 AGE 3y 2.5m", "-"},
+      {"2 AGE 3,5 Jahre", "-"},
+      {"2 AGE 2y .5m", "-"},
+      // The sound repairs.
+      {"2 DATE 12.03.1890", "2 DATE 12 MAR 1890"},
+      {"2 DATE ca. 1850", "2 DATE ABT 1850"},
+      {"2 DATE 3. März 1901", "2 DATE 03 MAR 1901"},
+      {"2 DATE 12/3/1900", "2 DATE 12 MAR 1900"},
+      {"2 DATE 3.1900", "2 DATE MAR 1900"},
+      {"2 DATE Mai 742", "2 DATE MAY 742"},
+      {"2 DATE 31.4.1900", "2 DATE (31.4.1900)"},
+      {"2 AGE 3 mos", "2 AGE 3m"},
+      {"2 AGE 18 J.", "2 AGE 18y"},
+      {"2 AGE 70 years", "2 AGE 70y"},
+      {"2 AGE 2y -1m", "2 AGE 1y 11m"},
+      {"2 AGE 1m -5d", "2 AGE 25d"},
+      {"2 AGE 1w -3d", "2 AGE 4d"},
+      {"2 AGE < 3 years", "2 AGE < 3y"},
+  };
+  for (const Case& c : cases) {
+    const bool date = std::string_view(c.in).find("DATE") != std::string_view::npos;
+    const auto repaired = date ? RepairDateLine(c.in) : RepairAgeLine(c.in, 0);
+    EXPECT_EQ(repaired.value_or("-"), c.out) << c.in;
+  }
 }
 
 TEST(TrailingBlankRepairTest, KeepsTheJoinedValue) {

@@ -3,8 +3,15 @@
 
 #include <stdexcept>
 
+#include <QTemporaryDir>
+
+#include "FailureWatch.h"
 #include "AnalysisTestSupport.h"
 #include "analysis/ResultLists.h"
+#include "core/ErrorHandler.h"
+#include "core/Notices.h"
+#include "core/RunLog.h"
+#include "core/WindowFlags.h"
 
 using namespace vnt;
 using vnt::test::German;
@@ -170,6 +177,31 @@ TEST(ResultListsTest, BulkRepairMarksTheChangeBeforeAFailureEndsIt) {
   EXPECT_EQ(l.lines[1], "2 DATE 01 JAN 1900");
   EXPECT_EQ(l.lines[2], "2 DATE 2.2.1900");
   EXPECT_EQ(l.changed, 1);
+}
+
+TEST(ResultListsTest, AFailingRepairReportsUnderItsOwnNameAndTheWalkGoesOn) {
+  QTemporaryDir folder;
+  SetRunLogFolder(folder.path().toStdString());
+  test::FailureCollector failures;
+  Lists l({"0 HEAD", "2 DATE 1.1.1900", "2 DATE 2.2.1900", "2 AGE 3 Jahre"});
+  l.error(2, 512);
+  l.error(3, 512);
+  l.error(4, 168);
+  l.lists.take();
+  int marks = 0;
+  l.edits.changed = [&marks] {
+    if (++marks == 1) throw std::runtime_error("no mark");
+  };
+  EXPECT_EQ(l.lists.repairAllDates(l.edits), 1u);
+  EXPECT_EQ(l.lines[1], "2 DATE 01 JAN 1900");  // written before the failure, and kept
+  EXPECT_EQ(l.cell(0, kResultColumn), T(63));
+  EXPECT_EQ(l.lines[2], "2 DATE 02 FEB 1900");
+  EXPECT_EQ(l.cell(1, kResultColumn), T(68));
+  EXPECT_EQ(failures.locations(), std::vector<std::string>{"Analyse/RepareDate"});
+
+  l.edits.changed = [] { throw std::runtime_error("no mark"); };
+  EXPECT_EQ(l.lists.repairAge(2, l.edits, 0), ResultLists::Outcome::Failed);
+  EXPECT_EQ(failures.locations(), (std::vector<std::string>{"Analyse/RepareDate", "Analyse/RepareAGE"}));
 }
 
 TEST(ResultListsTest, CopyStripsOnlyALeadingLineReference) {

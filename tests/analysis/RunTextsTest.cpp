@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "FailureWatch.h"
 #include "AnalysisTestSupport.h"
 #include "analysis/StartAnalysis.h"
 #include "core/LanguageFile.h"
@@ -30,6 +31,7 @@ TEST(RunTexts, ALanguageLoadedDuringARunChangesNoTextOfTheRun) {
   lines.append("0 TRLR");
 
   std::atomic<bool> started{false};
+  test::FailureCollector failures;  // the check's failures are the point here
   StartRequest request;
   request.input.lines = lines;
   request.choice = {true, 0};
@@ -69,7 +71,7 @@ TEST(RunTexts, ALanguageLoadedDuringARunChangesNoTextOfTheRun) {
 
   Window1Open = false;
   FehlerHinweis().clear();
-  LanguageStrings().assign(1001, {});
+  EditLanguageStrings().assign(1001, {});
   SetLanguages();
   AktuelleSprache() = savedLanguage;
 }

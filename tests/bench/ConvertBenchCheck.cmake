@@ -1,6 +1,6 @@
 # The benchmark's --convert mode replacing an ANSEL file in place past a file-size limit: the write
-# fails, so the run exits non-zero (and is not ended by the limit's signal), logs no copy as saved
-# and leaves the source whole.
+# fails, so the run prints the failure the error handler was given and exits with status 3 (and is
+# not ended by the limit's signal), logs no copy as saved and leaves the source whole.
 # cmake -DBENCH=<varnolt-bench> -DPRLIMIT=<prlimit> -DWORK=<scratch folder> -P ConvertBenchCheck.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -13,8 +13,11 @@ file(WRITE ${WORK}/a.ged "${text}")
 
 execute_process(COMMAND ${PRLIMIT} --fsize=1000 ${BENCH} --convert ${WORK} ${WORK} --language English
   OUTPUT_VARIABLE log ERROR_VARIABLE errors RESULT_VARIABLE status)
-if(NOT status EQUAL 1)
-  message(FATAL_ERROR "--convert past the file-size limit ended with '${status}', not 1:\n${log}${errors}")
+if(NOT status EQUAL 3)
+  message(FATAL_ERROR "--convert past the file-size limit ended with '${status}', not 3:\n${log}${errors}")
+endif()
+if(NOT errors MATCHES "failure: ConvertDialog/GEDCOMdateiSichern: [^\n]*File too large")
+  message(FATAL_ERROR "the failed write was not printed as a failure:\n${errors}")
 endif()
 if(NOT log MATCHES "No file saved")
   message(FATAL_ERROR "the log does not end with the English count line for no copy:\n${log}")

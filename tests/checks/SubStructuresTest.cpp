@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "FailureWatch.h"
 #include "CheckTestSupport.h"
 #include "checks/SubStructures.h"
 
@@ -316,6 +317,7 @@ TEST(StatusStructure, PlacesGoToThePlaceStructure) {
 int ThrowingPlace(const CheckContext&, int, int, std::string_view) { throw std::runtime_error("place check failed"); }
 
 TEST(StatusStructure, AFailedCheckReturnsItsOwnLineSoTheCallerMovesOn) {
+  test::FailureCollector failures;
   CheckRun run(kStatus, true, 1);
   const CheckContext ctx = run.ctx();
   EXPECT_EQ(CheckStatusStructure(ctx, 0, 1, "A", ThrowingPlace), 1);  // never 0: the header is not re-walked
@@ -326,6 +328,7 @@ TEST(StatusStructure, AFailedCheckReturnsItsOwnLineSoTheCallerMovesOn) {
     record.setLast(CheckStatusStructure(ctx, 0, record.index(), "A", ThrowingPlace));
   }
   EXPECT_EQ(seen, (std::vector<int>{1, 10}));
+  EXPECT_FALSE(failures.locations().empty());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -91,6 +91,7 @@ TEST_F(ErrorHandlerTest, NamesAndFailureLabelsOfEachKind) {
   }
 }
 
+// The user sees nothing, but the services' watch is told of every failure all the same.
 TEST_F(ErrorHandlerTest, DropsEverythingWhileTheMainWindowIsClosedOrTheBuildWasStopped) {
   for (auto [open, quitting] : {std::pair{false, false}, std::pair{true, true}}) {
     Window1Open = open;
@@ -101,6 +102,21 @@ TEST_F(ErrorHandlerTest, DropsEverythingWhileTheMainWindowIsClosedOrTheBuildWasS
     EXPECT_TRUE(FehlerHinweis().empty());
     EXPECT_FALSE(QFile::exists(QString::fromStdString(logFile())));
   }
+  EXPECT_EQ(reported.seen(), (std::vector<std::string>(2, "Window1/Oeffnen: object is nil")));
+}
+
+TEST_F(ErrorHandlerTest, EveryHandlingTellsTheWatchFirstAndAWatchThatThrowsChangesNothing) {
+  std::vector<std::string> told;
+  test::ChangeServices([&told](Services& watched) {
+    watched.failureReported = [&told](std::string_view location, std::string_view message) {
+      told.push_back(std::string(location) + ": " + std::string(message));
+      throw std::runtime_error("watch");
+    };
+  });
+  Fail([] { throw 42; }, "Window1/Timer1/Action");
+  Fail(ThrowNil, "Window1/Oeffnen");
+  EXPECT_EQ(told, (std::vector<std::string>{"Window1/Timer1/Action: ", "Window1/Oeffnen: object is nil"}));
+  EXPECT_EQ(FehlerHinweis().snapshot().size(), 2u);  // both reported to the user as before
 }
 
 TEST_F(ErrorHandlerTest, LogsReportsAndQueuesOneFailure) {
@@ -192,7 +208,7 @@ TEST_F(ErrorHandlerTest, FailureOfTheHandlerReportsItsStepMailsAndQuitsWithAnErr
 }
 
 TEST_F(ErrorHandlerTest, FailureAtTheFirstStepWithAShortTextTableStillReports) {
-  LanguageStrings().resize(100);  // text 518 is missing: step 0 fails, and so would text 522
+  EditLanguageStrings().resize(100);  // text 518 is missing: step 0 fails, and so would text 522
   Fail(ThrowNil, "Window1/Oeffnen");
   ASSERT_EQ(FehlerHinweis().size(), 1u);
   const std::string notice = FehlerHinweis().snapshot()[0];

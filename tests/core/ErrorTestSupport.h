@@ -2,6 +2,7 @@
 // A fixture for the tests of the exception handler, run log, notices and findings: German texts,
 // the main window marked open, a tick counter the test sets, the run-log file in a temporary
 // folder and window hooks that record what they are asked to do. Everything is put back after.
+// The failures these tests hand the handler are theirs: they are collected, not charged to the test.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -15,6 +16,8 @@
 #include "core/Services.h"
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
+#include "FailureWatch.h"
+#include "TestServices.h"
 
 namespace vnt::testing {
 
@@ -49,7 +52,7 @@ class ErrorFixture : public ::testing::Test {
     hooks.quit = [this](int code) { quitCodes.push_back(code); };
     hooks.onGuiThread = [this] { return onGuiThread; };
     hooks.ticks = [this] { return ticks; };
-    savedServices_ = installServices(std::move(hooks));
+    savedServices_ = test::InstallServices(std::move(hooks));
   }
 
   void TearDown() override {
@@ -61,7 +64,7 @@ class ErrorFixture : public ::testing::Test {
     ResetErrorHandlerState();
     FehlerHinweis().clear();
     FehlerprotokollAktuelleMethode().clear();
-    LanguageStrings() = savedTexts_;
+    EditLanguageStrings() = savedTexts_;
   }
 
   std::string folder() const { return folder_.path().toStdString(); }
@@ -76,6 +79,7 @@ class ErrorFixture : public ::testing::Test {
   std::vector<std::string> clipboard;
   std::vector<std::string> urls;
   std::vector<int> quitCodes;
+  test::FailureCollector reported;
 
  private:
   TextList savedTexts_;

@@ -20,8 +20,8 @@ TEST_F(FindingTest, FindingTextForm) {
   };
   for (const Case& c : cases) EXPECT_EQ(FindingText(c.finding), c.text);
 
-  LanguageStrings()[63] = "Error";
-  LanguageStrings()[67] = "Line";
+  EditLanguageStrings()[63] = "Error";
+  EditLanguageStrings()[67] = "Line";
   EXPECT_EQ(FindingText(cases[0].finding), "Fehler in FAM-Record @F1@|#|Error|#|(Line 12) Datum fehlt");
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "FailureWatch.h"
 #include "LanguageTestSupport.h"
 #include "core/FlagPicture.h"
 #include "core/LanguageFile.h"
@@ -70,12 +71,14 @@ using FlagPictures = testing::LanguageFixture;
 
 TEST_F(FlagPictures, CharactersOutsideTheAlphabetAboveCode122FailTheDecoding) {
   Window1Open = true;  // the handler reports only while the main window is open
+  test::FailureCollector failures;
   for (const char* text : {"MK7~", "MK\xC3\xA9X"}) {
     ResetErrorHandlerState();
     clipboard.clear();
     EXPECT_EQ(Decode(text), std::nullopt) << text;
     EXPECT_TRUE(reported("Decode")) << text;
   }
+  EXPECT_EQ(failures.locations(), (std::vector<std::string>{"Decode", "Decode"}));
 }
 
 TEST_F(FlagPictures, PixelsSurviveTheTextForm) {
@@ -95,6 +98,7 @@ TEST_F(FlagPictures, PixelsSurviveTheTextForm) {
 
 TEST_F(FlagPictures, PictureFromBlockSizes) {
   Window1Open = true;
+  test::FailureCollector failures;
   // Width 0: a picture one pixel wide, the block not read.
   QImage picture = PictureErzeugen(std::nullopt, 0, 15);
   EXPECT_EQ(picture.size(), QSize(1, 15));
@@ -107,6 +111,7 @@ TEST_F(FlagPictures, PictureFromBlockSizes) {
   EXPECT_TRUE(PictureErzeugen(MemoryBlock(11, 0), 2, 2).isNull());
   EXPECT_TRUE(PictureErzeugen(MemoryBlock(3, 0), 32000, 32000).isNull());
   EXPECT_TRUE(reported("LanguageEditor/PictureErzeugen"));
+  EXPECT_EQ(failures.locations(), std::vector<std::string>(3, "LanguageEditor/PictureErzeugen"));
   EXPECT_EQ(PictureErzeugen(MemoryBlock(12, 0), 2, 2).size(), QSize(2, 2));
 
   // A picture without pixels has no pixel block: a notice, no failure.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "FailureWatch.h"
 #include "LanguageTestSupport.h"
 #include "core/FlagPicture.h"
 #include "core/LanguageFile.h"
@@ -200,7 +201,7 @@ TEST_F(LanguageFiles, SavedFlagLoadsBackPixelForPixel) {
 // ---- Loading ---------------------------------------------------------------------------------
 
 TEST_F(LanguageFiles, LoadingOverlaysTheLanguageOnTheGermanTexts) {
-  LanguageStrings()[7] = "left over from the previous language";
+  EditLanguageStrings()[7] = "left over from the previous language";
   const std::string text =
       "English\nLanguageDate: 2023-08-05\n\n"
       "LanguageStrings(5)=\"first\"\n"
@@ -306,6 +307,7 @@ TEST_F(LanguageFiles, FlagByNameOrFromTheFile) {
 
 TEST_F(LanguageFiles, BrokenFlagBlockIsRefusedTheRestLoads) {
   Window1Open = true;  // the handler reports only while the main window is open
+  test::FailureCollector failures;
   LanguageFlag() = QImage(5, 5, QImage::Format_ARGB32);
   // 2 x 2 pixels need 16 characters: four are there.
   LoadLanguageProperties({}, "<Klingonisch>\nLanguageDate: 2023-08-05\n<Beginn DATA>\nW:2\nH:2\nzzzz\n"
@@ -318,6 +320,7 @@ TEST_F(LanguageFiles, BrokenFlagBlockIsRefusedTheRestLoads) {
   LoadLanguageProperties({}, "<Klingonisch>\n<Beginn DATA>\nW:1\nH:1\nz~zz\n<Ende DATA>\n");
   EXPECT_TRUE(LanguageFlag().isNull());
   EXPECT_TRUE(reported("Decode"));
+  EXPECT_EQ(failures.locations(), (std::vector<std::string>{"LanguageEditor/PictureErzeugen", "Decode"}));
 }
 
 TEST_F(LanguageFiles, NoLinesOpensTheChooser) {

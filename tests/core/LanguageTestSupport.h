@@ -21,6 +21,7 @@
 #include "core/Services.h"
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
+#include "TestServices.h"
 
 namespace vnt::testing {
 
@@ -60,7 +61,7 @@ class LanguageFixture : public ::testing::Test {
     ASSERT_TRUE(config_.isValid());
     qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
 
-    LanguageStrings().assign(1001, {});
+    EditLanguageStrings().assign(1001, {});
     SetLanguages();
     CopyToGermanOriginalTexts();
     AktuelleSprache() = "English";
@@ -83,11 +84,11 @@ class LanguageFixture : public ::testing::Test {
     };
     hooks.recaptionMainWindow = [this] { ++mainWindowCaptioned; };
     hooks.rebuildRecordTable = [this] { ++recordTableRebuilt; };
-    savedServices_ = installServices(std::move(ui));
+    savedServices_ = test::InstallServices(std::move(ui));
   }
 
   void TearDown() override {
-    LanguageStrings() = savedStrings_;
+    EditLanguageStrings() = savedStrings_;
     GermanOriginalTexts() = savedGerman_;
     AktuelleSprache() = savedName_;
     LanguageFlag() = savedFlag_;

@@ -6,7 +6,7 @@ using NoticeTest = vnt::testing::ErrorFixture;
 
 TEST_F(NoticeTest, NoticeShowsTheTextWithTheOkOfTheCurrentLanguage) {
   hinweis("Zeile eins\nZeile zwei");
-  LanguageStrings()[22] = "Okay";
+  EditLanguageStrings()[22] = "Okay";
   hinweis("x");
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0].text, "Zeile eins\nZeile zwei");

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <string>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -14,6 +15,10 @@
 #include "core/Services.h"
 #include "core/Settings.h"
 #include "core/TextTable.h"
+#include "core/WindowFlags.h"
+#include "FailureWatch.h"
+#include "FileFaults.h"
+#include "TestServices.h"
 
 namespace {
 
@@ -72,7 +77,7 @@ class PreferencesTest : public ::testing::Test {
     recording.onGuiThread = [] { return true; };
     recording.language.showLanguageChooser = [this] { ++chooserShown; };
     recording.language.loadLanguageFile = [this](const std::string& file) { languageLoads.push_back(file); };
-    oldServices = vnt::installServices(std::move(recording));
+    oldServices = vnt::test::InstallServices(std::move(recording));
   }
   void TearDown() override {
     vnt::installServices(std::move(oldServices));
@@ -188,10 +193,41 @@ TEST_F(PreferencesTest, FailedWriteIsShownAndKeepsTheOldFileAndTheOldCopies) {
   // the target is a folder, so the file cannot be created
   ASSERT_TRUE(QDir().mkpath(at(own(), "VNT.pref")));
   writeFile(at(own(), "VNT.pref.alt"), "backup\n");
+  vnt::test::FailureCollector failures;
   EXPECT_FALSE(vnt::Preferencessichern(places));
+  EXPECT_EQ(failures.locations(), std::vector<std::string>{"Preferencessichern"});
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0], vnt::Text(54));
   EXPECT_EQ(readFile(at(own(), "VNT.pref.alt")), "backup\n");
+}
+
+// At quit the main window has closed, so the error handler shows nothing: every write that fails
+// is told by text 54, once, and the file there stays as it was.
+TEST_F(PreferencesTest, FailedWriteAtQuitIsShownOnceWhateverStepFailed) {
+  struct Case {
+    const char* what;
+    bool ownFolder;  // the folder "VNT" exists and holds an old file
+    bool readOnly;   // nothing can be made in the user's folder
+    rlim_t sizeLimit;
+  };
+  for (const Case& c : {Case{"folder VNT cannot be made", false, true, RLIM_INFINITY},
+                        Case{"file cannot be written whole", true, false, 100}}) {
+    SCOPED_TRACE(c.what);
+    notices.clear();
+    ASSERT_TRUE(QDir(own()).removeRecursively());
+    if (c.ownFolder) writeFile(at(own(), "VNT.pref"), "old\n");
+    vnt::Window1Open = false;
+    vnt::test::FailureCollector reported;
+    {
+      std::optional<vnt::test::ReadOnlyFolder> locked;
+      if (c.readOnly) locked.emplace(temp.path().toStdString(), user().toStdString());
+      vnt::test::FileSizeLimit limit(c.sizeLimit);
+      EXPECT_FALSE(vnt::Preferencessichern(places));
+    }
+    EXPECT_EQ(notices, std::vector<std::string>{vnt::Text(54)});
+    EXPECT_EQ(reported.locations(), std::vector<std::string>{"Preferencessichern"});
+    EXPECT_EQ(readFile(at(own(), "VNT.pref")), c.ownFolder ? "old\n" : "<missing>");
+  }
 }
 
 TEST_F(PreferencesTest, SuccessfulWriteRemovesOldCopies) {

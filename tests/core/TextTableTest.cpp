@@ -57,21 +57,21 @@ TEST_F(TextTable, TrickyGermanTextsAreByteExact) {
 }
 
 TEST_F(TextTable, CopyToGermanOriginalTextsCutsOnlyTrailingEmptyEntries) {
-  LanguageStrings() = {"a", "", "b", "", ""};
+  EditLanguageStrings() = {"a", "", "b", "", ""};
   CopyToGermanOriginalTexts();
   EXPECT_EQ(LanguageStrings(), (TextList{"a", "", "b"}));
   EXPECT_EQ(GermanOriginalTexts(), LanguageStrings());
 }
 
 TEST_F(TextTable, SetLanguagesTouchesOnlyTheGermanNumbers) {
-  LanguageStrings().assign(kGermanTextCount + 30, "x");
+  EditLanguageStrings().assign(kGermanTextCount + 30, "x");
   SetLanguages();
   EXPECT_EQ(LanguageStrings().size(), kGermanTextCount + 30u);
   EXPECT_EQ(LanguageStrings()[kGermanTextCount - 1], GermanText(kGermanTextCount - 1));
   EXPECT_EQ(LanguageStrings()[kGermanTextCount], "x");
   EXPECT_EQ(AktuelleSprache(), "English");
 
-  LanguageStrings().clear();  // a short table grows instead of failing
+  EditLanguageStrings().clear();  // a short table grows instead of failing
   SetLanguages();
   EXPECT_EQ(LanguageStrings().size(), static_cast<std::size_t>(kGermanTextCount));
 }

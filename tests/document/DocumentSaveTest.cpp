@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "FailureWatch.h"
 #include "FileFaults.h"
 #include "TestFiles.h"
 #include "TestLines.h"
@@ -33,7 +34,9 @@ class DocumentSave : public testing::Test {
   }
 };
 
-TEST_F(DocumentSave, CharLineIsWrittenAsUtf8AndTheTableKeepsItsLine) {
+// Once written, the document is the file as written: its header says UTF-8, so the next save
+// asks nothing.
+TEST_F(DocumentSave, CharLineIsWrittenAsUtf8AndTheDocumentBecomesTheWrittenFile) {
   struct Case {
     std::string text;
     bool asks;
@@ -50,15 +53,21 @@ TEST_F(DocumentSave, CharLineIsWrittenAsUtf8AndTheTableKeepsItsLine) {
   for (const Case& c : cases) {
     Document doc;
     loadText(doc, "in.ged", c.text);
-    const auto before = test::LinesOf(doc.lines());
     doc.setChanged(true);
     int asked = 0;
     SaveResult result = doc.save(path("out.ged"), [&] { ++asked; return true; });
     ASSERT_EQ(result.outcome, SaveOutcome::Saved) << c.text;
     EXPECT_EQ(asked, c.asks ? 1 : 0) << c.text;
     EXPECT_EQ(test::ReadFileBytes(path("out.ged")), "\xEF\xBB\xBF" + c.written) << c.text;
-    EXPECT_EQ(test::LinesOf(doc.lines()), before);
+    Document reloaded;
+    ASSERT_EQ(reloaded.load(path("out.ged")).outcome, LoadOutcome::Loaded);
+    EXPECT_EQ(test::LinesOf(doc.lines()), test::LinesOf(reloaded.lines())) << c.text;
+    EXPECT_EQ(doc.encodingName(), "UTF-8");
+    EXPECT_TRUE(doc.hadUtf8ByteOrderMark());
     EXPECT_FALSE(doc.changed());
+    EXPECT_EQ(doc.save({}, [&] { ++asked; return true; }).outcome, SaveOutcome::Saved);
+    EXPECT_EQ(asked, c.asks ? 1 : 0) << c.text;
+    EXPECT_EQ(test::ReadFileBytes(path("out.ged")), "\xEF\xBB\xBF" + c.written) << c.text;
     // Saved under a new name, the document is that file now: Save and Reload never reach in.ged.
     EXPECT_EQ(doc.file(), path("out.ged"));
     EXPECT_EQ(doc.fileName(), "out.ged");
@@ -86,7 +95,9 @@ TEST_F(DocumentSave, DeclinedOrFailedSaveWritesNothing) {
 
   // A target whose folder is a file cannot be written: reported, the mark stays.
   std::ofstream(path("plain"), std::ios::binary) << "x";
+  test::FailureCollector failures;
   SaveResult failed = doc.save(path("plain") + "/out.ged");
+  EXPECT_EQ(failures.locations(), std::vector<std::string>{"Window1/Sichern"});
   EXPECT_EQ(failed.outcome, SaveOutcome::Failed);
   EXPECT_FALSE(failed.error.empty());
   EXPECT_TRUE(doc.changed());
@@ -95,28 +106,37 @@ TEST_F(DocumentSave, DeclinedOrFailedSaveWritesNothing) {
 
 // A file-size limit stands for a full disk: both end the write midway or at its last flush.
 TEST_F(DocumentSave, AWriteThatFailsKeepsTheFileWholeAndIsReported) {
+  enum class Fault { SizeLimit, ReadOnlyFolder, WriteProtectedFile };
   struct Case {
-    rlim_t limit;  // 0: the folder is read-only instead
+    Fault fault;
     const char* reason;
   };
   std::string text = "0 HEAD\n1 CHAR UTF-8\n";
   for (int i = 0; i < 100; ++i) text += "0 @I" + std::to_string(i) + "@ INDI\n1 NAME Anna /Muster/\n";
   text += "0 TRLR\n";
-  for (const Case& c : {Case{1000, "File too large"}, Case{0, "Permission denied"}}) {
+  for (const Case& c : {Case{Fault::SizeLimit, "File too large"}, Case{Fault::ReadOnlyFolder, "Permission denied"},
+                        Case{Fault::WriteProtectedFile, "Permission denied"}}) {
     QDir(dir.path()).mkdir("f");
     Document doc;
     loadText(doc, "f/doc.ged", text);
     doc.mutableLines().set(2, "0 @I0@ INDI changed");
     doc.setChanged(true);
     SaveResult result;
+    test::FailureCollector failures;
     {
       std::optional<test::FileSizeLimit> limit;
       std::optional<test::ReadOnlyFolder> readOnly;
-      if (c.limit) limit.emplace(c.limit);
-      else readOnly.emplace(dir.path().toStdString(), path("f"));
+      std::optional<test::WriteProtectedFile> writeProtected;
+      const std::string outer = dir.path().toStdString();
+      if (c.fault == Fault::SizeLimit) limit.emplace(1000);
+      if (c.fault == Fault::ReadOnlyFolder) readOnly.emplace(outer, path("f"));
+      if (c.fault == Fault::WriteProtectedFile) writeProtected.emplace(outer, path("f"), path("f/doc.ged"));
       result = doc.save();
     }
     EXPECT_EQ(result.outcome, SaveOutcome::Failed) << c.reason;
+    EXPECT_EQ(result.reason, c.reason);
+    EXPECT_EQ(result.path, path("f/doc.ged"));
+    EXPECT_EQ(failures.locations(), std::vector<std::string>{"Window1/Sichern"}) << c.reason;
     EXPECT_NE(result.error.find(c.reason), std::string::npos) << result.error;
     EXPECT_TRUE(doc.changed());
     EXPECT_EQ(test::ReadFileBytes(path("f/doc.ged")), text);

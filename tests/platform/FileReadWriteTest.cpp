@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -63,6 +66,7 @@ TEST_F(FileReadWrite, ReplacesTheFileKeepingItsModeAndLinks) {
     EXPECT_TRUE(writer.write("new "));
     EXPECT_TRUE(writer.write("text"));
     EXPECT_EQ(test::ReadFileBytes(path("doc.ged")), "old");  // nothing replaced before the commit
+    EXPECT_EQ(entries(), QStringList{"doc.ged"});             // and the temporary has no name yet
     EXPECT_EQ(writer.commit(), "");
   }
   EXPECT_EQ(test::ReadFileBytes(path("doc.ged")), "new text");
@@ -83,17 +87,22 @@ TEST_F(FileReadWrite, ReplacesTheFileKeepingItsModeAndLinks) {
 }
 
 // Small writes are the ones a buffered writer loses at its final flush; large ones fail midway.
+// A write-protected file in a folder the user may write is refused too, though a rename could
+// replace it.
 TEST_F(FileReadWrite, AFailedWriteKeepsTheOldFileAndSaysWhy) {
+  enum class Fault { SizeLimit, ReadOnlyFolder, WriteProtectedFile };
   struct Case {
     const char* what;
     std::size_t size;
-    rlim_t limit;  // 0: the folder is read-only instead
+    Fault fault;
+    rlim_t limit;
     const char* reason;
   };
   const std::vector<Case> cases = {
-      {"2 KB past a 1000-byte limit", 2000, 1000, "File too large"},
-      {"1 MB and a bit past a 1 MiB limit", 1055970, 1 << 20, "File too large"},
-      {"a read-only folder", 2000, 0, "Permission denied"},
+      {"2 KB past a 1000-byte limit", 2000, Fault::SizeLimit, 1000, "File too large"},
+      {"1 MB and a bit past a 1 MiB limit", 1055970, Fault::SizeLimit, 1 << 20, "File too large"},
+      {"a read-only folder", 2000, Fault::ReadOnlyFolder, 0, "Permission denied"},
+      {"a write-protected file", 2000, Fault::WriteProtectedFile, 0, "Permission denied"},
   };
   const std::string old = "0 HEAD\n1 CHAR UTF-8\n0 TRLR\n";
   for (const Case& c : cases) {
@@ -103,8 +112,11 @@ TEST_F(FileReadWrite, AFailedWriteKeepsTheOldFileAndSaysWhy) {
     {
       std::optional<test::FileSizeLimit> limit;
       std::optional<test::ReadOnlyFolder> readOnly;
-      if (c.limit) limit.emplace(c.limit);
-      else readOnly.emplace(dir.path().toStdString(), path("f"));
+      std::optional<test::WriteProtectedFile> writeProtected;
+      const std::string outer = dir.path().toStdString();
+      if (c.fault == Fault::SizeLimit) limit.emplace(c.limit);
+      if (c.fault == Fault::ReadOnlyFolder) readOnly.emplace(outer, path("f"));
+      if (c.fault == Fault::WriteProtectedFile) writeProtected.emplace(outer, path("f"), path("f/doc.ged"));
       reason = WriteFileAtomically(path("f/doc.ged"), bytesOfSize(c.size));
     }
     EXPECT_EQ(reason, c.reason) << c.what;
@@ -112,6 +124,32 @@ TEST_F(FileReadWrite, AFailedWriteKeepsTheOldFileAndSaysWhy) {
     EXPECT_EQ(QDir(QString::fromStdString(path("f"))).entryList(QDir::Files | QDir::Hidden), QStringList{"doc.ged"})
         << c.what;
   }
+}
+
+// A writer killed in the middle of its write leaves the old file and nothing beside it.
+TEST_F(FileReadWrite, AWriterKilledMidwayLeavesNoTemporary) {
+  put("doc.ged", "old");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    AtomicFileWriter writer(path("doc.ged"));
+    const bool written = writer.write(bytesOfSize(1 << 20));
+    (void)!::write(ready[1], written ? "w" : "f", 1);
+    for (;;) ::pause();
+  }
+  ::close(ready[1]);
+  char state = 0;
+  EXPECT_EQ(::read(ready[0], &state, 1), 1);
+  ::close(ready[0]);
+  EXPECT_EQ(state, 'w');
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(entries(), QStringList{"doc.ged"});
+  EXPECT_EQ(test::ReadFileBytes(path("doc.ged")), "old");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "FailureWatch.h"
 #include "FileFaults.h"
 #include "core/TextOps.h"
 #include "core/TextTable.h"
@@ -354,8 +355,10 @@ TEST_F(Conversion, AFailedInPlaceWriteLeavesTheSourceWholeAndIsNotCounted) {
   std::string ansel = "0 HEAD\r\n1 CHAR ANSEL\r\n";
   for (int i = 0; i < 60; ++i) ansel += "0 @I" + std::to_string(i) + "@ INDI\r\n1 NAME M\xE8uller\r\n";
   for (const rlim_t limit : {rlim_t{1000}, rlim_t{0}}) {  // 0: the folder is read-only
+    const std::string reason = limit ? "File too large" : "Permission denied";
     write("a.ged", ansel);
     std::vector<std::string> log;
+    test::FailureCollector failures;
     ConversionRun run(source(), source(), plain(), LanguageStrings(), [&log](const std::string& l) { log.push_back(l); });
     {
       std::optional<test::FileSizeLimit> sizeLimit;
@@ -366,7 +369,9 @@ TEST_F(Conversion, AFailedInPlaceWriteLeavesTheSourceWholeAndIsNotCounted) {
     }
     EXPECT_EQ(run.saved(), 0) << limit;
     EXPECT_EQ(run.writeFailures(), 1) << limit;
+    EXPECT_EQ(failures.locations(), std::vector<std::string>{"ConvertDialog/GEDCOMdateiSichern"}) << limit;
     EXPECT_EQ(std::count(log.begin(), log.end(), t(130, "a.ged")), 0) << limit;
+    EXPECT_EQ(std::count(log.begin(), log.end(), WithVars(t(673), source() + "/a.ged", reason)), 1) << limit;
     EXPECT_EQ(log.back(), t(101)) << limit;
     EXPECT_EQ(read(source() + "/a.ged"), ansel) << limit;
     EXPECT_EQ(QDir(QString::fromStdString(source())).entryList(QDir::Files | QDir::Hidden), QStringList{"a.ged"});
@@ -390,6 +395,60 @@ TEST_F(Conversion, CollectsRegularFilesAndEachFolderOfTheTreeAtItsOwnPath) {
   std::vector<std::string> paths;
   for (const CollectedFile& f : CollectFiles(source(), o)) paths.push_back(f.path.substr(source().size()));
   EXPECT_EQ(paths, (std::vector<std::string>{"/sub1/a.ged", "/sub1/far/c.ged", "/zz/b.ged"}));
+}
+
+// What a write killed midway may leave beside a file is never taken for a file to convert.
+TEST_F(Conversion, TheWritersTemporariesAreNotConverted) {
+  write("a.ged", "0 HEAD\r\n1 CHAR UTF-8\r\n0 TRLR");
+  write(".varnolt-tmp.b.ged.0123456789ab", "0 HEAD\r\n1 CHAR UTF-8\r\n0 TRLR");
+  convert(plain());
+  EXPECT_EQ(QDir(QString::fromStdString(target())).entryList(QDir::Files | QDir::Hidden), QStringList{"a.ged"});
+}
+
+// A link in the target folder never carries a copy out of it; one that stays inside is written through.
+TEST_F(Conversion, CopiesAreWrittenOnlyInsideTheTargetTree) {
+  struct Case {
+    const char* what;
+    std::string link;      // made in the target folder, relative to it
+    std::string linkedTo;  // absolute
+    std::string copy;      // the copy's path below the target folder
+    std::string written;   // the file that must hold the copy, or "" when none may be written
+  };
+  const std::string outside = dir.filePath("outside").toStdString();
+  const std::vector<Case> cases = {
+      {"a link at the copy's path", "a.ged", outside + "/victim.ged", "a.ged", ""},
+      {"a linked folder on the way", "sub", outside, "sub/b.ged", ""},
+      {"a link that stays inside", "a.ged", target() + "/real/a.ged", "a.ged", target() + "/real/a.ged"},
+  };
+  const std::string text = "0 HEAD\r\n1 CHAR UTF-8\r\n0 TRLR";
+  for (const Case& c : cases) {
+    QDir(dir.path()).removeRecursively();
+    QDir().mkpath(QString::fromStdString(outside));
+    QDir().mkpath(QString::fromStdString(target() + "/real"));
+    std::ofstream(outside + "/victim.ged", std::ios::binary) << "victim";
+    std::ofstream(target() + "/real/a.ged", std::ios::binary) << "old";
+    ASSERT_TRUE(QFile::link(QString::fromStdString(c.linkedTo), QString::fromStdString(target() + "/" + c.link)));
+    write(c.copy, text);
+    ConversionOptions o = plain();
+    o.subfolders = true;
+    const std::vector<std::string> log = convert(o);
+    EXPECT_EQ(read(outside + "/victim.ged"), "victim") << c.what;
+    EXPECT_EQ(QDir(QString::fromStdString(outside)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"victim.ged"})
+        << c.what;
+    const std::string copyName = c.copy.substr(c.copy.rfind('/') + 1);
+    if (c.written.empty()) {
+      const auto refusal = std::find_if(log.begin(), log.end(), [&](const std::string& line) {
+        return line.starts_with(WithVars(t(673), target() + "/" + c.copy, "link leads outside the target folder"));
+      });
+      EXPECT_NE(refusal, log.end()) << c.what;
+      EXPECT_EQ(std::count(log.begin(), log.end(), t(130, copyName)), 0) << c.what;
+      EXPECT_EQ(log.back(), t(101)) << c.what;
+    } else {
+      EXPECT_EQ(read(c.written), text) << c.what;
+      EXPECT_TRUE(QFileInfo(QString::fromStdString(target() + "/" + c.link)).isSymLink()) << c.what;
+    }
+  }
 }
 
 TEST(ConversionCount, CountLines) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -70,9 +71,8 @@ TEST_F(SearchReplace, CatastrophicPatternEndsWithANotice) {
   EXPECT_TRUE(hits.tooComplex);
   const ReplaceResult result = ReplaceAll(lines, {"(a+)+$", true, false}, "x");
   EXPECT_EQ(result.changedLines, 0u);
-  ASSERT_EQ(result.notices.size(), 2u);
-  EXPECT_EQ(result.notices[0].rfind("Fehlerhafte Regular Expression.", 0), 0u);
-  EXPECT_EQ(result.notices[1], "Es wurden 0 Zeilen verändert.");
+  // A valid pattern that is only too costly is not called faulty.
+  EXPECT_EQ(result.notices, (std::vector<std::string>{Text(670), "Es wurden 0 Zeilen verändert."}));
   EXPECT_EQ(lines[1], std::string(40, 'a') + "!");
 }
 
@@ -137,9 +137,10 @@ TEST_F(SearchReplace, LimitsEndEveryRunTheSameWay) {
 
     const ReplaceResult replaced = ReplaceAll(lines, c.search, "x", c.work);
     EXPECT_EQ(replaced.changedLines, 0u) << c.name;
-    EXPECT_EQ(replaced.notices,
-              (std::vector<std::string>{Text(60) + " (" + limitMessage + ")", "Es wurden 0 Zeilen verändert."}))
-        << c.name;
+    // The count follows only for a regular expression, as after every regular expression.
+    std::vector<std::string> notices{Text(670)};
+    if (c.search.regex) notices.push_back("Es wurden 0 Zeilen verändert.");
+    EXPECT_EQ(replaced.notices, notices) << c.name;
     EXPECT_EQ(lines[b], "1 NOTE b") << c.name;
 
     try {
@@ -149,6 +150,28 @@ TEST_F(SearchReplace, LimitsEndEveryRunTheSameWay) {
       EXPECT_TRUE(error.tooComplex()) << c.name;
       EXPECT_EQ(error.what(), limitMessage) << c.name;
     }
+  }
+}
+
+// A stop requested by the user ends every run without a result and without a word: no hit, no
+// line planned, no notice.
+TEST_F(SearchReplace, RequestedStopEndsEveryRunWithNothing) {
+  LineTable lines = Lines({"0 HEAD", "1 NOTE a"});
+  for (int i = 0; i < 1000; ++i) lines.append("1 NOTE a" + std::to_string(i));
+  std::stop_source stop;
+  stop.request_stop();
+  for (const SearchOptions& search : {SearchOptions{"a", false, false}, SearchOptions{"a", true, false}}) {
+    const HitList hits = ListHits(lines, search, kSearchWorkLimit, stop.get_token());
+    EXPECT_EQ(hits.status, HitList::Status::Stopped) << search.regex;
+    EXPECT_TRUE(hits.lines.empty()) << search.regex;
+    const ReplaceResult plan = PlanReplaceAll(lines, search, "b", kSearchWorkLimit, stop.get_token());
+    EXPECT_TRUE(plan.stopped) << search.regex;
+    EXPECT_TRUE(plan.pending.empty()) << search.regex;
+    EXPECT_TRUE(plan.notices.empty()) << search.regex;
+    EXPECT_EQ(plan.changedLines, 0u) << search.regex;
+    const LineHit hit = FindNextHit(lines, Matcher(search), 0, stop.get_token());
+    EXPECT_TRUE(hit.stopped) << search.regex;
+    EXPECT_EQ(hit.line, -1) << search.regex;
   }
 }
 

@@ -31,7 +31,7 @@ void press(QWidget* target, int key) {
 
 // Runs `answer` on the next file dialog as soon as it shows (looking every 20 ms).
 void WhenSaveDialogShows(std::function<void(QFileDialog*)> answer) {
-  QTimer::singleShot(20, [answer] {
+  QTimer::singleShot(20, test::TestScope(), [answer] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     if (!dialog) {
       WhenSaveDialogShows(answer);
@@ -98,7 +98,7 @@ TEST_F(AnonymiserWindowTest, ReturnRewritesTheDocumentRebuildsTheTableAndCloses)
                             "2 DATE 1 JAN 1950\n0 @N1@ NOTE private\n0 TRLR\n");
   MainWindow* main = mainWindow();
   main->controller().open(path);
-  main->controller().waitForLoad();
+  test::RunEventsUntil([&] { return !CurrentDocument().jobRunning(); });
   Document& doc = CurrentDocument();
   ASSERT_EQ(doc.file(), path.toStdString());
 
@@ -128,7 +128,7 @@ TEST_F(AnonymiserWindowTest, SavingTheAnonymisedDocumentProposesTheFolderButNoNa
   test::WriteTestFile(path, "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Anna /Berg/\n0 TRLR\n");
   MainWindow* main = mainWindow();
   main->controller().open(path);
-  main->controller().waitForLoad();
+  test::RunEventsUntil([&] { return !CurrentDocument().jobRunning(); });
   Document& doc = CurrentDocument();
   AnonymiserWindow* window = open();
   press(window, Qt::Key_Return);

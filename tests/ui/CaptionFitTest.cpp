@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "FailureWatch.h"
 #include "TestApplication.h"
 #include "core/LanguageFile.h"
 #include "core/Settings.h"
@@ -96,6 +97,7 @@ TEST(CaptionFitTest, NoWindowCutsATextInAnyLanguage) {
   test::ResetProgramState();
   const TextList saved = LanguageStrings();
   ASSERT_TRUE(CurrentDocument().setWelcomeText(kFile));
+  test::FailureCollector failures;  // the welcome text has no person 1 for the person details
 
   const Window windows[] = {
       {"results", [] {
@@ -133,7 +135,7 @@ TEST(CaptionFitTest, NoWindowCutsATextInAnyLanguage) {
   for (const BuiltInLanguage& language : BuiltInLanguages()) {
     auto texts = BuiltInLanguageTexts(language.name);
     ASSERT_TRUE(texts) << language.name;
-    LanguageStrings() = *texts;
+    EditLanguageStrings() = *texts;
     for (const Window& window : windows) {
       QWidget* shown = window.open();
       ASSERT_TRUE(shown) << window.name;
@@ -144,7 +146,8 @@ TEST(CaptionFitTest, NoWindowCutsATextInAnyLanguage) {
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
   }
-  LanguageStrings() = saved;
+  EditLanguageStrings() = saved;
+  for (const std::string& location : failures.locations()) EXPECT_EQ(location, "InfoPerson/Aufbauen");
   CurrentDocument().clear();
 }
 

@@ -35,11 +35,11 @@ class EncodingQuestionTest : public ::testing::Test {
     saved_ = LanguageStrings();
     SetLanguages();
   }
-  void TearDown() override { LanguageStrings() = saved_; }
+  void TearDown() override { EditLanguageStrings() = saved_; }
 
   // Shows the question modally through the asker and lets `act` answer it.
   static std::optional<TextEncoding> Ask(std::function<void(EncodingQuestionWindow&)> act, QWidget* over = nullptr) {
-    QTimer::singleShot(0, [act] {
+    QTimer::singleShot(0, test::TestScope(), [act] {
       EncodingQuestionWindow* window = EncodingQuestionWindow::current();
       ASSERT_NE(window, nullptr);
       act(*window);
@@ -86,7 +86,7 @@ TEST_F(EncodingQuestionTest, Answers) {
 }
 
 TEST_F(EncodingQuestionTest, EntriesAndTexts) {
-  LanguageStrings()[391] = "Encoding not recognised";
+  EditLanguageStrings()[391] = "Encoding not recognised";
   EncodingQuestionWindow window;
   EXPECT_EQ(window.width(), 420);
   EXPECT_GE(window.height(), 163);
@@ -144,7 +144,7 @@ TEST_F(EncodingQuestionTest, EveryTextFitsItsControl) {
   longPrompt[392] = std::string(12, 'x') + " " + std::string(200, 'y').replace(40, 1, " ").replace(90, 1, " ");
   languages.emplace_back("long prompt", longPrompt);
   for (const auto& [name, texts] : languages) {
-    LanguageStrings() = texts;
+    EditLanguageStrings() = texts;
     EncodingQuestionWindow window;
     window.show();
     for (QLabel* label : {window.titleLabel(), window.promptLabel()}) {

@@ -16,13 +16,15 @@
 #include "ui/main/MenuBar.h"
 #include "ui/persons/Canvas.h"
 #include "ui/platform/Guard.h"
+#include "FailureWatch.h"
 #include "TestApplication.h"
 
 namespace vnt::ui {
 namespace {
 
 // Every test starts with the German texts, a run log in its own folder, an empty error handler
-// and the main window counted as open, and leaves them as it found them.
+// and the main window counted as open, and leaves them as it found them. The failures the tests
+// provoke are collected, not charged to them.
 class Guard : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -40,6 +42,7 @@ class Guard : public ::testing::Test {
 
  private:
   QTemporaryDir folder_;
+  test::FailureCollector provoked_;
 };
 
 TEST_F(Guard, ReportsEveryExceptionWithItsLocation) {

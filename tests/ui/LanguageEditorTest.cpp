@@ -24,6 +24,9 @@
 #include "core/TextTable.h"
 #include "ui/language/LanguageEditor.h"
 #include "ui/language/LanguageLoad.h"
+#include "core/WindowFlags.h"
+#include "document/Document.h"
+#include "ui/main/MainWindow.h"
 
 namespace vnt::ui {
 namespace {
@@ -43,7 +46,7 @@ class LanguageEditorTest : public testing::LanguageFixture {
     test::ChangeServices(
         [](Services& windows) { windows.language.languageLoaded = languageLoadHooks().languageLoaded; });
     // English is running, with a flag of its own.
-    LanguageStrings() = *BuiltInLanguageTexts("English");
+    EditLanguageStrings() = *BuiltInLanguageTexts("English");
     runningFlag = QImage(30, 20, QImage::Format_ARGB32);
     runningFlag.fill(QColor(0, 0, 200));
     LanguageFlag() = runningFlag;
@@ -60,7 +63,7 @@ class LanguageEditorTest : public testing::LanguageFixture {
   // Answers the next question with the button captioned with text `button`.
   void answer(int button) {
     asked = false;
-    QTimer::singleShot(0, [this, button] {
+    QTimer::singleShot(0, test::TestScope(), [this, button] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (!box) return;
       asked = true;
@@ -167,6 +170,29 @@ TEST_F(LanguageEditorTest, CloseQuestionCancelKeepsEditsDoNotApplyChangesNothing
   EXPECT_EQ(LanguageStrings(), before);
   EXPECT_EQ(LanguageFlag(), runningFlag);
   EXPECT_FALSE(QFileInfo::exists(settingsFile("language.txt")));
+}
+
+// Quit with unapplied edits asks the editor's question before the main window closes; its
+// cancel keeps the program running with every window open.
+TEST_F(LanguageEditorTest, QuitAsksAboutUnappliedEditsAndCancelKeepsTheProgram) {
+  mainWindow();
+  ASSERT_TRUE(Window1Open.load());
+  CurrentDocument().setChanged(false);
+  LanguageEditor* editor = openEditor();
+  editRow(editor, 5, "Fünf");
+  answer(24);
+  quitItem()->trigger();
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(Window1Open.load());
+  EXPECT_EQ(SingleWindow<LanguageEditor>::ifOpen(), editor);
+  EXPECT_EQ(editor->rows()[5], "Fünf");
+
+  // The quit that goes on: "do not apply" closes the editor, then the main window.
+  answer(615);
+  quitItem()->trigger();
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(SingleWindow<LanguageEditor>::ifOpen(), nullptr);
+  EXPECT_FALSE(Window1Open.load());
 }
 
 TEST_F(LanguageEditorTest, ReturnAppliesAndStoresTheTranslationUnderItsName) {

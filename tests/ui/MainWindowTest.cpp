@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QAbstractButton>
+#include <QAction>
 #include <QUrl>
 #include <QProgressBar>
 #include <QPushButton>
@@ -17,8 +18,12 @@
 #include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <optional>
 #include <gtest/gtest.h>
 
+#include "FailureWatch.h"
+#include "FileFaults.h"
 #include "TestApplication.h"
 #include "TestServices.h"
 
@@ -26,6 +31,7 @@
 #include "analysis/StartAnalysis.h"
 #include "app/App.h"
 #include "ui/main/MenuBar.h"
+#include "core/ErrorHandler.h"
 #include "core/LanguageFile.h"
 #include "core/Notices.h"
 #include "core/Settings.h"
@@ -37,6 +43,7 @@
 #include "ui/main/EncodingQuestionWindow.h"
 #include "ui/main/MainWindow.h"
 #include "ui/tools/ConvertDialog.h"
+#include "ui/tools/ToolWindows.h"
 #include "ui/platform/UiPlatform.h"
 
 using namespace vnt;
@@ -68,9 +75,15 @@ class MainWindowTest : public ::testing::Test {
     path_ = dir_->filePath(name);
     test::WriteTestFile(path_, text);
     window_->controller().open(path_);
-    window_->controller().waitForLoad();
+    test::RunEventsUntil([&] { return !CurrentDocument().jobRunning(); });
   }
   std::int64_t Selected() const { return window_->recordTable()->selectedLine(); }
+  // One find-next step, to its end: the scan runs on a worker.
+  // A find-next key pressed on `target`; returns when its search has ended.
+  void PressFindNext(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    QTest::keyClick(target, key, modifiers);
+    ASSERT_TRUE(test::RunEventsUntil([this] { return !window_->controller().searchRunning(); }));
+  }
 
   MainWindow* window_ = nullptr;
   std::unique_ptr<QTemporaryDir> dir_;
@@ -96,18 +109,19 @@ TEST_F(MainWindowTest, LoadShowsRecordsAndButtonsStepThroughThem) {
   EXPECT_FALSE(window_->recordButton(3)->isEnabled());
 
   // Nothing selected: the first INDI after line 0, then each next one, no wrap-around.
-  window_->goToNextRecord(1);
+  const auto press = [&](int button) { QTest::mouseClick(window_->recordButton(button), Qt::LeftButton); };
+  press(1);
   EXPECT_EQ(Selected(), 6);
-  window_->goToNextRecord(1);
+  press(1);
   EXPECT_EQ(Selected(), 12);
-  window_->goToNextRecord(1);
+  press(1);
   EXPECT_EQ(Selected(), 16);
-  window_->goToNextRecord(1);
+  press(1);
   EXPECT_EQ(Selected(), 16);
   // From a line inside an INDI record, FAM goes to the first family after it.
   window_->goToLine("7");
   EXPECT_EQ(Selected(), 7);
-  window_->goToNextRecord(0);
+  press(0);
   EXPECT_EQ(Selected(), 10);
 }
 
@@ -120,25 +134,35 @@ TEST_F(MainWindowTest, RefusedFileKeepsTheDocument) {
   EXPECT_EQ(window_->pages()->currentIndex(), 0);
 }
 
+// Return, Enter and Ctrl+G in the record table find the next hit of the term. Ctrl+G is the
+// shortcut of the Edit menu's find-next item, which the program points at the controller.
 TEST_F(MainWindowTest, FindNextPlainAndRegex) {
   Load(kFixture);
+  RecordTableView* table = window_->recordTable();
+  int fromMenu = 0;
+  ui::addMenuHandler("BearbeitenWeitersuchen", [&] {
+    ++fromMenu;
+    window_->controller().findNext();
+    return true;
+  });
   window_->controller().setRegexSearch(false);
   window_->controller().setSearchTerm("birt");
   window_->controller().setFindPosition(0);
-  window_->controller().findNext();
+  PressFindNext(table, Qt::Key_Return);
   EXPECT_EQ(Selected(), 8);  // "1 BIRT", case ignored, inside a collapsed record
-  auto* editor = window_->recordTable()->lineEditor(window_->recordTable()->selectedRow());
+  auto* editor = table->lineEditor(table->selectedRow());
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->selectedText(), "BIRT");
-  window_->controller().findNext();
+  PressFindNext(table, Qt::Key_Enter, Qt::KeypadModifier);
   EXPECT_EQ(Selected(), 18);
-  window_->controller().findNext();  // no further hit: start again from the top
+  PressFindNext(table, Qt::Key_G, Qt::ControlModifier);  // no further hit: start again from the top
   EXPECT_EQ(window_->controller().findPosition(), 0);
 
   window_->controller().setRegexSearch(true);
   window_->controller().setSearchTerm("^1 NAME .*/D");
-  window_->controller().findNext();
+  PressFindNext(table, Qt::Key_G, Qt::ControlModifier);
   EXPECT_EQ(Selected(), 13);
+  EXPECT_EQ(fromMenu, 2);
 }
 
 TEST_F(MainWindowTest, FindNextGetsPastHitOnLastLine) {
@@ -146,9 +170,9 @@ TEST_F(MainWindowTest, FindNextGetsPastHitOnLastLine) {
   window_->controller().setRegexSearch(false);
   window_->controller().setSearchTerm("needle");
   window_->controller().setFindPosition(0);
-  window_->controller().findNext();
+  PressFindNext(window_->recordTable(), Qt::Key_Return);
   EXPECT_EQ(Selected(), 3);
-  window_->controller().findNext();
+  PressFindNext(window_->recordTable(), Qt::Key_Return);
   EXPECT_EQ(window_->controller().findPosition(), 0);  // passed the end: the next search starts at the top
 }
 
@@ -258,7 +282,7 @@ TEST_F(MainWindowTest, DropLoadsOnlyTheFirstFile) {
   test::WriteTestFile(second, "0 HEAD\n0 @F1@ FAM\n0 TRLR\n");
   window_->controller().openDropped({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
   for (int k = 0; k < 3; ++k) QCoreApplication::processEvents();
-  window_->controller().waitForLoad();
+  test::RunEventsUntil([&] { return !CurrentDocument().jobRunning(); });
   EXPECT_EQ(CurrentDocument().fileName(), "first.ged");
   EXPECT_EQ(window_->recordButton(1)->text(), "INDI (1)");
 }
@@ -267,7 +291,7 @@ namespace {
 // Presses the button captioned `caption` on the next modal box; records the box's text. Looks
 // again until the box shows, so a slow machine does not leave it waiting.
 void AnswerNextBox(const QString& caption, QString* seenText) {
-  QTimer::singleShot(50, [caption, seenText] {
+  QTimer::singleShot(50, test::TestScope(), [caption, seenText] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box) {
       AnswerNextBox(caption, seenText);
@@ -291,7 +315,7 @@ TEST_F(MainWindowTest, OpeningOverUnsavedChangesAsksFirst) {
   QString asked;
   AnswerNextBox(QString::fromStdString(Text(24)), &asked);  // "Cancel": keep the changed document
   window_->controller().open(other);
-  window_->controller().waitForLoad();
+  test::RunEventsUntil([&] { return !CurrentDocument().jobRunning(); });
   EXPECT_EQ(asked.toStdString(), Text(28));
   EXPECT_EQ(CurrentDocument().fileName(), "fixture.ged");
   EXPECT_TRUE(CurrentDocument().changed());
@@ -299,7 +323,7 @@ TEST_F(MainWindowTest, OpeningOverUnsavedChangesAsksFirst) {
   // The button names what it does: "Don't save", not the quit text "End".
   AnswerNextBox(QString::fromStdString(Text(16)), nullptr);
   window_->controller().open(other);
-  window_->controller().waitForLoad();
+  test::RunEventsUntil([&] { return !CurrentDocument().jobRunning(); });
   EXPECT_EQ(CurrentDocument().fileName(), "other.ged");
   EXPECT_FALSE(CurrentDocument().changed());
 }
@@ -449,14 +473,14 @@ TEST_F(MainWindowTest, LoadShowsTheFirstRowAndFocusesTheTable) {
   table->scrollToRow(table->recordModel()->index(150, 0));
   window_->toolButton(2)->setFocus();
   window_->controller().open(path_);  // reload
-  window_->controller().waitForLoad();
+  test::RunEventsUntil([&] { return !CurrentDocument().jobRunning(); });
   EXPECT_EQ(Selected(), 0);
   EXPECT_EQ(table->rowAt(QPoint(1, 1)), table->recordModel()->index(0, 0));
   EXPECT_EQ(window_->focusWidget(), table);
 
   // A record-type button brings its record to the top of the view, opened.
   table->selectRow(table->recordModel()->index(100, 0));
-  window_->goToNextRecord(1);
+  QTest::mouseClick(window_->recordButton(1), Qt::LeftButton);
   const QModelIndex target = table->recordModel()->index(101, 0);
   EXPECT_EQ(table->selectedRow(), target);
   EXPECT_TRUE(table->isExpanded(target));
@@ -548,7 +572,7 @@ TEST_F(MainWindowTest, ALoadRunsOnAWorkerRefusesCommandsAndEscapeStopsIt) {
   });
 
   window_->controller().open(big);
-  EXPECT_TRUE(window_->controller().busy());
+  EXPECT_TRUE(window_->controller().jobRunning());
   EXPECT_EQ(CurrentDocument().fileName(), "fixture.ged");
   window_->controller().open(path_);  // refused: the first load goes on
   window_->controller().startAnalysis();
@@ -557,9 +581,9 @@ TEST_F(MainWindowTest, ALoadRunsOnAWorkerRefusesCommandsAndEscapeStopsIt) {
   QString asked;
   AnswerNextBox(QString::fromStdString(Text(22)), &asked);  // "OK": stop
   QTest::keyClick(window_->recordTable(), Qt::Key_Escape);
-  window_->controller().waitForLoad();
+  test::RunEventsUntil([&] { return !CurrentDocument().jobRunning(); });
   EXPECT_EQ(asked.toStdString(), Text(603));
-  EXPECT_FALSE(window_->controller().busy());
+  EXPECT_FALSE(window_->controller().jobRunning());
   EXPECT_EQ(CurrentDocument().fileName(), "fixture.ged");
   EXPECT_EQ(window_->recordButton(1)->text(), "INDI (3)");
   EXPECT_FALSE(WillQuit.load());  // only until the stopped load has ended
@@ -568,16 +592,58 @@ TEST_F(MainWindowTest, ALoadRunsOnAWorkerRefusesCommandsAndEscapeStopsIt) {
 
   // Unstopped, the same file loads whole.
   window_->controller().open(big);
-  window_->controller().waitForLoad();
+  test::RunEventsUntil([&] { return !CurrentDocument().jobRunning(); });
   installServices(saved);
   EXPECT_EQ(CurrentDocument().fileName(), "big.ged");
   EXPECT_EQ(window_->recordButton(1)->text(), "INDI (20000)");
 }
 
 namespace {
+std::string ManyPersons(int count) {
+  std::string text = "0 HEAD\n1 CHAR UTF-8\n";
+  for (int k = 1; k <= count; ++k) text += "0 @I" + std::to_string(k) + "@ INDI\n1 NAME A /B/\n";
+  return text + "0 TRLR\n";
+}
+void WhenModalShows(std::function<void(QWidget*)> answer);
+}  // namespace
+
+// The record table's rebuild runs on a worker: Escape asks text 603 and stops it, and its end
+// clears the stop mark, so that the error handler and the analysis start work again.
+TEST_F(MainWindowTest, EscapeDuringARebuildStopsItAndItsEndClearsTheStopMark) {
+  Load(ManyPersons(150000).c_str());
+  QString asked;
+  AnswerNextBox(QString::fromStdString(Text(22)), &asked);  // "OK": stop
+  // The key comes as soon as events run, while the rebuild goes on.
+  QTimer::singleShot(0, [this] { QTest::keyClick(window_->recordTable(), Qt::Key_Escape); });
+  ASSERT_TRUE(window_->controller().rebuildTable());
+  EXPECT_TRUE(test::RunEventsUntil([&] { return !CurrentDocument().jobRunning() && !asked.isEmpty(); }));
+  EXPECT_EQ(asked.toStdString(), Text(603));
+  EXPECT_FALSE(WillQuit.load());
+  EXPECT_EQ(CurrentDocument().lines().size(), 300003u);  // the lines stay, stopped or not
+}
+
+// Stop confirmed after the load's worker had finished: the previous document stays.
+TEST_F(MainWindowTest, StoppingALoadThatFinishedMeanwhileKeepsThePreviousDocument) {
+  Load(kFixture);
+  const QString big = dir_->filePath("big.ged");
+  test::WriteTestFile(big, ManyPersons(20000));
+  window_->controller().open(big);
+  WhenModalShows([](QWidget* modal) {
+    // The worker finishes while the question is open; the answer comes after.
+    QTest::qWait(1500);
+    for (QAbstractButton* button : static_cast<QMessageBox*>(modal)->buttons())
+      if (button->text() == QString::fromStdString(Text(22))) button->click();
+  });
+  QTest::keyClick(window_->recordTable(), Qt::Key_Escape);
+  EXPECT_TRUE(test::RunEventsUntil([] { return !CurrentDocument().jobRunning(); }));
+  EXPECT_EQ(CurrentDocument().fileName(), "fixture.ged");
+  EXPECT_EQ(window_->recordButton(1)->text(), "INDI (3)");
+}
+
+namespace {
 // Runs `answer` on the next modal window as soon as it shows (looking every 20 ms).
 void WhenModalShows(std::function<void(QWidget*)> answer) {
-  QTimer::singleShot(20, [answer] {
+  QTimer::singleShot(20, test::TestScope(), [answer] {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal) {
       WhenModalShows(answer);
@@ -587,19 +653,9 @@ void WhenModalShows(std::function<void(QWidget*)> answer) {
   });
 }
 
-QByteArray FileBytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
+// A dropped file, and the events that carry the drop's load.
 void DropOn(QWidget* window, const QString& path) {
-  // As a real drag: the window is entered first, then the file is dropped.
-  QMimeData mime;
-  mime.setUrls({QUrl::fromLocalFile(path)});
-  QDragEnterEvent enter(QPoint(20, 120), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(window, &enter);
-  QDropEvent drop(QPointF(20, 120), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(window, &drop);
+  test::DropFile(window, path);
   for (int k = 0; k < 3; ++k) QCoreApplication::processEvents();
 }
 }  // namespace
@@ -643,7 +699,7 @@ TEST_F(MainWindowTest, EscapeOrTheCloseBoxOnEveryGuardingQuestionKeepsTheDocumen
           QTest::keyClick(modal, Qt::Key_Escape);
       });
       guard.act();
-      window_->controller().waitForLoad();
+      test::RunEventsUntil([&] { return !CurrentDocument().jobRunning(); });
       EXPECT_EQ(asked.toStdString(), Text(28)) << what;
       EXPECT_EQ(CurrentDocument().fileName(), "fixture.ged") << what;
       EXPECT_EQ(CurrentDocument().lines()[7], "1 NAME Anna /Edited/") << what;
@@ -679,7 +735,7 @@ TEST_F(MainWindowTest, QuitCancelledLeavesEveryWindowAsItWas) {
 // never the file the document came from.
 TEST_F(MainWindowTest, SaveAsMovesTheWorkToTheChosenFile) {
   Load("0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Anna /Berg/\n0 TRLR\n", "original.ged");
-  const QByteArray original = FileBytes(path_);
+  const QByteArray original = test::ReadTestFile(path_);
   CurrentDocument().mutableLines().set(3, "1 NAME Anna /First/");
   CurrentDocument().setChanged(true);
 
@@ -706,16 +762,16 @@ TEST_F(MainWindowTest, SaveAsMovesTheWorkToTheChosenFile) {
   CurrentDocument().mutableLines().set(3, "1 NAME Anna /Second/");
   CurrentDocument().setChanged(true);
   ASSERT_TRUE(window_->controller().save());  // Save, no dialog
-  EXPECT_TRUE(FileBytes(copy).contains("1 NAME Anna /Second/"));
-  EXPECT_EQ(FileBytes(path_), original);
+  EXPECT_TRUE(test::ReadTestFile(copy).contains("1 NAME Anna /Second/"));
+  EXPECT_EQ(test::ReadTestFile(path_), original);
 
   window_->controller().open(QString::fromStdString(CurrentDocument().file()));  // what Reload does
-  window_->controller().waitForLoad();
+  test::RunEventsUntil([&] { return !CurrentDocument().jobRunning(); });
   EXPECT_EQ(CurrentDocument().lines()[3], "1 NAME Anna /Second/");
 }
 
-// A language change during an analysis: before the new texts are in force the run has ended and
-// its results window is closed. Nothing loaded yet, German is in force: choosing English is a change.
+// A language change during an analysis: before the new texts are in force the run is told to stop
+// (it keeps the texts it was made with and ends by itself) and its results window is closed. Nothing loaded yet, German is in force: choosing English is a change.
 TEST_F(MainWindowTest, LanguageChangeEndsTheRunAndClosesItsWindowsFirst) {
   QTemporaryDir config;
   const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
@@ -730,11 +786,11 @@ TEST_F(MainWindowTest, LanguageChangeEndsTheRunAndClosesItsWindowsFirst) {
   const std::shared_ptr<AnalysisRun> run = results->run();
   ASSERT_NE(run, nullptr);
 
-  bool resultsOpenAtChange = true, runEndedAtChange = false;
+  bool resultsOpenAtChange = true, runStoppedAtChange = false;
   const Services saved = test::ChangeServices([&](Services& recording) {
     recording.language.languageApplied = [&] {
       resultsOpenAtChange = AnalysefensterOffen.load();
-      runEndedAtChange = run->Finished();
+      runStoppedAtChange = run->StopRequested();
     };
   });
   LanguageChooser chooser(config.path().toStdString());
@@ -744,8 +800,139 @@ TEST_F(MainWindowTest, LanguageChangeEndsTheRunAndClosesItsWindowsFirst) {
   QTest::mouseClick(chooser.pushButton1(), Qt::LeftButton);
   EXPECT_EQ(AktuelleSprache(), "English");
   EXPECT_FALSE(resultsOpenAtChange);
-  EXPECT_TRUE(runEndedAtChange);
+  EXPECT_TRUE(runStoppedAtChange);
   EXPECT_EQ(SingleWindow<ResultsWindow>::ifOpen(), nullptr);
+  EXPECT_TRUE(test::RunEventsUntil([&] { return run->Finished(); }));
   installServices(saved);
   qputenv("XDG_CONFIG_HOME", savedConfig);
+}
+
+namespace {
+// Records the text of every message box that shows while it lives and answers it with the button
+// captioned `caption`; looks every 20 ms.
+class BoxAnswerer {
+ public:
+  explicit BoxAnswerer(int caption) {
+    QObject::connect(&poll_, &QTimer::timeout, [this, caption] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) last_ = nullptr;
+      if (!box || box == last_) return;
+      last_ = box;
+      seen_.push_back(box->text());
+      for (QAbstractButton* button : box->buttons())
+        if (button->text().toStdString() == Text(caption)) button->click();
+    });
+    poll_.start(20);
+  }
+  const QStringList& seen() const { return seen_; }
+
+ private:
+  QTimer poll_;
+  QMessageBox* last_ = nullptr;
+  QStringList seen_;
+};
+
+// Ctrl+S as the user presses it, on the main window in front; its menu item saves as the program
+// binds it.
+void PressSave(MainWindow* window) {
+  const QMetaObject::Connection bound =
+      QObject::connect(ui::saveItem(), &QAction::triggered, [window] { window->controller().save(); });
+  window->show();
+  window->activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+  QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+  QObject::disconnect(bound);
+}
+}  // namespace
+
+// A save that cannot be written is reported as a failure of Window1/Sichern, and the user is told
+// which file was not written and the system's reason; the file stays whole.
+TEST_F(MainWindowTest, AFailedSaveNamesTheFileAndTheReason) {
+  enum class Fault { SizeLimit, WriteProtectedFile };
+  struct Case {
+    Fault fault;
+    const char* reason;
+  };
+  std::string text = "0 HEAD\n1 CHAR UTF-8\n";
+  for (int i = 0; i < 40; ++i) text += "0 @I" + std::to_string(i) + "@ INDI\n1 NAME Anna /Berg/\n";
+  text += "0 TRLR\n";
+  for (const Case& c : {Case{Fault::SizeLimit, "File too large"}, Case{Fault::WriteProtectedFile, "Permission denied"}}) {
+    QDir(dir_->path()).mkpath("f");
+    Load(text.c_str(), "f/doc.ged");
+    CurrentDocument().mutableLines().set(3, "1 NAME Anna /Changed/");
+    CurrentDocument().setChanged(true);
+    ResetErrorHandlerState();
+    test::FailureCollector failures;
+    std::vector<std::string> notices;
+    const Services saved = test::ChangeServices([&notices](Services& recording) {
+      recording.showNotice = [&notices](const std::string& shown, const std::string&) { notices.push_back(shown); };
+    });
+    {
+      std::optional<test::FileSizeLimit> limit;
+      std::optional<test::WriteProtectedFile> writeProtected;
+      if (c.fault == Fault::SizeLimit) limit.emplace(200);
+      else writeProtected.emplace(dir_->path().toStdString(), dir_->filePath("f").toStdString(), path_.toStdString());
+      PressSave(window_);
+    }
+    installServices(saved);
+    const std::string file = QDir::toNativeSeparators(path_).toStdString();
+    EXPECT_NE(std::find(notices.begin(), notices.end(), WithVars(Text(673), file, c.reason)), notices.end())
+        << c.reason << ": " << (notices.empty() ? std::string("no notice") : notices.front());
+    const auto reports = CurrentErrorHandlerState().lastErrors;
+    EXPECT_NE(std::find(reports.begin(), reports.end(), ErrorMessage("Window1/Sichern", "unkown error")), reports.end())
+        << c.reason;
+    EXPECT_EQ(failures.locations(), std::vector<std::string>{"Window1/Sichern"}) << c.reason;
+    FehlerHinweis().clear();
+    EXPECT_EQ(test::ReadTestFile(path_).toStdString(), text) << c.reason;
+    EXPECT_TRUE(CurrentDocument().changed()) << c.reason;
+    CurrentDocument().setChanged(false);
+  }
+}
+
+// After Save as the program knows the file it wrote: the header window and the results window show
+// it, and Ctrl+S writes it again without the question about the change to UTF-8.
+TEST_F(MainWindowTest, AfterSaveAsTheDocumentIsTheWrittenFile) {
+  Load("0 HEAD\n1 CHAR ANSEL\n0 @I1@ INDI\n1 NAME Anna /Berg/\n0 @I2@ INDI\n1 NAME Carl /Dorn/\n0 TRLR\n",
+       "original.ged");
+  window_->controller().startAnalysis();
+  ResultsWindow* results = SingleWindow<ResultsWindow>::ifOpen();
+  ASSERT_NE(results, nullptr);
+  showHeaderInfo();
+  QWidget* info = nullptr;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->objectName() == "info" && window->isVisible()) info = window;
+  ASSERT_NE(info, nullptr);
+  auto* charset = qobject_cast<QLabel*>(info->childAt(QPoint(170, 24)));
+  ASSERT_NE(charset, nullptr);
+  EXPECT_EQ(charset->text(), "ANSEL");
+
+  WhenModalShows([](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    if (!dialog) return;
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    name->selectAll();
+    QTest::keyClicks(name, "copy.ged");
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+  {
+    BoxAnswerer answer(15);  // "Speichern"
+    ASSERT_TRUE(window_->controller().saveAs());
+    EXPECT_EQ(answer.seen(), QStringList{QString::fromStdString(Text(17))});
+  }
+  const QString copy = dir_->filePath("copy.ged");
+  EXPECT_TRUE(test::ReadTestFile(copy).contains("1 CHAR UTF-8"));
+  EXPECT_EQ(charset->text(), "UTF-8");
+  EXPECT_TRUE(results->windowTitle().contains("copy.ged")) << results->windowTitle().toStdString();
+  EXPECT_TRUE(window_->windowTitle().contains("copy.ged"));
+
+  CurrentDocument().mutableLines().set(3, "1 NAME Anna /Second/");
+  CurrentDocument().setChanged(true);
+  {
+    BoxAnswerer answer(16);  // "Nicht sichern", were the question asked again
+    PressSave(window_);
+    EXPECT_TRUE(answer.seen().isEmpty()) << answer.seen().join("|").toStdString();
+  }
+  EXPECT_TRUE(test::ReadTestFile(copy).contains("1 NAME Anna /Second/"));
+  EXPECT_FALSE(CurrentDocument().changed());
+  info->close();
 }

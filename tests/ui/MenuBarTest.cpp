@@ -41,10 +41,12 @@ TEST(MenuBar, ItemsByNameWithKindsShortcutsAndHandlers) {
   EXPECT_THROW(menuItem("NoSuchItem"), std::out_of_range);
   EXPECT_EQ(programMenuBar(), programMenuBar());
 
-  int saved = 0;
-  addMenuHandler("AblageSichern", [&] { ++saved; return true; });
+  // The handler stays bound after the test: it must not point into the test's frame.
+  static int saved = 0;
+  const int before = saved;
+  addMenuHandler("AblageSichern", [] { ++saved; return true; });
   saveItem()->trigger();
-  EXPECT_EQ(saved, 1);
+  EXPECT_EQ(saved, before + 1);
 }
 
 TEST(Pictures, KeptOnceAndMissingOnesStayNull) {

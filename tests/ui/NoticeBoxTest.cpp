@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "TestApplication.h"
+#include "TestServices.h"
 
 #include <thread>
 
@@ -30,7 +31,7 @@ class NoticeBoxTest : public ::testing::Test {
     vnt::test::TestApplication();
     savedTexts_ = LanguageStrings();
     SetLanguages();
-    savedServices_ = installServices(ui::desktopServices());
+    savedServices_ = test::InstallServices(ui::desktopServices());
     FehlerHinweis().clear();
     // Closes every box as soon as it is shown, noting what it showed.
     closer_ = new QTimer;
@@ -48,7 +49,7 @@ class NoticeBoxTest : public ::testing::Test {
     delete closer_;
     installServices(std::move(savedServices_));
     FehlerHinweis().clear();
-    LanguageStrings() = savedTexts_;
+    EditLanguageStrings() = savedTexts_;
   }
 
   std::vector<SeenBox> seen_;
@@ -62,7 +63,7 @@ class NoticeBoxTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(NoticeBoxTest, ShowsAPlainCautionBoxWithTheLanguagesOk) {
-  LanguageStrings()[22] = "Einverstanden";
+  EditLanguageStrings()[22] = "Einverstanden";
   hinweis("Fehler in der Routine >Window1/Oeffnen\n(Fehlermeldung: <b>x</b>)");
   ASSERT_EQ(seen_.size(), 1u);
   EXPECT_EQ(seen_[0].text, "Fehler in der Routine >Window1/Oeffnen\n(Fehlermeldung: <b>x</b>)");
@@ -94,6 +95,6 @@ TEST_F(NoticeBoxTest, ClipboardTextFromAWorkerArrivesOnTheGuiThread) {
 TEST_F(NoticeBoxTest, QuittingEndsTheEventLoopWithTheGivenCode) {
   std::thread worker([] { QuitApplication(70); });
   worker.join();
-  QTimer::singleShot(5000, [] { QCoreApplication::exit(-1); });  // fail rather than hang
+  QTimer::singleShot(5000, test::TestScope(), [] { QCoreApplication::exit(-1); });  // fail rather than hang
   EXPECT_EQ(QApplication::exec(), 70);
 }

@@ -10,6 +10,7 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include "FailureWatch.h"
 #include "TestApplication.h"
 
 #include "core/Settings.h"
@@ -98,21 +99,31 @@ TEST_F(PersonWindowsTest, ChoosingSurnamesAndClickingPersons) {
   PersonListWindow* list = SingleWindow<PersonListWindow>::get();
   ASSERT_TRUE(WaitForIndex(list));
   const int h = list->rowHeight();
+  auto* surnames = list->findChild<QWidget*>("Canvas1");
+  auto* persons = list->findChild<QWidget*>("Canvas2");
+  ASSERT_NE(surnames, nullptr);
+  ASSERT_NE(persons, nullptr);
+  const auto click = [](QWidget* pane, int y) { QTest::mouseClick(pane, Qt::LeftButton, {}, QPoint(3, y)); };
   // The first surname can be chosen at once ("no choice" is -1, not 0).
-  list->chooseSurnameAt(1);
+  click(surnames, 1);
   EXPECT_EQ(list->chosenSurname(), 0);
   // "?" holds one person: the details window shows her at once.
   ASSERT_NE(SingleWindow<PersonDetailsWindow>::ifOpen(), nullptr);
   EXPECT_EQ(SingleWindow<PersonDetailsWindow>::ifOpen()->shownPerson(), 4);
   EXPECT_EQ(list->shownPerson(), 4);
   // A click below the last surname chooses nothing.
-  list->chooseSurnameAt(h * 10);
+  click(surnames, h * 10);
   EXPECT_EQ(list->chosenSurname(), 0);
-  list->chooseSurnameAt(h + 1);  // Berg: Anna, Karl
+  click(surnames, h + 1);  // Berg: Anna, Karl
   ASSERT_EQ(list->shownPersons().size(), 2u);
   EXPECT_EQ(list->shownPersons()[1].givenNames, "Anna ");  // "<" sorts before letters
-  list->clickPerson(3, h + 3);  // no press recorded here: a release far from (0, 0) is no click
+  // A press released a row further down is a drag, no click.
+  QTest::mousePress(persons, Qt::LeftButton, {}, QPoint(3, 3));
+  QTest::mouseRelease(persons, Qt::LeftButton, {}, QPoint(3, h + 3));
   EXPECT_EQ(list->shownPerson(), 4);
+  click(persons, h + 3);
+  EXPECT_EQ(list->shownPerson(), list->shownPersons()[1].person);
+  EXPECT_EQ(SingleWindow<PersonDetailsWindow>::ifOpen()->shownPerson(), list->shownPersons()[1].person);
 }
 
 TEST_F(PersonWindowsTest, FilterAndAllRebuildTheLists) {
@@ -247,8 +258,12 @@ TEST_F(PersonWindowsTest, DetailsShowTheWholeRecordAsPlainTextAndNavigate) {
   EXPECT_EQ(text("StaticText1"), "*");
   details->showPersonNamedIn(list->item(0)->text());  // a heading row leads nowhere
   EXPECT_EQ(details->shownPerson(), 3);
-  details->showPerson(0);  // names no person: nothing changes
-  details->showPerson(99);
+  {
+    test::FailureCollector failures;
+    details->showPerson(0);  // names no person: reported, nothing changes
+    details->showPerson(99);
+    EXPECT_EQ(failures.locations(), std::vector<std::string>(2, "InfoPerson/Aufbauen"));
+  }
   EXPECT_EQ(details->shownPerson(), 3);
   details->close();
   EXPECT_FALSE(InfoPersonOffen);

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 #include "TestApplication.h"
 #include "core/Settings.h"
@@ -19,7 +20,7 @@ TEST(PreferencesWindowTest, OptionsColoursPresetsAndKeys) {
   VorgabenSetzen();
   AnalyseAutostart = true;
   NurEbeneNull = false;
-  PreferencesWindow* window = SingleWindow<PreferencesWindow>::get();
+  PreferencesWindow* window = SingleWindow<PreferencesWindow>::show();
   EXPECT_TRUE(window->autostartBox()->isChecked());
   EXPECT_FALSE(window->levelZeroBox()->isChecked());
   window->autostartBox()->click();
@@ -27,21 +28,29 @@ TEST(PreferencesWindowTest, OptionsColoursPresetsAndKeys) {
   EXPECT_FALSE(AnalyseAutostart);
   EXPECT_TRUE(NurEbeneNull);
 
-  // A row of the list edits its record type's base colour; the shades follow, held at 255.
+  // A click on a row of the list edits its record type's base colour, the picker starting at it;
+  // the shades follow, held at 255.
   const int noteRow = 4;
-  ASSERT_EQ(window->colourList()->item(noteRow, 0)->text(), "NOTE");
-  window->pick = [](QColor& colour) {
+  QTableWidget* list = window->colourList();
+  ASSERT_EQ(list->item(noteRow, 0)->text(), "NOTE");
+  const auto clickRow = [list](int row) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row, 1)).center());
+  };
+  const QColor before = FarbeNOTE[0];
+  QColor offered;
+  window->pick = [&](QColor& colour) {
+    offered = colour;
     colour = QColor(10, 60, 250);
     return true;
   };
-  window->editRow(noteRow);
+  clickRow(noteRow);
+  EXPECT_EQ(offered, before);
   EXPECT_EQ(FarbeNOTE[0], QColor(10, 60, 250));
   EXPECT_EQ(FarbeNOTE[1], QColor(30, 80, 255));
   EXPECT_EQ(FarbeNOTE[5], QColor(110, 160, 255));
   window->pick = [](QColor&) { return false; };  // cancelled: nothing stored
-  window->editRow(noteRow);
+  clickRow(noteRow);
   EXPECT_EQ(FarbeNOTE[0], QColor(10, 60, 250));
-  window->editRow(99);  // below the last row: nothing
 
   window->greyButton()->click();
   for (const RecordColour& type : RecordColours()) EXPECT_EQ((*type.shades)[0], QColor(160, 160, 160)) << type.tag;

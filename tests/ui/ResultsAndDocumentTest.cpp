@@ -37,7 +37,7 @@ const char* kFixture =
 
 // Chooses the item captioned `caption` from the next popup menu as soon as it shows.
 void ChooseFromNextMenu(const QString& caption, bool* found) {
-  QTimer::singleShot(20, [caption, found] {
+  QTimer::singleShot(20, test::TestScope(), [caption, found] {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     if (!menu) {
       ChooseFromNextMenu(caption, found);
@@ -62,7 +62,7 @@ class ResultsAndDocumentTest : public ::testing::Test {
     path_ = dir_.filePath("ages.ged");
     test::WriteTestFile(path_, kFixture);
     main_->controller().open(path_);
-    main_->controller().waitForLoad();
+    test::RunEventsUntil([&] { return !CurrentDocument().jobRunning(); });
     ASSERT_EQ(CurrentDocument().fileName(), "ages.ged");
   }
   void TearDown() override {
@@ -155,4 +155,27 @@ TEST_F(ResultsAndDocumentTest, ARunStartedFromTheOptionsSeesEditedIdentifiers) {
   const RecordDictionary& individuals = CurrentDocument().recordIndex()->dictionary(RecordType::INDI);
   EXPECT_TRUE(individuals.contains("@I7@ INDI"));
   EXPECT_FALSE(individuals.contains("@I2@ INDI"));
+}
+
+// A click on a finding selects its line in the main window; the row's jump item selects it again
+// after the user has moved elsewhere.
+TEST_F(ResultsAndDocumentTest, AFindingsRowAndItsJumpSelectItsLineInTheMainWindow) {
+  ResultsWindow* window = AnalyseToEnd();
+  ASSERT_NE(window, nullptr);
+  const int row = ErrorRowOfLine(window, 18);
+  ASSERT_GE(row, 0);
+  QTableView* view = window->analyseListbox();
+  const QPoint at = view->visualRect(view->model()->index(row, kCheckColumn)).center();
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  RecordTableView* table = main_->recordTable();
+  EXPECT_EQ(table->selectedLine(), 17);
+
+  table->selectRow(table->recordModel()->index(0, 0));
+  ASSERT_EQ(table->selectedLine(), 0);
+  bool found = false;
+  ChooseFromNextMenu(QString::fromStdString(Text(73) + " 18"), &found);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(view->viewport(), &event);
+  EXPECT_TRUE(found);
+  EXPECT_EQ(table->selectedLine(), 17);
 }

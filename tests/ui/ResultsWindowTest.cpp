@@ -21,6 +21,7 @@
 #include <QTableView>
 #include <QTimer>
 
+#include "FailureWatch.h"
 #include "TestApplication.h"
 #include "TestServices.h"
 #include "analysis/AnalysisRun.h"
@@ -100,7 +101,7 @@ void ClickCell(QTableView* view, int row, int column, bool twice = false) {
 bool ChooseFromMenu(QTableView* view, int row, const QString& caption) {
   ClickCell(view, row, 0);
   bool found = false;
-  QTimer::singleShot(50, [&] {
+  QTimer::singleShot(50, test::TestScope(), [&] {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     if (!menu) return;
     for (QAction* action : menu->actions())
@@ -149,9 +150,117 @@ TEST_F(ResultsWindowTest, CorrectAllGoesOnOnlyWithItsAcceptButton) {
 
   test::ChangeServices([](Services& seam) { seam.confirmAll = [](const std::string&, const std::string&) { return true; }; });
   ASSERT_TRUE(ChooseFromMenu(window->analyseListbox(), 0, Q(75)));
+  EXPECT_TRUE(WaitFor([&] { return !window->bulkJobRunning(); }));
   EXPECT_EQ(CurrentDocument().lines()[2], "1 DATE 12 MAY 2000");
   EXPECT_TRUE(CurrentDocument().changed());
   EXPECT_EQ(window->analyseListbox()->model()->index(0, kResultColumn).data().toString().toStdString(), Text(68));
+}
+
+// "Correct all dates" walks the rows on a worker: the document keeps its lines while it runs,
+// Escape stops it mid-way (the window stays), and its end applies the rows walked so far in one
+// step, marked changed; rows not reached keep their lines.
+TEST_F(ResultsWindowTest, EscapeStopsCorrectAllMidWayAndItsPartIsAppliedInOneStep) {
+  constexpr int kPersons = 150000;
+  std::string text = "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n1 CHAR UTF-8\n";
+  for (int k = 1; k <= kPersons; ++k) text += "0 @I" + std::to_string(k) + "@ INDI\n1 BIRT\n2 DATE 12.5.1900\n";
+  text += "0 TRLR\n";
+  ASSERT_TRUE(CurrentDocument().setWelcomeText(text));
+  ResultsWindow* window = SingleWindow<ResultsWindow>::get();
+  window->radioButton2Action();
+  ASSERT_TRUE(WaitFor([&] { return !window->running(); }));
+  const std::size_t rows = window->lists().rowCount(ResultListKind::Errors);
+  ASSERT_GE(rows, static_cast<std::size_t>(kPersons));
+  const LineTable before = CurrentDocument().lines();
+  test::ChangeServices([](Services& seam) { seam.confirmAll = [](const std::string&, const std::string&) { return true; }; });
+
+  int first = 0;
+  while (!window->lists().isDateFinding(static_cast<std::size_t>(first))) ++first;
+  window->analyseListbox()->scrollTo(window->analyseListbox()->model()->index(first, 0));
+  ASSERT_TRUE(ChooseFromMenu(window->analyseListbox(), first, Q(75)));
+  ASSERT_TRUE(window->bulkJobRunning());
+  EXPECT_TRUE(CurrentDocument().lines().sharesDataWith(before));  // nothing written under the window
+  EXPECT_FALSE(CurrentDocument().changed());
+  QTest::keyClick(window->analyseListbox(), Qt::Key_Escape);
+  ASSERT_TRUE(WaitFor([&] { return !window->bulkJobRunning(); }));
+  EXPECT_EQ(SingleWindow<ResultsWindow>::ifOpen(), window);
+
+  std::size_t corrected = 0;
+  for (std::size_t row = 0; row < rows; ++row) corrected += window->lists().isCorrected(row) ? 1 : 0;
+  std::size_t changedLines = 0;
+  const LineTable& after = CurrentDocument().lines();
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t k = 0; k < after.size(); ++k)
+    if (after[k] != before[k]) {
+      ++changedLines;
+      EXPECT_EQ(after[k], "2 DATE 12 MAY 1900");
+    }
+  EXPECT_LT(corrected, static_cast<std::size_t>(kPersons));  // stopped before its end
+  EXPECT_EQ(changedLines, corrected);
+  EXPECT_EQ(CurrentDocument().changed(), corrected > 0);
+  EXPECT_EQ(window->analyseListbox()->model()->rowCount(), static_cast<int>(rows));
+}
+
+// The stop question of a running analysis closes when the run ends meanwhile: an answer that
+// comes after the end keeps the finished window.
+TEST_F(ResultsWindowTest, TheStopQuestionAfterTheRunHasEndedChangesNothing) {
+  std::string text = "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n1 CHAR UTF-8\n";
+  for (int k = 1; k <= 20000; ++k) text += "0 @I" + std::to_string(k) + "@ INDI\n1 BIRT\n2 DATE 12.5.1900\n";
+  text += "0 TRLR\n";
+  ASSERT_TRUE(CurrentDocument().setWelcomeText(text));
+  ResultsWindow* window = SingleWindow<ResultsWindow>::get();
+  window->radioButton2Action();
+  ASSERT_TRUE(window->running());
+  bool asked = false;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    asked = true;
+    QPointer<QMessageBox> open(box);
+    window->run()->Stop();
+    WaitFor([&] { return !window->running(); });
+    // The user's answer "Analyse abbrechen", given after the end.
+    if (open)
+      for (QAbstractButton* button : open->buttons())
+        if (button->text() == Q(83)) button->click();
+  });
+  QTest::keyClick(window, Qt::Key_Escape);
+  EXPECT_TRUE(asked);
+  EXPECT_FALSE(window->running());
+  EXPECT_EQ(SingleWindow<ResultsWindow>::ifOpen(), window);
+}
+
+TEST_F(ResultsWindowTest, ASingleRepairKeepsTheSelectionAndARefusedOneBeeps) {
+  std::string text = kFixture;
+  text.insert(text.find("0 TRLR"), "1 BIRT\n2 DATE Mai 1900\n2 AGE abt. 3\n");
+  ASSERT_TRUE(CurrentDocument().setWelcomeText(text));
+  ResultsWindow* window = RunToEnd();
+  int beeps = 0;
+  test::ChangeServices([&beeps](Services& seam) { seam.beep = [&beeps] { ++beeps; }; });
+  QTableView* list = window->analyseListbox();
+  auto rowOfLine = [window](long long line) {
+    for (std::size_t row = 0; row < window->lists().rowCount(ResultListKind::Errors); ++row)
+      if (window->lists().lineNumber(ResultListKind::Errors, row) == line) return static_cast<int>(row);
+    return -1;
+  };
+  const int dateRow = rowOfLine(14);
+  const int ageRow = rowOfLine(15);
+  ASSERT_GE(dateRow, 0);
+  ASSERT_GE(ageRow, 0);
+
+  ASSERT_TRUE(ChooseFromMenu(list, dateRow, Q(74)));
+  EXPECT_EQ(CurrentDocument().lines()[13], "2 DATE MAY 1900");
+  EXPECT_EQ(list->model()->index(dateRow, kResultColumn).data().toString().toStdString(), Text(68));
+  EXPECT_EQ(list->currentIndex().row(), dateRow);
+  EXPECT_TRUE(list->selectionModel()->isRowSelected(dateRow, {}));
+  EXPECT_EQ(beeps, 0);
+
+  // "abt. 3" makes no age: the line stays, the program beeps, the row stays chosen.
+  ASSERT_TRUE(ChooseFromMenu(list, ageRow, Q(502)));
+  EXPECT_EQ(CurrentDocument().lines()[14], "2 AGE abt. 3");
+  EXPECT_EQ(list->model()->index(ageRow, kResultColumn).data().toString().toStdString(), Text(63));
+  EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(list->currentIndex().row(), ageRow);
+  EXPECT_TRUE(list->selectionModel()->isRowSelected(ageRow, {}));
 }
 
 TEST_F(ResultsWindowTest, AFailingMenuCommandReportsItsCaption) {
@@ -165,7 +274,9 @@ TEST_F(ResultsWindowTest, AFailingMenuCommandReportsItsCaption) {
       throw std::runtime_error("no confirmation");
     };
   });
+  test::FailureCollector failures;
   ASSERT_TRUE(ChooseFromMenu(window->analyseListbox(), 0, Q(75)));
+  EXPECT_EQ(failures.seen().size(), 1u);
   const auto errors = CurrentErrorHandlerState().lastErrors;
   ASSERT_FALSE(errors.empty());
   EXPECT_NE(errors.back().find("Analyse/AnalyseListbox/ContextualMenuAction; Hititem.Text='" + Text(75) + "'"),
@@ -246,7 +357,7 @@ TEST_F(ResultsWindowTest, ClosingByCodeStopsTheRunWithoutAsking) {
   ASSERT_TRUE(window->running());
   std::shared_ptr<AnalysisRun> run = window->run();
   bool asked = false;
-  QTimer::singleShot(0, [&asked] {
+  QTimer::singleShot(0, test::TestScope(), [&asked] {
     if (QWidget* modal = QApplication::activeModalWidget()) {
       asked = true;
       modal->close();

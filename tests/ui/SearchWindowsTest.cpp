@@ -1,15 +1,18 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDropEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -46,6 +49,36 @@ const char* kFamily =
     "0 @F1@ FAM\n1 HUSB @I2@\n1 WIFE @I1@\n"
     "0 TRLR\n";
 
+// A pattern that costs a few milliseconds on every line holding "#" but not ending in it, so a
+// search over a few hundred such lines runs long enough to act on it meanwhile.
+constexpr const char* kSlowPattern = "(.?){14}.{10}#$";
+constexpr const char* kSlowHit = "0 @N0@ NOTE the very last note ends in #";
+// `costly` such lines after the header, then (line costly + 2) the one line the pattern matches.
+std::string SlowDocument(int costly) {
+  std::string text = "0 HEAD\n1 CHAR UTF-8\n";
+  for (int k = 1; k <= costly; ++k)
+    text += "0 @N" + std::to_string(k) + "@ NOTE number #" + std::to_string(k) + " of the list of people here\n";
+  return text + kSlowHit + "\n0 TRLR\n";
+}
+
+// Closes every modal window that shows while it lives, and counts them.
+class ModalWatch {
+ public:
+  ModalWatch() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        ++shown;
+        modal->close();
+      }
+    });
+    timer_.start(20);
+  }
+  int shown = 0;
+
+ private:
+  QTimer timer_;
+};
+
 QWidget* TopLevel(const char* name) {
   for (QWidget* window : QApplication::topLevelWidgets())
     if (window->objectName() == QLatin1String(name) && window->isVisible()) return window;
@@ -70,6 +103,8 @@ class SearchWindowsTest : public ::testing::Test {
     });
   }
   void TearDown() override {
+    if (SearchRunning()) QTest::keyClick(window_, Qt::Key_Escape);  // a test that ended early
+    WaitForSearch();
     for (QWidget* window : QApplication::topLevelWidgets())
       if (window != window_ && window->isVisible()) window->close();
     QApplication::processEvents();
@@ -81,7 +116,7 @@ class SearchWindowsTest : public ::testing::Test {
     const QString path = dir_->filePath(name);
     test::WriteTestFile(path, text);
     window_->controller().open(path);
-    window_->controller().waitForLoad();
+    test::RunEventsUntil([&] { return !CurrentDocument().jobRunning(); });
     ASSERT_EQ(CurrentDocument().fileName(), name);
   }
   // The search window as the search tool button shows it.
@@ -96,15 +131,23 @@ class SearchWindowsTest : public ::testing::Test {
     Child<QLineEdit>(search, "TextField1")->setText(text);
     Child<QLineEdit>(search, "TextField2")->setText(replacement);
   }
-  static void Press(QWidget* search, const char* button) { Child<QPushButton>(search, button)->click(); }
-  // Types `text` over the whole search field and clicks `button`, as a user does.
+  // Clicks `button` and waits for the search it started.
+  static void Press(QWidget* search, const char* button) {
+    Child<QPushButton>(search, button)->click();
+    WaitForSearch();
+  }
+  // Types `text` over the whole search field and clicks `button`, as a user does; the search it
+  // started has ended when this returns.
   static void TypeAndClick(QWidget* search, const QString& text, const char* button) {
     auto* field = Child<QLineEdit>(search, "TextField1");
     field->selectAll();
     QTest::keyClicks(field, text);
     auto* pushButton = Child<QPushButton>(search, button);
     QTest::mouseClick(pushButton, Qt::LeftButton, {}, pushButton->rect().center());
+    WaitForSearch();
   }
+  static bool SearchRunning() { return mainWindow()->controller().searchRunning(); }
+  static void WaitForSearch() { ASSERT_TRUE(test::RunEventsUntil([] { return !SearchRunning(); })); }
   // Runs `answer` on the first modal message box that shows while `act` runs, however slow the
   // machine; a box that `answer` leaves open is then accepted.
   static void AnswerMessageBox(const std::function<void()>& act, const std::function<void(QMessageBox*)>& answer) {
@@ -165,7 +208,7 @@ TEST_F(SearchWindowsTest, HitListScrollsTheTextAreaToTheHitsLine) {
   QWidget* search = OpenSearch();
   SetSearch(search, "NEEDLE", QString(), false);
   Press(search, "PushButton2");
-  EXPECT_FALSE(search->isVisible());  // a finished listing closes the search window
+  EXPECT_EQ(TopLevel("Suchfenster"), nullptr);  // a finished listing closes the search window
   QWidget* list = TopLevel("ZeigeAlle");
   ASSERT_NE(list, nullptr);
   auto* hits = Child<QListView>(list, "FundstellenListBox");
@@ -207,7 +250,8 @@ TEST_F(SearchWindowsTest, ReplaceAllThatChangedLinesStopsTheWorkAndRebuildsTheTa
   SetSearch(search, "@I1@", "@I9@", false);
   Press(search, "PushButton4");
   EXPECT_TRUE(run->StopRequested());
-  EXPECT_TRUE(run->Finished());  // joined before the press returned
+  // Told to stop, not joined: the run works on its own snapshot and ends by itself.
+  EXPECT_TRUE(test::RunEventsUntil([&] { return run->Finished(); }));
   QApplication::processEvents();
   EXPECT_TRUE(notices_.empty());  // plain mode says nothing
   EXPECT_TRUE(CurrentDocument().changed());
@@ -234,7 +278,7 @@ TEST_F(SearchWindowsTest, ReplaceAllIsRefusedWhileALoadIsBusy) {
   test::WriteTestFile(other, "0 HEAD\n0 @F1@ FAM\n0 TRLR\n");
   AnswerMessageBox([&] {
                      window_->controller().open(other);
-                     window_->controller().waitForLoad();
+                     test::RunEventsUntil([&] { return !CurrentDocument().jobRunning(); });
                    },
                    [&](QMessageBox* box) {
                      EXPECT_TRUE(window_->controller().busy());
@@ -255,7 +299,7 @@ TEST_F(SearchWindowsTest, SearchFieldComesBackWithTheLastTermUsed) {
   TypeAndClick(search, "anna", "PushButton1");
   EXPECT_EQ(window_->recordTable()->selectedLine(), 3);
   TypeAndClick(search, "carl", "PushButton2");  // a finished listing closes the window
-  ASSERT_FALSE(search->isVisible());
+  ASSERT_EQ(TopLevel("Suchfenster"), nullptr);
   QApplication::processEvents();
 
   search = OpenSearch();
@@ -264,15 +308,17 @@ TEST_F(SearchWindowsTest, SearchFieldComesBackWithTheLastTermUsed) {
   EXPECT_EQ(field->selectedText(), "carl");
   TypeAndClick(search, "dorn", "PushButton4");  // replace-all: no hit, the window stays
   QTest::keyClick(field, Qt::Key_Escape);
-  ASSERT_FALSE(search->isVisible());
+  ASSERT_EQ(TopLevel("Suchfenster"), nullptr);
   QApplication::processEvents();
   EXPECT_EQ(Child<QLineEdit>(OpenSearch(), "TextField1")->text(), "dorn");
 }
 
-// Find next and the list of all hits use one engine: a pattern over the engine's limits is
-// reported as a limit by both, not as a bad pattern, and find next stays where it was.
-TEST_F(SearchWindowsTest, FindNextAndShowAllReportALimitAlike) {
-  Load(("0 HEAD\n1 CHAR UTF-8\n0 @N1@ NOTE " + std::string(40, 'a') + "!\n0 TRLR\n").c_str());
+// Find next, the list of all hits and replace-all use one engine: a valid pattern over the
+// engine's limits is reported as a search stopped at its limit (text 670), never as a bad
+// pattern, and nothing moves or changes.
+TEST_F(SearchWindowsTest, ALimitIsReportedAsAStoppedSearchByEveryAction) {
+  const std::string costly = "0 @N1@ NOTE " + std::string(40, 'a') + "!";
+  Load(("0 HEAD\n1 CHAR UTF-8\n" + costly + "\n0 TRLR\n").c_str());
   QWidget* search = OpenSearch();
   Child<QCheckBox>(search, "CheckBox1")->setChecked(true);
   window_->controller().setFindPosition(0);
@@ -282,10 +328,117 @@ TEST_F(SearchWindowsTest, FindNextAndShowAllReportALimitAlike) {
   EXPECT_EQ(window_->controller().findPosition(), 0);
   AnswerMessageBox([&] { TypeAndClick(search, "(a+)+$", "PushButton2"); },
                    [&](QMessageBox* box) { showAll = box->text() + "|" + box->informativeText(); });
-  EXPECT_TRUE(findNext.startsWith(T(25) + "|")) << findNext.toStdString();
-  EXPECT_FALSE(findNext.endsWith(T(26))) << findNext.toStdString();
-  EXPECT_EQ(findNext, showAll);
+  EXPECT_EQ(findNext, T(670) + "|");
+  EXPECT_EQ(showAll, findNext);
   EXPECT_TRUE(search->isVisible());
+
+  TypeAndClick(search, "(a+)+$", "PushButton4");
+  EXPECT_EQ(notices_, (std::vector<std::string>{Text(670), "Es wurden 0 Zeilen verändert."}));
+  EXPECT_EQ(Line(2), costly);
+  EXPECT_FALSE(CurrentDocument().changed());
+}
+
+// Find next scans on a worker: the window answers keys meanwhile, and opening another document
+// (File → Open, a chosen file, Reload, a drop), Save and Analyse are refused while it runs; its
+// hit then shows in the document it scanned.
+TEST_F(SearchWindowsTest, OpeningDuringARunningFindNextIsRefusedAndItsHitShowsInItsDocument) {
+  Load(SlowDocument(300), "slow.ged");
+  const QString slow = dir_->filePath("slow.ged");
+  const QByteArray slowBytes = test::ReadTestFile(slow);
+  const QString other = dir_->filePath("other.ged");
+  test::WriteTestFile(other, "0 HEAD\n0 @F1@ FAM\n0 TRLR\n");
+  ModalWatch dialogs;  // the open dialog of a command that was not refused
+
+  QWidget* search = OpenSearch();
+  Child<QCheckBox>(search, "CheckBox1")->setChecked(true);
+  auto* field = Child<QLineEdit>(search, "TextField1");
+  field->selectAll();
+  QTest::keyClicks(field, kSlowPattern);
+  QTest::keyClick(field, Qt::Key_Return);
+  ASSERT_TRUE(SearchRunning());
+  QTest::keyClick(field, 'x');  // shows at once, not after the scan
+  EXPECT_EQ(field->text(), QString(kSlowPattern) + "x");
+  QTest::keyClick(field, Qt::Key_Backspace);
+
+  window_->controller().open();  // File → Open
+  window_->controller().open(other);
+  window_->controller().reload();
+  test::DropFile(window_, other);
+  window_->controller().save();
+  window_->controller().startAnalysis();
+  EXPECT_TRUE(SearchRunning());
+  WaitForSearch();
+  QApplication::processEvents();
+
+  EXPECT_EQ(dialogs.shown, 0);
+  EXPECT_EQ(CurrentDocument().fileName(), "slow.ged");
+  EXPECT_TRUE(window_->windowTitle().contains("slow.ged"));
+  EXPECT_EQ(window_->recordTable()->selectedLine(), 302);
+  EXPECT_EQ(Line(302), kSlowHit);
+  EXPECT_EQ(window_->controller().findPosition(), 303);
+  EXPECT_EQ(test::ReadTestFile(slow), slowBytes);
+  EXPECT_EQ(SingleWindow<ResultsWindow>::ifOpen(), nullptr);
+  EXPECT_TRUE(notices_.empty());
+}
+
+// Escape, pressed in any window, stops a running find next, listing or replacement long before
+// its work limit; the stopped search shows nothing, lists nothing and replaces nothing.
+TEST_F(SearchWindowsTest, EscapeStopsARunningSearchAndItsEndChangesNothing) {
+  Load(SlowDocument(3000), "slow.ged");
+  ModalWatch boxes;  // the limit's box, were the search not stopped
+  struct Case {
+    const char* name;
+    const char* button;
+    std::function<QWidget*(QWidget* search)> escapeIn;
+  };
+  const std::vector<Case> cases = {
+      {"find next", "PushButton1", [this](QWidget*) -> QWidget* { return window_->recordTable(); }},
+      {"show all", "PushButton2", [](QWidget*) { return TopLevel("ZeigeAlle"); }},
+      {"replace all", "PushButton4", [](QWidget* search) -> QWidget* { return Child<QLineEdit>(search, "TextField2"); }},
+  };
+  for (const Case& c : cases) {
+    QWidget* search = OpenSearch();
+    SetSearch(search, kSlowPattern, "X", true);
+    window_->controller().setFindPosition(0);
+    const std::int64_t selected = window_->recordTable()->selectedLine();
+    Child<QPushButton>(search, c.button)->click();
+    ASSERT_TRUE(SearchRunning()) << c.name;
+    QTest::qWait(200);  // into the scan
+    ASSERT_TRUE(SearchRunning()) << c.name;
+    QWidget* target = c.escapeIn(search);
+    ASSERT_NE(target, nullptr) << c.name;
+    QTest::keyClick(target, Qt::Key_Escape);
+    EXPECT_TRUE(test::RunEventsUntil([] { return !SearchRunning(); })) << c.name;
+    WaitForSearch();
+    QApplication::processEvents();
+
+    EXPECT_EQ(boxes.shown, 0) << c.name;
+    EXPECT_TRUE(notices_.empty()) << c.name;
+    EXPECT_EQ(window_->controller().findPosition(), 0) << c.name;
+    EXPECT_EQ(window_->recordTable()->selectedLine(), selected) << c.name;
+    EXPECT_EQ(TopLevel("ZeigeAlle"), nullptr) << c.name;  // no listing filled it again
+    EXPECT_EQ(Line(3002), kSlowHit) << c.name;
+    EXPECT_FALSE(CurrentDocument().changed()) << c.name;
+    if (QWidget* open = TopLevel("Suchfenster")) open->close();
+  }
+}
+
+// A cell edit while replace-all plans on its snapshot is refused, so the plan written at the end
+// still fits the lines and no edit is lost under it.
+TEST_F(SearchWindowsTest, ACellEditWhileReplaceAllRunsIsRefused) {
+  Load(SlowDocument(300), "slow.ged");
+  QWidget* search = OpenSearch();
+  SetSearch(search, kSlowPattern, "X", true);
+  Child<QPushButton>(search, "PushButton4")->click();
+  ASSERT_TRUE(SearchRunning());
+  auto* model = window_->recordTable()->recordModel();
+  const QModelIndex row = model->index(301, 0);
+  ASSERT_EQ(model->lineOf(row), 302);
+  model->setData(row, QString("0 @N0@ NOTE edited meanwhile, now ends in #"), Qt::EditRole);
+  EXPECT_EQ(Line(302), kSlowHit);
+  WaitForSearch();
+  EXPECT_EQ(Line(302), "0 @N0@ NOTE theX");  // the match: 14 optional and 10 characters before "#"
+  EXPECT_TRUE(CurrentDocument().changed());
 }
 
 // Extra height of the hit-list window goes to the list; the text area keeps its height.

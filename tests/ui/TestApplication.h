@@ -2,17 +2,30 @@
 // The one QApplication of the widget tests, made on first use (offscreen platform, set by CTest).
 #include <QApplication>
 #include <QByteArrayView>
+#include <QElapsedTimer>
+#include <functional>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
+#include <QUrl>
 #include <QString>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "core/Settings.h"
 #include "core/TextTable.h"
 #include "app/App.h"
 #include "core/Services.h"
+#include "TestServices.h"
 
 namespace vnt::test {
+
+// An object that lives as long as the running test (TestIsolation.cpp): the timers a test starts
+// for itself (answering a box, a watchdog) take it as their context, so that one left waiting
+// never acts in a later test.
+QObject* TestScope();
 
 inline QApplication& TestApplication() {
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return *app;
@@ -38,13 +51,39 @@ inline void WriteTestFile(const QString& path, QByteArrayView bytes) {
   ASSERT_EQ(file.write(bytes.data(), bytes.size()), bytes.size()) << path.toStdString();
 }
 
+// The bytes of the file `path`; empty when it cannot be read.
+inline QByteArray ReadTestFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The file `path` dragged onto `window` and dropped there, as a real drag: the window is entered
+// first. What the drop starts runs from the event loop.
+inline void DropFile(QWidget* window, const QString& path) {
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(path)});
+  QDragEnterEvent enter(QPoint(20, 120), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &enter);
+  QDropEvent drop(QPointF(20, 120), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &drop);
+}
+
+// Lets the events run until `done` holds (at most ten seconds); whether it holds.
+inline bool RunEventsUntil(const std::function<bool()>& done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < 10000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+  return done();
+}
+
 // What every window test starts from: the application, the built-in texts, the default settings,
 // and the services the windows give the core (no boxes, clipboard, web handler or quitting).
 inline void ResetProgramState() {
   TestApplication();
   SetLanguages();
   VorgabenSetzen();
-  installServices(app::windowServices());
+  InstallServices(app::windowServices());
 }
 
 }  // namespace vnt::test

@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "FailureWatch.h"
 #include "TestApplication.h"
 #include "core/Settings.h"
 #include "ui/platform/WindowPlacement.h"
@@ -102,10 +103,12 @@ TEST_F(WindowPlacementTest, SlotMinusOneCentresOnTheMainScreen) {
 TEST_F(WindowPlacementTest, SlotOutsideTheTablesLeavesTheWindowAsItWas) {
   QWidget window;
   window.setGeometry(30, 40, 300, 200);
+  vnt::test::FailureCollector failures;
   vnt::ui::restoreWindowPosition(&window, 64);
   vnt::ui::restoreWindowPosition(&window, -2);
   vnt::ui::restoreWindowPosition(nullptr, 0);
   EXPECT_EQ(window.geometry(), QRect(30, 40, 300, 200));
+  EXPECT_EQ(failures.locations(), std::vector<std::string>(3, "FensterpositionSetzen"));
 }
 
 TEST_F(WindowPlacementTest, StoringWritesTheSlotAndPlacingRestoresIt) {

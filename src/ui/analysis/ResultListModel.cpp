@@ -88,6 +88,11 @@ void ResultListModel::appended(std::size_t added) {
   endInsertRows();
 }
 
+void ResultListModel::rowChanged(std::size_t row) {
+  if (row >= static_cast<std::size_t>(rows_)) return;
+  emit dataChanged(index(static_cast<int>(row), 0), index(static_cast<int>(row), columnCount() - 1));
+}
+
 void ResultListModel::refresh() {
   beginResetModel();
   rows_ = static_cast<int>(lists_.rowCount(kind_));

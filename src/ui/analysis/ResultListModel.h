@@ -25,6 +25,8 @@ class ResultListModel : public QAbstractTableModel {
   // The lists changed under the model: `added` rows were appended at the end, or everything.
   void appended(std::size_t added);
   void refresh();
+  // The cells of one row changed in place: selection and current row stay.
+  void rowChanged(std::size_t row);
 
  private:
   ResultLists& lists_;

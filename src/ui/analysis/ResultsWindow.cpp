@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -19,6 +21,7 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <atomic>
 #include <utility>
 
 #include "analysis/AnalysisRun.h"
@@ -33,7 +36,7 @@
 #include "platform/Platform.h"
 #include "ui/analysis/ProgressWindow.h"
 #include "ui/analysis/ResultListModel.h"
-#include "ui/main/MainWindow.h"
+#include "ui/main/DocumentController.h"
 #include "ui/language/GedcomLNoteWindow.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/UiPlatform.h"
@@ -73,6 +76,18 @@ class CommentColumnDelegate : public QStyledItemDelegate {
   QTableView* view_;
 };
 
+// A repair writes the document's lines: refused with the beep while a job holds the document;
+// otherwise the runs on the document are told to stop, as for every other writer.
+bool mayWriteDocument() {
+  if (DocumentController* document = openDocumentController()) return document->mayChangeDocument();
+  if (CurrentDocument().jobRunning()) {
+    QApplication::beep();
+    return false;
+  }
+  stopDocumentWork();
+  return true;
+}
+
 QTableView* makeList(QWidget* parent) {
   auto* view = new QTableView(parent);
   view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -109,8 +124,23 @@ ResultsWindow::ResultsWindow()
   show();
 }
 
+// A walk over all rows: the lists and lines it works on, what stops it, and whether it wrote.
+struct ResultsWindow::BulkJob {
+  ResultAction action = ResultAction::RepairAllDates;
+  std::string location;        // the menu command's, for a failure on the worker
+  int checkAddendum = 0;
+  ResultLists lists;           // the window's lists as the walk started
+  LineTable lines;             // the document's lines, written by the walk
+  LineTable startedFrom;       // the lines as they were, to see that the document kept them
+  std::atomic<bool> linesChanged{false};
+  std::stop_source stop;       // a close of the window or a quit
+  std::stop_token escape;
+};
+
 ResultsWindow::~ResultsWindow() {
   if (run_) run_->Stop();
+  if (bulk_) bulk_->stop.request_stop();
+  if (bulkWorker_.joinable()) bulkWorker_.join();
 }
 
 void ResultsWindow::buildControls() {
@@ -281,7 +311,17 @@ bool ResultsWindow::running() const { return run_ && wheel_ && wheel_->isVisible
 
 void ResultsWindow::startNewAnalysis() {
   guarded("Analyse/StartNewAnalyse", [&] {
-    if (MainWindow* main = openMainWindow(); main && !main->controller().makeDictionariesCurrent()) return;
+    // A job on the document (a load, a build, a walk over all rows) holds it: no run now.
+    if (CurrentDocument().jobRunning()) {
+      QApplication::beep();
+      return;
+    }
+    QPointer<ResultsWindow> self(this);
+    if (DocumentController* document = openDocumentController();
+        document && !document->makeDictionariesCurrent([self] {
+          if (self) self->startNewAnalysis();
+        }))
+      return;
     // The previous run stops; its late findings go nowhere, since the lists now read the new run.
     if (run_) run_->Stop();
     lists_.clear();
@@ -322,7 +362,9 @@ void ResultsWindow::dropRunSignals() {
 
 void ResultsWindow::showRunChanges(unsigned /*changes*/) {
   guarded("Analyse/RunChanged", [&] {
-    if (!run_) return;
+    // A walk over all rows works on a copy of the lists: what the run recorded meanwhile is taken
+    // once the walk's lists are back.
+    if (!run_ || bulk_) return;
     const ResultLists::Batch batch = lists_.take();
     errors_->appended(batch.errorsAdded);
     notes_->appended(batch.notesAdded);
@@ -336,6 +378,8 @@ void ResultsWindow::showRunChanges(unsigned /*changes*/) {
 }
 
 void ResultsWindow::closingFinding() {
+  // The run has ended: a stop question still open has nothing left to stop.
+  if (stopQuestion_) stopQuestion_->reject();
   const int errors = run_->errorCount.load();
   const auto notes = static_cast<long long>(lists_.rowCount(ResultListKind::Notes));
   tabs_->setTabText(0, uiText(63) + " (" + QString::number(errors) + ")");
@@ -400,8 +444,8 @@ void ResultsWindow::startFromHeader(const std::string& title, bool version55, bo
 // Rows and menus
 
 void ResultsWindow::rowSelected(ResultListKind kind, std::size_t row) {
-  if (MainWindow* main = openMainWindow())
-    main->goToLine(QString::number(lists_.lineNumber(kind, row) - 1));
+  if (DocumentController* document = openDocumentController())
+    document->showLine(lists_.lineNumber(kind, row) - 1, false);
 }
 
 void ResultsWindow::showMenu(ResultListKind kind, const QPoint& at) {
@@ -438,7 +482,7 @@ LineEdits ResultsWindow::documentEdits(bool* linesChanged, std::function<bool()>
 }
 
 void ResultsWindow::rebuildMainTable() {
-  if (MainWindow* main = openMainWindow()) main->controller().rebuildTable();
+  if (DocumentController* document = openDocumentController()) document->rebuildTable();
 }
 
 void ResultsWindow::menuAction(ResultListKind kind, std::optional<std::size_t> row, const ResultMenuItem& item) {
@@ -449,19 +493,8 @@ void ResultsWindow::menuAction(ResultListKind kind, std::optional<std::size_t> r
   const ResultAction action = item.action;
   guarded(location.c_str(), [&] {
     ResultListModel* model = kind == ResultListKind::Errors ? errors_ : notes_;
-    // A long walk keeps the windows alive and stops on Escape.
-    QElapsedTimer clock;
-    clock.start();
-    const EscapeStop escape;
-    auto goOn = [&clock, stop = escape.token()] {
-      if (clock.elapsed() >= 1000) {
-        platform::LetEventsRun(50);
-        clock.restart();
-      }
-      return !stop.stop_requested();
-    };
-    // The main table is rebuilt after a bulk action also when it ends half-way, and only when a
-    // line changed: a repair that changed nothing leaves the user's open records as they are.
+    // The main table is rebuilt after a repair only when a line changed: a repair that changed
+    // nothing leaves the user's open records as they are.
     struct Rebuild {
       ResultsWindow* self;
       bool armed = false;
@@ -470,79 +503,63 @@ void ResultsWindow::menuAction(ResultListKind kind, std::optional<std::size_t> r
         if (armed && linesChanged) self->rebuildMainTable();
       }
     } rebuild{this};
-    // The list shows what a walk did also when it ends half-way.
-    struct Refresh {
-      ResultListModel* model;
-      bool armed = false;
-      ~Refresh() {
-        if (armed) model->refresh();
-      }
-    } refresh{model};
-
     switch (action) {
       case ResultAction::Copy:
         setClipboardText(toQString(lists_.copyText(kind)));
         break;
       case ResultAction::Jump:
         if (row)
-          if (MainWindow* main = mainWindow()) {
-            main->goToLine(QString::number(lists_.lineNumber(kind, *row) - 1));
-            showInFront(main);
-          }
+          if (DocumentController* document = openDocumentController())
+            document->showLine(lists_.lineNumber(kind, *row) - 1, true);
         break;
       case ResultAction::RepairDate:
       case ResultAction::RepairAge: {
-        if (!row) break;
+        if (!row || !mayWriteDocument()) break;
         rebuild.armed = true;
         LineEdits edits = documentEdits(&rebuild.linesChanged);
-        if (action == ResultAction::RepairDate)
-          lists_.repairDate(*row, edits);
-        else
-          lists_.repairAge(*row, edits, run_ ? run_->Config().CheckAddendum : 0);
-        model->refresh();
+        const ResultLists::Outcome outcome = action == ResultAction::RepairDate
+                                                 ? lists_.repairDate(*row, edits)
+                                                 : lists_.repairAge(*row, edits, run_ ? run_->Config().CheckAddendum : 0);
+        // The row changes in place, so the list keeps its selection and current row. A refusal
+        // beeps; a failure has been reported by the repair.
+        if (outcome == ResultLists::Outcome::Done)
+          model->rowChanged(*row);
+        else if (outcome != ResultLists::Outcome::Failed && services()->beep)
+          services()->beep();
         break;
       }
       case ResultAction::RepairAllDates:
       case ResultAction::RepairAllAges: {
+        if (CurrentDocument().jobRunning()) {
+          QApplication::beep();
+          break;
+        }
         const bool dates = action == ResultAction::RepairAllDates;
         const auto installed = services();
         if (!installed->confirmAll || !installed->confirmAll(Text(dates ? 76 : 504), Text(dates ? 77 : 505))) break;
-        rebuild.armed = true;
-        LineEdits edits = documentEdits(&rebuild.linesChanged, goOn);
-        refresh.armed = true;
-        if (dates)
-          lists_.repairAllDates(edits);
-        else
-          lists_.repairAllAges(edits, run_ ? run_->Config().CheckAddendum : 0);
+        startBulkJob(action, location);
         break;
       }
       case ResultAction::RemoveBlanks: {
-        if (!row) break;
+        if (!row || !mayWriteDocument()) break;
         const long long line = lists_.lineNumber(kind, *row);
         LineEdits edits = documentEdits(&rebuild.linesChanged);
         if (lists_.removeTrailingBlanks(*row, edits) == ResultLists::Outcome::Done) {
           model->refresh();
-          // The main table reads its text when it paints: select the line and show the new text.
-          if (MainWindow* main = openMainWindow()) {
-            main->goToLine(QString::number(line - 1));
-            main->recordTable()->viewport()->update();
-          }
+          // Select the line in the main table, which shows its new text.
+          if (DocumentController* document = openDocumentController()) document->showLine(line - 1, false);
         }
         break;
       }
-      case ResultAction::RemoveAllBlanks: {
-        rebuild.armed = true;
-        LineEdits edits = documentEdits(&rebuild.linesChanged, goOn);
-        refresh.armed = true;
-        lists_.removeAllTrailingBlanks(edits);
+      case ResultAction::RemoveAllBlanks:
+        startBulkJob(action, location);
         break;
-      }
       case ResultAction::HideTag:
         if (row) lists_.hideTag(lists_.rowTag(*row));
         model->refresh();
         break;
       case ResultAction::RemoveTagLines: {
-        if (!row) break;
+        if (!row || !mayWriteDocument()) break;
         const std::string tag = lists_.rowTag(*row);
         rebuild.armed = true;
         LineEdits edits = documentEdits(&rebuild.linesChanged);
@@ -559,6 +576,82 @@ void ResultsWindow::menuAction(ResultListKind kind, std::optional<std::size_t> r
   });
 }
 
+void ResultsWindow::startBulkJob(ResultAction action, std::string location) {
+  Document& doc = CurrentDocument();
+  if (!doc.beginJob()) {
+    QApplication::beep();
+    return;
+  }
+  auto job = std::make_shared<BulkJob>();
+  job->action = action;
+  job->location = std::move(location);
+  job->checkAddendum = run_ ? run_->Config().CheckAddendum : 0;
+  // The runs on the document stop as for every writer; the walk's end takes what they recorded.
+  stopDocumentWork();
+  job->lists = lists_;
+  job->lines = doc.lines();
+  job->startedFrom = job->lines;
+  auto* escape = new EscapeStop;
+  job->escape = escape->token();
+  bulkEscape_.reset(escape);
+  bulk_ = job;
+  closeAfterBulk_ = false;
+  // The lists stay as the walk found them until it ends: no sorting, editing or menus meanwhile.
+  tabs_->setEnabled(false);
+  if (bulkWorker_.joinable()) bulkWorker_.join();
+  bulkWorker_ = std::thread([this, job] {
+    LineEdits edits{job->lines, [&job] { job->linesChanged = true; },
+                    [&job] { return !job->stop.stop_requested() && !job->escape.stop_requested(); }};
+    try {
+      switch (job->action) {
+        case ResultAction::RepairAllDates: job->lists.repairAllDates(edits); break;
+        case ResultAction::RepairAllAges: job->lists.repairAllAges(edits, job->checkAddendum); break;
+        default: job->lists.removeAllTrailingBlanks(edits); break;
+      }
+    } catch (...) {
+      ReportCurrentException(job->location.c_str());
+    }
+    QMetaObject::invokeMethod(this, [this] { finishBulkJob(); }, Qt::QueuedConnection);
+  });
+}
+
+void ResultsWindow::finishBulkJob() {
+  if (bulkWorker_.joinable()) bulkWorker_.join();
+  const std::shared_ptr<BulkJob> job = std::exchange(bulk_, nullptr);
+  bulkEscape_.reset();
+  if (!job) return;
+  Document& doc = CurrentDocument();
+  bool applied = false;
+  guarded(job->location.c_str(), [&] {
+    // The rows walked so far and their lines, in one step; rows not reached stay as they were.
+    // Nothing is applied to a document whose lines changed meanwhile.
+    if (!doc.lines().sharesDataWith(job->startedFrom)) return;
+    if (job->linesChanged) {
+      doc.mutableLines() = std::move(job->lines);
+      doc.setChanged(true);
+      applied = true;
+    }
+    lists_ = std::move(job->lists);
+  });
+  tabs_->setEnabled(true);
+  errors_->refresh();
+  notes_->refresh();
+  doc.endJob();
+  showRunChanges(0);
+  if (applied) rebuildMainTable();
+  if (closeAfterBulk_) closeByCode();
+  emit bulkJobEnded();
+}
+
+void ResultsWindow::stopBulkJob() {
+  if (bulk_) bulk_->stop.request_stop();
+}
+
+bool ResultsWindow::keyPressed(QKeyEvent* event) {
+  // The walk has seen the key already (its Escape stop looks at every key of the program).
+  return bulk_ && event->key() == Qt::Key_Escape;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Closing
 
@@ -571,6 +664,7 @@ bool ResultsWindow::askStopRun() {
   QPushButton* cont = box.addButton(uiText(84), QMessageBox::RejectRole);
   box.setDefaultButton(stop);
   box.setEscapeButton(cont);
+  stopQuestion_ = &box;
   box.exec();
   return box.clickedButton() != cont;
 }
@@ -581,9 +675,17 @@ void ResultsWindow::closeByCode() {
 }
 
 bool ResultsWindow::mayClose(bool byUser) {
+  // A walk over all rows writes into this window's lists: it stops, and its end closes the window.
+  if (bulk_ && !QCoreApplication::closingDown()) {
+    closeAfterBulk_ = true;
+    stopBulkJob();
+    return false;
+  }
   // Only the user's own close (close box, Escape, Ctrl+W) asks; a close by code stops the run.
   if (!byUser || closingByCode_ || QCoreApplication::closingDown() || !running()) return true;
-  return askStopRun();
+  // The question is asked only while the run runs: an answer that comes after its end (the
+  // question closes then) changes nothing.
+  return askStopRun() && running();
 }
 
 void ResultsWindow::closing() {
@@ -599,9 +701,7 @@ void closeResultsWindow() {
 
 void stopResultsRun() {
   ResultsWindow* window = SingleWindow<ResultsWindow>::existing();
-  if (!window || !window->run()) return;
-  window->run()->Stop();
-  window->run()->Wait();
+  if (window && window->run()) window->run()->Stop();
 }
 
 }  // namespace vnt::ui

@@ -6,6 +6,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
+
+#include <QPointer>
 
 #include "analysis/ResultLists.h"
 #include "document/HeaderModel.h"
@@ -14,6 +17,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QMessageBox;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
@@ -54,6 +58,17 @@ class ResultsWindow : public ToolWindow {
   void checkBox1Action();
   // A context-menu command on a row of either list (no row: only what needs none).
   void menuAction(ResultListKind kind, std::optional<std::size_t> row, const ResultMenuItem& item);
+  // A walk over all rows (correct all dates or ages, remove trailing blanks everywhere) runs on a
+  // worker over copies of the lists and the lines; its end applies what it did in one step.
+  bool bulkJobRunning() const { return bulk_ != nullptr; }
+  // Stops the walk at its current row; what it did so far is applied at its end.
+  void stopBulkJob();
+
+ signals:
+  // A walk over all rows has ended and what it did is applied.
+  void bulkJobEnded();
+
+ public:
   // Selecting a row selects its line in the main window.
   void rowSelected(ResultListKind kind, std::size_t row);
 
@@ -78,6 +93,8 @@ class ResultsWindow : public ToolWindow {
  protected:
   // The user's own close asks before it stops a run that is still going.
   bool mayClose(bool byUser) override;
+  // Escape during a walk over all rows stops the walk and keeps the window.
+  bool keyPressed(QKeyEvent* event) override;
   // The run stops first, before anything that can fail.
   void closing() override;
   void resizeEvent(QResizeEvent* event) override;
@@ -94,6 +111,9 @@ class ResultsWindow : public ToolWindow {
   // Edits of the document's lines; each line written sets *linesChanged.
   LineEdits documentEdits(bool* linesChanged, std::function<bool()> goOn = {});
   void rebuildMainTable();
+  struct BulkJob;
+  void startBulkJob(ResultAction action, std::string location);
+  void finishBulkJob();
 
   void dropRunSignals();
 
@@ -106,6 +126,11 @@ class ResultsWindow : public ToolWindow {
   bool by551_ = true;
   int addendum_ = 0;
   bool closingByCode_ = false;
+  std::shared_ptr<BulkJob> bulk_;  // the running walk over all rows
+  std::thread bulkWorker_;
+  std::unique_ptr<QObject> bulkEscape_;  // Escape anywhere stops the walk
+  bool closeAfterBulk_ = false;          // a close came during the walk: it closes at the walk's end
+  QPointer<QMessageBox> stopQuestion_;   // the stop question while it is open
   int statusWidth_ = 290;  // the status labels at the foot of the pages
   int hintWidth_ = 425;    // the hint labels beside them
 
@@ -130,7 +155,8 @@ class ResultsWindow : public ToolWindow {
 
 // Closes the open results window by code: its run stops without a question.
 void closeResultsWindow();
-// Stops the results window's run and waits for it to end.
+// Tells the results window's run to stop; its end arrives by signal (the run works on its own
+// snapshot of the document).
 void stopResultsRun();
 
 }  // namespace vnt::ui

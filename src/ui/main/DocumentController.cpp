@@ -1,11 +1,14 @@
 #include "ui/main/DocumentController.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "analysis/HeaderVersion.h"
 #include "analysis/StartAnalysis.h"
@@ -20,14 +23,17 @@
 #include "core/WindowFlags.h"
 #include "document/BadByteMarks.h"
 #include "document/Document.h"
+#include "document/LineTable.h"
 #include "document/RecordIndex.h"
 #include "platform/Platform.h"
 #include "tools/SearchReplace.h"
 #include "ui/analysis/ResultsWindow.h"
 #include "ui/persons/PersonListWindow.h"
+#include "ui/tools/HeaderWindows.h"
 #include "ui/tools/SearchWindows.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/UiPlatform.h"
+#include "ui/platform/UiText.h"
 
 namespace vnt::ui {
 
@@ -43,57 +49,129 @@ SearchWindowState currentSearchState(const DocumentController& controller) {
   return state;
 }
 
-// Lets events run about once a second during a long scan; the scan ends when `stop` is requested.
-std::function<bool()> scanKeepGoing(std::stop_token stop) {
-  auto last = std::make_shared<std::int64_t>(platform::Ticks());
-  return [last, stop] {
-    const std::int64_t now = platform::Ticks();
-    if (now - *last >= 60) {
-      *last = now;
-      platform::LetEventsRun(20);
-    }
-    return !stop.stop_requested();
-  };
-}
-
 }  // namespace
+
+// A search on its worker. The worker reads only `lines`, a snapshot that nothing writes; it
+// leaves its outcome in `outcome` and then posts its end to the GUI thread.
+struct DocumentController::SearchJob {
+  LineTable lines;
+  QPointer<QObject> owner;
+  SearchOutcome outcome;
+  std::unique_ptr<EscapeStop> escape;
+  std::jthread worker;  // last: joined before the rest goes
+};
 
 DocumentController::DocumentController(Document& document, DocumentView& view) : doc_(document), view_(view) {}
 
 DocumentController::~DocumentController() {
   jobStop_.request_stop();
   if (worker_.joinable()) worker_.join();
+  if (search_) {
+    search_->worker.request_stop();
+    search_->worker.join();
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
 // The record table build
 
-bool DocumentController::rebuildTable() {
-  if (busy_ || doc_.buildRunning()) {
+namespace {
+// A table of fewer lines is built at once on the GUI thread (a few milliseconds): the welcome
+// text, a language change, small files.
+constexpr std::size_t kLinesBuiltAtOnce = 20000;
+
+// The lines a worker builds from and those it started from (to see that the document kept them).
+struct RebuildJob {
+  LineTable lines;
+  LineTable startedFrom;
+  RecordTableBuild build;
+};
+}  // namespace
+
+bool DocumentController::jobRunning() const { return doc_.jobRunning(); }
+
+bool DocumentController::mayChangeDocument() {
+  if (doc_.jobRunning()) {
     view_.beep();
     return false;
   }
-  busy_ = true;
+  stopDocumentWork();
+  return true;
+}
+
+void DocumentController::stopJob() {
+  if (job_ || buildRunning_) jobStop_.request_stop();
+  if (search_) search_->worker.request_stop();
+}
+
+std::function<void(std::size_t, std::size_t)> DocumentController::queuedProgress() {
+  auto last = std::make_shared<std::chrono::steady_clock::time_point>();
+  return [this, last](std::size_t done, std::size_t total) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - *last < std::chrono::milliseconds(50)) return;
+    *last = now;
+    QMetaObject::invokeMethod(
+        this, [this, done, total] { view_.showLoadProgress(done, total); }, Qt::QueuedConnection);
+  };
+}
+
+bool DocumentController::rebuildTable() {
+  if (!doc_.beginJob()) {
+    view_.beep();
+    return false;
+  }
+  bool onWorker = false;
   guarded("Window1/TabelleBelegen", [&] {
     closePersonWindows();
     findPosition_ = 0;
     view_.clearRecordTable();
-    BuildHooks hooks;
-    // The rebuild runs here on the GUI thread: it lets events run so that Escape can stop it.
-    hooks.progress = [this](std::size_t done, std::size_t total) {
-      view_.showLoadProgress(done, total);
-      platform::LetEventsRun(50);
-    };
+    if (doc_.lines().size() < kLinesBuiltAtOnce) {
+      doc_.buildTable();
+      return;
+    }
+    // The worker builds a copy of the lines; the document takes it in one step at the end.
+    auto rebuild = std::make_shared<RebuildJob>();
+    std::optional<LineTable> lines = doc_.startBuild();
+    if (!lines) return;
+    rebuild->lines = std::move(*lines);
+    rebuild->startedFrom = rebuild->lines;
     jobStop_ = std::stop_source();
+    BuildHooks hooks;
+    hooks.progress = queuedProgress();
     hooks.stop = jobStop_.get_token();
     buildRunning_ = true;
-    doc_.buildTable(hooks);
-    buildRunning_ = false;
-    dictionariesStale_ = false;
-    view_.showRecordTable();
+    onWorker = true;
+    runOnWorker(
+        [rebuild, hooks] {
+          rebuild->build = BuildRecordTable(rebuild->lines, hooks);
+          return true;
+        },
+        [this, rebuild](bool) {
+          const bool stopped = rebuild->build.stopped;
+          doc_.finishBuild(rebuild->startedFrom, std::move(rebuild->lines), std::move(rebuild->build));
+          endRebuild(stopped);
+        },
+        "Window1/TabelleBelegen");
   });
-  busy_ = false;
+  if (!onWorker) {
+    // A build that could not start on its worker leaves no build running behind.
+    if (doc_.buildRunning()) doc_.finishBuild(doc_.lines(), doc_.lines(), {});
+    endRebuild(false);
+  }
   return true;
+}
+
+void DocumentController::endRebuild(bool stopped) {
+  if (worker_.joinable()) worker_.join();
+  buildRunning_ = false;
+  dictionariesStale_ = false;
+  guarded("Window1/TabelleBelegen", [&] { view_.showRecordTable(); });
+  // A stop of this build silenced the error handler only until now, as the end of a load does.
+  WillQuit = false;
+  doc_.endJob();
+  const std::function<void()> next = std::exchange(afterBuild_, nullptr);
+  emit jobEnded();
+  if (next && !stopped) next();
 }
 
 void DocumentController::lineEdited() {
@@ -111,9 +189,13 @@ std::int64_t DocumentController::nextRecordLine(int button, std::int64_t line) c
   return -1;
 }
 
-bool DocumentController::makeDictionariesCurrent() {
+bool DocumentController::makeDictionariesCurrent(std::function<void()> whenBuilt) {
   // A cell edit since the last build: a run must not see identifiers that no longer exist.
-  return !dictionariesStale_ || rebuildTable();
+  if (!dictionariesStale_) return true;
+  if (!rebuildTable()) return false;
+  if (!buildRunning_) return true;  // built at once
+  afterBuild_ = std::move(whenBuilt);
+  return false;
 }
 
 void DocumentController::askToStop() {
@@ -140,11 +222,10 @@ void DocumentController::askToStop() {
 bool DocumentController::mayDiscardChanges() { return !doc_.changed() || view_.askLoseChanges(16); }
 
 void DocumentController::open(const QString& file) {
-  if (busy_ || doc_.buildRunning()) {
+  if (!doc_.beginJob()) {
     view_.beep();
     return;
   }
-  busy_ = true;
   try {
     const QString path = file.isEmpty() ? view_.chooseFileToOpen() : file;
     if (!path.isEmpty()) {
@@ -178,16 +259,16 @@ void DocumentController::reload() {
 
 void DocumentController::openDropped(const QList<QUrl>& urls) {
   guarded("Window1.DropObject", [&] {
+    if (jobRunning()) {
+      view_.beep();
+      return;
+    }
     ui::closePersonList();
     if (urls.isEmpty() || !urls.first().isLocalFile()) return;
     const QString path = urls.first().toLocalFile();
     // Loading runs after the drop has finished, so the dragging program is not held up.
     QTimer::singleShot(0, this, [this, path] { open(path); });
   });
-}
-
-void DocumentController::waitForLoad() {
-  while (job_) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
 }
 
 void DocumentController::startLoad(const std::string& path) {
@@ -205,8 +286,8 @@ void DocumentController::startLoad(const std::string& path) {
     return true;
   };
   hooks.notice = [post](const std::string& text) { post([text] { hinweis(text); }); };
-  hooks.progress = [this, post, due](LoadPhase, std::size_t done, std::size_t total) {
-    if (due()) post([this, done, total] { view_.showLoadProgress(done, total); });
+  hooks.progress = [progress = queuedProgress()](LoadPhase, std::size_t done, std::size_t total) {
+    progress(done, total);
   };
   // The cancel hint shows only while an ANSEL decoding runs.
   hooks.conversion.start = [this, post](std::uint64_t maximum) {
@@ -217,17 +298,19 @@ void DocumentController::startLoad(const std::string& path) {
   };
   hooks.conversion.finish = [this, post] { post([this] { view_.showConversionEnded(); }); };
   job_ = std::make_shared<LoadJob>(path, std::move(hooks));
-  runOnWorker([job = job_] { return job->readAndDetect(); }, [this](bool goOn) { afterDetect(goOn); });
+  runOnWorker([job = job_] { return job->readAndDetect(); }, [this](bool goOn) { afterDetect(goOn); },
+              "Window1/Oeffnen");
 }
 
-void DocumentController::runOnWorker(std::function<bool()> work, std::function<void(bool)> then) {
+void DocumentController::runOnWorker(std::function<bool()> work, std::function<void(bool)> then,
+                                     const char* location) {
   if (worker_.joinable()) worker_.join();
-  worker_ = std::thread([this, work = std::move(work), then = std::move(then)] {
+  worker_ = std::thread([this, work = std::move(work), then = std::move(then), location] {
     bool result = false;
     try {
       result = work();
     } catch (...) {
-      ReportCurrentException("Window1/Oeffnen");
+      ReportCurrentException(location);
     }
     QMetaObject::invokeMethod(
         this,
@@ -264,7 +347,8 @@ void DocumentController::afterDetect(bool goOn) {
       return;
     }
   }
-  runOnWorker([job = job_, choice] { job->finish(choice); return true; }, [this](bool) { finishLoad(); });
+  runOnWorker([job = job_, choice] { job->finish(choice); return true; }, [this](bool) { finishLoad(); },
+              "Window1/Oeffnen");
 }
 
 void DocumentController::finishLoad() {
@@ -273,7 +357,9 @@ void DocumentController::finishLoad() {
   LoadOutcome outcome = LoadOutcome::Failed;
   try {
     const std::string target = job->file().path;
-    outcome = doc_.adopt(*job);
+    // The user said stop after the worker had finished: the previous document stays all the same.
+    const bool stoppedLate = jobStop_.stop_requested() && job->result().outcome == LoadOutcome::Loaded;
+    outcome = stoppedLate ? LoadOutcome::Failed : doc_.adopt(*job);
     switch (outcome) {
       case LoadOutcome::Loaded:
         view_.showTitle(DocumentView::Title::OfDocument);
@@ -284,7 +370,7 @@ void DocumentController::finishLoad() {
         break;
       case LoadOutcome::LanguageFile:
         view_.showTitle(DocumentView::Title::BeforeLoad);
-        busy_ = false;  // the language load rebuilds the table from the welcome text
+        doc_.endJob();  // the language load rebuilds the table from the welcome text
         // The windows are closed; the runs end before the texts and the lines change.
         stopDocumentWork();
         LoadLanguageFile(target);
@@ -308,9 +394,11 @@ void DocumentController::finishLoad() {
 void DocumentController::endLoad(LoadOutcome outcome) {
   // Closing steps: back to the record table, whatever happened.
   view_.showLoadEnded(outcome == LoadOutcome::Loaded);
-  busy_ = false;
-  if (AnalyseAutostart && !WillQuit.load() && outcome == LoadOutcome::Loaded) startAnalysis();
+  doc_.endJob();
+  const bool autostart = AnalyseAutostart && !WillQuit.load() && outcome == LoadOutcome::Loaded;
   WillQuit = false;
+  emit jobEnded();
+  if (autostart) startAnalysis();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -321,7 +409,7 @@ bool DocumentController::save() { return save(false); }
 bool DocumentController::saveAs() { return save(true); }
 
 bool DocumentController::save(bool chooseName) {
-  if (busy_ || doc_.buildRunning()) {
+  if (doc_.jobRunning() || doc_.buildRunning()) {
     view_.beep();
     return false;
   }
@@ -345,15 +433,30 @@ bool DocumentController::save(bool chooseName) {
       target = chosen.toStdString();
     }
     const SaveResult result = doc_.save(target, [this] { return view_.askSaveAsUtf8(); });
+    if (result.outcome == SaveOutcome::Failed) {
+      // The error handler has its report; the user learns which file was not written and why.
+      hinweis(WithVars(Text(673), QDir::toNativeSeparators(QString::fromStdString(result.path)).toStdString(),
+                       result.reason));
+      return false;
+    }
     if (result.outcome != SaveOutcome::Saved) return false;
-    // Saved under a chosen name: the window now works on that file.
-    if (!target.empty()) view_.showTitle(DocumentView::Title::OfDocument);
+    showSavedFile(result);
     return true;
   } catch (...) {
     reportHandlerFailure("Window1/Sichern");
   }
   return false;
 }
+
+void DocumentController::showSavedFile(const SaveResult& saved) {
+  // The windows name the file written (Save as chose a new one) and show its header.
+  view_.showTitle(DocumentView::Title::OfDocument);
+  if (ResultsWindow* results = SingleWindow<ResultsWindow>::ifOpen()) results->setWindowTitle(toQString(resultsTitle()));
+  if (saved.linesMoved) rebuildTable();  // a CHAR line was inserted into the header
+  if (HeaderInfoWindow* header = SingleWindow<HeaderInfoWindow>::ifOpen()) header->read();
+}
+
+std::string DocumentController::resultsTitle() const { return Text(2) + " " + doc_.fileName(); }
 
 // ---------------------------------------------------------------------------------------------
 // Find next
@@ -365,28 +468,36 @@ void DocumentController::noHit() {
 }
 
 void DocumentController::searchStep(const tools::SearchOptions& search) {
-  tools::LineHit hit;
-  try {
-    const tools::Matcher matcher(search);
-    const EscapeStop escape;
-    hit = tools::FindNextHit(doc_.lines(), matcher, findPosition_, scanKeepGoing(escape.token()));
-  } catch (const tools::PatternError& error) {
-    // The position stays: the same step would end the same way.
-    view_.showPatternError(error);
-    return;
-  }
-  if (hit.line < 0) {
+  const std::int64_t from = findPosition_;
+  startSearch(this, "Window1/Weitersuchen",
+              [this, search, from](const LineTable& lines, std::stop_token stop) -> SearchOutcome {
+                try {
+                  const tools::Matcher matcher(search);
+                  const tools::LineHit hit = tools::FindNextHit(lines, matcher, from, stop);
+                  if (hit.stopped) return {};  // Escape: the position stays
+                  return [this, hit] {
+                    guarded("Window1/Weitersuchen", [&] { showFound(hit.line, hit.offset, hit.length); });
+                  };
+                } catch (const tools::PatternError& error) {
+                  // The position stays: the same step would end the same way.
+                  return [this, error] { guarded("Window1/SucheMitRegEx", [&] { view_.showPatternError(error); }); };
+                }
+              });
+}
+
+void DocumentController::showFound(std::int64_t line, std::size_t offset, std::size_t length) {
+  if (line < 0) {
     noHit();
     return;
   }
   // The next search starts after the hit, also after a hit on the last line.
-  findPosition_ = hit.line + 1;
-  if (view_.showHit(hit.line, hit.offset, hit.length)) setSearchButtonCaption(20);
+  findPosition_ = line + 1;
+  if (view_.showHit(line, offset, length)) setSearchButtonCaption(20);
 }
 
 void DocumentController::findNext() {
   guarded("Window1/Weitersuchen", [&] {
-    if (busy_) return;  // the table shows the load, not the document
+    if (doc_.jobRunning()) return;  // the table shows the load, not the document
     if (doc_.lines().empty()) return;
     const SearchWindowState state = currentSearchState(*this);
     if (state.regex) {
@@ -422,12 +533,60 @@ bool DocumentController::findNextFromKeys() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Search jobs
+
+bool DocumentController::startSearch(QObject* owner, const char* location, SearchWork work) {
+  if (!doc_.beginJob()) {
+    view_.beep();
+    return false;
+  }
+  search_ = std::make_unique<SearchJob>();
+  SearchJob& job = *search_;
+  job.lines = doc_.lines();
+  job.owner = owner;
+  job.worker = std::jthread([this, &job, location, work = std::move(work)](std::stop_token stop) {
+    try {
+      job.outcome = work(job.lines, stop);
+    } catch (...) {
+      ReportCurrentException(location);
+    }
+    QMetaObject::invokeMethod(this, [this] { searchEnded(); }, Qt::QueuedConnection);
+  });
+  job.escape = std::make_unique<EscapeStop>(job.worker.get_stop_source());
+  view_.showSearchRunning(true);
+  return true;
+}
+
+void DocumentController::stopSearch(const QObject* owner) {
+  if (search_ && search_->owner.data() == owner) search_->worker.request_stop();
+}
+
+void DocumentController::searchEnded() {
+  if (!search_) return;
+  std::unique_ptr<SearchJob> job = std::move(search_);
+  job->worker.join();
+  view_.showSearchRunning(false);
+  doc_.endJob();
+  emit jobEnded();
+  if (job->worker.get_stop_token().stop_requested() || !job->owner || !job->outcome) return;
+  // The lines changed under the search (a cell was edited meanwhile): its outcome would
+  // show or write lines that are no longer there.
+  if (!doc_.lines().sharesDataWith(job->lines)) {
+    view_.beep();
+    return;
+  }
+  const SearchOutcome show = std::move(job->outcome);
+  job.reset();  // the snapshot goes before the outcome writes to the lines
+  show();
+}
+
+// ---------------------------------------------------------------------------------------------
 // Starting an analysis
 
 void DocumentController::startAnalysis() {
   guarded("Window1/StartAnalyse", [&] {
-    if (busy_) {
-      view_.beep();  // a load or build holds the document
+    if (doc_.jobRunning()) {
+      view_.beep();  // a load, build or bulk repair holds the document
       return;
     }
     if (ResultsWindow* results = SingleWindow<ResultsWindow>::ifOpen()) {
@@ -441,12 +600,12 @@ void DocumentController::startAnalysis() {
       hinweis(Text(1));
       return;
     }
-    if (!makeDictionariesCurrent()) return;
+    if (!makeDictionariesCurrent([this] { startAnalysis(); })) return;
     auto scanned = std::make_shared<const HeaderModel>(ScanHeader(doc_.lines()));
     const HeaderVersion header = HeaderVersionOf(*scanned);
     AnalysisStart start;
     start.header = scanned;
-    start.title = Text(2) + " " + doc_.fileName();
+    start.title = resultsTitle();
     start.version55 = header.version55;
     start.addendum = header.addendum;
     start.releaseRow = header.releaseRow;

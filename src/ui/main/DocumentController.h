@@ -1,6 +1,6 @@
 #pragma once
 // What the main window does with the open document: open (from a dialog, a drop or a reload),
-// save, rebuild the record table, find next and start an analysis. It holds the state of these
+// save, rebuild the record table, find next, the search jobs and start an analysis. It holds the state of these
 // commands and shows nothing itself: every question, dialog and change on screen goes through the
 // DocumentView the window gives it. One instance, owned by the main window; GUI thread only.
 #include <QObject>
@@ -21,8 +21,10 @@ class QUrl;
 
 namespace vnt {
 class Document;
+class LineTable;
 class LoadJob;
 enum class LoadOutcome;
+struct SaveResult;
 }
 namespace vnt::tools {
 class PatternError;
@@ -74,6 +76,11 @@ class DocumentView {
   // row cannot be shown. The first row selected.
   virtual bool showHit(std::int64_t line, std::size_t offset, std::size_t length) = 0;
   virtual void selectFirstRow() = 0;
+  // A line chosen elsewhere (a finding's): selected, rows opened on the way, its text repainted;
+  // the window brought to the front when `inFront`.
+  virtual void showLine(std::int64_t line, bool inFront) = 0;
+  // A search runs on its worker (the busy cursor), or has ended.
+  virtual void showSearchRunning(bool running) = 0;
 };
 
 class DocumentController : public QObject {
@@ -92,8 +99,6 @@ class DocumentController : public QObject {
   // Files dropped on the window: the person list closes, the first file is loaded after the
   // drop has returned, the others are ignored.
   void openDropped(const QList<QUrl>& urls);
-  // Runs events until the running load has ended (tests).
-  void waitForLoad();
   // Writes the document as UTF-8 over its file. A document detached from its file asks for a
   // name, proposing only the folder. True when the file was written.
   bool save();
@@ -105,18 +110,32 @@ class DocumentController : public QObject {
   bool mayDiscardChanges();
 
   // ---- the record table ----
-  // Rebuilds the record table, dictionaries and person table from the line table. Refused
-  // (false) while a load or build runs.
+  // Rebuilds the record table, dictionaries and person table from the line table: a large table
+  // on a worker (the call returns at once and jobEnded() comes at its end), a small one at once.
+  // Refused (false, with the beep) while a job runs on the document.
   bool rebuildTable();
-  // True while a load or a record table build runs: commands that change the table wait.
-  bool busy() const { return busy_; }
+  // ---- the document gate ----
+  // True while a job reads or changes the document off the GUI thread (a load, a record table
+  // build, a bulk repair of the results window, a search): Open, Reload, a drop, Save, Save as, Analyse,
+  // Replace, a repair and a language change are refused with the beep meanwhile.
+  bool jobRunning() const;
+  // The older name of jobRunning(), read by the search window.
+  bool busy() const { return jobRunning(); }
+  // Before a change made at once on the GUI thread (a repair, replace-all, the anonymiser):
+  // false with the beep while a job runs; otherwise the runs on the document are told to stop
+  // (their ends arrive by signal) and the change may go ahead.
+  bool mayChangeDocument();
+  // Stops the running load or record table build without asking (a quit); its end comes as
+  // usual.
+  void stopJob();
   // A line was edited in the table: the document is changed and the dictionaries are stale.
   void lineEdited();
   // The record dictionaries no longer match the lines (a cell was edited since the last build).
   bool dictionariesStale() const { return dictionariesStale_; }
-  // Every run start calls this first: rebuilds the record table when the dictionaries are stale.
-  // False when the rebuild was refused (a load or build runs): no run may start then.
-  bool makeDictionariesCurrent();
+  // Every run start calls this first: true when the dictionaries are current. Otherwise it starts
+  // the rebuild and returns false; a rebuild that ends unstopped then calls `whenBuilt` (which
+  // starts the run again). False also when the rebuild was refused.
+  bool makeDictionariesCurrent(std::function<void()> whenBuilt = {});
   // The first line after `line` that starts a record of record-type button `button` (0 .. 8),
   // in the record dictionaries of the last build; -1 when there is none.
   std::int64_t nextRecordLine(int button, std::int64_t line) const;
@@ -140,21 +159,54 @@ class DocumentController : public QObject {
   bool regexSearch() const { return regexSearch_; }
   void setRegexSearch(bool on) { regexSearch_ = on; }
 
+  // ---- search jobs (find next, the list of all hits, replace-all) ----
+  // What a search hands back from its worker: the step that shows its outcome on the GUI thread
+  // (empty: nothing to show).
+  using SearchOutcome = std::function<void()>;
+  using SearchWork = std::function<SearchOutcome(const LineTable& lines, std::stop_token stop)>;
+  // Runs `work` on a worker over a snapshot of the document's lines; Escape in any window stops
+  // it. Its outcome is shown in one step when it ends, and only when it was not stopped, `owner`
+  // still lives and the document's lines are still those of the snapshot (else a beep). Refused
+  // with the beep (false) while a load, a build or another search runs. A failure inside `work`
+  // goes to the error handler with `location`.
+  bool startSearch(QObject* owner, const char* location, SearchWork work);
+  bool searchRunning() const { return search_ != nullptr; }
+  // Requests the stop of the running search when `owner` started it.
+  void stopSearch(const QObject* owner);
+
   // ---- analysis ----
+ signals:
+  // A load or a record table build has ended (stopped or not) and the document is free again.
+  void jobEnded();
+
+ public:
   // Opens the results window afresh with the options read from the header, which starts the
   // run; a run going on is only brought to the front.
   void startAnalysis();
+  // Shows line `line` of the document in the window (a finding's line, for the results window).
+  void showLine(std::int64_t line, bool inFront) { view_.showLine(line, inFront); }
 
  private:
   void findRegex(const std::string& pattern, bool ignoreCase);
-  // One find-next step from the find position, plain or a regular expression as `search` says.
+  // One find-next step from the find position, plain or a regular expression as `search` says;
+  // the scan runs as a search job.
   void searchStep(const tools::SearchOptions& search);
+  void showFound(std::int64_t line, std::size_t offset, std::size_t length);
   void noHit();
+  void searchEnded();
   bool save(bool chooseName);
+  // After a save: the windows show the file as written.
+  void showSavedFile(const SaveResult& saved);
+  // The results window's title: text 2 and the document's file name.
+  std::string resultsTitle() const;
   // The steps of a load: the worker reads and detects, the encoding question comes here, the
   // worker decodes and builds, and the finished file becomes the document here.
   void startLoad(const std::string& path);
-  void runOnWorker(std::function<bool()> work, std::function<void(bool)> then);
+  void runOnWorker(std::function<bool()> work, std::function<void(bool)> then, const char* location);
+  // Progress of a worker step, queued to this thread at most every 50 ms.
+  std::function<void(std::size_t done, std::size_t total)> queuedProgress();
+  // The closing steps of every record table build, stopped or not.
+  void endRebuild(bool stopped);
   void afterDetect(bool goOn);
   void finishLoad();
   void endLoad(LoadOutcome outcome);  // the closing steps of every load, refused ones too
@@ -164,7 +216,6 @@ class DocumentController : public QObject {
   std::string searchTerm_;
   std::int64_t findPosition_ = 0;
   bool regexSearch_ = true;
-  bool busy_ = false;
   bool dictionariesStale_ = false;
   bool askingStop_ = false;
   bool buildRunning_ = false;  // a record table build that Escape may stop
@@ -172,6 +223,13 @@ class DocumentController : public QObject {
   std::shared_ptr<LoadJob> job_;  // the running load
   std::thread worker_;            // its worker for the current step
   std::function<void()> deferred_;  // a load step that came while the stop question was open
+  struct SearchJob;
+  std::unique_ptr<SearchJob> search_;  // the running search job
+  std::function<void()> afterBuild_;  // what waits for the current rebuild (a run's start)
 };
+
+// The controller of the open main window, or null: how the windows beside it reach the document's
+// window without knowing it.
+DocumentController* openDocumentController();
 
 }  // namespace vnt::ui

@@ -10,8 +10,13 @@ namespace vnt::ui {
 void showPatternErrorBox(QWidget* parent, const tools::PatternError& error) {
   QMessageBox box(parent);
   box.setIcon(QMessageBox::Warning);
-  box.setText(uiText(25));
-  box.setInformativeText(error.tooComplex() ? QString::fromUtf8(error.what()) : uiText(26));
+  // A pattern that only reached a limit is valid: the box says the search was stopped.
+  if (error.tooComplex()) {
+    box.setText(uiText(670));
+  } else {
+    box.setText(uiText(25));
+    box.setInformativeText(uiText(26));
+  }
   box.addButton(uiText(22), QMessageBox::AcceptRole);
   box.exec();
 }

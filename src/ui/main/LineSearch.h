@@ -12,8 +12,8 @@ class PatternError;
 
 namespace vnt::ui {
 
-// The message box for a pattern the engine rejects (text 25 with the explanation text 26) or one
-// that reached a limit (text 25 with the engine's message). Modal.
+// The message box for a pattern the engine rejects (text 25 with the explanation text 26) or a
+// search that reached a limit (text 670). Modal.
 void showPatternErrorBox(QWidget* parent, const tools::PatternError& error);
 
 // A byte range of a UTF-8 line as a range of UTF-16 units, for selecting it in a text field.

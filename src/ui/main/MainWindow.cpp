@@ -1,4 +1,5 @@
 #include "ui/main/MainWindow.h"
+#include "ui/main/Quit.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
+#include <utility>
 #include <QToolButton>
 #include <algorithm>
 #include <optional>
@@ -90,6 +92,11 @@ MainWindow* mainWindow() {
 }
 
 MainWindow* openMainWindow() { return Window1Open.load() ? instance().data() : nullptr; }
+
+DocumentController* openDocumentController() {
+  MainWindow* window = openMainWindow();
+  return window ? &window->controller() : nullptr;
+}
 
 MainWindow::MainWindow()
     : doc_(CurrentDocument()), controller_(std::make_unique<DocumentController>(doc_, static_cast<DocumentView&>(*this))) {
@@ -177,6 +184,12 @@ void MainWindow::buildControls() {
   table_->setObjectName("Listbox1");
   table_->recordModel()->setShadeFunction(&rowShade);
   table_->recordModel()->setLineEditedHandler([this](std::int64_t) { controller_->lineEdited(); });
+  // A job that holds the document refuses the edit (a run goes on: it works on its own snapshot).
+  table_->recordModel()->setMayEditHandler([this] {
+    if (!controller_->jobRunning()) return true;
+    QApplication::beep();
+    return false;
+  });
   table_->setKeyHandler([this](QKeyEvent* event) { return findNextKey(event->key(), event->modifiers()); });
   table_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(table_, &QWidget::customContextMenuRequested, this, &MainWindow::showContextMenu);
@@ -408,16 +421,17 @@ void MainWindow::showPersonList() { ui::showPersonList(this); }
 // ---------------------------------------------------------------------------------------------
 // Window events
 
+bool MainWindow::mayQuit() {
+  quitConfirmed_ = guardedOr("Window1.CancelClose", true, [&] { return !doc_.changed() || askLoseChanges(27); });
+  return quitConfirmed_;
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (controller_->busy()) {
-    // A load or build is under way; Escape stops a build.
+  // Closing the main window ends the program: a close that did not come through the quit (the
+  // close box) goes there, which stops a running job first and asks what a quit asks.
+  if (!std::exchange(quitConfirmed_, false)) {
     event->ignore();
-    QApplication::beep();
-    return;
-  }
-  const bool stay = guardedOr("Window1.CancelClose", false, [&] { return doc_.changed() && !askLoseChanges(27); });
-  if (stay) {
-    event->ignore();  // "Cancel": the window stays open and a quit stops
+    guarded("Window1.CancelClose", [] { quitProgram(); });
     return;
   }
   storeWindowPosition(this, kSlotMainWindow);
@@ -513,6 +527,13 @@ void MainWindow::goToLine(const QString& line) {
   guarded(where, [&] { table_->selectLineText(line, &walk); });
 }
 
+void MainWindow::showLine(std::int64_t line, bool inFront) {
+  goToLine(QString::number(line));
+  // The table reads a line's text when it paints: an edited line shows its new text.
+  table_->viewport()->update();
+  if (inFront) showInFront(this);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Find next
 
@@ -530,6 +551,14 @@ bool MainWindow::showHit(std::int64_t line, std::size_t offset, std::size_t leng
 }
 
 void MainWindow::selectFirstRow() { table_->selectRow(table_->recordModel()->index(0, 0)); }
+
+void MainWindow::showSearchRunning(bool running) {
+  // The busy cursor, not the wait cursor: the windows still take keys and clicks.
+  if (running)
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+  else
+    QApplication::restoreOverrideCursor();
+}
 
 // ---------------------------------------------------------------------------------------------
 // The timer

@@ -51,6 +51,13 @@ class MainWindow : public QMainWindow, private DocumentView {
   QLabel* label(int number) const;             // 1 .. 6
   QProgressBar* loadProgressBar() const { return progress_; }
 
+  // ---- quitting (quitProgram) ----
+  // The question about unsaved changes (text 27) before a quit closes any window; true: go on,
+  // and the main window's own close then asks nothing more.
+  bool mayQuit();
+  // A window refused to close after mayQuit: the next close asks again.
+  void quitCancelled() { quitConfirmed_ = false; }
+
   // One tick of the main timer: the load progress and the queued notices.
   void timerTick();
   // Where the running load phase stands and the divisor that scales it to the progress bar
@@ -91,6 +98,8 @@ class MainWindow : public QMainWindow, private DocumentView {
   void showPersonList() override;
   bool showHit(std::int64_t line, std::size_t offset, std::size_t length) override;
   void selectFirstRow() override;
+  void showLine(std::int64_t line, bool inFront) override;
+  void showSearchRunning(bool running) override;
 
   void buildControls();
   void layoutTablePage(int width, int height);
@@ -113,6 +122,7 @@ class MainWindow : public QMainWindow, private DocumentView {
   long long loadDivisor_ = 0;
   QString titleBeforeLoad_;
   std::unique_ptr<DocumentController> controller_;
+  bool quitConfirmed_ = false;  // mayQuit was answered with go on
 };
 
 // The main window, made and opened on the first call.

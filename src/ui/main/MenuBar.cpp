@@ -16,6 +16,7 @@
 #include "core/LanguageFile.h"
 #include "core/TextTable.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/Quit.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/UiText.h"
 
@@ -139,12 +140,8 @@ void build(QMenuBar* bar) {
   const QImage& flag = button_de();
   if (!flag.isNull()) items()["Language"]->setIcon(QIcon(QPixmap::fromImage(flag)));
 
-  connectGuarded(items()["FileQuit"].data(), &QAction::triggered, bar, "App/MenuHandlers/FileQuit", [] {
-    // The main window asks about unsaved changes before any other window closes, so that
-    // "Abbrechen" leaves every window as it was. Once it has closed, the others follow.
-    if (ui::MainWindow* main = ui::openMainWindow(); main && !main->close()) return;
-    QApplication::closeAllWindows();
-  });
+  connectGuarded(items()["FileQuit"].data(), &QAction::triggered, bar, "App/MenuHandlers/FileQuit",
+                 [] { quitProgram(); });
   connectGuarded(items()["EditCut"].data(), &QAction::triggered, bar, "App/MenuHandlers/EditCut",
                  [] { editFocused([](auto* w) { w->cut(); }); });
   connectGuarded(items()["EditCopy"].data(), &QAction::triggered, bar, "App/MenuHandlers/EditCopy",

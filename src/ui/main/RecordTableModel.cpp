@@ -287,6 +287,7 @@ bool RecordTableModel::setCell(const QModelIndex& index, const QVariant& value, 
   if (role != Qt::EditRole || !lines_ || !editable_) return false;
   const LineIndex line = lineOf(index);
   if (line < 0 || line >= static_cast<LineIndex>(lines_->size())) return false;
+  if (mayEdit_ && !mayEdit_()) return false;
   // A line never holds a line break: it would become two lines when the document is written.
   QString text = value.toString();
   text.replace(QLatin1String("\r\n"), QLatin1String(" "));

@@ -47,6 +47,8 @@ class RecordTableModel : public QAbstractItemModel {
   void setShadeFunction(ShadeFunction shade) { shade_ = std::move(shade); }
   // Called after a cell edit was written into the line table, with the line index.
   void setLineEditedHandler(std::function<void(LineIndex)> handler) { edited_ = std::move(handler); }
+  // Asked before an edit writes its line; false refuses the edit (a job holds the document).
+  void setMayEditHandler(std::function<bool()> handler) { mayEdit_ = std::move(handler); }
   // Whether the lines can be edited in place (not for the welcome text).
   void setEditable(bool editable) { editable_ = editable; }
   bool editable() const { return editable_; }
@@ -91,6 +93,7 @@ class RecordTableModel : public QAbstractItemModel {
   QVariant cell(const QModelIndex& index, int role) const;
   bool setCell(const QModelIndex& index, const QVariant& value, int role);
 
+  std::function<bool()> mayEdit_;
   LineTable* lines_ = nullptr;
   RecordRows records_;  // never null
   std::size_t recordCount() const { return records_->size(); }

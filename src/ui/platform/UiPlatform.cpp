@@ -14,6 +14,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <utility>
+
 #include "core/LanguageFile.h"
 #include "core/TextTable.h"
 #include "platform/Platform.h"
@@ -84,7 +86,7 @@ void quitWithExitCode(int exitCode) {
     QMetaObject::invokeMethod(app, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
 }
 
-EscapeStop::EscapeStop() {
+EscapeStop::EscapeStop(std::stop_source source) : source_(std::move(source)) {
   if (qApp) qApp->installEventFilter(this);
 }
 
@@ -107,6 +109,7 @@ Services desktopServices() {
     return askConfirmAll(QApplication::activeWindow(), QString::fromStdString(message),
                          QString::fromStdString(explanation));
   };
+  desktop.beep = [] { QApplication::beep(); };
   return desktop;
 }
 

@@ -36,12 +36,11 @@ bool applyToolkitLanguage(std::string_view languageName);
 // waits for the GUI thread to show the box (the core's hinweis queues such texts instead).
 void showNoticeBox(const QString& text, const QString& button);
 
-// The stop of a job on the GUI thread that lets events run (find next, a walk over the
-// findings): while it lives, Escape pressed in any window of the program requests it. The key
-// goes on to its window as usual.
+// The stop of a job (a search on its worker, a walk over the findings): while it lives, Escape
+// pressed in any window of the program requests it. The key goes on to its window as usual.
 class EscapeStop : public QObject {
  public:
-  EscapeStop();
+  explicit EscapeStop(std::stop_source source = {});
   std::stop_token token() const { return source_.get_token(); }
 
  protected:

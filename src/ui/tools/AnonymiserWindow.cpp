@@ -116,17 +116,13 @@ tools::AnonymiseOptions AnonymiserWindow::options() const {
 void AnonymiserWindow::start() {
   MainWindow* main = mainWindow();
   Document& document = CurrentDocument();
-  if (main->controller().busy() || document.buildRunning()) {
-    QApplication::beep();  // a load or table build owns the lines now
-    return;
-  }
+  // A job holds the document (refused with the beep); otherwise the runs on it are told to stop.
+  if (!main->controller().mayChangeDocument()) return;
   // A failure leaves the window as it stands: wheel showing, Start hidden, the table not rebuilt.
   guarded(kStartLocation, [&] {
     start_->hide();
     wheel_->show();
     wheel_->repaint();
-    // No analysis or index build may read the lines while they are rewritten.
-    stopDocumentWork();
     tools::AnonymiseDocument(document, options());
     main->controller().rebuildTable();
     close();

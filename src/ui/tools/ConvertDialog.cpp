@@ -189,6 +189,7 @@ ConvertDialog::ConvertDialog()
 }
 
 ConvertDialog::~ConvertDialog() {
+  stopRun();
   if (worker_.joinable()) worker_.join();
 }
 
@@ -298,7 +299,8 @@ void ConvertDialog::startRun() {
     const std::vector<tools::CollectedFile> files = files_;
     if (worker_.joinable()) worker_.join();
     const QString of = " " + uiText(99) + " ";  // texts are read here, never on the worker
-    worker_ = std::thread([self, run, files, total, of, fileStop = fileStop_] {
+    runStop_ = std::stop_source();
+    worker_ = std::thread([self, run, files, total, of, fileStop = fileStop_, runStop = runStop_.get_token()] {
       const auto nextFileStop = [fileStop] {
         const std::lock_guard lock(fileStop->mutex);
         fileStop->source = std::stop_source();
@@ -313,7 +315,7 @@ void ConvertDialog::startRun() {
                 [self, caption] { guarded("ConvertDialog/Progress", [&] { if (self) self->start_->setText(caption); }); },
                 Qt::QueuedConnection);
           },
-          nextFileStop);
+          nextFileStop, runStop);
       QMetaObject::invokeMethod(
           self, [self] { guarded("ConvertDialog/RunEnded", [&] { if (self) self->finishRun(); }); },
           Qt::QueuedConnection);
@@ -326,10 +328,12 @@ void ConvertDialog::finishRun() {
   if (worker_.joinable()) worker_.join();
   setRunning(false);
   refreshCaption();
+  emit runEnded();
 }
 
-void ConvertDialog::waitForRun() {
-  while (running_) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+void ConvertDialog::stopRun() {
+  runStop_.request_stop();
+  stopCurrentFile();
 }
 
 void ConvertDialog::stopCurrentFile() {

@@ -46,11 +46,17 @@ class ConvertDialog : public ToolWindow {
   // The start button: the questions (answered by `ask`, which gets message and explanation text
   // numbers and returns whether the action button was pressed), then the run.
   void startRun();
-  // Waits for a running conversion (tests).
-  void waitForRun();
   // Escape during a run: stops the decoding of the file being converted (only an ANSEL decoding
   // looks at it); the run goes on with the next file.
   void stopCurrentFile();
+  // A quit during a run: the current file stops as Escape stops it, and no other file follows.
+  void stopRun();
+
+ signals:
+  // The run has ended (runEnded comes after running() is false again).
+  void runEnded();
+
+ public:
 
  protected:
   bool keyPressed(QKeyEvent* event) override;
@@ -78,6 +84,7 @@ class ConvertDialog : public ToolWindow {
   std::vector<tools::CollectedFile> files_;
   bool running_ = false;
   std::thread worker_;
+  std::stop_source runStop_;  // the stop of the whole run (a quit)
   // The stop of the file being converted, made afresh for each file by the worker.
   struct FileStop {
     std::mutex mutex;

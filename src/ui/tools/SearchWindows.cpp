@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include <QAbstractListModel>
 #include <QColor>
@@ -25,6 +26,7 @@
 #include "document/Document.h"
 #include "tools/PatternColours.h"
 #include "tools/SearchReplace.h"
+#include "ui/main/DocumentController.h"
 #include "ui/main/LineSearch.h"
 #include "ui/main/MainWindow.h"
 #include "ui/persons/PersonListWindow.h"
@@ -36,23 +38,8 @@
 namespace vnt::ui {
 
 namespace {
-
-// The wait cursor for one long step; it goes when the step ends, also by an exception.
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { end(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-  void end() {
-    if (on_) QApplication::restoreOverrideCursor();
-    on_ = false;
-  }
-
- private:
-  bool on_ = true;
-};
-
+constexpr const char* kShowAllLocation = "Suchfenster/Pushbutton2/Action";
+constexpr const char* kReplaceLocation = "Suchfenster/Ersetze";
 }  // namespace
 
 // Rows of lines of a line table snapshot: all of them, or those at the given indexes.
@@ -237,8 +224,8 @@ SearchWindow::SearchWindow()
   connect(field, &QLineEdit::returnPressed, button, &QPushButton::click);
   connect(replacement, &QLineEdit::returnPressed, button, &QPushButton::click);
   connectGuarded(button, &QPushButton::clicked, this, "Suchfenster/Pushbutton1/Action", [this] { searchStep(); });
-  connectGuarded(showAll, &QPushButton::clicked, this, "Suchfenster/Pushbutton2/Action", [this] { showAllHits(); });
-  connectGuarded(replaceAllButton, &QPushButton::clicked, this, "Suchfenster/Ersetze", [this] { replaceAll(); });
+  connectGuarded(showAll, &QPushButton::clicked, this, kShowAllLocation, [this] { showAllHits(); });
+  connectGuarded(replaceAllButton, &QPushButton::clicked, this, kReplaceLocation, [this] { replaceAll(); });
   connectGuarded(help, &QPushButton::clicked, this, "Suchfenster/Hilfe/Action",
                  [] { SingleWindow<RegexHelpWindow>::show(); });
 
@@ -262,7 +249,11 @@ bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void SearchWindow::closing() {
-  if (MainWindow* main = openMainWindow()) main->controller().setRegexSearch(regex->isChecked());
+  if (MainWindow* main = openMainWindow()) {
+    main->controller().setRegexSearch(regex->isChecked());
+    // A listing or replacement started here ends with its window, unshown.
+    main->controller().stopSearch(this);
+  }
 }
 
 tools::SearchOptions SearchWindow::options() const {
@@ -304,11 +295,23 @@ void SearchWindow::showAllHits() {
     hinweis(Text(55));
     return;
   }
+  MainWindow* main = openMainWindow();
+  if (!main) return;
   rememberTerm();
-  const LineTable lines = CurrentDocument().lines();  // a snapshot: later edits leave the list alone
-  WaitCursor wait;
-  tools::HitList hits = tools::ListHits(lines, search);
-  wait.end();
+  // The listing reads a snapshot of the lines: later edits leave the list alone.
+  const bool started = main->controller().startSearch(
+      this, kShowAllLocation,
+      [this, search](const LineTable& lines, std::stop_token stop) -> DocumentController::SearchOutcome {
+        auto hits = std::make_shared<tools::HitList>(tools::ListHits(lines, search, tools::kSearchWorkLimit, stop));
+        if (hits->status == tools::HitList::Status::Stopped) return {};
+        return [this, lines, hits] { guarded(kShowAllLocation, [&] { showListing(lines, std::move(*hits)); }); };
+      });
+  if (started) list->clearHits();
+}
+
+void SearchWindow::showListing(const LineTable& lines, tools::HitList hits) {
+  HitListWindow* list = SingleWindow<HitListWindow>::get();
+  list->show();
   if (hits.status == tools::HitList::Status::BadPattern) {
     list->clearHits();
     showPatternErrorBox(this, tools::PatternError(hits.error, hits.tooComplex));
@@ -320,26 +323,40 @@ void SearchWindow::showAllHits() {
 
 void SearchWindow::replaceAll() {
   MainWindow* main = openMainWindow();
-  Document& document = CurrentDocument();
-  // A load or a table build owns the line table until it ends: refused before anything changes.
-  if ((main && main->controller().busy()) || document.buildRunning()) {
+  if (!main) return;
+  // A load, a table build or another search owns the line table until it ends: refused before
+  // anything changes.
+  if (main->controller().jobRunning()) {
     QApplication::beep();
     return;
   }
   if (!field->text().isEmpty()) rememberTerm();
-  WaitCursor wait;
-  tools::ReplaceResult result = tools::PlanReplaceAll(document.lines(), options(), replacement->text().toStdString());
-  if (result.changedLines > 0) {
+  const tools::SearchOptions search = options();
+  const std::string with = replacement->text().toStdString();
+  main->controller().startSearch(
+      this, kReplaceLocation,
+      [this, search, with](const LineTable& lines, std::stop_token stop) -> DocumentController::SearchOutcome {
+        auto plan = std::make_shared<tools::ReplaceResult>(
+            tools::PlanReplaceAll(lines, search, with, tools::kSearchWorkLimit, stop));
+        if (plan->stopped) return {};  // Escape: nothing is replaced, nothing said
+        return [this, plan] { guarded(kReplaceLocation, [&] { writeReplacements(*plan); }); };
+      });
+}
+
+void SearchWindow::writeReplacements(tools::ReplaceResult& plan) {
+  Document& document = CurrentDocument();
+  const std::size_t changed = plan.changedLines;
+  if (changed > 0) {
     // Analyses, the person index and the person windows read the lines without locks:
     // they end before the first line is written.
     stopDocumentWork();
     closePersonWindows();
-    tools::WriteReplacements(document.mutableLines(), result);
+    tools::WriteReplacements(document.mutableLines(), plan);
     document.setChanged(true);
   }
-  wait.end();
-  for (const std::string& notice : result.notices) hinweis(notice);
-  if (result.changedLines > 0 && main) main->controller().rebuildTable();
+  for (const std::string& notice : plan.notices) hinweis(notice);
+  if (changed > 0)
+    if (MainWindow* main = openMainWindow()) main->controller().rebuildTable();
 }
 
 std::optional<SearchWindowState> searchWindowState() {

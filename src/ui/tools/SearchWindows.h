@@ -69,10 +69,15 @@ class SearchWindow : public ToolWindow {
   // Every change sends find-next back to the first line; with the RegEx box on the term is coloured.
   void textChanged();
   void searchStep();
+  // The list of all hits: the search runs as a search job of the document, and its end fills the
+  // hit-list window and closes this one.
   void showAllHits();
-  // Replace-all over the line table. After a run that changed lines the record table,
-  // dictionaries and person table are rebuilt, since identifiers and names may have changed.
+  void showListing(const LineTable& lines, tools::HitList hits);
+  // Replace-all over the line table: planned as a search job, written in one step at its end.
+  // After a run that changed lines the record table, dictionaries and person table are rebuilt,
+  // since identifiers and names may have changed.
   void replaceAll();
+  void writeReplacements(tools::ReplaceResult& plan);
 
   SearchBadge* badge_;
 };

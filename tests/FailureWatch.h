@@ -1,0 +1,44 @@
+#pragma once
+// Every test program watches the error handler: a failure handed to it during a test fails that
+// test, whether or not the handler would have shown it. A test that provokes failures collects
+// them with a FailureCollector and judges them itself.
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vnt::test {
+
+// One failure handed to the error handler, as "location: message".
+using ReportedFailure = std::string;
+
+// While one lives, failures reported on any thread are collected in it instead of failing the
+// test. Collectors do not nest: the newest one collects.
+class FailureCollector {
+ public:
+  FailureCollector();
+  ~FailureCollector();
+  FailureCollector(const FailureCollector&) = delete;
+  FailureCollector& operator=(const FailureCollector&) = delete;
+
+  // The failures reported since this collector was made, oldest first.
+  std::vector<ReportedFailure> seen() const;
+  // Only the locations, oldest first.
+  std::vector<std::string> locations() const;
+
+ private:
+  friend void RecordReportedFailure(std::string_view location, std::string_view message);
+  mutable std::mutex mutex_;
+  std::vector<ReportedFailure> seen_;
+  std::vector<std::string> locations_;
+  FailureCollector* outer_ = nullptr;
+};
+
+// The watch's member of the services (failureReported): records the failure for the current test.
+void RecordReportedFailure(std::string_view location, std::string_view message);
+
+// Installs the watch: the services' failureReported, and a listener that fails a test for every
+// failure reported during it that no collector took. Called once by the test programs' main.
+void WatchReportedFailures();
+
+}  // namespace vnt::test

@@ -1,0 +1,36 @@
+# The benchmark explains itself: --help prints every mode and exits 0; an argument that begins with
+# "-" and is no option is refused with exit status 2 and named, never taken as a file name.
+# cmake -DBENCH=<varnolt-bench> -DSAMPLE=<a .ged file> -DWORK=<scratch folder> -P HelpBenchCheck.cmake
+execute_process(COMMAND ${BENCH} --help OUTPUT_VARIABLE help ERROR_VARIABLE errors RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "--help ended with '${status}', not 0:\n${errors}")
+endif()
+foreach(mode --lines --language --findings --version --addendum --threads --repair --persons --given --hits
+             --replace --regex --ignore-case --anonymise --after-year --convert --ged-only --skip-unknown)
+  string(FIND "${help}" "${mode}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "--help does not name ${mode}:\n${help}")
+  endif()
+endforeach()
+
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/source ${WORK}/target)
+# Each case: the arguments, separated by "|"; the option the message must name.
+set(cases
+  "--no-such-option|--no-such-option"
+  "-x|-x"
+  "--lines|--bogus|${SAMPLE}|--bogus"
+  "--findings|${SAMPLE}|-v|-v"
+  "--convert|${WORK}/source|${WORK}/target|--bogus|--bogus"
+  "--convert|${WORK}/source|${WORK}/target|-x|-x")
+foreach(case IN LISTS cases)
+  string(REPLACE "|" ";" args "${case}")
+  list(POP_BACK args named)
+  execute_process(COMMAND ${BENCH} ${args} OUTPUT_QUIET ERROR_VARIABLE errors RESULT_VARIABLE status)
+  if(NOT status EQUAL 2)
+    message(FATAL_ERROR "'${args}' ended with '${status}', not 2:\n${errors}")
+  endif()
+  if(NOT errors MATCHES "unknown option ${named}" OR NOT errors MATCHES "usage: varnolt-bench")
+    message(FATAL_ERROR "'${args}' did not name ${named} with the usage:\n${errors}")
+  endif()
+endforeach()

@@ -1,0 +1,23 @@
+# The benchmark's --hits and --replace modes on a valid pattern that reaches the engine's limit:
+# the notice says the search was stopped (text 670), never that the pattern is faulty.
+# cmake -DBENCH=<varnolt-bench> -DWORK=<scratch folder> -P SearchBenchCheck.cmake
+file(MAKE_DIRECTORY ${WORK})
+string(REPEAT "a" 40 many)
+file(WRITE ${WORK}/costly.ged "0 HEAD\n1 CHAR UTF-8\n0 @N1@ NOTE ${many}!\n0 TRLR\n")
+set(stopped "notice: Die Suche wurde abgebrochen: Das Suchmuster ist für diese Datei zu aufwendig.")
+foreach(mode hits replace)
+  if(mode STREQUAL "hits")
+    set(args --hits "(a+)+$" --regex)
+  else()
+    set(args --replace "(a+)+$" x --regex)
+  endif()
+  execute_process(COMMAND ${BENCH} ${args} ${WORK}/costly.ged
+    OUTPUT_VARIABLE out ERROR_VARIABLE log RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "--${mode} ended with ${status}:\n${log}")
+  endif()
+  string(FIND "${log}" "${stopped}" at)
+  if(at EQUAL -1 OR log MATCHES "Fehlerhaft")
+    message(FATAL_ERROR "--${mode} did not say the search was stopped at its limit:\n${log}")
+  endif()
+endforeach()
