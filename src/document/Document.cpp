@@ -485,6 +485,7 @@ bool Document::becomeWrittenFile() {
   hadUtf8Bom_ = true;
   linesWithBadBytes_.clear();
   badByteMarks_ = {};
+  utf8AgainstCharValue_ = false;  // the written CHAR line names UTF-8
   const auto [charLine, insertAt] = charLinePlace(lines_);
   if (charLine >= 0) {
     if (lines_[static_cast<std::size_t>(charLine)] != kUtf8CharLine)

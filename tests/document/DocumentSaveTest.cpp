@@ -49,6 +49,9 @@ TEST_F(DocumentSave, CharLineIsWrittenAsUtf8AndTheDocumentBecomesTheWrittenFile)
       {"0 HEAD\n1 SOUR X\n0 @I1@ INDI\n1 CHAR ANSEL\n0 TRLR\n", true,
        "0 HEAD\n1 CHAR UTF-8\n1 SOUR X\n0 @I1@ INDI\n1 CHAR ANSEL\n0 TRLR\n"},
       {"\n\n0 HEAD\n1 SOUR X\n0 TRLR\n", true, "0 HEAD\n1 CHAR UTF-8\n1 SOUR X\n0 TRLR\n"},
+      // UTF-8 read against its CHAR line: once written, the file's CHAR line and bytes agree.
+      {"0 HEAD\n1 CHAR ANSEL\n0 @I1@ INDI\n1 NAME J\u00fcrgen\n0 TRLR\n", true,
+       "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME J\u00fcrgen\n0 TRLR\n"},
   };
   for (const Case& c : cases) {
     Document doc;
@@ -64,6 +67,7 @@ TEST_F(DocumentSave, CharLineIsWrittenAsUtf8AndTheDocumentBecomesTheWrittenFile)
     EXPECT_EQ(test::LinesOf(doc.lines()), test::LinesOf(reloaded.lines())) << c.text;
     EXPECT_EQ(doc.encodingName(), "UTF-8");
     EXPECT_TRUE(doc.hadUtf8ByteOrderMark());
+    EXPECT_FALSE(doc.readAsUtf8AgainstCharValue()) << c.text;
     EXPECT_FALSE(doc.changed());
     EXPECT_EQ(doc.save({}, [&] { ++asked; return true; }).outcome, SaveOutcome::Saved);
     EXPECT_EQ(asked, c.asks ? 1 : 0) << c.text;
