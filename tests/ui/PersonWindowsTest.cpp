@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QScrollBar>
 #include <QToolButton>
@@ -267,6 +268,82 @@ TEST_F(PersonWindowsTest, DetailsShowTheWholeRecordAsPlainTextAndNavigate) {
   EXPECT_EQ(details->shownPerson(), 3);
   details->close();
   EXPECT_FALSE(InfoPersonOffen);
+}
+
+// A click on the surname already chosen leaves the list as it is: the highlight stays, the
+// given-name pane keeps its scroll position, and the details window of a one-person surname does
+// not open again.
+TEST_F(PersonWindowsTest, ClickingTheChosenSurnameAgainChangesNothing) {
+  const std::string text = ManySurnames();
+  ASSERT_EQ(CurrentDocument().loadBytes(text, "many.ged").outcome, LoadOutcome::Loaded);
+  PersonListWindow* list = SingleWindow<PersonListWindow>::show();
+  ASSERT_TRUE(WaitForIndex(list));
+  auto* surnames = list->findChild<QWidget*>("Canvas1");
+  auto* bar = list->findChild<QScrollBar*>("ScrollBar2");
+  const int h = list->rowHeight();
+  const QColor highlight = list->palette().color(QPalette::Highlight);
+  const auto highlighted = [&](int row) { return surnames->grab().toImage().pixelColor(1, row * h + 1) == highlight; };
+
+  QTest::mouseClick(surnames, Qt::LeftButton, {}, QPoint(20, 3));  // "Aaa", 3000 persons
+  ASSERT_EQ(list->shownPersons().size(), 3000u);
+  Wheel(list->findChild<QWidget*>("Canvas2"), -360);
+  const int scrolled = bar->value();
+  ASSERT_GT(scrolled, 0);
+  for (int click = 0; click < 2; ++click) {
+    QTest::mouseClick(surnames, Qt::LeftButton, {}, QPoint(20, 3));
+    EXPECT_EQ(list->chosenSurname(), 0) << click;
+    EXPECT_TRUE(highlighted(0)) << click;
+    EXPECT_EQ(bar->value(), scrolled) << click;
+  }
+
+  QTest::mouseClick(surnames, Qt::LeftButton, {}, QPoint(20, h + 3));  // "Name100", one person
+  PersonDetailsWindow* details = SingleWindow<PersonDetailsWindow>::ifOpen();
+  ASSERT_NE(details, nullptr);
+  details->close();
+  for (int click = 0; click < 2; ++click) {
+    QTest::mouseClick(surnames, Qt::LeftButton, {}, QPoint(20, h + 3));
+    EXPECT_EQ(SingleWindow<PersonDetailsWindow>::ifOpen(), nullptr) << click;
+    EXPECT_TRUE(highlighted(1)) << click;
+  }
+}
+
+// Each person shown has only the remark headings bold, also after a person whose heading held the
+// caret: the next person is reached by a click on the father's name.
+TEST_F(PersonWindowsTest, OnlyTheRemarkHeadingsAreBoldForEveryPersonShown) {
+  Load("0 HEAD\n1 CHAR UTF-8\n"
+       "0 @I1@ INDI\n1 NAME Karl /Berg/\n1 FAMC @F1@\n1 NOTE Lived in X.\n2 CONT Always.\n"
+       "0 @I2@ INDI\n1 NAME Otto /Berg/\n1 FAMS @F1@\n1 NOTE Lived in Y.\n1 DEAT\n2 NOTE Died at home.\n"
+       "0 @F1@ FAM\n1 HUSB @I2@\n1 CHIL @I1@\n0 TRLR\n");
+  PersonDetailsWindow* details = SingleWindow<PersonDetailsWindow>::show();
+  details->showPerson(1);
+  auto* notes = details->findChild<QTextEdit*>("TextArea1");
+  const auto bold = [notes](int position) {
+    QTextCursor cursor(notes->document());
+    cursor.setPosition(position + 1);  // the format of the character before the cursor
+    return cursor.charFormat().fontWeight() >= QFont::Bold;
+  };
+  // Bold exactly on the headings, character by character (line breaks aside).
+  const auto checkHeadings = [&](const QStringList& headings) {
+    const QString text = notes->toPlainText();
+    std::vector<bool> expected(static_cast<std::size_t>(text.size()), false);
+    for (const QString& heading : headings) {
+      const qsizetype at = text.indexOf(heading);
+      ASSERT_GE(at, 0) << heading.toStdString();
+      for (qsizetype i = at; i < at + heading.size(); ++i) expected[static_cast<std::size_t>(i)] = true;
+    }
+    for (int i = 0; i < text.size(); ++i) {
+      if (text[i] == QLatin1Char('\n')) continue;
+      EXPECT_EQ(bold(i), expected[static_cast<std::size_t>(i)]) << i;
+    }
+  };
+  const QString person = QString::fromStdString(Text(141)), death = QString::fromStdString(Text(145));
+  checkHeadings({person});
+
+  auto* father = details->findChild<QLabel*>("StaticText13");
+  QTest::mouseClick(father, Qt::LeftButton, {}, QPoint(3, 3));
+  ASSERT_EQ(details->shownPerson(), 2);
+  EXPECT_EQ(notes->toPlainText(), person + "\nLived in Y.\n" + death + "\nDied at home.");
+  checkHeadings({person, death});
 }
 
 // The closing keys close each window also while its text field has the keys; the list's flag

@@ -176,15 +176,22 @@ void PersonDetailsWindow::showRemarks() {
                                                {uiText(146), details_.BestattungsBemerkung}},
                                               headings_);
     TextArea1->setPlainText(text);
-    // `Hervorhebung`: the headings in bold, the rest not.
-    QTextCursor cursor(TextArea1->document());
-    QTextCharFormat bold;
-    bold.setFontWeight(QFont::Bold);
-    for (const auto& [start, length] : headings_) {
-      cursor.setPosition(start);
-      cursor.setPosition(start + length, QTextCursor::KeepAnchor);
-      cursor.mergeCharFormat(bold);
-    }
+    // `Hervorhebung`: the headings in bold, the rest not. The new text takes the format at the
+    // old caret, which stood in a bold heading: the whole text is made plain first.
+    guarded("InfoPerson/Hervorhebung", [&] {
+      QTextCursor cursor(TextArea1->document());
+      cursor.select(QTextCursor::Document);
+      QTextCharFormat plain;
+      plain.setFontWeight(QFont::Normal);
+      cursor.mergeCharFormat(plain);
+      QTextCharFormat bold;
+      bold.setFontWeight(QFont::Bold);
+      for (const auto& [start, length] : headings_) {
+        cursor.setPosition(start);
+        cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(bold);
+      }
+    });
     QTextCursor caret(TextArea1->document());
     caret.setPosition(std::min(1, static_cast<int>(text.size())));
     TextArea1->setTextCursor(caret);

@@ -294,7 +294,6 @@ void PersonListWindow::showIndex(bool measureCounts) {
     maxlaenge = QFontMetrics(rowFont()).horizontalAdvance(count) + 3;
   }
   chosen_ = -1;
-  nachnamenBoxPos_ = -1;
   liste_.clear();
   StaticText1->clear();
   updateSurnameRange();
@@ -352,13 +351,13 @@ void PersonListWindow::paintSurnames(QPainter& g) {
     drawRow(i, y0, Qt::black);
   }
   // The chosen surname's highlight, wherever its row is in view.
-  if (nachnamenBoxPos_ >= 0 && nachnamenBoxPos_ < static_cast<long long>(index_->groups.size())) {
-    const int y0 = static_cast<int>((nachnamenBoxPos_ - first) * h);
+  if (chosen_ >= 0 && chosen_ < static_cast<long long>(index_->groups.size())) {
+    const int y0 = static_cast<int>((chosen_ - first) * h);
     if (y0 > -h && y0 < Canvas1->height()) {
       const QColor highlight = palette().color(QPalette::Highlight);
       g.fillRect(0, y0, Canvas1->width(), h, highlight);
       g.setFont(rowFont(true));
-      drawRow(nachnamenBoxPos_, y0, textOn(highlight));
+      drawRow(chosen_, y0, textOn(highlight));
     }
   }
 }
@@ -369,14 +368,9 @@ void PersonListWindow::chooseSurnameAt(int y) {
   const long long row = std::max(0, ScrollBar1->value()) + std::max(0, y) / h;
   // Below the last surname there is nothing to choose.
   if (row >= static_cast<long long>(index_->groups.size())) return;
-  if (row == chosen_ && nachnamenBoxPos_ >= 0) {
-    // Choosing the shown surname again only drops its highlight.
-    nachnamenBoxPos_ = -1;
-    Canvas1->update();
-    return;
-  }
+  // The shown surname again: the list stays as it is, scrolled where it was.
+  if (row == chosen_) return;
   chosen_ = row;
-  nachnamenBoxPos_ = row;
   const persons::SurnameGroup& group = index_->groups[static_cast<std::size_t>(row)];
   StaticText1->setText(toQString(group.surname));
   liste_ = PaneList(*index_, group);

@@ -103,8 +103,7 @@ class PersonListWindow : public ToolWindow {
   persons::IndexBuilder builder_;
   std::array<bool, persons::kLetterButtonCount> BS_Enabled{};  // met by full builds, never cleared
   PaneList liste_;  // reads index_: cleared before index_ changes
-  long long chosen_ = -1;            // VornamenAuswahl; -1: no surname chosen
-  long long nachnamenBoxPos_ = -1;   // the highlighted surname row; -1: none
+  long long chosen_ = -1;            // VornamenAuswahl, the highlighted surname row; -1: none
   long long angezeigtePerson_ = 0;   // the person last shown in the details window
   int maxlaenge = 0;                 // end of the count column of the surname pane
   int PosIndexnummer = 0;            // end of the number column of the given-name pane
