@@ -2,9 +2,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDropEvent>
+#include <QClipboard>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -78,6 +81,20 @@ class ModalWatch {
  private:
   QTimer timer_;
 };
+// Lets the events run until `done` holds (at most five seconds).
+bool WaitUntil(const std::function<bool()>& done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  return done();
+}
+
+// The mouse entering `widget`.
+void Enter(QWidget* widget) {
+  const QPointF at(5, 5);
+  QEnterEvent enter(at, at, widget->mapToGlobal(at));
+  QApplication::sendEvent(widget, &enter);
+}
 
 QWidget* TopLevel(const char* name) {
   for (QWidget* window : QApplication::topLevelWidgets())
@@ -439,6 +456,60 @@ TEST_F(SearchWindowsTest, ACellEditWhileReplaceAllRunsIsRefused) {
   WaitForSearch();
   EXPECT_EQ(Line(302), "0 @N0@ NOTE theX");  // the match: 14 optional and 10 characters before "#"
   EXPECT_TRUE(CurrentDocument().changed());
+}
+
+// The text area and the list take the keys when the mouse enters them; their lines can be selected,
+// several at once, and copied with the copy key or the context menu, top to bottom.
+TEST_F(SearchWindowsTest, HitListLinesAreSelectedAndCopiedAndTakeTheKeysOnEnter) {
+  Load(kFamily);
+  TypeAndClick(OpenSearch(), "berg", "PushButton2");
+  QWidget* list = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    list = TopLevel("ZeigeAlle");
+    return list && Child<QListView>(list, "FundstellenListBox")->model()->rowCount() == 2;
+  }));
+  auto* hits = Child<QListView>(list, "FundstellenListBox");
+  auto* area = Child<QListView>(list, "TextArea1");
+  list->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(list));
+
+  Enter(area);
+  EXPECT_TRUE(area->hasFocus());
+  Enter(hits);
+  EXPECT_TRUE(hits->hasFocus());
+  Enter(area);
+  EXPECT_TRUE(area->hasFocus());
+
+  const auto rowAt = [area](int row) { return area->visualRect(area->model()->index(row, 0)).center(); };
+  QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, rowAt(4));
+  QTest::mouseClick(area->viewport(), Qt::LeftButton, Qt::ShiftModifier, rowAt(2));
+  QTest::mouseClick(area->viewport(), Qt::LeftButton, Qt::ControlModifier, rowAt(0));
+  const QString expected = QString::fromStdString(Line(0) + "\n" + Line(2) + "\n" + Line(3) + "\n" + Line(4));
+  QGuiApplication::clipboard()->clear();
+  QTest::keyClick(area, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
+
+  QGuiApplication::clipboard()->clear();
+  QString caption;
+  QTimer::singleShot(50, [&caption] {
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+      caption = menu->actions().value(0)->text();
+      QTest::keyClick(menu, Qt::Key_Down);
+      QTest::keyClick(menu, Qt::Key_Return);
+    }
+  });
+  const QPoint at = rowAt(3);  // a row of the selection: the selection stays
+  QTest::mousePress(area->viewport(), Qt::RightButton, {}, at);
+  QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, area->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(area->viewport(), &menuEvent);
+  QTest::mouseRelease(area->viewport(), Qt::RightButton, {}, at);
+  EXPECT_EQ(caption, QCoreApplication::translate("QWidgetTextControl", "&Copy"));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
+
+  QTest::mouseClick(hits->viewport(), Qt::LeftButton, {}, hits->visualRect(hits->model()->index(0, 0)).center());
+  QTest::keyClick(hits, Qt::Key_Down, Qt::ShiftModifier);
+  QTest::keyClick(hits, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "1 NAME Anna /Berg/\n1 NAME Carl /Berg/");
 }
 
 // Extra height of the hit-list window goes to the list; the text area keeps its height.

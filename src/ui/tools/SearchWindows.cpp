@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -24,6 +25,7 @@
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
 #include "document/Document.h"
+#include "platform/Platform.h"
 #include "tools/PatternColours.h"
 #include "tools/SearchReplace.h"
 #include "ui/main/DocumentController.h"
@@ -88,6 +90,63 @@ class SearchLinesModel : public QAbstractListModel {
   QString emptyRow_;
 };
 
+// A list of lines, one row each, that reads like a text: it takes the keys when the mouse enters
+// it, and its selected rows (several at once) are copied with the copy key or its context menu.
+class LineListView : public QListView {
+ public:
+  explicit LineListView(QWidget* parent) : QListView(parent) {
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+  }
+
+  // The selected rows' texts, top to bottom, one line each.
+  QString selectedText() const {
+    std::vector<std::pair<int, int>> spans;
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+      spans.emplace_back(range.top(), range.bottom());
+    std::ranges::sort(spans);
+    QStringList lines;
+    int next = 0;  // the first row not taken yet: overlapping spans give each row once
+    for (const auto& [top, bottom] : spans) {
+      for (int row = std::max(top, next); row <= bottom; ++row) lines << model()->index(row, 0).data().toString();
+      next = std::max(next, bottom + 1);
+    }
+    return lines.join(toQString(platform::LineEnd()));
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->matches(QKeySequence::Copy)) {
+      event->accept();
+      guarded(location("KeyDown"), [&] { copy(); });
+      return;
+    }
+    QListView::keyPressEvent(event);
+  }
+  void contextMenuEvent(QContextMenuEvent* event) override {
+    event->accept();
+    guarded(location("ConstructContextualMenu"), [&] {
+      QMenu menu(this);
+      // The toolkit's own caption of a text area's copy item, in the interface language.
+      QAction* copyItem = menu.addAction(QCoreApplication::translate("QWidgetTextControl", "&Copy"));
+      copyItem->setShortcut(QKeySequence::Copy);
+      copyItem->setEnabled(selectionModel()->hasSelection());
+      if (menu.exec(event->globalPos()) == copyItem) guarded(location("ContextualMenuAction"), [&] { copy(); });
+    });
+  }
+  void enterEvent(QEnterEvent* event) override {
+    setFocus(Qt::MouseFocusReason);
+    QListView::enterEvent(event);
+  }
+
+ private:
+  std::string location(const char* handler) const { return "ZeigeAlle/" + objectName().toStdString() + "/" + handler; }
+  void copy() const {
+    if (selectionModel()->hasSelection()) setClipboardText(selectedText());
+  }
+};
+
 HitListWindow::HitListWindow() : ToolWindow({"ZeigeAlle", kSlotSearchHits}) {
   setObjectName("ZeigeAlle");
   setWindowTitle(QStringLiteral("Varnolt - Fundstellen"));
@@ -96,20 +155,15 @@ HitListWindow::HitListWindow() : ToolWindow({"ZeigeAlle", kSlotSearchHits}) {
   count_->setObjectName("AnzahlFundstellen");
   count_->setTextFormat(Qt::PlainText);
   count_->setEnabled(false);
-  hits_ = new QListView(this);
+  hits_ = new LineListView(this);
   hits_->setObjectName("FundstellenListBox");
   hitsModel_ = new SearchLinesModel(hits_);
   hitsModel_->shaded = true;
   hits_->setModel(hitsModel_);
-  hits_->setUniformItemSizes(true);
-  hits_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  hits_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  text_ = new QListView(this);
+  text_ = new LineListView(this);
   text_->setObjectName("TextArea1");
   textModel_ = new SearchLinesModel(text_);
   text_->setModel(textModel_);
-  text_->setUniformItemSizes(true);
-  text_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   auto* splitter = new QSplitter(Qt::Vertical, this);
   splitter->addWidget(hits_);
   splitter->addWidget(text_);
