@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include "FailureWatch.h"
@@ -73,6 +74,27 @@ TEST_F(WindowPlacementTest, HugeSizeIsCappedAndTheWindowKeptOnScreen) {
   store(21, 50000, 90000, 300, 200);
   vnt::ui::restoreWindowPosition(&window, 21);
   EXPECT_TRUE(screen.contains(window.frameGeometry())) << window.x() << "," << window.y();
+}
+
+// A window whose minimum comes from its layout is kept on screen at the size it shows with, also
+// when the slot's height is far below that minimum.
+TEST_F(WindowPlacementTest, AWindowSizedByItsLayoutIsKeptOnScreenAtItsFinalSize) {
+  store(23, 5000, 6000, 20000, 30);
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* content = new QWidget(&window);
+  content->setMinimumSize(300, 400);
+  layout->addWidget(content);
+  vnt::ui::restoreWindowPosition(&window, 23);
+  window.show();
+  QApplication::processEvents();
+  EXPECT_GE(window.height(), 400);
+  EXPECT_EQ(window.width(), 10000);  // wider than the screen: at its left edge
+  // The frame is known only once the window shows: the window lies on the screen but for it.
+  const int frame = window.frameGeometry().height() - window.height();
+  EXPECT_EQ(window.x(), screen.left());
+  EXPECT_GE(window.y(), screen.top());
+  EXPECT_LE(window.geometry().bottom(), screen.bottom() + frame) << window.y();
 }
 
 TEST_F(WindowPlacementTest, OptionAloneForcesTheCornerOptionWithControlDoesNot) {

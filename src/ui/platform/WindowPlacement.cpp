@@ -1,6 +1,7 @@
 #include "ui/platform/WindowPlacement.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -101,6 +102,10 @@ void restoreWindowPosition(QWidget* window, int slot) {
       height = std::clamp<long long>(Fensterheight[slot], kMinHeight, kMaxSize);
     }
 
+    // The layout sets the window's minimum size when it first runs, at the latest when the window
+    // shows: it runs now, so that the limits below are final and the window stays where it is put.
+    window->ensurePolished();
+    if (QLayout* layout = window->layout()) layout->activate();
     // Height first, then width, each within the window's own limits.
     const int h = std::min(std::max(static_cast<int>(height), window->minimumHeight()), window->maximumHeight());
     window->resize(window->width(), h);
