@@ -2,18 +2,22 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <string>
 
+#include "FailureWatch.h"
 #include "TestApplication.h"
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
@@ -139,6 +143,47 @@ TEST(ConvertDialogTest, FolderDialogsSpeakTheInterfaceAndReturnStarts) {
   QTest::keyClick(window->sourceField(), Qt::Key_Return);
   test::RunEventsUntil([&] { return !window->running(); });
   EXPECT_TRUE(QFile::exists(dir.filePath("b_UTF-8.ged")));
+  window->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void DropFolder(QWidget* field, const QString& folder) {
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(folder)});
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(field, &enter);
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(field, &drop);
+}
+
+// A failure reaches the error handler under the handler it happens in: the source field's text
+// change for the count a choice makes (the click or drop then goes on), each option box its own.
+TEST(ConvertDialogTest, FailuresAreReportedUnderTheirOwnHandler) {
+  test::TestApplication();
+  SetLanguages();
+  test::FailureCollector failures;
+  QTemporaryDir dir;
+  ConvertDialog* window = SingleWindow<ConvertDialog>::get();
+  window->show();
+  window->setFileCollector([](const std::string&, const tools::ConversionOptions&) -> std::vector<tools::CollectedFile> {
+    throw std::out_of_range("collection failed");
+  });
+
+  AnswerNextFolderDialog(dir.path(), nullptr);
+  QTest::mouseClick(window->sourceField(), Qt::LeftButton);
+  // The click went on: the source is the target too, and the button counts what was collected.
+  EXPECT_EQ(window->targetField()->text(), QDir::toNativeSeparators(dir.path()));
+  EXPECT_EQ(window->startButton()->text(), "0 " + text(88));
+  EXPECT_TRUE(window->startButton()->isEnabled());
+  ClickBox(window->option(5));
+  ClickBox(window->option(1));
+  QTemporaryDir dropped;
+  DropFolder(window->sourceField(), dropped.path());
+  EXPECT_EQ(window->sourceField()->text(), QDir::toNativeSeparators(dropped.path()));
+  EXPECT_EQ(failures.locations(),
+            (std::vector<std::string>{"ConvertDialog/TextField1.TextChange", "ConvertDialog/CheckBox5.Action",
+                                      "ConvertDialog/CheckBox1.Action", "ConvertDialog/TextField1.TextChange"}));
+
   window->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -49,7 +49,9 @@ QString chooseFolder(QWidget* parent, int title, int prompt) {
 // the first dropped item, and nothing can be typed.
 class FolderField : public QLineEdit {
  public:
-  explicit FolderField(QWidget* parent) : QLineEdit(parent) {
+  // `name` is the field's name in the failure locations ("TextField1").
+  FolderField(QWidget* parent, const char* name) : QLineEdit(parent), name_(name) {
+    setObjectName(name);
     setAcceptDrops(true);
     setReadOnly(true);
     showPlaceholder();
@@ -71,7 +73,7 @@ class FolderField : public QLineEdit {
   void mousePressEvent(QMouseEvent* event) override { event->accept(); }
   void mouseReleaseEvent(QMouseEvent* event) override {
     event->accept();
-    guarded("ConvertDialog/TextField/MouseUp", [&] {
+    guarded(location("MouseUp"), [&] {
       if (isEnabled() && clicked) clicked();
     });
   }
@@ -88,7 +90,7 @@ class FolderField : public QLineEdit {
     if (event->mimeData()->hasUrls()) event->acceptProposedAction();
   }
   void dropEvent(QDropEvent* event) override {
-    guarded("ConvertDialog/TextField/DropObject", [&] {
+    guarded(location("DropObject"), [&] {
       const QList<QUrl> urls = event->mimeData()->urls();
       if (urls.isEmpty() || !urls.first().isLocalFile() || !dropped) return;
       event->acceptProposedAction();
@@ -97,11 +99,14 @@ class FolderField : public QLineEdit {
   }
 
  private:
+  std::string location(const char* event) const { return std::string("ConvertDialog/") + name_ + "." + event; }
   void setColour(const QColor& colour) {
     QPalette p = palette();
     p.setColor(QPalette::Text, colour);
     setPalette(p);
   }
+
+  const char* name_;
 };
 
 ConvertDialog::ConvertDialog()
@@ -110,8 +115,8 @@ ConvertDialog::ConvertDialog()
   setMinimumSize(600, 500);
   resize(600, 560);
 
-  source_ = new FolderField(this);
-  target_ = new FolderField(this);
+  source_ = new FolderField(this, "TextField1");
+  target_ = new FolderField(this, "TextField2");
   for (int i = 0; i < 5; ++i) options_[i] = new QCheckBox(uiText(396 + i), this);
   options_[1]->setToolTip(uiText(468));
   options_[2]->setToolTip(uiText(469));
@@ -159,15 +164,23 @@ ConvertDialog::ConvertDialog()
   setTabOrder(start_, log_);
   setTabOrder(log_, options_[4]);
 
+  // A folder chosen in the dialog that does not exist is named, and taken all the same; a dropped
+  // item is not tested.
   source_->clicked = [this] {
     const QString folder = chooseFolder(this, 90, 90);
-    if (!folder.isEmpty()) chooseSource(folder);
+    if (!folder.isEmpty()) {
+      if (!QFileInfo::exists(folder)) hinweis(Text(91));
+      chooseSource(folder);
+    }
     refreshCaption();
     refreshEnabled();
   };
   target_->clicked = [this] {
     const QString folder = chooseFolder(this, 92, 93);
-    if (!folder.isEmpty()) chooseTarget(folder);
+    if (!folder.isEmpty()) {
+      if (!QFileInfo::exists(folder)) hinweis(Text(91));
+      chooseTarget(folder);
+    }
     refreshEnabled();
   };
   source_->dropped = [this](const QString& path) { chooseSource(path); };
@@ -212,44 +225,38 @@ tools::ConversionOptions ConvertDialog::options() const {
 }
 
 void ConvertDialog::chooseSource(const QString& path) {
-  guarded("ConvertDialog/TextField1.DropObject", [&] {
-    if (!QFileInfo::exists(path)) hinweis(Text(91));
-    sourceFolder_ = path;
-    source_->showPath(path);
-    recount();
-    // The source is the target too until a target of its own is chosen.
-    if (target_->showsPlaceholder()) {
-      targetFolder_ = path;
-      target_->showPath(path);
-    }
-  });
+  sourceFolder_ = path;
+  source_->showPath(path);
+  // The field's text change counts the files; a failure there leaves the rest of the choice to go on.
+  guarded("ConvertDialog/TextField1.TextChange", [&] { recount(); });
+  // The source is the target too until a target of its own is chosen.
+  if (target_->showsPlaceholder()) {
+    targetFolder_ = path;
+    target_->showPath(path);
+  }
   refreshCaption();
   refreshEnabled();
 }
 
 void ConvertDialog::chooseTarget(const QString& path) {
-  guarded("ConvertDialog/TextField2.DropObject", [&] {
-    if (!QFileInfo::exists(path)) hinweis(Text(91));
-    targetFolder_ = path;
-    target_->showPath(path);
-  });
+  targetFolder_ = path;
+  target_->showPath(path);
   refreshEnabled();
 }
 
+// Runs inside the guard of its caller, under that handler's location.
 void ConvertDialog::recount() {
-  guarded("ConvertDialog/CheckBox1.Action", [&] {
-    files_.clear();
-    if (sourceFolder_.isEmpty()) {
-      refreshCaption();
-      return;
-    }
-    start_->setEnabled(false);
-    start_->setText(uiText(87));
-    start_->repaint();
-    files_ = tools::CollectFiles(sourceFolder_.toStdString(), options());
+  files_.clear();
+  if (sourceFolder_.isEmpty()) {
     refreshCaption();
-    refreshEnabled();
-  });
+    return;
+  }
+  start_->setEnabled(false);
+  start_->setText(uiText(87));
+  start_->repaint();
+  files_ = collectFiles_(sourceFolder_.toStdString(), options());
+  refreshCaption();
+  refreshEnabled();
 }
 
 void ConvertDialog::refreshCaption() { start_->setText(QString::number(files_.size()) + " " + uiText(88)); }

@@ -3,6 +3,7 @@
 // and the log. The run works on a thread of its own and reports back through queued calls; while
 // it runs, options and folders are locked and the window stays open.
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stop_token>
@@ -43,6 +44,10 @@ class ConvertDialog : public ToolWindow {
   // Choosing a folder as the dialog or a drop does.
   void chooseSource(const QString& path);
   void chooseTarget(const QString& path);
+  // How the recounts collect the files of the source folder (tests replace it).
+  using FileCollector =
+      std::function<std::vector<tools::CollectedFile>(const std::string& folder, const tools::ConversionOptions&)>;
+  void setFileCollector(FileCollector collect) { collectFiles_ = std::move(collect); }
   // The start button: the questions (answered by `ask`, which gets message and explanation text
   // numbers and returns whether the action button was pressed), then the run.
   void startRun();
@@ -82,6 +87,7 @@ class ConvertDialog : public ToolWindow {
   QString sourceFolder_;
   QString targetFolder_;
   std::vector<tools::CollectedFile> files_;
+  FileCollector collectFiles_ = tools::CollectFiles;
   bool running_ = false;
   std::thread worker_;
   std::stop_source runStop_;  // the stop of the whole run (a quit)
