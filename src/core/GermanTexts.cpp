@@ -427,7 +427,7 @@ constexpr std::string_view kGermanTexts[] = {
     /* 386 */ "Hilfe",
     /* 387 */ "Varnolt - Header-Informationen",
     /* 388 */ "Über ...",
-    /* 389 */ "Mein Dank geht an die Übersetzer der GEDCOM-Dokumentation.",
+    /* 389 */ "Mein Dank geht an den Übersetzer der GEDCOM-Dokumentation.",
     /* 390 */ "Er hat mir freundlicherweise erlaubt,<CR>Texte aus seiner GEDCOM-Übersetzung<CR>für die "
         "Infotexte zu nutzen.",
     /* 391 */ "Zeichenkodierung nicht erkannt",

@@ -287,5 +287,20 @@ TEST_F(LanguageWindows, AboutWindowTextsLinksAndKeys) {
   EXPECT_EQ(SingleWindow<AboutWindow>::ifOpen(), nullptr);
 }
 
+// The thanks go to the one translator whom the next text speaks of, in every language.
+TEST_F(LanguageWindows, AboutWindowThanksTheTranslatorInTheSingular) {
+  const std::pair<const char*, const char*> thanks[] = {
+      {"Deutsch", "Mein Dank geht an den Übersetzer der GEDCOM-Dokumentation."},
+      {"English", "My thanks go to the translator of the GEDCOM documentation."},
+  };
+  for (const auto& [language, text] : thanks) {
+    EditLanguageStrings() = *BuiltInLanguageTexts(language);
+    AboutWindow* window = SingleWindow<AboutWindow>::show();
+    EXPECT_EQ(window->staticText(4)->text(), QString::fromUtf8(text)) << language;
+    QTest::keyClick(window, Qt::Key_Escape);
+    flushDeletes();
+  }
+}
+
 }  // namespace
 }  // namespace vnt::ui
