@@ -2,12 +2,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -270,6 +273,51 @@ TEST_F(LanguageEditorTest, NewAndOpenChangeOnlyTheListAndAskFirst) {
   editor->openFile(folder.filePath("missing.txt"));
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].text, Text(611));
+}
+
+// The load-picture button takes a flag from a ".jpg" file only, whatever the case; another picture
+// file, although the dialog offers it, is refused with a notice and changes nothing.
+TEST_F(LanguageEditorTest, TheLoadButtonTakesAFlagFromAJpgFileOnly) {
+  LanguageEditor* editor = openEditor();
+  auto* tabs = editor->findChild<QTabWidget*>();
+  ASSERT_NE(tabs, nullptr);
+  QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+  QPushButton* load = nullptr;
+  for (QPushButton* button : editor->findChildren<QPushButton*>())
+    if (button->text() == QString::fromStdString(Text(606))) load = button;
+  ASSERT_TRUE(load && load->isVisible());
+
+  QTemporaryDir folder;
+  QImage picture(10, 10, QImage::Format_ARGB32);
+  picture.fill(QColor(200, 0, 0));
+  const auto choose = [&](const QString& name) {
+    const QString path = folder.filePath(name);
+    ASSERT_TRUE(picture.save(path, "PNG"));  // read by its content, whatever the name says
+    QTimer::singleShot(100, [path] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (auto* typed = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr) {
+        QTest::keyClicks(typed, path);
+        QTest::keyClick(typed, Qt::Key_Return);
+      }
+    });
+    QTest::mouseClick(load, Qt::LeftButton);
+  };
+  const QString flag = editor->flagText()->toPlainText();
+  for (const char* refused : {"flag.png", "flag.jpeg", "flag.jpg.tif"}) {
+    shown.clear();
+    choose(refused);
+    ASSERT_EQ(shown.size(), 1u) << refused;
+    EXPECT_EQ(shown[0].text, Text(600)) << refused;
+    EXPECT_EQ(editor->flagText()->toPlainText(), flag) << refused;
+    EXPECT_FALSE(editor->changed()) << refused;
+  }
+  shown.clear();
+  choose("flag.JPG");
+  EXPECT_TRUE(shown.empty());
+  // Drawn into the flag picture the editor holds (the running language's).
+  EXPECT_TRUE(editor->flagText()->toPlainText().startsWith("<Beginn DATA>\nW:30\nH:20\n"));
+  EXPECT_NE(editor->flagText()->toPlainText(), flag);
+  EXPECT_TRUE(editor->changed());
 }
 
 TEST_F(LanguageEditorTest, FollowsALanguageLoad) {

@@ -486,6 +486,11 @@ void LanguageEditor::moveEdit(QWidget* editor, int step) {
 void LanguageEditor::loadPictureCommand() {
   const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), pictureFilters());
   if (path.isEmpty() || !QFileInfo::exists(path)) return;
+  // The dialog offers every picture type, but a flag is loaded from a ".jpg" file only.
+  if (!QFileInfo(path).fileName().endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive)) {
+    hinweis(Text(600));
+    return;
+  }
   takePictureFile(path);
 }
 
