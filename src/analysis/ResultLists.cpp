@@ -467,14 +467,17 @@ std::size_t ResultLists::removeTagLines(std::string_view tag, LineEdits& edits) 
 
 // ---------------------------------------------------------------------------------------------
 
-std::string ResultLists::copyText(ResultListKind kind) const {
-  std::string out;
+std::string ResultLists::copyText(ResultListKind kind, std::string_view titleLine) const {
+  std::string out(titleLine);
   const std::vector<Row>& rows = list(kind);
   for (std::size_t row = 0; row < rows.size(); ++row) {
-    if (row > 0) out += platform::LineEnd();
-    out += cell(kind, row, kResultColumn);
+    out += platform::LineEnd();
+    // The line the jump goes to, so that the finding can be found again in the file.
+    if (const long long line = lineNumber(kind, row); line > 0) out += std::to_string(line);
     out += '\t';
     out += cell(kind, row, kCheckColumn);
+    out += '\t';
+    out += cell(kind, row, kResultColumn);
     out += '\t';
     out += WithoutLineReference(cell(kind, row, kCommentColumn), T(67));
   }

@@ -121,9 +121,11 @@ class ResultLists {
   // skipped) and their rows; from then on the repairs refuse (line numbers are stale).
   std::size_t removeTagLines(std::string_view tag, LineEdits& edits);
 
-  // The list as text for the clipboard: per row the result, a tab, the check, a tab and the
-  // comment without its leading line reference, in the list's current order.
-  std::string copyText(ResultListKind kind) const;
+  // The list as text for the clipboard: `titleLine` (the headings of line, check, result and
+  // comment, joined by tabs), then per row its line number (empty when it names none), the check,
+  // the result and the comment without its leading line reference, tab-separated, in the list's
+  // current order; one line each.
+  std::string copyText(ResultListKind kind, std::string_view titleLine) const;
 
   // Orders a list by a column (the line column by number, the error list's comments by result and
   // comment, the rest as text ignoring case). Stable.

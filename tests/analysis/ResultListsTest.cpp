@@ -204,17 +204,17 @@ TEST(ResultListsTest, AFailingRepairReportsUnderItsOwnNameAndTheWalkGoesOn) {
   EXPECT_EQ(failures.locations(), (std::vector<std::string>{"Analyse/RepareDate", "Analyse/RepareAGE"}));
 }
 
-TEST(ResultListsTest, CopyStripsOnlyALeadingLineReference) {
+TEST(ResultListsTest, CopyLeadsEachRowWithItsLineAndStripsOnlyALeadingLineReference) {
   Lists l({"0 HEAD"});
   l.store.add(Finding{"A", FindingCategory::Error, 3, "value a) b"});
   l.store.add(Finding{"B", FindingCategory::Error, 0, "x) y"});
   l.store.add(Finding{"C", FindingCategory::Note, 9, "(Zeile 9) repeated"});
   l.lists.take();
-  EXPECT_EQ(l.lists.copyText(ResultListKind::Errors), T(63) + "\tA\tvalue a) b\n" + T(63) + "\tB\tx) y");
-  EXPECT_EQ(l.lists.copyText(ResultListKind::Notes), T(66) + "\tC\trepeated");
+  EXPECT_EQ(l.lists.copyText(ResultListKind::Errors, "T"), "T\n3\tA\t" + T(63) + "\tvalue a) b\n\tB\t" + T(63) + "\tx) y");
+  EXPECT_EQ(l.lists.copyText(ResultListKind::Notes, "T"), "T\n9\tC\t" + T(66) + "\trepeated");
   EXPECT_EQ(l.lists.paintedComment(ResultListKind::Errors, 1), "x) y");
   Lists empty({"0 HEAD"});
-  EXPECT_EQ(empty.lists.copyText(ResultListKind::Errors), "");
+  EXPECT_EQ(empty.lists.copyText(ResultListKind::Errors, "T"), "T");
 }
 
 TEST(ResultListsTest, SortingByLineNumberAndByComment) {

@@ -1,6 +1,7 @@
 // The results, progress and information windows on the offscreen platform.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QMenu>
@@ -349,6 +350,28 @@ TEST_F(ResultsWindowTest, ALongCommentWidensItsColumnAndScrollsSideways) {
   EXPECT_GE(notes->columnWidth(kCommentColumn), longest + 20);
   EXPECT_EQ(notes->columnWidth(0), 220);
   EXPECT_GT(notes->horizontalScrollBar()->maximum(), 0);
+}
+
+// The copy item of either list puts a title line and then each row in the list's order: its line
+// (empty when it names none), check, result and comment without its line reference.
+TEST_F(ResultsWindowTest, CopiedListsBeginWithATitleAndEachRowWithItsLine) {
+  std::string text = kFixture;
+  text.replace(text.find("0 TRLR\n"), 7, "1 _XYZ hello\n");  // and no end of file: an error without a line
+  ASSERT_TRUE(CurrentDocument().setWelcomeText(text));
+  ResultsWindow* window = RunToEnd();
+  const QString title = "Zeile\tPr\u00FCfung\tErgebnis\tKommentar\n";
+
+  QGuiApplication::clipboard()->clear();
+  ASSERT_TRUE(ChooseFromMenu(window->analyseListbox(), 1, Q(69)));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(),
+            title + "3\tFehler in HEAD-Record\tFehler\tDie Angabe zu <TRANSMISSION_DATE> ist unzul\u00E4ssig.\n"
+                    "\tDateiende (TRLR)\tFehler\tDateiende fehlt");
+
+  QTabBar* tabs = window->tabPanel1()->tabBar();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+  QGuiApplication::clipboard()->clear();
+  ASSERT_TRUE(ChooseFromMenu(window->hinweiseListbox(), 0, Q(69)));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), title + "13\tIndividuelles Kennzeichen\tHinweis\t1 _XYZ hello");
 }
 
 TEST_F(ResultsWindowTest, ClosingByCodeStopsTheRunWithoutAsking) {

@@ -45,6 +45,12 @@
 namespace vnt::ui {
 namespace {
 
+// The first line of a copied list: the headings of line, check, result and comment in the
+// interface language, in the order of the copied fields.
+std::string copyTitleLine() {
+  return (uiText(67) + '\t' + uiText(70) + '\t' + uiText(71) + '\t' + uiText(72)).toStdString();
+}
+
 // Paints the comment column as usual and widens it to the longest comment drawn so far: a long
 // comment is read by scrolling sideways instead of being cut at the window's edge.
 class CommentColumnDelegate : public QStyledItemDelegate {
@@ -505,7 +511,7 @@ void ResultsWindow::menuAction(ResultListKind kind, std::optional<std::size_t> r
     } rebuild{this};
     switch (action) {
       case ResultAction::Copy:
-        setClipboardText(toQString(lists_.copyText(kind)));
+        setClipboardText(toQString(lists_.copyText(kind, copyTitleLine())));
         break;
       case ResultAction::Jump:
         if (row)
