@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 
 #include <atomic>
@@ -23,6 +25,7 @@
 #include "ui/language/AboutWindow.h"
 #include "ui/language/GedcomLNoteWindow.h"
 #include "ui/language/LanguageEditor.h"
+#include "ui/main/MainWindow.h"
 #include "ui/persons/PersonDetailsWindow.h"
 #include "ui/persons/PersonListWindow.h"
 #include "ui/platform/ToolWindow.h"
@@ -144,6 +147,55 @@ TEST_F(ToolWindowTable, EveryToolWindowKeepsItsSlotKeysFlagAndLanguageRule) {
     }
     settle();
   }
+}
+
+// A slot far beyond the screen, lower than any window may be: each window placed from it shows
+// on the screen at the size it shows with.
+TEST_F(ToolWindowTable, EveryPlacedWindowShowsOnTheScreenFromAFarSlot) {
+  ASSERT_EQ(CurrentDocument().loadBytes("0 HEAD\n0 @I1@ INDI\n1 NAME Ida /Berg/\n0 TRLR\n", "t.ged").outcome,
+            LoadOutcome::Loaded);
+  const std::pair<const char*, std::function<ToolWindow*()>> windows[] = {
+      {"about", accessor<AboutWindow>()},
+      {"anonymiser", accessor<AnonymiserWindow>()},
+      {"preferences", accessor<PreferencesWindow>()},
+      {"conversion", accessor<ConvertDialog>()},
+      {"header information", accessor<HeaderInfoWindow>()},
+      {"corporation address", accessor<AddressWindow>()},
+      {"search", accessor<SearchWindow>()},
+      {"hit list", accessor<HitListWindow>()},
+      {"regular-expression help", accessor<RegexHelpWindow>()},
+      {"language editor", accessor<LanguageEditor>()},
+      {"person list", accessor<PersonListWindow>()},
+      {"person details", accessor<PersonDetailsWindow>()},
+      {"analysis results", accessor<ResultsWindow>()},
+  };
+  for (int slot = 0; slot < kWindowSlots; ++slot) {
+    Fensterleft[static_cast<std::size_t>(slot)] = 5000;
+    Fenstertop[static_cast<std::size_t>(slot)] = 6000;
+    Fensterwidth[static_cast<std::size_t>(slot)] = 20000;
+    Fensterheight[static_cast<std::size_t>(slot)] = 30;
+  }
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const auto expectOnScreen = [&screen](const QWidget* window) {
+    QCoreApplication::processEvents();
+    // The frame is known only once the window shows: the window lies on the screen but for it.
+    const int frame = window->frameGeometry().height() - window->height();
+    EXPECT_GE(window->y(), screen.top());
+    EXPECT_LE(window->geometry().bottom(), screen.bottom() + frame) << window->y() << " + " << window->height();
+  };
+  for (const auto& [name, open] : windows) {
+    SCOPED_TRACE(name);
+    ToolWindow* window = open();
+    expectOnScreen(window);
+    window->close();
+    settle();
+  }
+  // The main window's minimum comes from its content and menu bar. It is made here from the far
+  // slot when this test runs on its own, as the test runner runs it.
+  SCOPED_TRACE("main window");
+  MainWindow* main = mainWindow();
+  main->show();
+  expectOnScreen(main);
 }
 
 }  // namespace
