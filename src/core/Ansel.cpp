@@ -321,8 +321,6 @@ std::size_t ConvertBlock(const unsigned char* s, std::size_t n, std::size_t i, s
 void ANSELCodesBelegen() {
   try {
     (void)AnselTables();
-  } catch (const std::exception& e) {
-    Fehlerbehandlung(e.what(), "VariablenUndMethoden/ANSELCodesBelegen", &e, false);
   } catch (...) {
     ReportCurrentException("VariablenUndMethoden/ANSELCodesBelegen");
   }
@@ -371,10 +369,6 @@ std::string AnselToUtf8(std::string_view ansel, const ConversionProgress& progre
   } catch (const std::bad_alloc&) {
     finish();
     hinweis(Text(30));
-    return std::string(ansel);
-  } catch (const std::exception& e) {
-    finish();
-    Fehlerbehandlung(e.what(), "VariablenUndMethoden/ANSELToUTF8", &e, false);
     return std::string(ansel);
   } catch (...) {
     finish();

@@ -119,8 +119,6 @@ DecodedText DecodeText(DetectedText detected, std::optional<TextEncoding> choice
                                   ClassifyCharValue(header.declared).encoding != TextEncoding::Utf8;
     result.text = std::move(text);
     return result;
-  } catch (const std::exception& e) {
-    Fehlerbehandlung(e.what(), "VariablenUndMethoden/EncodingSuchen", &e, false);
   } catch (...) {
     ReportCurrentException("VariablenUndMethoden/EncodingSuchen");
   }
