@@ -20,6 +20,10 @@ std::shared_ptr<const Services> services() {
   return servicesInForce();
 }
 
+void soundBeep() {
+  if (const auto installed = services(); installed->beep) installed->beep();
+}
+
 Services installServices(Services replacement) {
   auto installed = std::make_shared<const Services>(std::move(replacement));
   std::shared_ptr<const Services> old;

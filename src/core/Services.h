@@ -88,6 +88,10 @@ struct Services {
 
 // The set in force (never null); it stays valid for the holder while another set is installed.
 std::shared_ptr<const Services> services();
+
+// The program's beep through the services: every refused command sounds it this one way, so that
+// a test hears them all (nothing where no beep is installed).
+void soundBeep();
 // Makes `replacement` the set in force; returns the set it replaces.
 Services installServices(Services replacement);
 

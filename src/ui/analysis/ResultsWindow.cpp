@@ -87,7 +87,7 @@ class CommentColumnDelegate : public QStyledItemDelegate {
 bool mayWriteDocument() {
   if (DocumentController* document = openDocumentController()) return document->mayChangeDocument();
   if (CurrentDocument().jobRunning()) {
-    QApplication::beep();
+    soundBeep();
     return false;
   }
   stopDocumentWork();
@@ -319,7 +319,7 @@ void ResultsWindow::startNewAnalysis() {
   guarded("Analyse/StartNewAnalyse", [&] {
     // A job on the document (a load, a build, a walk over all rows) holds it: no run now.
     if (CurrentDocument().jobRunning()) {
-      QApplication::beep();
+      soundBeep();
       return;
     }
     QPointer<ResultsWindow> self(this);
@@ -530,14 +530,14 @@ void ResultsWindow::menuAction(ResultListKind kind, std::optional<std::size_t> r
         // beeps; a failure has been reported by the repair.
         if (outcome == ResultLists::Outcome::Done)
           model->rowChanged(*row);
-        else if (outcome != ResultLists::Outcome::Failed && services()->beep)
-          services()->beep();
+        else if (outcome != ResultLists::Outcome::Failed)
+          soundBeep();
         break;
       }
       case ResultAction::RepairAllDates:
       case ResultAction::RepairAllAges: {
         if (CurrentDocument().jobRunning()) {
-          QApplication::beep();
+          soundBeep();
           break;
         }
         const bool dates = action == ResultAction::RepairAllDates;
@@ -585,7 +585,7 @@ void ResultsWindow::menuAction(ResultListKind kind, std::optional<std::size_t> r
 void ResultsWindow::startBulkJob(ResultAction action, std::string location) {
   Document& doc = CurrentDocument();
   if (!doc.beginJob()) {
-    QApplication::beep();
+    soundBeep();
     return;
   }
   auto job = std::make_shared<BulkJob>();

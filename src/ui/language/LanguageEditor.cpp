@@ -1,3 +1,4 @@
+#include "core/Services.h"
 #include "ui/language/LanguageEditor.h"
 
 #include <QAction>
@@ -449,7 +450,7 @@ void LanguageEditor::saveAs(const QString& path) {
 void LanguageEditor::searchCommand() {
   const int rows = model_->rowCount();
   if (von_ >= rows) {
-    QApplication::beep();
+    soundBeep();
     von_ = 0;
   }
   const QModelIndexList selected = list_->selectionModel()->selectedRows();
@@ -457,7 +458,7 @@ void LanguageEditor::searchCommand() {
   list_->clearSelection();
   const int hit = language::FindRow(model_->rows(), searchText_->text().toStdString(), von_);
   if (hit < 0) {
-    QApplication::beep();
+    soundBeep();
     if (before >= 0) list_->selectRow(before);
     searchButton_->setText(uiText(19));
     von_ = 0;

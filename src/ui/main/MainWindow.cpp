@@ -1,3 +1,4 @@
+#include "core/Services.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/Quit.h"
 
@@ -187,7 +188,7 @@ void MainWindow::buildControls() {
   // A job that holds the document refuses the edit (a run goes on: it works on its own snapshot).
   table_->recordModel()->setMayEditHandler([this] {
     if (!controller_->jobRunning()) return true;
-    QApplication::beep();
+    soundBeep();
     return false;
   });
   table_->setKeyHandler([this](QKeyEvent* event) { return findNextKey(event->key(), event->modifiers()); });
@@ -360,7 +361,7 @@ bool MainWindow::askStopWork() {
 
 void MainWindow::showPatternError(const tools::PatternError& error) { showPatternErrorBox(this, error); }
 
-void MainWindow::beep() { QApplication::beep(); }
+void MainWindow::beep() { soundBeep(); }
 
 // ---------------------------------------------------------------------------------------------
 // The loading page

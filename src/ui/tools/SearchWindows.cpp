@@ -381,7 +381,7 @@ void SearchWindow::replaceAll() {
   // A load, a table build or another search owns the line table until it ends: refused before
   // anything changes.
   if (main->controller().jobRunning()) {
-    QApplication::beep();
+    soundBeep();
     return;
   }
   if (!field->text().isEmpty()) rememberTerm();
