@@ -38,8 +38,8 @@ struct FolderDialogSeen {
   QString title, prompt, accept;
 };
 
-// Answers the next folder dialog as a user does: types `folder` into its name field and presses
-// Return; an empty `folder` cancels. Keeps the dialog's texts in `seen`.
+// Answers the next folder dialog as a user does: puts `folder` into its name field and presses
+// Return; an empty `folder` cancels (Escape). Keeps the dialog's texts in `seen`.
 void AnswerNextFolderDialog(const QString& folder, FolderDialogSeen* seen) {
   QTimer::singleShot(20, test::TestScope(), [folder, seen] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -52,9 +52,10 @@ void AnswerNextFolderDialog(const QString& folder, FolderDialogSeen* seen) {
       QTest::keyClick(dialog, Qt::Key_Escape);
       return;
     }
+    // The path is put in whole: typed key by key, the name field's completer can take the keys
+    // while the dialog's folder model is still loading on a busy machine.
     auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-    name->selectAll();
-    QTest::keyClicks(name, folder);
+    name->setText(folder);
     QTest::keyClick(name, Qt::Key_Return);
   });
 }
@@ -147,14 +148,7 @@ TEST(ConvertDialogTest, FolderDialogsSpeakTheInterfaceAndReturnStarts) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void DropFolder(QWidget* field, const QString& folder) {
-  QMimeData data;
-  data.setUrls({QUrl::fromLocalFile(folder)});
-  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(field, &enter);
-  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(field, &drop);
-}
+void DropFolderOn(QWidget* field, const QString& folder) { test::DropFile(field, folder, QPoint(5, 5)); }
 
 // A failure reaches the error handler under the handler it happens in: the source field's text
 // change for the count a choice makes (the click or drop then goes on), each option box its own.
@@ -178,7 +172,7 @@ TEST(ConvertDialogTest, FailuresAreReportedUnderTheirOwnHandler) {
   ClickBox(window->option(5));
   ClickBox(window->option(1));
   QTemporaryDir dropped;
-  DropFolder(window->sourceField(), dropped.path());
+  DropFolderOn(window->sourceField(), dropped.path());
   EXPECT_EQ(window->sourceField()->text(), QDir::toNativeSeparators(dropped.path()));
   EXPECT_EQ(failures.locations(),
             (std::vector<std::string>{"ConvertDialog/TextField1.TextChange", "ConvertDialog/CheckBox5.Action",

@@ -57,15 +57,15 @@ inline QByteArray ReadTestFile(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The file `path` dragged onto `window` and dropped there, as a real drag: the window is entered
-// first. What the drop starts runs from the event loop.
-inline void DropFile(QWidget* window, const QString& path) {
+// The file or folder `path` dragged onto `widget` and dropped there at `at`, as a real drag: the
+// widget is entered first. What the drop starts runs from the event loop.
+inline void DropFile(QWidget* widget, const QString& path, QPoint at = QPoint(20, 120)) {
   QMimeData mime;
   mime.setUrls({QUrl::fromLocalFile(path)});
-  QDragEnterEvent enter(QPoint(20, 120), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(window, &enter);
-  QDropEvent drop(QPointF(20, 120), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(window, &drop);
+  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &enter);
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &drop);
 }
 
 // Lets the events run until `done` holds (at most ten seconds); whether it holds.
