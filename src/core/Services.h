@@ -68,10 +68,10 @@ struct Services {
   // The program's beep: a command that cannot be carried out says so (a repair the line refuses).
   std::function<void()> beep;
   LanguageHooks language;
-  // Stops the work on the open document (the results window's run, the person-index build) and
-  // waits for each to end, before the document's lines change. The workers read copy-on-write
-  // snapshots, so a change cannot disturb them; they stop because what they would still find
-  // belongs to the lines as they were.
+  // Stops the work on the open document before its lines change: the results window's run is told
+  // to stop and its end arrives by signal; the person-index build (short) is stopped and joined.
+  // The workers read copy-on-write snapshots, so a change cannot disturb them; they stop because
+  // what they would still find belongs to the lines as they were.
   std::function<void()> stopDocumentWork;
   // A test's seam in place of the results window's start of a run (the main window's analysis
   // button). Empty: the results window opens afresh and starts the run.
