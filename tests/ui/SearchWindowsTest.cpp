@@ -298,7 +298,7 @@ TEST_F(SearchWindowsTest, ReplaceAllIsRefusedWhileALoadIsBusy) {
                      test::RunEventsUntil([&] { return !CurrentDocument().jobRunning(); });
                    },
                    [&](QMessageBox* box) {
-                     EXPECT_TRUE(window_->controller().busy());
+                     EXPECT_TRUE(window_->controller().jobRunning());
                      Press(search, "PushButton4");
                      for (QAbstractButton* button : box->buttons())
                        if (button->text() == T(24)) button->click();  // "Cancel": keep the document

@@ -119,8 +119,6 @@ class DocumentController : public QObject {
   // build, a bulk repair of the results window, a search): Open, Reload, a drop, Save, Save as, Analyse,
   // Replace, a repair and a language change are refused with the beep meanwhile.
   bool jobRunning() const;
-  // The older name of jobRunning(), read by the search window.
-  bool busy() const { return jobRunning(); }
   // Before a change made at once on the GUI thread (a repair, replace-all, the anonymiser):
   // false with the beep while a job runs; otherwise the runs on the document are told to stop
   // (their ends arrive by signal) and the change may go ahead.
