@@ -137,6 +137,7 @@ bool Document::setWelcomeText(std::string text) {
   badByteMarks_ = {};
   hadUtf8Bom_ = false;
   utf8AgainstCharValue_ = false;
+  charLineOnlyInFile_ = false;
   return true;
 }
 
@@ -312,6 +313,7 @@ LoadOutcome Document::adopt(LoadJob& job) {
       encodingName_ = loaded.encodingName;
       hadUtf8Bom_ = loaded.utf8Bom;
       utf8AgainstCharValue_ = loaded.utf8AgainstCharValue;
+      charLineOnlyInFile_ = false;
       linesWithBadBytes_ = std::move(loaded.badLines);
       badByteMarks_ = std::move(loaded.marks);
       hasLoadedFile_ = true;
@@ -416,6 +418,7 @@ bool Document::beginJob() {
 void Document::clear() {
   hadUtf8Bom_ = false;
   utf8AgainstCharValue_ = false;
+  charLineOnlyInFile_ = false;
   linesWithBadBytes_.clear();
   badByteMarks_ = {};
   lines_.clear();
@@ -429,7 +432,8 @@ void Document::clear() {
 
 bool Document::saveNeedsUtf8Question() const {
   const HeaderModel header = ScanHeader(lines_);
-  return !header.charLine() || !ClassifyCharValue(header.charLine()->value).saysUtf8;
+  if (!header.charLine()) return !charLineOnlyInFile_;
+  return !ClassifyCharValue(header.charLine()->value).saysUtf8;
 }
 
 std::string DocumentFileBytes(const LineTable& lines, const std::string& lineEnd) {
@@ -473,12 +477,12 @@ SaveResult Document::save(const std::string& target, const std::function<bool()>
     file_ = target;
     fileName_ = displayNameOf(target);
   }
-  result.linesMoved = becomeWrittenFile();
+  becomeWrittenFile();
   result.outcome = SaveOutcome::Saved;
   return result;
 }
 
-bool Document::becomeWrittenFile() {
+void Document::becomeWrittenFile() {
   // The file holds UTF-8 and says so: its header is what the header window shows and what the next
   // save reads, so that one asks nothing. Its bytes are all valid now, the replaced ones included.
   encodingName_ = "UTF-8";
@@ -486,14 +490,15 @@ bool Document::becomeWrittenFile() {
   linesWithBadBytes_.clear();
   badByteMarks_ = {};
   utf8AgainstCharValue_ = false;  // the written CHAR line names UTF-8
-  const auto [charLine, insertAt] = charLinePlace(lines_);
-  if (charLine >= 0) {
-    if (lines_[static_cast<std::size_t>(charLine)] != kUtf8CharLine)
-      lines_.set(static_cast<std::size_t>(charLine), std::string(kUtf8CharLine));
-    return false;
+  // The windows hold line numbers into these lines: a value may change in place, but no line may
+  // be inserted, so a header without a CHAR line gets it in the file only.
+  const long long charLine = charLinePlace(lines_).charLine;
+  if (charLine < 0) {
+    charLineOnlyInFile_ = true;
+    return;
   }
-  lines_.insert(static_cast<std::size_t>(insertAt), std::string(kUtf8CharLine));
-  return true;
+  if (lines_[static_cast<std::size_t>(charLine)] != kUtf8CharLine)
+    lines_.set(static_cast<std::size_t>(charLine), std::string(kUtf8CharLine));
 }
 
 Document& CurrentDocument() {

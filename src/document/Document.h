@@ -130,9 +130,6 @@ struct SaveResult {
   std::string error;   // Failed: the reason and the file, as the error handler got it
   std::string path;    // the file written, or that could not be written
   std::string reason;  // Failed: the system's reason ("No space left on device")
-  // Saved: a CHAR line was inserted into the header, so the lines after it moved one down and the
-  // record table no longer matches them.
-  bool linesMoved = false;
 };
 
 class Document {
@@ -176,6 +173,10 @@ class Document {
   // The load read the file as UTF-8 although its header's CHAR value names another encoding or
   // none (DecodedText::utf8AgainstCharValue): the encoding analysis reports its lines outside ASCII.
   bool readAsUtf8AgainstCharValue() const { return utf8AgainstCharValue_; }
+  // A save wrote "1 CHAR UTF-8" into the file for a header without a CHAR line. The lines keep
+  // none, so that no line moves under the line numbers the windows hold; until the next load the
+  // header counts as declaring UTF-8, as the file on disk does.
+  bool charLineOnlyInFile() const { return charLineOnlyInFile_; }
 
   // --- the welcome text ------------------------------------------------------------------
   // Makes `text` the document (GEDCOMDatei), takes Zeilenende from its first line end (kept
@@ -223,15 +224,16 @@ class Document {
   void endJob() { jobRunning_ = false; }
 
   // --- saving ----------------------------------------------------------------------------
-  // True when the header's CHAR line does not already declare UTF-8 (or there is none), so
-  // saving asks first (texts 17 and 18).
+  // True when the header does not already declare UTF-8: its CHAR line names another encoding,
+  // or there is none (and no save wrote one into the file), so saving asks first (texts 17 and 18).
   bool saveNeedsUtf8Question() const;
   // Writes the lines as UTF-8 with byte-order mark and "1 CHAR UTF-8" in the header, each line
   // followed by Zeilenende, atomically. `target` empty: over file(); else, once written, the
   // document is bound to `target` (file() and fileName() name it). `confirmUtf8` is asked only
-  // when saveNeedsUtf8Question(); empty means yes. Once written, the document is the file as
-  // written: its header's CHAR line says UTF-8 (inserted when there was none), its encoding is
-  // UTF-8 and no byte is marked undecodable any more.
+  // when saveNeedsUtf8Question(); empty means yes. No line is inserted or removed in memory: an
+  // existing CHAR line takes the value UTF-8 in place, a missing one goes into the file only
+  // (charLineOnlyInFile()). Once written, the encoding is UTF-8 and no byte is marked
+  // undecodable any more.
   SaveResult save(const std::string& target = {}, const std::function<bool()>& confirmUtf8 = {});
 
   // Empties the document (no lines, no index, no persons, no loaded file).
@@ -239,8 +241,8 @@ class Document {
 
  private:
   LoadResult runJob(LoadJob& job, bool detected, const LoadHooks& hooks);
-  // After a save: the document takes on what was written. True when a line was inserted.
-  bool becomeWrittenFile();
+  // After a save: the document takes on what was written, every line where it was.
+  void becomeWrittenFile();
 
   LineTable lines_;
   std::shared_ptr<const std::string> text_;
@@ -254,6 +256,7 @@ class Document {
   BadByteMarks badByteMarks_;
   bool hadUtf8Bom_ = false;
   bool utf8AgainstCharValue_ = false;
+  bool charLineOnlyInFile_ = false;
   bool hasLoadedFile_ = false;
   bool changed_ = false;
   bool buildRunning_ = false;

@@ -35,23 +35,35 @@ class DocumentSave : public testing::Test {
 };
 
 // Once written, the document is the file as written: its header says UTF-8, so the next save
-// asks nothing.
+// asks nothing. No line moves in memory: an existing CHAR line says UTF-8 in place, a missing one
+// is written into the file only.
 TEST_F(DocumentSave, CharLineIsWrittenAsUtf8AndTheDocumentBecomesTheWrittenFile) {
   struct Case {
     std::string text;
     bool asks;
     std::string written;  // without the byte-order mark
+    std::string kept;     // the lines in memory after the save
   };
   const std::vector<Case> cases = {
       {"0 HEAD\n1 CHAR ANSEL\n0 @I1@ INDI\n1 CHAR x\n0 TRLR\n", true,
-       "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 CHAR x\n0 TRLR\n"},
-      {"0 HEAD\n1 char utf-8\n0 TRLR\n", false, "0 HEAD\n1 CHAR UTF-8\n0 TRLR\n"},
+       "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 CHAR x\n0 TRLR\n", "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 CHAR x\n0 TRLR\n"},
+      {"0 HEAD\n1 char utf-8\n0 TRLR\n", false, "0 HEAD\n1 CHAR UTF-8\n0 TRLR\n", "0 HEAD\n1 CHAR UTF-8\n0 TRLR\n"},
       {"0 HEAD\n1 SOUR X\n0 @I1@ INDI\n1 CHAR ANSEL\n0 TRLR\n", true,
-       "0 HEAD\n1 CHAR UTF-8\n1 SOUR X\n0 @I1@ INDI\n1 CHAR ANSEL\n0 TRLR\n"},
-      {"\n\n0 HEAD\n1 SOUR X\n0 TRLR\n", true, "0 HEAD\n1 CHAR UTF-8\n1 SOUR X\n0 TRLR\n"},
+       "0 HEAD\n1 CHAR UTF-8\n1 SOUR X\n0 @I1@ INDI\n1 CHAR ANSEL\n0 TRLR\n",
+       "0 HEAD\n1 SOUR X\n0 @I1@ INDI\n1 CHAR ANSEL\n0 TRLR\n"},
+      {"\n\n0 HEAD\n1 SOUR X\n0 TRLR\n", true, "0 HEAD\n1 CHAR UTF-8\n1 SOUR X\n0 TRLR\n", "0 HEAD\n1 SOUR X\n0 TRLR\n"},
       // UTF-8 read against its CHAR line: once written, the file's CHAR line and bytes agree.
       {"0 HEAD\n1 CHAR ANSEL\n0 @I1@ INDI\n1 NAME J\u00fcrgen\n0 TRLR\n", true,
+       "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME J\u00fcrgen\n0 TRLR\n",
        "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME J\u00fcrgen\n0 TRLR\n"},
+  };
+  const auto linesOf = [](const std::string& text) {
+    std::vector<std::string> out;
+    for (std::size_t start = 0, end; start < text.size(); start = end + 1) {
+      end = text.find('\n', start);
+      out.push_back(text.substr(start, end - start));
+    }
+    return out;
   };
   for (const Case& c : cases) {
     Document doc;
@@ -62,9 +74,11 @@ TEST_F(DocumentSave, CharLineIsWrittenAsUtf8AndTheDocumentBecomesTheWrittenFile)
     ASSERT_EQ(result.outcome, SaveOutcome::Saved) << c.text;
     EXPECT_EQ(asked, c.asks ? 1 : 0) << c.text;
     EXPECT_EQ(test::ReadFileBytes(path("out.ged")), "\xEF\xBB\xBF" + c.written) << c.text;
+    EXPECT_EQ(test::LinesOf(doc.lines()), linesOf(c.kept)) << c.text;
+    EXPECT_EQ(doc.charLineOnlyInFile(), c.kept != c.written) << c.text;
     Document reloaded;
     ASSERT_EQ(reloaded.load(path("out.ged")).outcome, LoadOutcome::Loaded);
-    EXPECT_EQ(test::LinesOf(doc.lines()), test::LinesOf(reloaded.lines())) << c.text;
+    EXPECT_EQ(test::LinesOf(reloaded.lines()), linesOf(c.written)) << c.text;
     EXPECT_EQ(doc.encodingName(), "UTF-8");
     EXPECT_TRUE(doc.hadUtf8ByteOrderMark());
     EXPECT_FALSE(doc.readAsUtf8AgainstCharValue()) << c.text;

@@ -7,7 +7,10 @@
 #include <QTableWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QTableView>
+#include <QContextMenuEvent>
 #include <QTimer>
 #include <QAbstractButton>
 #include <QAction>
@@ -935,4 +938,90 @@ TEST_F(MainWindowTest, AfterSaveAsTheDocumentIsTheWrittenFile) {
   EXPECT_TRUE(test::ReadTestFile(copy).contains("1 NAME Anna /Second/"));
   EXPECT_FALSE(CurrentDocument().changed());
   info->close();
+}
+
+namespace {
+// Right-clicks the error row `row` of the results window and chooses the item captioned `caption`
+// from its context menu as soon as it shows; whether the menu offered it.
+bool ChooseFromRowMenu(ResultsWindow* results, int row, const QString& caption) {
+  QTableView* view = results->analyseListbox();
+  const QPoint at = view->visualRect(view->model()->index(row, kCheckColumn)).center();
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  bool found = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    poll.stop();
+    for (QAction* action : menu->actions())
+      if (action->text() == caption) {
+        found = true;
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+        return;
+      }
+    menu->close();
+  });
+  poll.start(20);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(view->viewport(), &event);
+  return found;
+}
+}  // namespace
+
+// A save of a header without a CHAR line writes that line into the file only: every line number
+// the results window holds still names the same line, so a row's jump and its date repair act on
+// the row's own line, and the next save writes the repair where it belongs.
+TEST_F(MainWindowTest, ASaveMovesNoLineUnderTheResultsWindow) {
+  const std::string lines =
+      "0 HEAD\n1 SOUR TEST\n1 GEDC\n2 VERS 5.5.1\n2 FORM LINEAGE-LINKED\n1 SUBM @U1@\n"
+      "0 @U1@ SUBM\n1 NAME Tester\n"
+      "0 @I1@ INDI\n1 NAME Anna /Berg/\n1 BIRT\n2 DATE 3.4.1899\n1 DEAT\n2 DATE 5.6.1950\n"  // lines 12 and 14
+      "0 TRLR\n";
+  Load(lines.c_str(), "nochar.ged");
+  window_->toolButton(3)->click();
+  ResultsWindow* results = SingleWindow<ResultsWindow>::ifOpen();
+  ASSERT_NE(results, nullptr);
+  ASSERT_TRUE(test::RunEventsUntil([&] { return !results->running(); }));
+  showHeaderInfo();
+  QWidget* info = nullptr;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->objectName() == "info" && window->isVisible()) info = window;
+  ASSERT_NE(info, nullptr);
+  auto* charset = qobject_cast<QLabel*>(info->childAt(QPoint(170, 24)));
+  ASSERT_NE(charset, nullptr);
+  EXPECT_EQ(charset->text(), "-");
+  {
+    BoxAnswerer answer(15);  // "Speichern"
+    PressSave(window_);
+    EXPECT_EQ(answer.seen(), QStringList{QString::fromStdString(Text(17))});
+  }
+  ASSERT_FALSE(CurrentDocument().changed());
+  // The file declares UTF-8, and so does the header window.
+  EXPECT_TRUE(test::ReadTestFile(path_).startsWith("\xEF\xBB\xBF" "0 HEAD\n1 CHAR UTF-8\n1 SOUR TEST\n"));
+  EXPECT_EQ(charset->text(), "UTF-8");
+  info->close();
+
+  int row = -1;
+  for (int i = 0; i < results->analyseListbox()->model()->rowCount(); ++i)
+    if (results->lists().lineNumber(ResultListKind::Errors, static_cast<std::size_t>(i)) == 14) row = i;
+  ASSERT_GE(row, 0);
+  window_->recordTable()->selectRow(window_->recordTable()->recordModel()->index(0, 0));
+  ASSERT_TRUE(ChooseFromRowMenu(results, row, QString::fromStdString(Text(73) + " 14")));
+  ASSERT_EQ(Selected(), 13);
+  EXPECT_EQ(CurrentDocument().lines()[13], "2 DATE 5.6.1950");
+
+  ASSERT_TRUE(ChooseFromRowMenu(results, row, QString::fromStdString(Text(74))));
+  EXPECT_EQ(CurrentDocument().lines()[13], "2 DATE 05 JUN 1950");
+  EXPECT_EQ(CurrentDocument().lines()[11], "2 DATE 3.4.1899");
+  EXPECT_TRUE(results->lists().isCorrected(static_cast<std::size_t>(row)));
+
+  {
+    BoxAnswerer answer(16);  // "Nicht sichern", were the question asked again
+    PressSave(window_);
+    EXPECT_TRUE(answer.seen().isEmpty()) << answer.seen().join("|").toStdString();
+  }
+  std::string written = lines;
+  written.insert(written.find("1 SOUR"), "1 CHAR UTF-8\n");
+  written.replace(written.find("5.6.1950"), 8, "05 JUN 1950");
+  EXPECT_EQ(test::ReadTestFile(path_).toStdString(), "\xEF\xBB\xBF" + written);
 }

@@ -440,7 +440,7 @@ bool DocumentController::save(bool chooseName) {
       return false;
     }
     if (result.outcome != SaveOutcome::Saved) return false;
-    showSavedFile(result);
+    showSavedFile();
     return true;
   } catch (...) {
     reportHandlerFailure("Window1/Sichern");
@@ -448,11 +448,11 @@ bool DocumentController::save(bool chooseName) {
   return false;
 }
 
-void DocumentController::showSavedFile(const SaveResult& saved) {
-  // The windows name the file written (Save as chose a new one) and show its header.
+void DocumentController::showSavedFile() {
+  // The windows name the file written (Save as chose a new one) and show its header. No line
+  // moved, so the record table and every line number the windows hold stay as they are.
   view_.showTitle(DocumentView::Title::OfDocument);
   if (ResultsWindow* results = SingleWindow<ResultsWindow>::ifOpen()) results->setWindowTitle(toQString(resultsTitle()));
-  if (saved.linesMoved) rebuildTable();  // a CHAR line was inserted into the header
   if (HeaderInfoWindow* header = SingleWindow<HeaderInfoWindow>::ifOpen()) header->read();
 }
 

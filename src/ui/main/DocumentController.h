@@ -24,7 +24,6 @@ class Document;
 class LineTable;
 class LoadJob;
 enum class LoadOutcome;
-struct SaveResult;
 }
 namespace vnt::tools {
 class PatternError;
@@ -194,7 +193,7 @@ class DocumentController : public QObject {
   void searchEnded();
   bool save(bool chooseName);
   // After a save: the windows show the file as written.
-  void showSavedFile(const SaveResult& saved);
+  void showSavedFile();
   // The results window's title: text 2 and the document's file name.
   std::string resultsTitle() const;
   // The steps of a load: the worker reads and detects, the encoding question comes here, the

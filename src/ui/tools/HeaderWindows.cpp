@@ -16,6 +16,7 @@
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
 #include "document/Document.h"
+#include "document/HeaderModel.h"
 #include "tools/HeaderInfo.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/UiText.h"
@@ -202,6 +203,8 @@ void HeaderInfoWindow::read() {
   const std::string& fileName = CurrentDocument().fileName();
   setWindowTitle(uiText(3) + QStringLiteral(" ") + toQString(fileName));
   facts_ = tools::ReadHeader(CurrentDocument().lines());
+  // The file on disk declares UTF-8 in a CHAR line that the save wrote into the file only.
+  if (CurrentDocument().charLineOnlyInFile() && !ScanHeader(CurrentDocument().lines()).charLine()) facts_.charset = "UTF-8";
   const tools::HeaderFacts& h = facts_;
   const std::string* shown[] = {&h.charset, &h.file,     &h.submission, &h.destination, &h.submitter, &h.copyright,
                                 &h.language, &h.dateTime, &h.gedcom,     &h.placeForm,   &h.source};
