@@ -472,8 +472,9 @@ std::string ResultLists::copyText(ResultListKind kind, std::string_view titleLin
   const std::vector<Row>& rows = list(kind);
   for (std::size_t row = 0; row < rows.size(); ++row) {
     out += platform::LineEnd();
-    // The line the jump goes to, so that the finding can be found again in the file.
-    if (const long long line = lineNumber(kind, row); line > 0) out += std::to_string(line);
+    // The line the row refers to, so that the finding can be found again in the file; a repair or
+    // the user may have rewritten the comment, and with it its line reference.
+    out += cell(kind, row, kLineColumn);
     out += '\t';
     out += cell(kind, row, kCheckColumn);
     out += '\t';

@@ -122,9 +122,9 @@ class ResultLists {
   std::size_t removeTagLines(std::string_view tag, LineEdits& edits);
 
   // The list as text for the clipboard: `titleLine` (the headings of line, check, result and
-  // comment, joined by tabs), then per row its line number (empty when it names none), the check,
-  // the result and the comment without its leading line reference, tab-separated, in the list's
-  // current order; one line each.
+  // comment, joined by tabs), then per row the line it refers to (its line column, empty for a
+  // finding without one, whatever the comment says now), the check, the result and the comment
+  // without its leading line reference, tab-separated, in the list's current order; one line each.
   std::string copyText(ResultListKind kind, std::string_view titleLine) const;
 
   // Orders a list by a column (the line column by number, the error list's comments by result and

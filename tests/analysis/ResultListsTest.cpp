@@ -230,3 +230,23 @@ TEST(ResultListsTest, SortingByLineNumberAndByComment) {
   l.lists.sort(ResultListKind::Errors, kCheckColumn, false);
   EXPECT_EQ(l.cell(0, kCheckColumn) + l.cell(1, kCheckColumn) + l.cell(2, kCheckColumn), "CBA");
 }
+
+// The copy's line field is the line the row refers to, whatever its comment says now: after a date
+// repair, after the repair of all ages (whose comments hold no line reference) and after the
+// user's own edit of a comment.
+TEST(ResultListsTest, CopyKeepsTheLineOfCorrectedAndEditedRows) {
+  Lists l({"0 HEAD", "2 DATE 12.5.1900", "2 AGE 3 Jahre", "2 AGE 4 Jahre", "1 NOTE x "});
+  l.error(2, 512);
+  l.error(3, 168);
+  l.error(4, 168);
+  l.error(5, 567);
+  l.lists.take();
+  ASSERT_EQ(l.lists.repairDate(0, l.edits), ResultLists::Outcome::Done);
+  ASSERT_EQ(l.lists.repairAllAges(l.edits, 0), 2u);
+  l.lists.setComment(ResultListKind::Errors, 3, "my own words");
+  EXPECT_EQ(l.lists.copyText(ResultListKind::Errors, "T"),
+            "T\n2\tA\t" + T(68) + "\t => 2 DATE 12 MAY 1900" +
+                "\n3\tA\t" + T(68) + "\t2 AGE 3 Jahre   =>   2 AGE 3y" +
+                "\n4\tA\t" + T(68) + "\t2 AGE 4 Jahre   =>   2 AGE 4y" +
+                "\n5\tA\t" + T(63) + "\tmy own words");
+}
