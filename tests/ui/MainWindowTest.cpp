@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTableView>
 #include <QContextMenuEvent>
 #include <QTimer>
@@ -45,6 +46,7 @@
 #include "ui/language/LanguageChooser.h"
 #include "ui/main/EncodingQuestionWindow.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/RecordTableView.h"
 #include "ui/tools/ConvertDialog.h"
 #include "ui/tools/ToolWindows.h"
 #include "ui/platform/UiPlatform.h"
@@ -1024,4 +1026,29 @@ TEST_F(MainWindowTest, ASaveMovesNoLineUnderTheResultsWindow) {
   written.insert(written.find("1 SOUR"), "1 CHAR UTF-8\n");
   written.replace(written.find("5.6.1950"), 8, "05 JUN 1950");
   EXPECT_EQ(test::ReadTestFile(path_).toStdString(), "\xEF\xBB\xBF" + written);
+}
+
+// A save that sets an existing CHAR line to UTF-8 rewrites it in place: the open header record in
+// the main window shows the new text at once, not the old one until something else repaints it.
+TEST_F(MainWindowTest, ASaveShowsTheRewrittenCharLineAtOnce) {
+  Load("0 HEAD\n1 CHAR ANSEL\n0 @I1@ INDI\n1 NAME Anna /Berg/\n0 TRLR\n", "ansel.ged");
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+  RecordTableView* table = window_->recordTable();
+  const QRect charRow = table->rowRect(table->revealLine(1));
+  ASSERT_TRUE(charRow.isValid());
+  // What the screen shows of the row, and the row as it paints now.
+  const QPoint topLeft = table->viewport()->mapTo(window_, charRow.topLeft());
+  const auto shown = [&] {
+    return window_->screen()->grabWindow(window_->winId(), topLeft.x(), topLeft.y(), charRow.width(), charRow.height()).toImage();
+  };
+  const auto painted = [&] { return table->viewport()->grab(charRow).toImage(); };
+  ASSERT_TRUE(test::RunEventsUntil([&] { return shown() == painted(); }));
+  {
+    BoxAnswerer answer(15);  // "Speichern"
+    PressSave(window_);
+    EXPECT_EQ(answer.seen(), QStringList{QString::fromStdString(Text(17))});
+  }
+  ASSERT_EQ(CurrentDocument().lines()[1], "1 CHAR UTF-8");
+  EXPECT_TRUE(test::RunEventsUntil([&] { return shown() == painted(); }));
 }

@@ -450,8 +450,10 @@ bool DocumentController::save(bool chooseName) {
 
 void DocumentController::showSavedFile() {
   // The windows name the file written (Save as chose a new one) and show its header. No line
-  // moved, so the record table and every line number the windows hold stay as they are.
+  // moved, so the record table and every line number the windows hold stay as they are; only the
+  // CHAR line's text may have changed.
   view_.showTitle(DocumentView::Title::OfDocument);
+  view_.showLinesRewritten();
   if (ResultsWindow* results = SingleWindow<ResultsWindow>::ifOpen()) results->setWindowTitle(toQString(resultsTitle()));
   if (HeaderInfoWindow* header = SingleWindow<HeaderInfoWindow>::ifOpen()) header->read();
 }

@@ -78,6 +78,8 @@ class DocumentView {
   // A line chosen elsewhere (a finding's): selected, rows opened on the way, its text repainted;
   // the window brought to the front when `inFront`.
   virtual void showLine(std::int64_t line, bool inFront) = 0;
+  // Lines were rewritten in place (no line moved): the table shows their new text.
+  virtual void showLinesRewritten() = 0;
   // A search runs on its worker (the busy cursor), or has ended.
   virtual void showSearchRunning(bool running) = 0;
 };

@@ -535,6 +535,8 @@ void MainWindow::showLine(std::int64_t line, bool inFront) {
   if (inFront) showInFront(this);
 }
 
+void MainWindow::showLinesRewritten() { table_->viewport()->update(); }
+
 // ---------------------------------------------------------------------------------------------
 // Find next
 

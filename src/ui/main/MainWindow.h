@@ -99,6 +99,7 @@ class MainWindow : public QMainWindow, private DocumentView {
   bool showHit(std::int64_t line, std::size_t offset, std::size_t length) override;
   void selectFirstRow() override;
   void showLine(std::int64_t line, bool inFront) override;
+  void showLinesRewritten() override;
   void showSearchRunning(bool running) override;
 
   void buildControls();
