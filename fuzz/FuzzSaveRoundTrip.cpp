@@ -1,6 +1,7 @@
 // Loads the input as a GEDCOM file, saves it and loads the saved file: the second load must give
 // the lines of the first, with the header's CHAR line now saying UTF-8. A wrong guess of the
-// encoding of the program's own file shows up here as changed lines.
+// encoding of the program's own file shows up here as changed lines. The save itself moves no
+// line in memory: the windows hold line numbers into them.
 #include <unistd.h>
 
 #include <cstddef>
@@ -36,7 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (first.loadBytes(std::string(reinterpret_cast<const char*>(data), size), "fuzz.ged", hooks).outcome !=
       vnt::LoadOutcome::Loaded)
     return 0;
+  const std::size_t loadedLines = first.lines().size();
   if (first.save(savedPath()).outcome != vnt::SaveOutcome::Saved) __builtin_trap();
+  if (first.lines().size() != loadedLines) __builtin_trap();
 
   vnt::Document second;
   if (second.load(savedPath(), hooks).outcome != vnt::LoadOutcome::Loaded) __builtin_trap();
