@@ -52,6 +52,9 @@ TEST_F(DocumentSave, CharLineIsWrittenAsUtf8AndTheDocumentBecomesTheWrittenFile)
        "0 HEAD\n1 CHAR UTF-8\n1 SOUR X\n0 @I1@ INDI\n1 CHAR ANSEL\n0 TRLR\n",
        "0 HEAD\n1 SOUR X\n0 @I1@ INDI\n1 CHAR ANSEL\n0 TRLR\n"},
       {"\n\n0 HEAD\n1 SOUR X\n0 TRLR\n", true, "0 HEAD\n1 CHAR UTF-8\n1 SOUR X\n0 TRLR\n", "0 HEAD\n1 SOUR X\n0 TRLR\n"},
+      // UTF-8 read by its content without a CHAR line: the file on disk now says what it holds.
+      {"0 HEAD\n0 @I1@ INDI\n1 NAME J\u00fcrgen\n0 TRLR\n", true, "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME J\u00fcrgen\n0 TRLR\n",
+       "0 HEAD\n0 @I1@ INDI\n1 NAME J\u00fcrgen\n0 TRLR\n"},
       // UTF-8 read against its CHAR line: once written, the file's CHAR line and bytes agree.
       {"0 HEAD\n1 CHAR ANSEL\n0 @I1@ INDI\n1 NAME J\u00fcrgen\n0 TRLR\n", true,
        "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME J\u00fcrgen\n0 TRLR\n",
