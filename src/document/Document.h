@@ -234,7 +234,7 @@ class Document {
   // UTF-8 and no byte is marked undecodable any more.
   SaveResult save(const std::string& target = {}, const std::function<bool()>& confirmUtf8 = {});
 
-  // Empties the document (no lines, no index, no persons, no loaded file).
+  // Empties the document (no lines, no index, no persons, no loaded file) and frees its gate.
   void clear();
 
  private:

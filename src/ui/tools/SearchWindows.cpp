@@ -29,6 +29,7 @@
 #include "tools/PatternColours.h"
 #include "tools/SearchReplace.h"
 #include "ui/main/DocumentController.h"
+#include "ui/main/DocumentJob.h"
 #include "ui/main/LineSearch.h"
 #include "ui/main/MainWindow.h"
 #include "ui/persons/PersonListWindow.h"
@@ -195,7 +196,10 @@ void HitListWindow::fill(const LineTable& lines, std::vector<LineIndex> hits) {
   textModel_->reset(lines, {}, true);
   hits_->setCurrentIndex(hitsModel_->index(0));
 }
-void HitListWindow::clearHits() { hitsModel_->reset({}, {}, false); }
+void HitListWindow::clearHits() {
+  hitsModel_->reset({}, {}, false);
+  count_->clear();  // no count of an earlier listing over an empty list
+}
 
 void HitListWindow::scrollToHit() {
   const QModelIndexList selected = hits_->selectionModel()->selectedRows();
@@ -337,7 +341,7 @@ void SearchWindow::searchStep() {
   if (!main) return;
   rememberTerm();
   button->setText(uiText(20));
-  main->controller().findNext();
+  main->controller().findNext(this);
 }
 
 void SearchWindow::showAllHits() {
@@ -409,8 +413,11 @@ void SearchWindow::writeReplacements(tools::ReplaceResult& plan) {
     document.setChanged(true);
   }
   for (const std::string& notice : plan.notices) hinweis(notice);
+  // The replacement is written while its job still holds the document; the table is built after.
   if (changed > 0)
-    if (MainWindow* main = openMainWindow()) main->controller().rebuildTable();
+    DocumentJob::whenFree(qApp, [] {
+      if (MainWindow* main = openMainWindow()) main->controller().rebuildTable();
+    });
 }
 
 std::optional<SearchWindowState> searchWindowState() {
