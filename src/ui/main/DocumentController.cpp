@@ -342,18 +342,19 @@ void DocumentController::afterDetect(bool goOn) {
     }
   }
   runStep([load = load_, choice](std::stop_token) { load->finish(choice); return true; },
-          [this](bool) { finishLoad(); });
+          [this](bool decoded) { finishLoad(decoded); });
 }
 
-void DocumentController::finishLoad() {
+void DocumentController::finishLoad(bool decoded) {
   const std::shared_ptr<LoadJob> load = std::move(load_);
   const bool stopped = job_->stopRequested();
   LoadOutcome outcome = LoadOutcome::Failed;
   takeJob()->finish([&] {
     try {
-      // The user said stop after the worker had finished: the previous document stays all the same.
-      const bool stoppedLate = stopped && load->result().outcome == LoadOutcome::Loaded;
-      outcome = stoppedLate ? LoadOutcome::Failed : doc_.adopt(*load);
+      // The user said stop after the worker had finished, or the decoding never ran to its end
+      // (its thread did not start): the previous document stays.
+      const bool keepPrevious = (stopped || !decoded) && load->result().outcome == LoadOutcome::Loaded;
+      outcome = keepPrevious ? LoadOutcome::Failed : doc_.adopt(*load);
       switch (outcome) {
         case LoadOutcome::Loaded:
           view_.showTitle(DocumentView::Title::OfDocument);

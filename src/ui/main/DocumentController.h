@@ -207,7 +207,8 @@ class DocumentController : public QObject {
   // document before the document is free again.
   void endRebuild(bool stopped, const std::function<void()>& takeBuild);
   void afterDetect(bool goOn);
-  void finishLoad();
+  // `decoded` false: the decoding step did not run to its end, and the previous document stays.
+  void finishLoad(bool decoded = true);
   // The closing steps of every load, refused ones too, once the document is free; no outcome:
   // no file was taken (the dialog cancelled).
   void endLoad(std::optional<LoadOutcome> outcome, bool stopped);

@@ -198,7 +198,7 @@ void HitListWindow::fill(const LineTable& lines, std::vector<LineIndex> hits) {
 }
 void HitListWindow::clearHits() {
   hitsModel_->reset({}, {}, false);
-  count_->clear();  // no count of an earlier listing over an empty list
+  count_->setText(uiText(57));  // as at the start: no count of an earlier listing over an empty list
 }
 
 void HitListWindow::scrollToHit() {
