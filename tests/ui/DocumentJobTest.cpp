@@ -9,8 +9,8 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <system_error>
 
+#include "DocumentJobSeam.h"
 #include "FailureWatch.h"
 #include "TestApplication.h"
 #include "TestServices.h"
@@ -20,24 +20,6 @@
 #include "ui/main/DocumentJob.h"
 #include "ui/main/MainWindow.h"
 
-namespace vnt::ui {
-// While it lives, the job's worker threads fail to start after the first `starts` of them.
-struct DocumentJobTestSeam {
-  explicit DocumentJobTestSeam(int starts) : saved(DocumentJob::threadStarter_) {
-    startsLeft() = starts;
-    DocumentJob::threadStarter_ = [](std::function<void()> body) -> std::thread {
-      if (startsLeft()-- > 0) return std::thread(std::move(body));
-      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-    };
-  }
-  ~DocumentJobTestSeam() { DocumentJob::threadStarter_ = saved; }
-  static int& startsLeft() {
-    static int left = 0;
-    return left;
-  }
-  DocumentJob::ThreadStarter saved;
-};
-}  // namespace vnt::ui
 
 using namespace vnt;
 using namespace vnt::ui;
@@ -153,7 +135,7 @@ TEST_F(DocumentJobTest, AJobWhoseThreadCannotStartReportsItAndFreesTheDocument) 
     test::FailureCollector failures;
     int ends = 0;
     {
-      DocumentJobTestSeam noThreads(c.starts);
+      DocumentJobTestSeam noThreads(DocumentJobTestSeam::Mode::FailAfter, c.starts);
       ASSERT_TRUE(c.start()) << c.name;
       ASSERT_NE(DocumentJob::running(), nullptr) << c.name;
       QObject::connect(DocumentJob::running(), &DocumentJob::ended, [&ends] { ++ends; });

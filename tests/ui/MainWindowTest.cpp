@@ -24,6 +24,7 @@
 #include <optional>
 #include <gtest/gtest.h>
 
+#include "DocumentJobSeam.h"
 #include "FailureWatch.h"
 #include "FileFaults.h"
 #include "TestApplication.h"
@@ -43,6 +44,7 @@
 #include "ui/analysis/ResultsWindow.h"
 #include "ui/language/LanguageChooser.h"
 #include "ui/main/EncodingQuestionWindow.h"
+#include "ui/main/DocumentJob.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/RecordTableView.h"
 #include "ui/platform/ToolWindow.h"
@@ -976,7 +978,11 @@ class QuestionWatch {
 class KeepingWindow : public ToolWindow {
  public:
   KeepingWindow() : ToolWindow({"Test"}) { opened(); }
-  bool mayClose(bool) override { return false; }
+  bool mayClose(bool) override {
+    ++asked;
+    return false;
+  }
+  int asked = 0;
 };
 }  // namespace
 
@@ -1008,9 +1014,15 @@ TEST_F(MainWindowTest, AQuitRefusedByAWindowBuildsTheStoppedTableAgain) {
   keeping->show();
   window_->activateWindow();  // the quit's shortcut is the main window's
   ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  DocumentJobTestSeam held(DocumentJobTestSeam::Mode::Hold);  // the build waits for the quit's stop
   ASSERT_TRUE(window_->controller().rebuildTable());
+  QString stoppedTable;  // the buttons as the stopped build left them
+  QObject::connect(DocumentJob::running(), &DocumentJob::ended, test::TestScope(),
+                   [&] { stoppedTable = window_->recordButton(1)->text(); });
   QTest::keyClick(window_, Qt::Key_Q, Qt::ControlModifier);
-  EXPECT_TRUE(WaitLong([&] { return !CurrentDocument().jobRunning(); }));
+  held.release();
+  EXPECT_TRUE(WaitLong([&] { return keeping->asked > 0; }));
+  EXPECT_EQ(stoppedTable, "INDI (0)");
   // The refused quit's rebuild, to its end.
   EXPECT_TRUE(WaitLong([&] { return window_->recordButton(1)->text() == "INDI (150000)"; }))
       << window_->recordButton(1)->text().toStdString();
