@@ -219,6 +219,7 @@ class Document {
   // anonymiser, a line edit) and every command that replaces the document is refused meanwhile.
   bool jobRunning() const { return jobRunning_; }
   // Takes the document for such a job; false when one runs already. endJob() gives it back.
+  // Called only by the job object of the windows (ui::DocumentJob), which releases it once.
   bool beginJob();
   void endJob() { jobRunning_ = false; }
 

@@ -339,12 +339,22 @@ void SearchWindow::searchStep() {
   }
   MainWindow* main = openMainWindow();
   if (!main) return;
+  if (refusedDuringJob(*main)) return;
   rememberTerm();
   button->setText(uiText(20));
   main->controller().findNext(this);
 }
 
+bool SearchWindow::refusedDuringJob(MainWindow& main) {
+  // A load, a table build or another search owns the line table until it ends: refused before
+  // anything changes.
+  if (!main.controller().jobRunning()) return false;
+  soundBeep();
+  return true;
+}
+
 void SearchWindow::showAllHits() {
+  if (MainWindow* main = openMainWindow(); main && refusedDuringJob(*main)) return;
   HitListWindow* list = SingleWindow<HitListWindow>::get();
   list->show();
   list->raise();
@@ -381,13 +391,7 @@ void SearchWindow::showListing(const LineTable& lines, tools::HitList hits) {
 
 void SearchWindow::replaceAll() {
   MainWindow* main = openMainWindow();
-  if (!main) return;
-  // A load, a table build or another search owns the line table until it ends: refused before
-  // anything changes.
-  if (main->controller().jobRunning()) {
-    soundBeep();
-    return;
-  }
+  if (!main || refusedDuringJob(*main)) return;
   if (!field->text().isEmpty()) rememberTerm();
   const tools::SearchOptions search = options();
   const std::string with = replacement->text().toStdString();
