@@ -321,10 +321,14 @@ LoadOutcome Document::adopt(LoadJob& job) {
       // The load's working copies (the bytes read, the decoded text's first form) are gone.
       platform::ReleaseFreeMemory();
       break;
-    case LoadOutcome::Stopped:
+    case LoadOutcome::Stopped: {
+      // The load that stopped still holds the gate until its own end.
+      const bool job = jobRunning_;
       clear();
+      jobRunning_ = job;
       index_ = std::move(loaded.build.index);  // empty, marked as stopped: the table shows the stop row
       break;
+    }
     default:
       break;
   }
@@ -428,6 +432,8 @@ void Document::clear() {
   hasLoadedFile_ = false;
   changed_ = false;
   encodingName_.clear();
+  buildRunning_ = false;
+  jobRunning_ = false;
 }
 
 bool Document::saveNeedsUtf8Question() const {

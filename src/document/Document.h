@@ -220,6 +220,7 @@ class Document {
   // anonymiser, a line edit) and every command that replaces the document is refused meanwhile.
   bool jobRunning() const { return jobRunning_; }
   // Takes the document for such a job; false when one runs already. endJob() gives it back.
+  // Called only by the job object of the windows (ui::DocumentJob), which releases it once.
   bool beginJob();
   void endJob() { jobRunning_ = false; }
 
@@ -236,7 +237,7 @@ class Document {
   // undecodable any more.
   SaveResult save(const std::string& target = {}, const std::function<bool()>& confirmUtf8 = {});
 
-  // Empties the document (no lines, no index, no persons, no loaded file).
+  // Empties the document (no lines, no index, no persons, no loaded file) and frees its gate.
   void clear();
 
  private:

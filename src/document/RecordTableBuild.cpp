@@ -78,10 +78,13 @@ RecordTableBuild BuildRecordTable(LineTable& lines, const BuildHooks& hooks, Bui
   bool stopped = false;
 
   for (LineIndex i = 0; i <= n; ++i) {
-    if ((i & 1023) == 0 && Clock::now() >= nextCheck) {
-      if (hooks.progress) hooks.progress(static_cast<std::size_t>(i), static_cast<std::size_t>(n));
-      nextCheck = Clock::now() + interval;
+    if ((i & 1023) == 0) {
+      // The stop is one atomic read: seen at once, not only with the progress.
       if (hooks.stop.stop_requested()) { stopped = true; break; }
+      if (Clock::now() >= nextCheck) {
+        if (hooks.progress) hooks.progress(static_cast<std::size_t>(i), static_cast<std::size_t>(n));
+        nextCheck = Clock::now() + interval;
+      }
     }
     std::string_view stored = lines[static_cast<std::size_t>(i)];
     if (!stored.empty() && IsWhite(stored[0])) {

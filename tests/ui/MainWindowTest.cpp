@@ -22,10 +22,13 @@
 #include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QElapsedTimer>
 #include <algorithm>
+#include <future>
 #include <optional>
 #include <gtest/gtest.h>
 
+#include "DocumentJobSeam.h"
 #include "FailureWatch.h"
 #include "FileFaults.h"
 #include "TestApplication.h"
@@ -45,8 +48,11 @@
 #include "ui/analysis/ResultsWindow.h"
 #include "ui/language/LanguageChooser.h"
 #include "ui/main/EncodingQuestionWindow.h"
+#include "ui/main/DocumentJob.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/RecordTableView.h"
+#include "ui/platform/ToolWindow.h"
+#include "ui/tools/SearchWindows.h"
 #include "ui/tools/ConvertDialog.h"
 #include "ui/tools/ToolWindows.h"
 #include "ui/platform/UiPlatform.h"
@@ -1051,4 +1057,161 @@ TEST_F(MainWindowTest, ASaveShowsTheRewrittenCharLineAtOnce) {
   }
   ASSERT_EQ(CurrentDocument().lines()[1], "1 CHAR UTF-8");
   EXPECT_TRUE(test::RunEventsUntil([&] { return shown() == painted(); }));
+}
+
+namespace {
+// Lets the events run until `done` holds, with a deadline for a large table on a loaded machine.
+bool WaitLong(const std::function<bool()>& done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < 120000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+  return done();
+}
+
+// Answers every unsaved-changes question with `caption` while it lives, and counts them.
+class QuestionWatch {
+ public:
+  explicit QuestionWatch(QString caption) : caption_(std::move(caption)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || box->text() != QString::fromStdString(Text(28))) return;
+      ++asked;
+      for (QAbstractButton* button : box->buttons())
+        if (button->text() == caption_) button->click();
+    });
+    timer_.start(20);
+  }
+  int asked = 0;
+
+ private:
+  QString caption_;
+  QTimer timer_;
+};
+
+// A tool window that refuses to close, as the language editor does with a cancel.
+class KeepingWindow : public ToolWindow {
+ public:
+  KeepingWindow() : ToolWindow({"Test"}) { opened(); }
+  bool mayClose(bool) override {
+    ++asked;
+    return false;
+  }
+  int asked = 0;
+};
+}  // namespace
+
+// Quit pressed twice while the record table is built asks its question once, before anything
+// stops; "Abbrechen" leaves the build running to its end.
+TEST_F(MainWindowTest, QuitTwiceDuringARebuildAsksOnceAndCancelKeepsTheBuild) {
+  Load(ManyPersons(150000).c_str());
+  CurrentDocument().setChanged(true);
+  QuestionWatch questions(QString::fromStdString(Text(24)));  // "Abbrechen"
+  window_->activateWindow();  // the quit's shortcut is the main window's
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  ASSERT_TRUE(window_->controller().rebuildTable());
+  // The second press comes as soon as events run again: while the first question is open, or
+  // while the first quit waits.
+  QTimer::singleShot(0, test::TestScope(), [this] { QTest::keyClick(window_, Qt::Key_Q, Qt::ControlModifier); });
+  QTest::keyClick(window_, Qt::Key_Q, Qt::ControlModifier);
+  ASSERT_TRUE(WaitLong([] { return !CurrentDocument().jobRunning(); }));
+  for (int k = 0; k < 5; ++k) QCoreApplication::processEvents();  // a quit queued at the job's end
+  EXPECT_EQ(questions.asked, 1);
+  EXPECT_TRUE(Window1Open.load());
+  EXPECT_EQ(window_->recordButton(1)->text(), "INDI (150000)");
+}
+
+// A quit that stopped the record table build and was then refused by a window builds the table
+// again: the program is as it was before the quit.
+TEST_F(MainWindowTest, AQuitRefusedByAWindowBuildsTheStoppedTableAgain) {
+  Load(ManyPersons(150000).c_str());
+  auto* keeping = new KeepingWindow;  // goes with the test's other windows
+  keeping->show();
+  window_->activateWindow();  // the quit's shortcut is the main window's
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  DocumentJobTestSeam held(DocumentJobTestSeam::Mode::Hold);  // the build waits for the quit's stop
+  ASSERT_TRUE(window_->controller().rebuildTable());
+  QString stoppedTable;  // the buttons as the stopped build left them
+  QObject::connect(DocumentJob::running(), &DocumentJob::ended, test::TestScope(),
+                   [&] { stoppedTable = window_->recordButton(1)->text(); });
+  QTest::keyClick(window_, Qt::Key_Q, Qt::ControlModifier);
+  held.release();
+  EXPECT_TRUE(WaitLong([&] { return keeping->asked > 0; }));
+  EXPECT_EQ(stoppedTable, "INDI (0)");
+  // The refused quit's rebuild, to its end.
+  EXPECT_TRUE(WaitLong([&] { return window_->recordButton(1)->text() == "INDI (150000)"; }))
+      << window_->recordButton(1)->text().toStdString();
+  EXPECT_TRUE(Window1Open.load());
+  EXPECT_TRUE(keeping->isVisible());
+}
+
+// A refused find next changes nothing and beeps: its keys do not move the selection or reset the
+// find position, and no cell editor opens while a job holds the document.
+TEST_F(MainWindowTest, FindNextKeysAndCellEditsDuringAJobChangeNothingAndBeep) {
+  Load(kFixture);
+  int beeps = 0;
+  const Services saved = test::ChangeServices([&beeps](Services& recording) { recording.beep = [&beeps] { ++beeps; }; });
+  window_->controller().setSearchTerm("Anna");
+  SingleWindow<SearchWindow>::show();
+  auto* field = SingleWindow<SearchWindow>::ifOpen()->findChild<QLineEdit*>("TextField1");
+  ASSERT_NE(field, nullptr);
+  field->setText("Carl");  // a changed term would start from the top
+  window_->controller().setFindPosition(9);
+  window_->controller().showLine(13, true);  // "1 NAME Carl /Dorn/"
+  RecordTableView* table = window_->recordTable();
+  const std::int64_t selected = Selected();
+
+  // A job that holds the document until the test lets it go.
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  ASSERT_TRUE(window_->controller().startSearch(
+      window_, "Test/Suche", [released](const LineTable&, std::stop_token) -> DocumentController::SearchOutcome {
+        released.wait();
+        return {};
+      }));
+  QTest::keyClick(table, Qt::Key_Return);
+  EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(Selected(), selected);
+  EXPECT_EQ(window_->controller().findPosition(), 9);
+
+  // F2 and a double-click on the selected row.
+  QTest::keyClick(table, Qt::Key_F2);
+  EXPECT_EQ(OpenEditor(table), nullptr);
+  EXPECT_EQ(beeps, 2);
+  const QPoint at = table->rowRect(table->selectedRow()).center();
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  EXPECT_EQ(OpenEditor(table), nullptr);
+  EXPECT_EQ(beeps, 3);
+
+  release.set_value();
+  ASSERT_TRUE(test::RunEventsUntil([] { return !CurrentDocument().jobRunning(); }));
+  installServices(saved);
+}
+
+// Every way out of a load but a failure or a stop runs the closing steps: with the automatic
+// analysis set, a cancelled open dialog and a dropped folder start the analysis of the document
+// in place.
+TEST_F(MainWindowTest, ACancelledOpenOrADroppedFolderStillStartsTheAutomaticAnalysis) {
+  Load(kFixture);
+  AnalyseAutostart = true;
+  std::vector<std::string> analysed;
+  std::vector<std::string> notices;
+  const Services saved = test::ChangeServices([&](Services& recording) {
+    recording.startAnalysis = [&analysed](const AnalysisStart& start) { analysed.push_back(start.title); };
+    recording.showNotice = [&notices](const std::string& text, const std::string&) { notices.push_back(text); };
+  });
+  WhenModalShows([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+  window_->controller().open();  // File → Open
+  ASSERT_TRUE(test::RunEventsUntil([] { return !CurrentDocument().jobRunning(); }));
+  EXPECT_EQ(analysed.size(), 1u);
+
+  DropOn(window_, dir_->path());
+  ASSERT_TRUE(test::RunEventsUntil([&] { return analysed.size() == 2u; }));
+  EXPECT_EQ(CurrentDocument().fileName(), "fixture.ged");
+  for (const std::string& title : analysed) EXPECT_NE(title.find("fixture.ged"), std::string::npos) << title;
+  QCoreApplication::processEvents();
+  EXPECT_EQ(notices, std::vector<std::string>{Text(553)});
+  installServices(saved);
+  AnalyseAutostart = false;
 }

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -558,4 +560,72 @@ TEST_F(SearchWindowsTest, RegexHelpExampleKeepsATypedChangeUntilTheNextKey) {
   EXPECT_EQ(field->text(), "Meier");
   EXPECT_EQ(field->cursorPosition(), 0);
   help->close();
+}
+
+// Closing the search window (Ctrl+W) stops the find next it started, as it stops its listing and
+// replacement: no hit shows later and no limit's box comes with no search window open.
+TEST_F(SearchWindowsTest, ClosingTheSearchWindowStopsItsFindNext) {
+  Load(SlowDocument(3000), "slow.ged");
+  ModalWatch boxes;
+  QWidget* search = OpenSearch();
+  SetSearch(search, kSlowPattern, QString(), true);
+  window_->controller().setFindPosition(0);
+  const std::int64_t selected = window_->recordTable()->selectedLine();
+  auto* button = Child<QPushButton>(search, "PushButton1");
+  QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+  ASSERT_TRUE(SearchRunning());
+  QTest::keyClick(Child<QLineEdit>(search, "TextField1"), Qt::Key_W, Qt::ControlModifier);
+  EXPECT_EQ(TopLevel("Suchfenster"), nullptr);
+  WaitForSearch();
+  QApplication::processEvents();
+
+  EXPECT_EQ(boxes.shown, 0);
+  EXPECT_TRUE(notices_.empty());
+  EXPECT_EQ(window_->recordTable()->selectedLine(), selected);
+  EXPECT_EQ(window_->controller().findPosition(), 0);
+}
+
+// An Escape that closes a menu is the menu's: the running search goes on and shows its outcome.
+TEST_F(SearchWindowsTest, AnEscapeThatClosesAMenuLeavesTheSearchRunning) {
+  Load(kFamily);
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  bool shown = false;
+  ASSERT_TRUE(window_->controller().startSearch(
+      window_, "Test/Suche", [released, &shown](const LineTable&, std::stop_token) -> DocumentController::SearchOutcome {
+        released.wait();
+        return [&shown] { shown = true; };
+      }));
+  QMenu menu;
+  menu.addAction(QStringLiteral("Eintrag"));
+  menu.popup(window_->mapToGlobal(QPoint(40, 40)));
+  ASSERT_TRUE(test::RunEventsUntil([&] { return QApplication::activePopupWidget() == &menu; }));
+  QTest::keyClick(&menu, Qt::Key_Escape);
+  EXPECT_FALSE(menu.isVisible());
+
+  release.set_value();
+  WaitForSearch();
+  EXPECT_TRUE(shown);
+}
+
+// A stopped listing leaves the hit list without the count of the listing before it.
+TEST_F(SearchWindowsTest, AStoppedShowAllLeavesNoCountOfAnEarlierListing) {
+  Load(SlowDocument(3000), "slow.ged");
+  QWidget* search = OpenSearch();
+  SetSearch(search, "NOTE", QString(), false);
+  Press(search, "PushButton2");
+  QWidget* list = TopLevel("ZeigeAlle");
+  auto* count = Child<QLabel>(list, "AnzahlFundstellen");
+  const QString listed = QString::number(Child<QListView>(list, "FundstellenListBox")->model()->rowCount());
+  ASSERT_EQ(count->text(), listed + " " + T(57));
+
+  search = OpenSearch();
+  SetSearch(search, kSlowPattern, QString(), true);
+  Child<QPushButton>(search, "PushButton2")->click();
+  ASSERT_TRUE(SearchRunning());
+  QTest::keyClick(window_->recordTable(), Qt::Key_Escape);
+  WaitForSearch();
+  QApplication::processEvents();
+  EXPECT_EQ(count->text(), T(57));
+  EXPECT_EQ(Child<QListView>(list, "FundstellenListBox")->model()->rowCount(), 0);
 }

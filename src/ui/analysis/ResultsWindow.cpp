@@ -37,6 +37,7 @@
 #include "ui/analysis/ProgressWindow.h"
 #include "ui/analysis/ResultListModel.h"
 #include "ui/main/DocumentController.h"
+#include "ui/main/DocumentJob.h"
 #include "ui/language/GedcomLNoteWindow.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/UiPlatform.h"
@@ -139,14 +140,11 @@ struct ResultsWindow::BulkJob {
   LineTable lines;             // the document's lines, written by the walk
   LineTable startedFrom;       // the lines as they were, to see that the document kept them
   std::atomic<bool> linesChanged{false};
-  std::stop_source stop;       // a close of the window or a quit
-  std::stop_token escape;
 };
 
 ResultsWindow::~ResultsWindow() {
   if (run_) run_->Stop();
-  if (bulk_) bulk_->stop.request_stop();
-  if (bulkWorker_.joinable()) bulkWorker_.join();
+  bulkJob_.reset();  // a walk still running stops and gives the document back, unapplied
 }
 
 void ResultsWindow::buildControls() {
@@ -584,73 +582,68 @@ void ResultsWindow::menuAction(ResultListKind kind, std::optional<std::size_t> r
 
 void ResultsWindow::startBulkJob(ResultAction action, std::string location) {
   Document& doc = CurrentDocument();
-  if (!doc.beginJob()) {
+  auto job = std::make_shared<BulkJob>();
+  job->location = std::move(location);
+  std::unique_ptr<DocumentJob> documentJob = DocumentJob::begin(doc, job->location.c_str());
+  if (!documentJob) {
     soundBeep();
     return;
   }
-  auto job = std::make_shared<BulkJob>();
   job->action = action;
-  job->location = std::move(location);
   job->checkAddendum = run_ ? run_->Config().CheckAddendum : 0;
   // The runs on the document stop as for every writer; the walk's end takes what they recorded.
   stopDocumentWork();
   job->lists = lists_;
   job->lines = doc.lines();
   job->startedFrom = job->lines;
-  auto* escape = new EscapeStop;
-  job->escape = escape->token();
-  bulkEscape_.reset(escape);
   bulk_ = job;
+  bulkJob_ = std::move(documentJob);
+  bulkJob_->stopOnEscape();
   closeAfterBulk_ = false;
   // The lists stay as the walk found them until it ends: no sorting, editing or menus meanwhile.
   tabs_->setEnabled(false);
-  if (bulkWorker_.joinable()) bulkWorker_.join();
-  bulkWorker_ = std::thread([this, job] {
-    LineEdits edits{job->lines, [&job] { job->linesChanged = true; },
-                    [&job] { return !job->stop.stop_requested() && !job->escape.stop_requested(); }};
-    try {
-      switch (job->action) {
-        case ResultAction::RepairAllDates: job->lists.repairAllDates(edits); break;
-        case ResultAction::RepairAllAges: job->lists.repairAllAges(edits, job->checkAddendum); break;
-        default: job->lists.removeAllTrailingBlanks(edits); break;
-      }
-    } catch (...) {
-      ReportCurrentException(job->location.c_str());
-    }
-    QMetaObject::invokeMethod(this, [this] { finishBulkJob(); }, Qt::QueuedConnection);
-  });
+  bulkJob_->runOnWorker(
+      [job](std::stop_token stop) {
+        LineEdits edits{job->lines, [&job] { job->linesChanged = true; }, [stop] { return !stop.stop_requested(); }};
+        switch (job->action) {
+          case ResultAction::RepairAllDates: job->lists.repairAllDates(edits); break;
+          case ResultAction::RepairAllAges: job->lists.repairAllAges(edits, job->checkAddendum); break;
+          default: job->lists.removeAllTrailingBlanks(edits); break;
+        }
+        return true;
+      },
+      [this](bool) { finishBulkJob(); });
 }
 
 void ResultsWindow::finishBulkJob() {
-  if (bulkWorker_.joinable()) bulkWorker_.join();
   const std::shared_ptr<BulkJob> job = std::exchange(bulk_, nullptr);
-  bulkEscape_.reset();
-  if (!job) return;
+  const std::unique_ptr<DocumentJob> documentJob = std::move(bulkJob_);
+  if (!job || !documentJob) return;
   Document& doc = CurrentDocument();
   bool applied = false;
-  guarded(job->location.c_str(), [&] {
-    // The rows walked so far and their lines, in one step; rows not reached stay as they were.
-    // Nothing is applied to a document whose lines changed meanwhile.
-    if (!doc.lines().sharesDataWith(job->startedFrom)) return;
-    if (job->linesChanged) {
-      doc.mutableLines() = std::move(job->lines);
-      doc.setChanged(true);
-      applied = true;
-    }
-    lists_ = std::move(job->lists);
+  documentJob->finish([&] {
+    guarded(job->location.c_str(), [&] {
+      // The rows walked so far and their lines, in one step; rows not reached stay as they were.
+      // Nothing is applied to a document whose lines changed meanwhile.
+      if (!doc.lines().sharesDataWith(job->startedFrom)) return;
+      if (job->linesChanged) {
+        doc.mutableLines() = std::move(job->lines);
+        doc.setChanged(true);
+        applied = true;
+      }
+      lists_ = std::move(job->lists);
+    });
+    tabs_->setEnabled(true);
+    errors_->refresh();
+    notes_->refresh();
   });
-  tabs_->setEnabled(true);
-  errors_->refresh();
-  notes_->refresh();
-  doc.endJob();
   showRunChanges(0);
   if (applied) rebuildMainTable();
   if (closeAfterBulk_) closeByCode();
-  emit bulkJobEnded();
 }
 
 void ResultsWindow::stopBulkJob() {
-  if (bulk_) bulk_->stop.request_stop();
+  if (bulkJob_) bulkJob_->requestStop();
 }
 
 bool ResultsWindow::keyPressed(QKeyEvent* event) {

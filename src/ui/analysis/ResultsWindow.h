@@ -6,7 +6,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include <QPointer>
 
@@ -31,6 +30,7 @@ class RunSignals;
 
 namespace vnt::ui {
 
+class DocumentJob;
 class ResultListModel;
 
 class ResultsWindow : public ToolWindow {
@@ -63,10 +63,6 @@ class ResultsWindow : public ToolWindow {
   bool bulkJobRunning() const { return bulk_ != nullptr; }
   // Stops the walk at its current row; what it did so far is applied at its end.
   void stopBulkJob();
-
- signals:
-  // A walk over all rows has ended and what it did is applied.
-  void bulkJobEnded();
 
  public:
   // Selecting a row selects its line in the main window.
@@ -127,8 +123,7 @@ class ResultsWindow : public ToolWindow {
   int addendum_ = 0;
   bool closingByCode_ = false;
   std::shared_ptr<BulkJob> bulk_;  // the running walk over all rows
-  std::thread bulkWorker_;
-  std::unique_ptr<QObject> bulkEscape_;  // Escape anywhere stops the walk
+  std::unique_ptr<DocumentJob> bulkJob_;  // its job on the document: its worker, stop and end
   bool closeAfterBulk_ = false;          // a close came during the walk: it closes at the walk's end
   QPointer<QMessageBox> stopQuestion_;   // the stop question while it is open
   int statusWidth_ = 290;  // the status labels at the foot of the pages

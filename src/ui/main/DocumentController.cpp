@@ -28,6 +28,7 @@
 #include "platform/Platform.h"
 #include "tools/SearchReplace.h"
 #include "ui/analysis/ResultsWindow.h"
+#include "ui/main/DocumentJob.h"
 #include "ui/persons/PersonListWindow.h"
 #include "ui/tools/HeaderWindows.h"
 #include "ui/tools/SearchWindows.h"
@@ -51,26 +52,18 @@ SearchWindowState currentSearchState(const DocumentController& controller) {
 
 }  // namespace
 
-// A search on its worker. The worker reads only `lines`, a snapshot that nothing writes; it
-// leaves its outcome in `outcome` and then posts its end to the GUI thread.
+// A search on its worker. The worker reads only `lines`, a snapshot that nothing writes, and
+// leaves its outcome in `outcome`.
 struct DocumentController::SearchJob {
   LineTable lines;
   QPointer<QObject> owner;
   SearchOutcome outcome;
-  std::unique_ptr<EscapeStop> escape;
-  std::jthread worker;  // last: joined before the rest goes
 };
 
 DocumentController::DocumentController(Document& document, DocumentView& view) : doc_(document), view_(view) {}
 
-DocumentController::~DocumentController() {
-  jobStop_.request_stop();
-  if (worker_.joinable()) worker_.join();
-  if (search_) {
-    search_->worker.request_stop();
-    search_->worker.join();
-  }
-}
+// A job still running stops, and its end gives the document back.
+DocumentController::~DocumentController() { job_.reset(); }
 
 // ---------------------------------------------------------------------------------------------
 // The record table build
@@ -99,10 +92,21 @@ bool DocumentController::mayChangeDocument() {
   return true;
 }
 
-void DocumentController::stopJob() {
-  if (job_ || buildRunning_) jobStop_.request_stop();
-  if (search_) search_->worker.request_stop();
+void DocumentController::quitCancelled() {
+  if (std::exchange(rebuildOnCancel_, false)) rebuildTable();
 }
+
+void DocumentController::runStep(std::function<bool(std::stop_token)> work, std::function<void(bool)> then) {
+  job_->runOnWorker(std::move(work), [this, then = std::move(then)](bool result) {
+    // The stop question holds the keys: the next step waits for its answer.
+    if (askingStop_)
+      deferred_ = [then, result] { then(result); };
+    else
+      then(result);
+  });
+}
+
+std::unique_ptr<DocumentJob> DocumentController::takeJob() { return std::move(job_); }
 
 std::function<void(std::size_t, std::size_t)> DocumentController::queuedProgress() {
   auto last = std::make_shared<std::chrono::steady_clock::time_point>();
@@ -116,10 +120,13 @@ std::function<void(std::size_t, std::size_t)> DocumentController::queuedProgress
 }
 
 bool DocumentController::rebuildTable() {
-  if (!doc_.beginJob()) {
+  std::unique_ptr<DocumentJob> job = DocumentJob::begin(doc_, "Window1/TabelleBelegen");
+  if (!job) {
     view_.beep();
     return false;
   }
+  job_ = std::move(job);
+  rebuildOnCancel_ = false;
   bool onWorker = false;
   guarded("Window1/TabelleBelegen", [&] {
     closePersonWindows();
@@ -135,42 +142,45 @@ bool DocumentController::rebuildTable() {
     if (!lines) return;
     rebuild->lines = std::move(*lines);
     rebuild->startedFrom = rebuild->lines;
-    jobStop_ = std::stop_source();
     BuildHooks hooks;
     hooks.progress = queuedProgress();
-    hooks.stop = jobStop_.get_token();
+    hooks.stop = job_->stopToken();
     buildRunning_ = true;
     onWorker = true;
-    runOnWorker(
-        [rebuild, hooks] {
+    runStep(
+        [rebuild, hooks](std::stop_token) {
           rebuild->build = BuildRecordTable(rebuild->lines, hooks);
           return true;
         },
-        [this, rebuild](bool) {
-          const bool stopped = rebuild->build.stopped;
-          doc_.finishBuild(rebuild->startedFrom, std::move(rebuild->lines), std::move(rebuild->build));
-          endRebuild(stopped);
-        },
-        "Window1/TabelleBelegen");
+        [this, rebuild](bool built) {
+          // A build whose worker failed or never started leaves the lines and an empty index.
+          const bool stopped = rebuild->build.stopped || !built;
+          endRebuild(stopped, [&] {
+            doc_.finishBuild(rebuild->startedFrom, std::move(rebuild->lines), std::move(rebuild->build));
+          });
+        });
   });
   if (!onWorker) {
     // A build that could not start on its worker leaves no build running behind.
-    if (doc_.buildRunning()) doc_.finishBuild(doc_.lines(), doc_.lines(), {});
-    endRebuild(false);
+    endRebuild(false, [this] {
+      if (doc_.buildRunning()) doc_.finishBuild(doc_.lines(), doc_.lines(), {});
+    });
   }
   return true;
 }
 
-void DocumentController::endRebuild(bool stopped) {
-  if (worker_.joinable()) worker_.join();
+void DocumentController::endRebuild(bool stopped, const std::function<void()>& takeBuild) {
   buildRunning_ = false;
-  dictionariesStale_ = false;
-  guarded("Window1/TabelleBelegen", [&] { view_.showRecordTable(); });
-  // A stop of this build silenced the error handler only until now, as the end of a load does.
-  WillQuit = false;
-  doc_.endJob();
+  // Stopped without the stop question (a quit): a cancelled quit builds the table again.
+  rebuildOnCancel_ = job_->stopRequested() && !WillQuit.load();
+  takeJob()->finish([&] {
+    takeBuild();
+    dictionariesStale_ = false;
+    guarded("Window1/TabelleBelegen", [&] { view_.showRecordTable(); });
+    // A stop of this build silenced the error handler only until now, as the end of a load does.
+    WillQuit = false;
+  });
   const std::function<void()> next = std::exchange(afterBuild_, nullptr);
-  emit jobEnded();
   if (next && !stopped) next();
 }
 
@@ -202,10 +212,10 @@ void DocumentController::askToStop() {
   askingStop_ = true;
   guarded("Window1.KeyDown; ASC(Key):27", [&] {
     // The load may have ended while the question was open: then there is nothing to stop.
-    if (view_.askStopWork() && (job_ || buildRunning_)) {
+    if (view_.askStopWork() && (load_ || buildRunning_)) {
       // From here until the load ends the error handler drops failures.
       WillQuit = true;
-      jobStop_.request_stop();
+      job_->requestStop();
     }
   });
   askingStop_ = false;
@@ -222,10 +232,14 @@ void DocumentController::askToStop() {
 bool DocumentController::mayDiscardChanges() { return !doc_.changed() || view_.askLoseChanges(16); }
 
 void DocumentController::open(const QString& file) {
-  if (!doc_.beginJob()) {
+  std::unique_ptr<DocumentJob> job = DocumentJob::begin(doc_, "Window1/Oeffnen");
+  if (!job) {
     view_.beep();
     return;
   }
+  job_ = std::move(job);
+  // No file taken (the dialog cancelled, the changes kept) still runs the closing steps.
+  std::optional<LoadOutcome> outcome;
   try {
     const QString path = file.isEmpty() ? view_.chooseFileToOpen() : file;
     if (!path.isEmpty()) {
@@ -234,7 +248,7 @@ void DocumentController::open(const QString& file) {
         // Refused before anything of the open document changes: the loader tells why.
         LoadHooks hooks;
         hooks.notice = [](const std::string& text) { hinweis(text); };
-        doc_.load(target, hooks);
+        outcome = doc_.load(target, hooks).outcome;
       } else if (mayDiscardChanges()) {
         view_.closeOtherWindows();
         rememberFileDialogFolder(path);
@@ -248,8 +262,10 @@ void DocumentController::open(const QString& file) {
   } catch (...) {
     reportHandlerFailure("Window1/Oeffnen");
     view_.showRecordTable();
+    outcome = LoadOutcome::Failed;
   }
-  endLoad(LoadOutcome::Failed);
+  takeJob()->finish();
+  endLoad(outcome, false);
 }
 
 void DocumentController::reload() {
@@ -272,9 +288,8 @@ void DocumentController::openDropped(const QList<QUrl>& urls) {
 }
 
 void DocumentController::startLoad(const std::string& path) {
-  jobStop_ = std::stop_source();
   LoadHooks hooks;
-  hooks.stop = jobStop_.get_token();
+  hooks.stop = job_->stopToken();
   // Everything the worker reports comes to this thread queued; progress at most every 50 ms.
   const auto post = [this](std::function<void()> step) {
     QMetaObject::invokeMethod(this, std::move(step), Qt::QueuedConnection);
@@ -297,30 +312,9 @@ void DocumentController::startLoad(const std::string& path) {
     if (due()) post([this, value] { view_.showConversionPosition(value); });
   };
   hooks.conversion.finish = [this, post] { post([this] { view_.showConversionEnded(); }); };
-  job_ = std::make_shared<LoadJob>(path, std::move(hooks));
-  runOnWorker([job = job_] { return job->readAndDetect(); }, [this](bool goOn) { afterDetect(goOn); },
-              "Window1/Oeffnen");
-}
-
-void DocumentController::runOnWorker(std::function<bool()> work, std::function<void(bool)> then,
-                                     const char* location) {
-  if (worker_.joinable()) worker_.join();
-  worker_ = std::thread([this, work = std::move(work), then = std::move(then), location] {
-    bool result = false;
-    try {
-      result = work();
-    } catch (...) {
-      ReportCurrentException(location);
-    }
-    QMetaObject::invokeMethod(
-        this,
-        [this, then, result] {
-          // The stop question holds the keys: the next step waits for its answer.
-          if (askingStop_) deferred_ = [then, result] { then(result); };
-          else then(result);
-        },
-        Qt::QueuedConnection);
-  });
+  load_ = std::make_shared<LoadJob>(path, std::move(hooks));
+  runStep([load = load_](std::stop_token) { return load->readAndDetect(); },
+          [this](bool goOn) { afterDetect(goOn); });
 }
 
 void DocumentController::afterDetect(bool goOn) {
@@ -329,75 +323,92 @@ void DocumentController::afterDetect(bool goOn) {
     return;
   }
   std::optional<TextEncoding> choice;
-  if (job_->needsEncodingChoice()) {
-    if (!jobStop_.stop_requested()) {
+  if (load_->needsEncodingChoice()) {
+    if (!job_->stopRequested()) {
       try {
         choice = view_.askEncoding();
       } catch (...) {
         reportHandlerFailure("Window1/Oeffnen");
-        job_.reset();
-        view_.showRecordTable();
-        endLoad(LoadOutcome::Failed);
+        load_.reset();
+        takeJob()->finish([this] { view_.showRecordTable(); });
+        endLoad(LoadOutcome::Failed, false);
         return;
       }
     }
     if (!choice) {
-      job_->cancelChoice();
+      load_->cancelChoice();
       finishLoad();
       return;
     }
   }
-  runOnWorker([job = job_, choice] { job->finish(choice); return true; }, [this](bool) { finishLoad(); },
-              "Window1/Oeffnen");
+  runStep([load = load_, choice](std::stop_token) { load->finish(choice); return true; },
+          [this](bool decoded) { finishLoad(decoded); });
 }
 
-void DocumentController::finishLoad() {
-  if (worker_.joinable()) worker_.join();
-  const std::shared_ptr<LoadJob> job = std::move(job_);
+void DocumentController::finishLoad(bool decoded) {
+  const std::shared_ptr<LoadJob> load = std::move(load_);
+  const bool stopped = job_->stopRequested();
   LoadOutcome outcome = LoadOutcome::Failed;
-  try {
-    const std::string target = job->file().path;
-    // The user said stop after the worker had finished: the previous document stays all the same.
-    const bool stoppedLate = jobStop_.stop_requested() && job->result().outcome == LoadOutcome::Loaded;
-    outcome = stoppedLate ? LoadOutcome::Failed : doc_.adopt(*job);
-    switch (outcome) {
-      case LoadOutcome::Loaded:
-        view_.showTitle(DocumentView::Title::OfDocument);
-        dictionariesStale_ = false;
-        findPosition_ = 0;
-        view_.showRecordTable();
-        view_.showPersonList();
-        break;
-      case LoadOutcome::LanguageFile:
-        view_.showTitle(DocumentView::Title::BeforeLoad);
-        doc_.endJob();  // the language load rebuilds the table from the welcome text
-        // The windows are closed; the runs end before the texts and the lines change.
-        stopDocumentWork();
-        LoadLanguageFile(target);
-        break;
-      case LoadOutcome::Stopped:
-        view_.showTitle(DocumentView::Title::Plain);
-        view_.showRecordTable();
-        break;
-      default:
-        view_.showTitle(DocumentView::Title::BeforeLoad);
-        view_.showRecordTable();  // the previous document is still in place
-        break;
+  takeJob()->finish([&] {
+    try {
+      // The user said stop after the worker had finished, or the decoding never ran to its end
+      // (its thread did not start): the previous document stays.
+      const bool keepPrevious = (stopped || !decoded) && load->result().outcome == LoadOutcome::Loaded;
+      outcome = keepPrevious ? LoadOutcome::Failed : doc_.adopt(*load);
+      switch (outcome) {
+        case LoadOutcome::Loaded:
+          view_.showTitle(DocumentView::Title::OfDocument);
+          dictionariesStale_ = false;
+          findPosition_ = 0;
+          view_.showRecordTable();
+          view_.showPersonList();
+          break;
+        case LoadOutcome::LanguageFile:
+          view_.showTitle(DocumentView::Title::BeforeLoad);
+          break;
+        case LoadOutcome::Stopped:
+          view_.showTitle(DocumentView::Title::Plain);
+          view_.showRecordTable();
+          break;
+        default:
+          view_.showTitle(DocumentView::Title::BeforeLoad);
+          view_.showRecordTable();  // the previous document is still in place
+          break;
+      }
+    } catch (...) {
+      reportHandlerFailure("Window1/Oeffnen");
+      view_.showRecordTable();
+      outcome = LoadOutcome::Failed;
     }
-  } catch (...) {
-    reportHandlerFailure("Window1/Oeffnen");
-    view_.showRecordTable();
+  });
+  if (outcome == LoadOutcome::LanguageFile) {
+    // The language load rebuilds the table from the welcome text once the document is free. The
+    // windows are closed; the runs end before the texts and the lines change.
+    guarded("Window1/Oeffnen", [&] {
+      stopDocumentWork();
+      LoadLanguageFile(load->file().path);
+    });
   }
-  endLoad(outcome);
+  endLoad(outcome, stopped);
 }
 
-void DocumentController::endLoad(LoadOutcome outcome) {
-  // Closing steps: back to the record table, whatever happened.
+void DocumentController::endLoad(std::optional<LoadOutcome> outcome, bool stopped) {
+  // Closing steps: back to the record table, whatever happened. An analysis starts on every way
+  // out but a failure and a stop (a cancelled dialog and a refused file included), on the
+  // document then in place.
   view_.showLoadEnded(outcome == LoadOutcome::Loaded);
-  doc_.endJob();
-  const bool autostart = AnalyseAutostart && !WillQuit.load() && outcome == LoadOutcome::Loaded;
+  bool closing = !stopped;
+  if (outcome) {
+    switch (*outcome) {
+      case LoadOutcome::Failed:
+      case LoadOutcome::Busy:
+      case LoadOutcome::Stopped:
+      case LoadOutcome::EmptyFile: closing = false; break;
+      default: break;
+    }
+  }
+  const bool autostart = AnalyseAutostart && !WillQuit.load() && closing;
   WillQuit = false;
-  emit jobEnded();
   if (autostart) startAnalysis();
 }
 
@@ -469,16 +480,19 @@ void DocumentController::noHit() {
   view_.beep();
 }
 
-void DocumentController::searchStep(const tools::SearchOptions& search) {
+void DocumentController::searchStep(const tools::SearchOptions& search, QObject* owner) {
   const std::int64_t from = findPosition_;
-  startSearch(this, "Window1/Weitersuchen",
+  startSearch(owner, "Window1/Weitersuchen",
               [this, search, from](const LineTable& lines, std::stop_token stop) -> SearchOutcome {
                 try {
                   const tools::Matcher matcher(search);
                   const tools::LineHit hit = tools::FindNextHit(lines, matcher, from, stop);
                   if (hit.stopped) return {};  // Escape: the position stays
                   return [this, hit] {
-                    guarded("Window1/Weitersuchen", [&] { showFound(hit.line, hit.offset, hit.length); });
+                    // The hit opens its line for editing, which waits for the document to be free.
+                    DocumentJob::whenFree(this, [this, hit] {
+                      guarded("Window1/Weitersuchen", [&] { showFound(hit.line, hit.offset, hit.length); });
+                    });
                   };
                 } catch (const tools::PatternError& error) {
                   // The position stays: the same step would end the same way.
@@ -497,32 +511,40 @@ void DocumentController::showFound(std::int64_t line, std::size_t offset, std::s
   if (view_.showHit(line, offset, length)) setSearchButtonCaption(20);
 }
 
-void DocumentController::findNext() {
+void DocumentController::findNext(QObject* owner) {
   guarded("Window1/Weitersuchen", [&] {
-    if (doc_.jobRunning()) return;  // the table shows the load, not the document
+    if (doc_.jobRunning()) {
+      view_.beep();  // the table shows the job's state, not the document
+      return;
+    }
     if (doc_.lines().empty()) return;
     const SearchWindowState state = currentSearchState(*this);
     if (state.regex) {
-      findRegex(searchTerm_, state.ignoreCase);
+      findRegex(searchTerm_, state.ignoreCase, owner ? owner : this);
       return;
     }
     if (searchTerm_.empty()) return;  // an empty term finds nothing
-    searchStep({searchTerm_, false, true});
+    searchStep({searchTerm_, false, true}, owner ? owner : this);
   });
 }
 
-void DocumentController::findRegex(const std::string& pattern, bool ignoreCase) {
+void DocumentController::findRegex(const std::string& pattern, bool ignoreCase, QObject* owner) {
   guarded("Window1/SucheMitRegEx", [&] {
     if (pattern.empty()) {
       hinweis(Text(21));
       return;
     }
-    searchStep({pattern, true, ignoreCase});
+    searchStep({pattern, true, ignoreCase}, owner);
   });
 }
 
 bool DocumentController::findNextFromKeys() {
   return guarded("Window1/TasteWeiter", [&] {
+    // Refused before the keys move anything.
+    if (doc_.jobRunning()) {
+      view_.beep();
+      return;
+    }
     const SearchWindowState state = currentSearchState(*this);
     if (!IEquals(state.text, searchTerm_)) {
       // A changed term starts again from the top.
@@ -538,48 +560,48 @@ bool DocumentController::findNextFromKeys() {
 // Search jobs
 
 bool DocumentController::startSearch(QObject* owner, const char* location, SearchWork work) {
-  if (!doc_.beginJob()) {
+  std::unique_ptr<DocumentJob> job = DocumentJob::begin(doc_, location);
+  if (!job) {
     view_.beep();
     return false;
   }
-  search_ = std::make_unique<SearchJob>();
-  SearchJob& job = *search_;
-  job.lines = doc_.lines();
-  job.owner = owner;
-  job.worker = std::jthread([this, &job, location, work = std::move(work)](std::stop_token stop) {
-    try {
-      job.outcome = work(job.lines, stop);
-    } catch (...) {
-      ReportCurrentException(location);
-    }
-    QMetaObject::invokeMethod(this, [this] { searchEnded(); }, Qt::QueuedConnection);
-  });
-  job.escape = std::make_unique<EscapeStop>(job.worker.get_stop_source());
+  job_ = std::move(job);
+  auto search = std::make_shared<SearchJob>();
+  search->lines = doc_.lines();
+  search->owner = owner;
+  search_ = search;
+  job_->stopOnEscape();
   view_.showSearchRunning(true);
+  job_->runOnWorker(
+      [search, work = std::move(work)](std::stop_token stop) {
+        search->outcome = work(search->lines, stop);
+        return true;
+      },
+      [this](bool) { searchEnded(); });
   return true;
 }
 
 void DocumentController::stopSearch(const QObject* owner) {
-  if (search_ && search_->owner.data() == owner) search_->worker.request_stop();
+  if (search_ && search_->owner.data() == owner) job_->requestStop();
 }
 
 void DocumentController::searchEnded() {
-  if (!search_) return;
-  std::unique_ptr<SearchJob> job = std::move(search_);
-  job->worker.join();
+  const std::shared_ptr<SearchJob> search = std::exchange(search_, nullptr);
+  std::unique_ptr<DocumentJob> job = takeJob();
   view_.showSearchRunning(false);
-  doc_.endJob();
-  emit jobEnded();
-  if (job->worker.get_stop_token().stop_requested() || !job->owner || !job->outcome) return;
-  // The lines changed under the search (a cell was edited meanwhile): its outcome would
-  // show or write lines that are no longer there.
-  if (!doc_.lines().sharesDataWith(job->lines)) {
-    view_.beep();
-    return;
+  SearchOutcome show;
+  if (!job->stopRequested() && search->owner && search->outcome) {
+    // The lines changed under the search (a cell was edited meanwhile): its outcome would
+    // show or write lines that are no longer there.
+    if (doc_.lines().sharesDataWith(search->lines))
+      show = std::move(search->outcome);
+    else
+      view_.beep();
   }
-  const SearchOutcome show = std::move(job->outcome);
-  job.reset();  // the snapshot goes before the outcome writes to the lines
-  show();
+  // The snapshot goes before the outcome writes to the lines.
+  search->lines = LineTable();
+  search->outcome = nullptr;
+  job->finish(show);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -13,7 +13,6 @@
 #include <optional>
 #include <stop_token>
 #include <string>
-#include <thread>
 
 #include "core/Codepages.h"
 
@@ -31,6 +30,8 @@ struct SearchOptions;
 }
 
 namespace vnt::ui {
+
+class DocumentJob;
 
 // The window side of the document commands: its questions and what it shows.
 class DocumentView {
@@ -111,22 +112,21 @@ class DocumentController : public QObject {
   bool mayDiscardChanges();
 
   // ---- the record table ----
-  // Rebuilds the record table, dictionaries and person table from the line table: a large table
-  // on a worker (the call returns at once and jobEnded() comes at its end), a small one at once.
+  // Rebuilds the record table, dictionaries and person table from the line table as a document
+  // job: a large table on a worker (the call returns at once), a small one at once.
   // Refused (false, with the beep) while a job runs on the document.
   bool rebuildTable();
   // ---- the document gate ----
-  // True while a job reads or changes the document off the GUI thread (a load, a record table
-  // build, a bulk repair of the results window, a search): Open, Reload, a drop, Save, Save as, Analyse,
-  // Replace, a repair and a language change are refused with the beep meanwhile.
+  // True while a job (a DocumentJob) reads or changes the document off the GUI thread (a load, a
+  // record table build, a bulk repair of the results window, a search): Open, Reload, a drop, Save,
+  // Save as, Analyse, Replace, a repair and a language change are refused with the beep meanwhile.
   bool jobRunning() const;
   // Before a change made at once on the GUI thread (a repair, replace-all, the anonymiser):
   // false with the beep while a job runs; otherwise the runs on the document are told to stop
   // (their ends arrive by signal) and the change may go ahead.
   bool mayChangeDocument();
-  // Stops the running load or record table build without asking (a quit); its end comes as
-  // usual.
-  void stopJob();
+  // A quit was cancelled after it had stopped a record table build: the table is built again.
+  void quitCancelled();
   // A line was edited in the table: the document is changed and the dictionaries are stale.
   void lineEdited();
   // The record dictionaries no longer match the lines (a cell was edited since the last build).
@@ -139,13 +139,15 @@ class DocumentController : public QObject {
   // in the record dictionaries of the last build; -1 when there is none.
   std::int64_t nextRecordLine(int button, std::int64_t line) const;
   // A load or build runs that the stop question may stop, and the question is not open yet.
-  bool mayAskToStop() const { return (job_ || buildRunning_) && !askingStop_; }
+  bool mayAskToStop() const { return (load_ || buildRunning_) && !askingStop_; }
   // Asks the stop question; on yes the load or build stops. The load's next step waits meanwhile.
   void askToStop();
 
   // ---- find next ----
   // The next hit of the search term from the find position, plain or as the search window says.
-  void findNext();
+  // Refused with the beep while a job runs. The search window passes itself as `owner`: its close
+  // stops the search.
+  void findNext(QObject* owner = nullptr);
   // Find next from the keys: a term changed in the search window starts again from the top.
   // False after a failure it reported.
   bool findNextFromKeys();
@@ -163,22 +165,17 @@ class DocumentController : public QObject {
   // (empty: nothing to show).
   using SearchOutcome = std::function<void()>;
   using SearchWork = std::function<SearchOutcome(const LineTable& lines, std::stop_token stop)>;
-  // Runs `work` on a worker over a snapshot of the document's lines; Escape in any window stops
-  // it. Its outcome is shown in one step when it ends, and only when it was not stopped, `owner`
-  // still lives and the document's lines are still those of the snapshot (else a beep). Refused
-  // with the beep (false) while a load, a build or another search runs. A failure inside `work`
-  // goes to the error handler with `location`.
+  // Runs `work` as a document job on a worker over a snapshot of the document's lines; Escape in
+  // any window stops it. Its outcome is shown in one step when it ends, before the document is
+  // free again, and only when it was not stopped, `owner` still lives and the document's lines
+  // are still those of the snapshot (else a beep). Refused with the beep (false) while a load, a
+  // build or another search runs. A failure inside `work` goes to the error handler with `location`.
   bool startSearch(QObject* owner, const char* location, SearchWork work);
   bool searchRunning() const { return search_ != nullptr; }
   // Requests the stop of the running search when `owner` started it.
   void stopSearch(const QObject* owner);
 
   // ---- analysis ----
- signals:
-  // A load or a record table build has ended (stopped or not) and the document is free again.
-  void jobEnded();
-
- public:
   // Opens the results window afresh with the options read from the header, which starts the
   // run; a run going on is only brought to the front.
   void startAnalysis();
@@ -186,10 +183,10 @@ class DocumentController : public QObject {
   void showLine(std::int64_t line, bool inFront) { view_.showLine(line, inFront); }
 
  private:
-  void findRegex(const std::string& pattern, bool ignoreCase);
+  void findRegex(const std::string& pattern, bool ignoreCase, QObject* owner);
   // One find-next step from the find position, plain or a regular expression as `search` says;
-  // the scan runs as a search job.
-  void searchStep(const tools::SearchOptions& search);
+  // the scan runs as a search job of `owner`.
+  void searchStep(const tools::SearchOptions& search, QObject* owner);
   void showFound(std::int64_t line, std::size_t offset, std::size_t length);
   void noHit();
   void searchEnded();
@@ -201,14 +198,21 @@ class DocumentController : public QObject {
   // The steps of a load: the worker reads and detects, the encoding question comes here, the
   // worker decodes and builds, and the finished file becomes the document here.
   void startLoad(const std::string& path);
-  void runOnWorker(std::function<bool()> work, std::function<void(bool)> then, const char* location);
+  // A step of the load or build on the job's worker; its end waits while the stop question is open.
+  void runStep(std::function<bool(std::stop_token)> work, std::function<void(bool)> then);
+  // The running job, handed over to its end step.
+  std::unique_ptr<DocumentJob> takeJob();
   // Progress of a worker step, queued to this thread at most every 50 ms.
   std::function<void(std::size_t done, std::size_t total)> queuedProgress();
-  // The closing steps of every record table build, stopped or not.
-  void endRebuild(bool stopped);
+  // The end of every record table build, stopped or not: `takeBuild` hands the build to the
+  // document before the document is free again.
+  void endRebuild(bool stopped, const std::function<void()>& takeBuild);
   void afterDetect(bool goOn);
-  void finishLoad();
-  void endLoad(LoadOutcome outcome);  // the closing steps of every load, refused ones too
+  // `decoded` false: the decoding step did not run to its end, and the previous document stays.
+  void finishLoad(bool decoded = true);
+  // The closing steps of every load, refused ones too, once the document is free; no outcome:
+  // no file was taken (the dialog cancelled).
+  void endLoad(std::optional<LoadOutcome> outcome, bool stopped);
 
   Document& doc_;
   DocumentView& view_;
@@ -217,14 +221,14 @@ class DocumentController : public QObject {
   bool regexSearch_ = true;
   bool dictionariesStale_ = false;
   bool askingStop_ = false;
-  bool buildRunning_ = false;  // a record table build that Escape may stop
-  std::stop_source jobStop_;   // the stop of the load or the build
-  std::shared_ptr<LoadJob> job_;  // the running load
-  std::thread worker_;            // its worker for the current step
+  bool buildRunning_ = false;     // a record table build that Escape may stop
+  bool rebuildOnCancel_ = false;  // the last build was stopped by a quit
+  std::shared_ptr<LoadJob> load_;  // the running load
   std::function<void()> deferred_;  // a load step that came while the stop question was open
   struct SearchJob;
-  std::unique_ptr<SearchJob> search_;  // the running search job
+  std::shared_ptr<SearchJob> search_;  // the running search
   std::function<void()> afterBuild_;  // what waits for the current rebuild (a run's start)
+  std::unique_ptr<DocumentJob> job_;  // the running load, build or search; last: it goes first
 };
 
 // The controller of the open main window, or null: how the windows beside it reach the document's

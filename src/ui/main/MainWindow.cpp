@@ -427,6 +427,11 @@ bool MainWindow::mayQuit() {
   return quitConfirmed_;
 }
 
+void MainWindow::quitCancelled() {
+  quitConfirmed_ = false;
+  controller_->quitCancelled();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
   // Closing the main window ends the program: a close that did not come through the quit (the
   // close box) goes there, which stops a running job first and asks what a quit asks.

@@ -55,8 +55,11 @@ class MainWindow : public QMainWindow, private DocumentView {
   // The question about unsaved changes (text 27) before a quit closes any window; true: go on,
   // and the main window's own close then asks nothing more.
   bool mayQuit();
-  // A window refused to close after mayQuit: the next close asks again.
-  void quitCancelled() { quitConfirmed_ = false; }
+  // mayQuit was answered with go on, and the quit has not closed this window yet.
+  bool quitConfirmed() const { return quitConfirmed_; }
+  // A window refused to close after mayQuit: the next close asks again, and a record table build
+  // the quit stopped is built again.
+  void quitCancelled();
 
   // One tick of the main timer: the load progress and the queued notices.
   void timerTick();

@@ -7,8 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "ui/analysis/ResultsWindow.h"
-#include "ui/main/DocumentController.h"
+#include "ui/main/DocumentJob.h"
 #include "ui/main/MainWindow.h"
 #include "ui/platform/ToolWindow.h"
 #include "ui/tools/ConvertDialog.h"
@@ -16,25 +15,33 @@
 namespace vnt::ui {
 namespace {
 
-// Stops every running job and goes on with the quit from the end of one of them (which then
-// finds any other still running and waits again); true when one runs.
+// True from the quit's question until the quit goes on after the end of the jobs it stopped: a
+// second quit meanwhile asks nothing again.
+bool quitUnderWay = false;
+
+// Stops the running job on the document and a running conversion, and goes on with the quit from
+// the end of one of them (which then finds any other still running and waits again); true when
+// one runs.
 bool stopJobsThenQuit() {
   auto ends = std::make_shared<std::vector<QMetaObject::Connection>>();
   const auto goOn = [ends] {
     for (const QMetaObject::Connection& end : *ends) QObject::disconnect(end);
     ends->clear();
     // After the job's own end steps.
-    QMetaObject::invokeMethod(qApp, [] { quitProgram(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+          quitUnderWay = false;
+          quitProgram();
+        },
+        Qt::QueuedConnection);
   };
   const auto waitFor = [&](auto* sender, auto signal) {
     ends->push_back(QObject::connect(sender, signal, qApp, goOn));
   };
-  if (ResultsWindow* results = SingleWindow<ResultsWindow>::existing(); results && results->bulkJobRunning()) {
-    waitFor(results, &ResultsWindow::bulkJobEnded);
-    results->stopBulkJob();
-  } else if (MainWindow* main = openMainWindow(); main && main->controller().jobRunning()) {
-    waitFor(&main->controller(), &DocumentController::jobEnded);
-    main->controller().stopJob();
+  if (DocumentJob* job = DocumentJob::running()) {
+    waitFor(job, &DocumentJob::ended);
+    job->requestStop();
   }
   if (ConvertDialog* convert = SingleWindow<ConvertDialog>::existing(); convert && convert->running()) {
     waitFor(convert, &ConvertDialog::runEnded);
@@ -46,11 +53,20 @@ bool stopJobsThenQuit() {
 }  // namespace
 
 void quitProgram() {
-  if (stopJobsThenQuit()) return;
+  if (quitUnderWay) return;
   MainWindow* main = openMainWindow();
-  // The main window asks about unsaved changes before any other window closes, so that its
-  // "Abbrechen" leaves every window as it was.
-  if (main && !main->mayQuit()) return;
+  // The main window asks about unsaved changes before anything stops or closes, so that its
+  // "Abbrechen" leaves every job and window as it was. Asked once per quit.
+  if (main && !main->quitConfirmed()) {
+    quitUnderWay = true;
+    const bool goOn = main->mayQuit();
+    quitUnderWay = false;
+    if (!goOn) return;
+  }
+  if (stopJobsThenQuit()) {
+    quitUnderWay = true;
+    return;
+  }
   // The other windows close before the main window: one that keeps its data keeps the program.
   std::vector<ToolWindow*> open = ToolWindow::openWindows();
   std::reverse(open.begin(), open.end());

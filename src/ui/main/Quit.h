@@ -3,11 +3,12 @@
 
 namespace vnt::ui {
 
-// Ends the program, asking what closing asks. A job that runs (a load, a record table build, a
-// walk over all rows of the results window, a batch conversion) is stopped first, and the quit
-// goes on from its end. Then the main window's question about unsaved changes, before any window
-// closes; then every other window closes, and one that refuses (the language editor's cancel)
-// keeps the program running; the main window closes last.
+// Ends the program, asking what closing asks. First the main window's question about unsaved
+// changes, before anything stops or closes (a second quit meanwhile asks nothing). Then the
+// running job on the document (whatever its kind) and a batch conversion are stopped, and the
+// quit goes on from their end: every other window closes, and one that refuses (the language
+// editor's cancel) keeps the program running, with a stopped record table built again; the main
+// window closes last.
 void quitProgram();
 
 }  // namespace vnt::ui

@@ -47,8 +47,10 @@ class RecordTableModel : public QAbstractItemModel {
   void setShadeFunction(ShadeFunction shade) { shade_ = std::move(shade); }
   // Called after a cell edit was written into the line table, with the line index.
   void setLineEditedHandler(std::function<void(LineIndex)> handler) { edited_ = std::move(handler); }
-  // Asked before an edit writes its line; false refuses the edit (a job holds the document).
+  // Asked before an editor opens and before an edit writes its line; false refuses the edit (a
+  // job holds the document).
   void setMayEditHandler(std::function<bool()> handler) { mayEdit_ = std::move(handler); }
+  bool mayEdit() const { return !mayEdit_ || mayEdit_(); }
   // Whether the lines can be edited in place (not for the welcome text).
   void setEditable(bool editable) { editable_ = editable; }
   bool editable() const { return editable_; }

@@ -23,6 +23,8 @@ class RowDelegate : public QStyledItemDelegate {
   RowDelegate(const FlatRowsProxy* rows, QObject* parent) : QStyledItemDelegate(parent), rows_(rows) {}
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+    // No editor while a job holds the document: what is typed could not be written.
+    if (!rows_->recordModel()->mayEdit()) return nullptr;
     auto* editor = new QLineEdit(parent);
     editor->setFrame(false);
     return editor;

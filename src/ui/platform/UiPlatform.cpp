@@ -91,7 +91,9 @@ EscapeStop::EscapeStop(std::stop_source source) : source_(std::move(source)) {
 }
 
 bool EscapeStop::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+  // An Escape that closes a menu or a popup is that popup's own.
+  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+      !QApplication::activePopupWidget())
     source_.request_stop();
   return QObject::eventFilter(watched, event);
 }

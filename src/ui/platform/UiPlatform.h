@@ -37,7 +37,8 @@ bool applyToolkitLanguage(std::string_view languageName);
 void showNoticeBox(const QString& text, const QString& button);
 
 // The stop of a job (a search on its worker, a walk over the findings): while it lives, Escape
-// pressed in any window of the program requests it. The key goes on to its window as usual.
+// pressed in any window of the program requests it, unless it closes a menu or popup. The key goes
+// on to its window as usual.
 class EscapeStop : public QObject {
  public:
   explicit EscapeStop(std::stop_source source = {});

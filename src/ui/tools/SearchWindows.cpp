@@ -29,6 +29,7 @@
 #include "tools/PatternColours.h"
 #include "tools/SearchReplace.h"
 #include "ui/main/DocumentController.h"
+#include "ui/main/DocumentJob.h"
 #include "ui/main/LineSearch.h"
 #include "ui/main/MainWindow.h"
 #include "ui/persons/PersonListWindow.h"
@@ -195,7 +196,10 @@ void HitListWindow::fill(const LineTable& lines, std::vector<LineIndex> hits) {
   textModel_->reset(lines, {}, true);
   hits_->setCurrentIndex(hitsModel_->index(0));
 }
-void HitListWindow::clearHits() { hitsModel_->reset({}, {}, false); }
+void HitListWindow::clearHits() {
+  hitsModel_->reset({}, {}, false);
+  count_->setText(uiText(57));  // as at the start: no count of an earlier listing over an empty list
+}
 
 void HitListWindow::scrollToHit() {
   const QModelIndexList selected = hits_->selectionModel()->selectedRows();
@@ -335,12 +339,22 @@ void SearchWindow::searchStep() {
   }
   MainWindow* main = openMainWindow();
   if (!main) return;
+  if (refusedDuringJob(*main)) return;
   rememberTerm();
   button->setText(uiText(20));
-  main->controller().findNext();
+  main->controller().findNext(this);
+}
+
+bool SearchWindow::refusedDuringJob(MainWindow& main) {
+  // A load, a table build or another search owns the line table until it ends: refused before
+  // anything changes.
+  if (!main.controller().jobRunning()) return false;
+  soundBeep();
+  return true;
 }
 
 void SearchWindow::showAllHits() {
+  if (MainWindow* main = openMainWindow(); main && refusedDuringJob(*main)) return;
   HitListWindow* list = SingleWindow<HitListWindow>::get();
   list->show();
   list->raise();
@@ -377,13 +391,7 @@ void SearchWindow::showListing(const LineTable& lines, tools::HitList hits) {
 
 void SearchWindow::replaceAll() {
   MainWindow* main = openMainWindow();
-  if (!main) return;
-  // A load, a table build or another search owns the line table until it ends: refused before
-  // anything changes.
-  if (main->controller().jobRunning()) {
-    soundBeep();
-    return;
-  }
+  if (!main || refusedDuringJob(*main)) return;
   if (!field->text().isEmpty()) rememberTerm();
   const tools::SearchOptions search = options();
   const std::string with = replacement->text().toStdString();
@@ -409,8 +417,11 @@ void SearchWindow::writeReplacements(tools::ReplaceResult& plan) {
     document.setChanged(true);
   }
   for (const std::string& notice : plan.notices) hinweis(notice);
+  // The replacement is written while its job still holds the document; the table is built after.
   if (changed > 0)
-    if (MainWindow* main = openMainWindow()) main->controller().rebuildTable();
+    DocumentJob::whenFree(qApp, [] {
+      if (MainWindow* main = openMainWindow()) main->controller().rebuildTable();
+    });
 }
 
 std::optional<SearchWindowState> searchWindowState() {
