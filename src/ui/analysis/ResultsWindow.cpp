@@ -38,6 +38,7 @@
 #include "ui/analysis/ResultListModel.h"
 #include "ui/main/DocumentController.h"
 #include "ui/language/GedcomLNoteWindow.h"
+#include "ui/persons/PersonListWindow.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/UiPlatform.h"
 #include "ui/platform/UiText.h"
@@ -82,16 +83,13 @@ class CommentColumnDelegate : public QStyledItemDelegate {
   QTableView* view_;
 };
 
-// A repair writes the document's lines: refused with the beep while a job holds the document;
-// otherwise the runs on the document are told to stop, as for every other writer.
+// A repair writes the document's lines in place: refused with the beep while a job holds the
+// document. A running analysis goes on over its own snapshot of the lines.
 bool mayWriteDocument() {
   if (DocumentController* document = openDocumentController()) return document->mayChangeDocument();
-  if (CurrentDocument().jobRunning()) {
-    soundBeep();
-    return false;
-  }
-  stopDocumentWork();
-  return true;
+  if (!CurrentDocument().jobRunning()) return true;
+  soundBeep();
+  return false;
 }
 
 QTableView* makeList(QWidget* parent) {
@@ -344,6 +342,7 @@ void ResultsWindow::startNewAnalysis() {
     request.choice = {by551_, addendum_};
     request.label8VisibleBefore = label8_->isVisibleTo(this);
     request.showNotice = [this](const std::string& text) { showNoticeBox(toQString(text), uiText(22)); };
+    if (const auto installed = services(); installed->analysisOptions) installed->analysisOptions(request.options);
     // The lists read the new run from its first finding on; its signals bring them to the GUI
     // thread. The run is made, watched, then started, so that no change goes unsignalled.
     dropRunSignals();
@@ -565,7 +564,14 @@ void ResultsWindow::menuAction(ResultListKind kind, std::optional<std::size_t> r
         model->refresh();
         break;
       case ResultAction::RemoveTagLines: {
-        if (!row || !mayWriteDocument()) break;
+        if (!row) break;
+        // Removed lines move every line after them, while the running analysis goes on naming
+        // lines by their numbers in the lines it started with.
+        if (running()) {
+          soundBeep();
+          break;
+        }
+        if (!mayWriteDocument()) break;
         const std::string tag = lists_.rowTag(*row);
         rebuild.armed = true;
         LineEdits edits = documentEdits(&rebuild.linesChanged);
@@ -592,8 +598,9 @@ void ResultsWindow::startBulkJob(ResultAction action, std::string location) {
   job->action = action;
   job->location = std::move(location);
   job->checkAddendum = run_ ? run_->Config().CheckAddendum : 0;
-  // The runs on the document stop as for every writer; the walk's end takes what they recorded.
-  stopDocumentWork();
+  // A running analysis goes on over its own snapshot (the walk moves no line); the walk's end takes
+  // what it recorded meanwhile. The person index of the old lines ends.
+  stopPersonIndex();
   job->lists = lists_;
   job->lines = doc.lines();
   job->startedFrom = job->lines;
