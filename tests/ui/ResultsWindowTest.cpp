@@ -531,3 +531,21 @@ TEST_F(ResultsWindowTest, ARepairDuringARunLetsTheRunGoOnToItsEnd) {
   EXPECT_EQ(window->label6()->text().toStdString(), WithVars(Text(454), std::to_string(run->errorCount.load())));
   EXPECT_EQ(window->lists().rowCount(ResultListKind::Errors), static_cast<std::size_t>(run->errorCount.load()));
 }
+
+// A run that the program stops while its window stays (a language loaded over the document) ends
+// under "Analyse abgebrochen", never under the text of a completed run.
+TEST_F(ResultsWindowTest, ARunTheProgramStopsIsNotShownAsCompleted) {
+  test::HeldRun hold;
+  ResultsWindow* window = SingleWindow<ResultsWindow>::get();
+  QTest::mouseClick(window->radioButton2(), Qt::LeftButton);
+  ASSERT_TRUE(WaitFor([&] { return hold.held(); }));
+  stopResultsRun();
+  ASSERT_TRUE(WaitFor([&] { return !window->running(); }));
+  EXPECT_TRUE(hold.stoppedWhileHeld());
+  EXPECT_EQ(window->label6()->text().toStdString(), Text(305));
+  EXPECT_EQ(window->staticText1()->text().toStdString(), Text(305));
+  for (std::size_t row = 0; row < window->lists().rowCount(ResultListKind::Errors); ++row)
+    EXPECT_NE(window->lists().cell(ResultListKind::Errors, row, kCommentColumn), Text(552)) << row;
+  const std::size_t last = window->lists().rowCount(ResultListKind::Errors) - 1;
+  EXPECT_EQ(window->lists().cell(ResultListKind::Errors, last, kCommentColumn), Text(305));
+}

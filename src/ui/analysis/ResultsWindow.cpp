@@ -387,14 +387,16 @@ void ResultsWindow::closingFinding() {
   if (stopQuestion_) stopQuestion_->reject();
   const int errors = run_->errorCount.load();
   const auto notes = static_cast<long long>(lists_.rowCount(ResultListKind::Notes));
+  // A run the program stopped (not the user's "Stop all") has not completed: its status says so.
+  const bool stopped = run_->StopRequested();
   tabs_->setTabText(0, uiText(63) + " (" + QString::number(errors) + ")");
-  label6_->setText(toQString(WithVars(Text(454), std::to_string(errors))));
+  label6_->setText(stopped ? uiText(305) : toQString(WithVars(Text(454), std::to_string(errors))));
   wheel_->hide();
   for (QWidget* w : {static_cast<QWidget*>(radio55_), static_cast<QWidget*>(radio551_),
                      static_cast<QWidget*>(addendumBox_), static_cast<QWidget*>(releaseMenu_)})
     w->setEnabled(true);
   tabs_->setTabText(1, uiText(385) + " (" + QString::number(notes) + ")");
-  staticText1_->setText(toQString(WithVars(Text(62), std::to_string(notes))));
+  staticText1_->setText(stopped ? uiText(305) : toQString(WithVars(Text(62), std::to_string(notes))));
   fitStatusRow();
   dropRunSignals();
   errorsView_->scrollToTop();
