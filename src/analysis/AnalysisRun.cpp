@@ -291,6 +291,9 @@ void AnalysisRun::DriverMain() {
         }
         ShowTaskRows();
         RunTasks();
+        // Stopped while its tasks worked: what it found is not all there is, as after a stop
+        // before them.
+        if (StopRequested()) Record("", FindingCategory::Stopped, 0, 305);
       }
     }
   } catch (...) {

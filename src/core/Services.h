@@ -14,6 +14,7 @@
 
 namespace vnt {
 
+struct AnalysisOptions;
 struct AnalysisStart;
 struct WelcomeDocument;
 
@@ -68,14 +69,18 @@ struct Services {
   // The program's beep: a command that cannot be carried out says so (a repair the line refuses).
   std::function<void()> beep;
   LanguageHooks language;
-  // Stops the work on the open document before its lines change: the results window's run is told
-  // to stop and its end arrives by signal; the person-index build (short) is stopped and joined.
-  // The workers read copy-on-write snapshots, so a change cannot disturb them; they stop because
-  // what they would still find belongs to the lines as they were.
+  // Stops the work on the open document before the document is replaced (a language loaded over
+  // it): the results window's run is told to stop and its end arrives by signal; the person-index
+  // build (short) is stopped and joined. The workers read copy-on-write snapshots, so a change
+  // cannot disturb them; they stop because what they would still find belongs to the lines as
+  // they were. An edit that keeps every line in its place leaves a run going on.
   std::function<void()> stopDocumentWork;
   // A test's seam in place of the results window's start of a run (the main window's analysis
   // button). Empty: the results window opens afresh and starts the run.
   std::function<void(const AnalysisStart&)> startAnalysis;
+  // A test's seam: changes the options of every run the results window makes (a task that holds
+  // the run until the test lets it go). Empty: the run's own options.
+  std::function<void(AnalysisOptions&)> analysisOptions;
   // A test's seam in place of the tick counter the run log and the error handler read
   // (sixtieths of a second). Empty: the platform's counter.
   std::function<std::int64_t()> ticks;

@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QUrl>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -31,6 +32,7 @@
 #include "DocumentJobSeam.h"
 #include "FailureWatch.h"
 #include "FileFaults.h"
+#include "HeldRun.h"
 #include "TestApplication.h"
 #include "TestServices.h"
 
@@ -1214,4 +1216,33 @@ TEST_F(MainWindowTest, ACancelledOpenOrADroppedFolderStillStartsTheAutomaticAnal
   EXPECT_EQ(notices, std::vector<std::string>{Text(553)});
   installServices(saved);
   AnalyseAutostart = false;
+}
+
+// The Analyse button while a run goes on only brings the results window to the front: the same
+// window, the same run, which goes on to its end.
+TEST_F(MainWindowTest, AnalyseDuringARunBringsItsWindowToTheFront) {
+  Load(kFixture);
+  test::HeldRun hold;
+  QTest::mouseClick(window_->toolButton(3), Qt::LeftButton);
+  QPointer<ResultsWindow> results = SingleWindow<ResultsWindow>::ifOpen();
+  ASSERT_TRUE(results);
+  ASSERT_TRUE(test::RunEventsUntil([&] { return hold.held(); }));
+  const std::shared_ptr<AnalysisRun> run = results->run();
+  ASSERT_TRUE(results->running());
+
+  // The user comes back to the main window and clicks Analyse again.
+  showInFront(window_);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  QTest::mouseClick(window_->toolButton(3), Qt::LeftButton);
+  ASSERT_TRUE(results);
+  EXPECT_EQ(SingleWindow<ResultsWindow>::ifOpen(), results.data());
+  EXPECT_EQ(results->run(), run);
+  EXPECT_FALSE(run->StopRequested());
+  EXPECT_TRUE(QTest::qWaitForWindowActive(results.data()));
+
+  hold.release();
+  ASSERT_TRUE(test::RunEventsUntil([&] { return !results->running(); }));
+  EXPECT_FALSE(hold.stoppedWhileHeld());
+  EXPECT_TRUE(run->Finished());
+  results->closeByCode();
 }

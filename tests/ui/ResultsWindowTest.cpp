@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include "FailureWatch.h"
+#include "HeldRun.h"
 #include "TestApplication.h"
 #include "TestServices.h"
 #include "analysis/AnalysisRun.h"
@@ -463,4 +464,88 @@ TEST_F(ResultsWindowTest, InformationWindowListsARowsCatalogue) {
   EXPECT_EQ(info->listbox1()->item(1)->text(), "...");
   EXPECT_EQ(info->windowTitle(), "Info");
   info->close();
+}
+
+namespace {
+
+// Two persons with a date that is no GEDCOM date (lines 7 and 11) and a tag of the user's (line 8).
+const char* kHeldFixture =
+    "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n1 CHAR UTF-8\n"
+    "0 @I1@ INDI\n1 BIRT\n2 DATE 12.5.1900\n1 _XYZ mine\n"
+    "0 @I2@ INDI\n1 BIRT\n2 DATE 12.5.1900\n0 TRLR\n";
+
+// The row of the list that names `line`, or -1.
+int RowOfLine(ResultsWindow* window, ResultListKind kind, long long line) {
+  for (std::size_t row = 0; row < window->lists().rowCount(kind); ++row)
+    if (window->lists().lineNumber(kind, row) == line) return static_cast<int>(row);
+  return -1;
+}
+
+// The findings of the held run: a bad date at line `line`, a tag of the user's at line 8.
+void DateFinding(const CheckContext& ctx, int line) { ctx.error("Fehler in INDI-Record @I1@", line - 1, 512); }
+void TagFinding(const CheckContext& ctx) { ctx.quote(ctx.text(288), FindingCategory::Note, 7, ctx.line(7)); }
+
+}  // namespace
+
+// A repair while a run goes on writes the document and lets the run go on over the lines it
+// started with, to its end and its full count; a command that would remove lines (and so move the
+// lines the run's findings name) is refused with the beep meanwhile.
+TEST_F(ResultsWindowTest, ARepairDuringARunLetsTheRunGoOnToItsEnd) {
+  ASSERT_TRUE(CurrentDocument().setWelcomeText(kHeldFixture));
+  test::HeldRun hold(
+      [](const CheckContext& ctx) {
+        DateFinding(ctx, 7);
+        TagFinding(ctx);
+      },
+      [](const CheckContext& ctx) { DateFinding(ctx, 11); });
+  int beeps = 0;
+  test::ChangeServices([&beeps](Services& seam) { seam.beep = [&beeps] { ++beeps; }; });
+  ResultsWindow* window = SingleWindow<ResultsWindow>::get();
+  QTest::mouseClick(window->radioButton2(), Qt::LeftButton);
+  ASSERT_TRUE(window->running());
+  const std::shared_ptr<AnalysisRun> run = window->run();
+  ASSERT_TRUE(WaitFor([&] { return hold.held() && RowOfLine(window, ResultListKind::Errors, 7) >= 0 &&
+                                   window->lists().rowCount(ResultListKind::Notes) == 1; }));
+
+  const int dateRow = RowOfLine(window, ResultListKind::Errors, 7);
+  ASSERT_TRUE(ChooseFromMenu(window->analyseListbox(), dateRow, Q(74)));
+  EXPECT_EQ(CurrentDocument().lines()[6], "2 DATE 12 MAY 1900");
+  EXPECT_EQ(window->analyseListbox()->model()->index(dateRow, kResultColumn).data().toString().toStdString(), Text(68));
+  EXPECT_FALSE(run->StopRequested());
+  EXPECT_TRUE(window->running());
+  EXPECT_EQ(beeps, 0);
+
+  QTabBar* tabs = window->tabPanel1()->tabBar();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+  ASSERT_TRUE(ChooseFromMenu(window->hinweiseListbox(), 0, QString::fromStdString(WithVars(Text(573), "_XYZ"))));
+  EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(CurrentDocument().lines().size(), 12u);
+  EXPECT_EQ(CurrentDocument().lines()[7], "1 _XYZ mine");
+  EXPECT_FALSE(run->StopRequested());
+
+  hold.release();
+  ASSERT_TRUE(WaitFor([&] { return !window->running(); }));
+  EXPECT_FALSE(hold.stoppedWhileHeld());
+  EXPECT_GE(RowOfLine(window, ResultListKind::Errors, 11), 0);  // found after the repair
+  EXPECT_EQ(CurrentDocument().lines()[10], "2 DATE 12.5.1900");
+  EXPECT_EQ(window->label6()->text().toStdString(), WithVars(Text(454), std::to_string(run->errorCount.load())));
+  EXPECT_EQ(window->lists().rowCount(ResultListKind::Errors), static_cast<std::size_t>(run->errorCount.load()));
+}
+
+// A run that the program stops while its window stays (a language loaded over the document) ends
+// under "Analyse abgebrochen", never under the text of a completed run.
+TEST_F(ResultsWindowTest, ARunTheProgramStopsIsNotShownAsCompleted) {
+  test::HeldRun hold;
+  ResultsWindow* window = SingleWindow<ResultsWindow>::get();
+  QTest::mouseClick(window->radioButton2(), Qt::LeftButton);
+  ASSERT_TRUE(WaitFor([&] { return hold.held(); }));
+  stopResultsRun();
+  ASSERT_TRUE(WaitFor([&] { return !window->running(); }));
+  EXPECT_TRUE(hold.stoppedWhileHeld());
+  EXPECT_EQ(window->label6()->text().toStdString(), Text(305));
+  EXPECT_EQ(window->staticText1()->text().toStdString(), Text(305));
+  for (std::size_t row = 0; row < window->lists().rowCount(ResultListKind::Errors); ++row)
+    EXPECT_NE(window->lists().cell(ResultListKind::Errors, row, kCommentColumn), Text(552)) << row;
+  const std::size_t last = window->lists().rowCount(ResultListKind::Errors) - 1;
+  EXPECT_EQ(window->lists().cell(ResultListKind::Errors, last, kCommentColumn), Text(305));
 }

@@ -39,6 +39,7 @@
 #include "ui/main/DocumentController.h"
 #include "ui/main/DocumentJob.h"
 #include "ui/language/GedcomLNoteWindow.h"
+#include "ui/persons/PersonListWindow.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/UiPlatform.h"
 #include "ui/platform/UiText.h"
@@ -83,16 +84,13 @@ class CommentColumnDelegate : public QStyledItemDelegate {
   QTableView* view_;
 };
 
-// A repair writes the document's lines: refused with the beep while a job holds the document;
-// otherwise the runs on the document are told to stop, as for every other writer.
+// A repair writes the document's lines in place: refused with the beep while a job holds the
+// document. A running analysis goes on over its own snapshot of the lines.
 bool mayWriteDocument() {
   if (DocumentController* document = openDocumentController()) return document->mayChangeDocument();
-  if (CurrentDocument().jobRunning()) {
-    soundBeep();
-    return false;
-  }
-  stopDocumentWork();
-  return true;
+  if (!CurrentDocument().jobRunning()) return true;
+  soundBeep();
+  return false;
 }
 
 QTableView* makeList(QWidget* parent) {
@@ -342,6 +340,7 @@ void ResultsWindow::startNewAnalysis() {
     request.choice = {by551_, addendum_};
     request.label8VisibleBefore = label8_->isVisibleTo(this);
     request.showNotice = [this](const std::string& text) { showNoticeBox(toQString(text), uiText(22)); };
+    if (const auto installed = services(); installed->analysisOptions) installed->analysisOptions(request.options);
     // The lists read the new run from its first finding on; its signals bring them to the GUI
     // thread. The run is made, watched, then started, so that no change goes unsignalled.
     dropRunSignals();
@@ -386,14 +385,16 @@ void ResultsWindow::closingFinding() {
   if (stopQuestion_) stopQuestion_->reject();
   const int errors = run_->errorCount.load();
   const auto notes = static_cast<long long>(lists_.rowCount(ResultListKind::Notes));
+  // A run the program stopped (not the user's "Stop all") has not completed: its status says so.
+  const bool stopped = run_->StopRequested();
   tabs_->setTabText(0, uiText(63) + " (" + QString::number(errors) + ")");
-  label6_->setText(toQString(WithVars(Text(454), std::to_string(errors))));
+  label6_->setText(stopped ? uiText(305) : toQString(WithVars(Text(454), std::to_string(errors))));
   wheel_->hide();
   for (QWidget* w : {static_cast<QWidget*>(radio55_), static_cast<QWidget*>(radio551_),
                      static_cast<QWidget*>(addendumBox_), static_cast<QWidget*>(releaseMenu_)})
     w->setEnabled(true);
   tabs_->setTabText(1, uiText(385) + " (" + QString::number(notes) + ")");
-  staticText1_->setText(toQString(WithVars(Text(62), std::to_string(notes))));
+  staticText1_->setText(stopped ? uiText(305) : toQString(WithVars(Text(62), std::to_string(notes))));
   fitStatusRow();
   dropRunSignals();
   errorsView_->scrollToTop();
@@ -563,7 +564,14 @@ void ResultsWindow::menuAction(ResultListKind kind, std::optional<std::size_t> r
         model->refresh();
         break;
       case ResultAction::RemoveTagLines: {
-        if (!row || !mayWriteDocument()) break;
+        if (!row) break;
+        // Removed lines move every line after them, while the running analysis goes on naming
+        // lines by their numbers in the lines it started with.
+        if (running()) {
+          soundBeep();
+          break;
+        }
+        if (!mayWriteDocument()) break;
         const std::string tag = lists_.rowTag(*row);
         rebuild.armed = true;
         LineEdits edits = documentEdits(&rebuild.linesChanged);
@@ -591,8 +599,9 @@ void ResultsWindow::startBulkJob(ResultAction action, std::string location) {
   }
   job->action = action;
   job->checkAddendum = run_ ? run_->Config().CheckAddendum : 0;
-  // The runs on the document stop as for every writer; the walk's end takes what they recorded.
-  stopDocumentWork();
+  // A running analysis goes on over its own snapshot (the walk moves no line); the walk's end takes
+  // what it recorded meanwhile. The person index of the old lines ends.
+  stopPersonIndex();
   job->lists = lists_;
   job->lines = doc.lines();
   job->startedFrom = job->lines;

@@ -88,7 +88,9 @@ bool DocumentController::mayChangeDocument() {
     view_.beep();
     return false;
   }
-  stopDocumentWork();
+  // The change moves no line: a running analysis goes on over its own snapshot, whose line
+  // numbers still name the document's lines. The person index of the old lines ends.
+  stopPersonIndex();
   return true;
 }
 

@@ -121,9 +121,9 @@ class DocumentController : public QObject {
   // record table build, a bulk repair of the results window, a search): Open, Reload, a drop, Save,
   // Save as, Analyse, Replace, a repair and a language change are refused with the beep meanwhile.
   bool jobRunning() const;
-  // Before a change made at once on the GUI thread (a repair, replace-all, the anonymiser):
-  // false with the beep while a job runs; otherwise the runs on the document are told to stop
-  // (their ends arrive by signal) and the change may go ahead.
+  // Before a change made at once on the GUI thread that keeps every line in its place (a repair,
+  // the anonymiser): false with the beep while a job runs; otherwise the person index build stops
+  // and the change may go ahead. A running analysis goes on over the lines it started with.
   bool mayChangeDocument();
   // A quit was cancelled after it had stopped a record table build: the table is built again.
   void quitCancelled();

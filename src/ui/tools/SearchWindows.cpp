@@ -409,9 +409,9 @@ void SearchWindow::writeReplacements(tools::ReplaceResult& plan) {
   Document& document = CurrentDocument();
   const std::size_t changed = plan.changedLines;
   if (changed > 0) {
-    // Analyses, the person index and the person windows read the lines without locks:
-    // they end before the first line is written.
-    stopDocumentWork();
+    // The person index and the person windows show the lines as they were: they end first. A
+    // running analysis goes on over its own snapshot; replacing text moves no line.
+    stopPersonIndex();
     closePersonWindows();
     tools::WriteReplacements(document.mutableLines(), plan);
     document.setChanged(true);
