@@ -102,6 +102,13 @@ class HeaderWalker {
   bool read(LineIndex index, std::string_view line) {
     const std::string_view stripped = TrimBlanks(line);
     if (stripped.empty()) return true;
+    // The first line is the header's record line when it holds "0 HEAD" anywhere, as a load reads it.
+    if (!headKnown_ && !lineSeen_ && IContains(stripped, "0 HEAD")) {
+      headKnown_ = lineSeen_ = true;
+      model_.headLine = index;
+      return true;
+    }
+    lineSeen_ = true;
     if (stripped.front() == '0') {
       inGedcBlock_ = inGedcTree_ = false;
       if (!headKnown_) {
@@ -162,6 +169,7 @@ class HeaderWalker {
  private:
   HeaderModel& model_;
   bool headKnown_;
+  bool lineSeen_ = false;  // a line that is not blank has been read
   bool inGedcBlock_ = false;  // in the level-2 lines directly after a level-1 GEDC line
   bool inGedcTree_ = false;   // in the lines deeper than a level-1 GEDC line
   int chainLevel_ = 0;  // the level of the chain's last line

@@ -61,7 +61,8 @@ struct HeaderFact {
 struct HeaderModel {
   // The header's record line: line 0 when it contains "0 HEAD" anywhere (letter case ignored; a
   // byte-order mark may stand in front), else the first later line that starts with "0" and whose
-  // tag is HEAD; -1 when there is none. The raw-bytes scan takes the first level-0 line.
+  // tag is HEAD; -1 when there is none. The raw-bytes scan takes its first line that is not blank
+  // when it contains "0 HEAD", else the first level-0 line.
   LineIndex headLine = -1;
   // The header's lines follow headLine (line 0 when there is no header line) up to endLine, the
   // first later line that starts with "0" once leading blanks are removed; -1 when the lines ran

@@ -258,6 +258,10 @@ std::vector<ClassRow> FileClasses() {
       // No encoding holds a zero byte as text; a copy of such a text may look like UTF-16.
       {"zero-byte.ged", head("ANSI") + rec + std::string("A\0B", 3) + "\r\n0 TRLR\r\n",
        {{{671, {"windows-1252", "4"}}}, std::nullopt}, {{{671, {"windows-1252", "4"}}}, std::nullopt}},
+      // A first line with "0 HEAD" behind other text still heads the header, which a bare "0" ends:
+      // the CHAR line behind it is a record's.
+      {"junk-before-head.ged", "xx 0 HEAD\r\n1 SOUR X\r\n0\r\n1 CHAR ANSI\r\n" + rec + "J\xE9r\xF4me\r\n0 TRLR\r\n",
+       {{{115, {}}}, jerome}, {{{116, {}}}, std::nullopt}},
       // Code pages the load knows without a log line of their own: the encoding used is logged.
       {"mac.ged", head("MACINTOSH") + rec + "J\x8Er\x99me\r\n0 TRLR\r\n",
        {{{672, {"macintosh"}}}, jerome}, {{{672, {"macintosh"}}}, jerome}},
