@@ -117,6 +117,8 @@ struct Loaded {
   std::string encoding;
   bool recognised = false;  // the load knew the encoding (no notice 13)
   HeaderModel header;
+  std::size_t lineEnds = 0;  // in the decoded text, blank lines included
+  bool endsWithLineEnd = false;
 };
 
 inline Loaded Load(std::string_view bytes) {
@@ -133,6 +135,10 @@ inline Loaded Load(std::string_view bytes) {
     out.anyMarked = out.anyMarked || out.marked.back();
   }
   out.header = ScanHeader(doc.lines());
+  // The decoded text keeps every line end, as one CR.
+  const std::string& text = *doc.text();
+  out.lineEnds = Count(text, "\r");
+  out.endsWithLineEnd = !text.empty() && text.back() == '\r';
   return out;
 }
 
@@ -151,9 +157,6 @@ inline std::string ConversionCopyFault(std::string_view source, std::string_view
   const std::string_view copyBody = HasUtf8Bom(copy) ? copy.substr(3) : copy;
   const std::string lineEnd = FirstLineEnd(sourceText);
   if (lineEnd.empty()) return "a source without a line end has a copy";
-  std::string unified = sourceText;
-  UnifyLineEndsToCr(unified);
-  const std::size_t sourceEnds = Count(unified, "\r");
   std::size_t copyEnds = 0;
   for (std::size_t at = 0; at < copyBody.size();) {
     if (copyBody.compare(at, lineEnd.size(), lineEnd) == 0) {
@@ -165,14 +168,13 @@ inline std::string ConversionCopyFault(std::string_view source, std::string_view
       ++at;
     }
   }
-  if (copyBody.ends_with(lineEnd) != (!unified.empty() && unified.back() == '\r'))
-    return "the copy's last line end differs from the source's";
 
   // The lines, as the load reads each side.
   const Loaded from = Load(source);
   const Loaded to = Load(copy);
   if (!from.loaded) return "the source does not load";
   if (!to.loaded) return "the copy does not load";
+  if (copyBody.ends_with(lineEnd) != from.endsWithLineEnd) return "the copy's last line end differs from the source's";
   if (to.anyMarked) return "the load marks bytes of the copy";
   if (from.anyMarked && utf16) return "a UTF-16 source with undecodable units has a copy";
   if (from.anyMarked && !latin1Choice) return "a source with undecodable bytes has a copy under Skip";
@@ -213,8 +215,8 @@ inline std::string ConversionCopyFault(std::string_view source, std::string_view
   }
   // A U+FFFD that a marked line keeps must be one the source holds as text.
   if (keptReplacements > Count(source, kReplacement)) return "the copy keeps U+FFFD for undecodable bytes";
-  if (copyEnds != sourceEnds + inserted)
-    return "the copy has " + std::to_string(copyEnds) + " line ends where " + std::to_string(sourceEnds + inserted) +
+  if (copyEnds != from.lineEnds + inserted)
+    return "the copy has " + std::to_string(copyEnds) + " line ends where " + std::to_string(from.lineEnds + inserted) +
            " are due";
   return {};
 }
