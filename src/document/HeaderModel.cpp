@@ -204,7 +204,7 @@ HeaderModel ScanHeader(const LineTable& lines) {
   return model;
 }
 
-HeaderModel ScanHeaderBytes(std::string_view bytes) {
+HeaderModel ScanHeaderBytes(std::string_view bytes, bool firstLineIsHead) {
   HeaderModel model;
   std::size_t skipped = 0;
   if (HasUtf8Bom(bytes)) {
@@ -216,7 +216,8 @@ HeaderModel ScanHeaderBytes(std::string_view bytes) {
   }
   const std::string_view text = bytes.substr(skipped);
   model.endOffset = bytes.size();
-  HeaderWalker walker(model, false);
+  HeaderWalker walker(model, firstLineIsHead);
+  if (firstLineIsHead) model.headLine = 0;
   std::string withoutZeros;  // a line of a text that is still UTF-16
   LineIndex index = 0;
   std::size_t pos = 0;
@@ -229,7 +230,7 @@ HeaderModel ScanHeaderBytes(std::string_view bytes) {
       withoutZeros.erase(std::remove(withoutZeros.begin(), withoutZeros.end(), '\0'), withoutZeros.end());
       line = withoutZeros;
     }
-    if (!walker.read(index, line)) {
+    if ((index > 0 || !firstLineIsHead) && !walker.read(index, line)) {
       model.endOffset = skipped + pos;
       break;
     }

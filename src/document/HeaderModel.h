@@ -118,8 +118,9 @@ HeaderModel ScanHeader(const LineTable& lines);
 // The header of raw file bytes before decoding (line ends CR, LF or both; a byte-order mark is
 // noted and skipped; zero bytes of UTF-16 text are dropped from each line; a line is read up to
 // 4096 bytes). Line numbers count lines as loading splits them. Reads the header only, never the
-// records behind it.
-HeaderModel ScanHeaderBytes(std::string_view bytes);
+// records behind it. `firstLineIsHead`: the caller has taken the first line for the header's
+// record line, whatever it holds.
+HeaderModel ScanHeaderBytes(std::string_view bytes, bool firstLineIsHead = false);
 
 // The encoding raw header bytes declare, from the header alone, without converting anything.
 struct HeaderEncoding {

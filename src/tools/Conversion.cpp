@@ -348,7 +348,8 @@ void ConversionRun::writeCopy(const CollectedFile& file, std::string_view text, 
     }
 
     // The header's CHAR line says UTF-8 now; the note, on request, ends the header.
-    const HeaderModel header = ScanHeaderBytes(text);
+    // The first line holds "0 HEAD" (as read, before decoding): it is the header's record line.
+    const HeaderModel header = ScanHeaderBytes(text, true);
     const bool hasRecords = header.closed();
     // The header's lines: up to the line that ends it, without the line end in front of that line.
     std::string_view headerText = text.substr(0, header.endOffset);
