@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -134,7 +135,11 @@ inline Loaded Load(std::string_view bytes) {
     out.marked.push_back(doc.badByteMarks().marks(doc.lines()[i]));
     out.anyMarked = out.anyMarked || out.marked.back();
   }
-  out.header = ScanHeader(doc.lines());
+  // The conversion takes the first line for the header's record line (its test found "0 HEAD" there
+  // before decoding; ANSEL marks may split it since): the header is read so.
+  std::string headed = "0 HEAD";
+  for (std::size_t i = 1; i < out.lines.size(); ++i) headed += "\r" + out.lines[i];
+  out.header = ScanHeader(LineTable::FromText(std::make_shared<const std::string>(std::move(headed))));
   // The decoded text keeps every line end, as one CR.
   const std::string& text = *doc.text();
   out.lineEnds = Count(text, "\r");
