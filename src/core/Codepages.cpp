@@ -253,7 +253,19 @@ std::string DecodeUtf16(std::string_view bytes, BadRecorder& recorder) {
 }
 
 // UTF-8 in, well-formed UTF-8 out; nothing copied when it is well-formed already.
-void SanitizeUtf8InPlace(std::string& text, BadRecorder& recorder) {
+// Writes what stands for the undecodable `bytes` at the end of `out`.
+void AppendUndecodable(std::string& out, std::string_view bytes, Undecodable undecodable) {
+  if (undecodable == Undecodable::Replace) {
+    out.append(kReplacement, 3);
+    return;
+  }
+  for (const char b : bytes) {
+    const Utf8Seq seq = EncodeUtf8(static_cast<unsigned char>(b));
+    out.append(seq.bytes, seq.length);
+  }
+}
+
+void SanitizeUtf8InPlace(std::string& text, BadRecorder& recorder, Undecodable undecodable) {
   if (HasUtf8Bom(text)) text.erase(0, 3);
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
@@ -266,7 +278,7 @@ void SanitizeUtf8InPlace(std::string& text, BadRecorder& recorder) {
     std::size_t size = 0;
     const std::size_t skip = IllFormedAt(s, n, bad, size);
     recorder.hit(out.data(), out.size());
-    out.append(kReplacement, 3);
+    AppendUndecodable(out, std::string_view(text).substr(bad, skip), undecodable);
     from = bad + skip;
     bad = FirstIllFormed(s, n, from);
   }
@@ -274,7 +286,8 @@ void SanitizeUtf8InPlace(std::string& text, BadRecorder& recorder) {
   text.swap(out);
 }
 
-std::string DecodeSingleByte(std::string_view bytes, TextEncoding encoding, BadRecorder& recorder) {
+std::string DecodeSingleByte(std::string_view bytes, TextEncoding encoding, BadRecorder& recorder,
+                             Undecodable undecodable) {
   const ByteTable& table = TableOf(encoding);
   std::string out = detail::ReserveLarge(bytes.size() + 2 * CountHighBytes(bytes) + 8);
   out.resize(out.capacity());
@@ -297,8 +310,14 @@ std::string DecodeSingleByte(std::string_view bytes, TextEncoding encoding, BadR
     const Utf8Seq& seq = table.seq[s[i]];
     if (seq.length == 0) {
       recorder.hit(begin, static_cast<std::size_t>(o - begin));
-      std::memcpy(o, kReplacement, 3);
-      o += 3;
+      if (undecodable == Undecodable::Replace) {
+        std::memcpy(o, kReplacement, 3);
+        o += 3;
+      } else {
+        const Utf8Seq latin1 = EncodeUtf8(s[i]);
+        std::memcpy(o, latin1.bytes, latin1.length);
+        o += latin1.length;
+      }
     } else {
       std::memcpy(o, seq.bytes, 4);
       o += seq.length;
@@ -397,24 +416,8 @@ bool IsWellFormedUtf8(std::string_view bytes) {
   return FirstIllFormed(s, bytes.size(), 0) == bytes.size();
 }
 
-bool HoldsMultiByteUtf8Sequence(std::string_view bytes) {
-  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t n = bytes.size();
-  for (std::size_t i = 0; i < n;) {
-    if (s[i] < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t size = 0;
-    const std::size_t illFormed = IllFormedAt(s, n, i, size);
-    if (illFormed == 0) return true;
-    // An ill-formed piece holds no lead byte after its first: the next sequence starts behind it.
-    i += illFormed;
-  }
-  return false;
-}
-
-std::string ConvertToUtf8(std::string_view bytes, TextEncoding encoding, BadByteOffsets* bad) {
+std::string ConvertToUtf8(std::string_view bytes, TextEncoding encoding, BadByteOffsets* bad,
+                          Undecodable undecodable) {
   if (encoding == TextEncoding::Ansel) return AnselToUtf8(bytes);
   if (IsSingleByte(encoding)) {
     BadRecorder recorder(bad);
@@ -423,14 +426,14 @@ std::string ConvertToUtf8(std::string_view bytes, TextEncoding encoding, BadByte
       copy.assign(bytes);
       return copy;
     }
-    return DecodeSingleByte(bytes, encoding, recorder);
+    return DecodeSingleByte(bytes, encoding, recorder, undecodable);
   }
   std::string text(bytes);
-  ConvertToUtf8InPlace(text, encoding, bad);
+  ConvertToUtf8InPlace(text, encoding, bad, undecodable);
   return text;
 }
 
-void ConvertToUtf8InPlace(std::string& text, TextEncoding encoding, BadByteOffsets* bad) {
+void ConvertToUtf8InPlace(std::string& text, TextEncoding encoding, BadByteOffsets* bad, Undecodable undecodable) {
   BadRecorder recorder(bad);
   switch (encoding) {
     case TextEncoding::Ansel: {
@@ -445,14 +448,14 @@ void ConvertToUtf8InPlace(std::string& text, TextEncoding encoding, BadByteOffse
         text.swap(out);
         return;
       }
-      SanitizeUtf8InPlace(text, recorder);
+      SanitizeUtf8InPlace(text, recorder, undecodable);
       return;
     case TextEncoding::Utf8:
-      SanitizeUtf8InPlace(text, recorder);
+      SanitizeUtf8InPlace(text, recorder, undecodable);
       return;
     default:
       if (AllAscii(text)) return;
-      std::string out = DecodeSingleByte(text, encoding, recorder);
+      std::string out = DecodeSingleByte(text, encoding, recorder, undecodable);
       text.swap(out);
       return;
   }

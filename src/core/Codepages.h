@@ -76,23 +76,28 @@ struct ConversionProgress {
 // A U+FFFD that was already in well-formed input is not listed.
 using BadByteOffsets = std::vector<std::size_t>;
 
+// What a conversion makes of bytes that have no character in the encoding (UTF-8 and the
+// single-byte encodings; a UTF-16 unit is no byte and always becomes U+FFFD).
+enum class Undecodable : std::uint8_t {
+  Replace,       // U+FFFD
+  ReadAsLatin1,  // each byte its ISO 8859-1 character; `bad` still says where they stand
+};
+
 // Converts `bytes`, written in `encoding`, to UTF-8. ANSEL goes through AnselToUtf8
 // (without progress). UTF-16 takes its byte order from a byte-order mark, else from where the
 // zero bytes stand, and drops the mark. A UTF-8 byte-order mark is dropped as well.
 // `bad` (optional) receives the offsets of undecodable bytes.
-std::string ConvertToUtf8(std::string_view bytes, TextEncoding encoding, BadByteOffsets* bad = nullptr);
+std::string ConvertToUtf8(std::string_view bytes, TextEncoding encoding, BadByteOffsets* bad = nullptr,
+                          Undecodable undecodable = Undecodable::Replace);
 
 // The same in place: `text` is replaced by its UTF-8 form. Well-formed UTF-8 and plain ASCII
 // text are left untouched without a copy.
-void ConvertToUtf8InPlace(std::string& text, TextEncoding encoding, BadByteOffsets* bad = nullptr);
+void ConvertToUtf8InPlace(std::string& text, TextEncoding encoding, BadByteOffsets* bad = nullptr,
+                          Undecodable undecodable = Undecodable::Replace);
 
 // True when `bytes` is well-formed UTF-8 (Unicode's definition: no overlongs, surrogates
 // or code points above U+10FFFF).
 bool IsWellFormedUtf8(std::string_view bytes);
-
-// True when `bytes` hold at least one well-formed UTF-8 sequence of two to four bytes anywhere,
-// whatever stands around it (no overlongs, surrogates or code points above U+10FFFF).
-bool HoldsMultiByteUtf8Sequence(std::string_view bytes);
 
 // True when `bytes` begins with the UTF-8 byte-order mark EF BB BF.
 bool HasUtf8Bom(std::string_view bytes);

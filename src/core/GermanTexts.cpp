@@ -846,6 +846,7 @@ constexpr std::string_view kGermanTexts[] = {
     /* 671 */ "Ungültige Bytes für <VAR1> in Zeile <VAR2>. Datei nicht bearbeitet",
     /* 672 */ "Kodierung <VAR1> erkannt und konvertiert",
     /* 673 */ "Datei '<VAR1>' konnte nicht gesichert werden: <VAR2>",
+    /* 674 */ "Bytes, die in <VAR1> nicht gültig sind, ab Zeile <VAR2> als ISO Latin 1 gelesen",
 };
 static_assert(std::size(kGermanTexts) == kGermanTextCount);
 

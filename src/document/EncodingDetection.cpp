@@ -12,7 +12,8 @@ namespace vnt {
 namespace {
 
 // Converts `text` from `encoding` in place and fills the result's encoding and bad bytes.
-void Convert(std::string& text, TextEncoding encoding, DecodedText& result, const ConversionProgress& progress) {
+void Convert(std::string& text, TextEncoding encoding, DecodedText& result, const ConversionProgress& progress,
+             Undecodable undecodable) {
   result.encoding = encoding;
   result.badBytes.clear();
   if (encoding == TextEncoding::Ansel) {
@@ -22,7 +23,7 @@ void Convert(std::string& text, TextEncoding encoding, DecodedText& result, cons
   }
   // A text that was still UTF-16 gets its line ends unified only once they are readable.
   const bool rawUtf16 = encoding == TextEncoding::Utf16 && LooksLikeUtf16(text);
-  ConvertToUtf8InPlace(text, encoding, &result.badBytes);
+  ConvertToUtf8InPlace(text, encoding, &result.badBytes, undecodable);
   if (rawUtf16) UnifyLineEndsToCr(text, &result.badBytes);
 }
 
@@ -68,7 +69,8 @@ DetectedText DetectText(std::string bytes) {
   return detected;
 }
 
-DecodedText DecodeText(DetectedText detected, std::optional<TextEncoding> choice, const ConversionProgress& progress) {
+DecodedText DecodeText(DetectedText detected, std::optional<TextEncoding> choice, const ConversionProgress& progress,
+                       Undecodable undecodable) {
   DecodedText result;
   std::string& text = detected.text;
   try {
@@ -79,7 +81,7 @@ DecodedText DecodeText(DetectedText detected, std::optional<TextEncoding> choice
       result.badBytes = std::move(detected.badBytes);
     } else if (detected.utf8ByContent) {
       result.declared = header.declared;
-      Convert(text, TextEncoding::Utf8, result, progress);
+      Convert(text, TextEncoding::Utf8, result, progress, undecodable);
       result.recognised = true;
     } else {
       result.declared = header.declared;
@@ -91,23 +93,23 @@ DecodedText DecodeText(DetectedText detected, std::optional<TextEncoding> choice
             // "UNICODE" or "UTF-16" over 8-bit bytes: most such files are really UTF-8; any
             // other is read like a value the table does not know.
             if (IsWellFormedUtf8(text)) {
-              Convert(text, TextEncoding::Utf8, result, progress);
+              Convert(text, TextEncoding::Utf8, result, progress, undecodable);
               result.recognised = true;
             } else {
-              Convert(text, TextEncoding::Iso8859_1, result, progress);
+              Convert(text, TextEncoding::Iso8859_1, result, progress, undecodable);
             }
             break;
           }
           [[fallthrough]];
         case HeaderEncoding::Kind::Bom:
-          Convert(text, header.encoding, result, progress);
+          Convert(text, header.encoding, result, progress, undecodable);
           result.recognised = true;
           break;
         case HeaderEncoding::Kind::NotDeclared:
-          Convert(text, TextEncoding::Iso8859_1, result, progress);
+          Convert(text, TextEncoding::Iso8859_1, result, progress, undecodable);
           break;
         case HeaderEncoding::Kind::Undecided:
-          Convert(text, choice.value_or(TextEncoding::Iso8859_1), result, progress);
+          Convert(text, choice.value_or(TextEncoding::Iso8859_1), result, progress, undecodable);
           result.recognised = choice.has_value();
           break;
       }
@@ -127,7 +129,7 @@ DecodedText DecodeText(DetectedText detected, std::optional<TextEncoding> choice
     // The lines must be UTF-8 whatever happened.
     if (!IsWellFormedUtf8(text)) {
       result.badBytes.clear();
-      ConvertToUtf8InPlace(text, TextEncoding::Utf8, &result.badBytes);
+      ConvertToUtf8InPlace(text, TextEncoding::Utf8, &result.badBytes, undecodable);
       result.encoding = TextEncoding::Utf8;
     }
   } catch (...) {

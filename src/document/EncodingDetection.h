@@ -52,7 +52,8 @@ struct DetectedText {
 DetectedText DetectText(std::string bytes);
 
 // Second step: the text as UTF-8 with CR line ends and without byte-order mark; always
-// well-formed UTF-8, undecodable bytes replaced by U+FFFD and listed in `badBytes`.
+// well-formed UTF-8, undecodable bytes replaced by U+FFFD (or read as ISO 8859-1 on request) and
+// listed in `badBytes`.
 struct DecodedText {
   std::string text;
   TextEncoding encoding = TextEncoding::Iso8859_1;  // the encoding the text was read in
@@ -70,9 +71,10 @@ struct DecodedText {
   BadByteOffsets badBytes;
 };
 // `choice` is the user's answer when `detected.needsChoice()` (nothing: ISO 8859-1, not
-// recognised); ANSEL is decoded with `progress` and stops on its token. Failures go to
-// Fehlerbehandlung and give recognised == false.
+// recognised); ANSEL is decoded with `progress` and stops on its token. `undecodable` says what
+// bytes that have no character in the encoding become (`badBytes` lists them either way).
+// Failures go to Fehlerbehandlung and give recognised == false.
 DecodedText DecodeText(DetectedText detected, std::optional<TextEncoding> choice = std::nullopt,
-                       const ConversionProgress& progress = {});
+                       const ConversionProgress& progress = {}, Undecodable undecodable = Undecodable::Replace);
 
 }  // namespace vnt

@@ -102,6 +102,13 @@ class HeaderWalker {
   bool read(LineIndex index, std::string_view line) {
     const std::string_view stripped = TrimBlanks(line);
     if (stripped.empty()) return true;
+    // The first line is the header's record line when it holds "0 HEAD" anywhere, as a load reads it.
+    if (!headKnown_ && !lineSeen_ && IContains(stripped, "0 HEAD")) {
+      headKnown_ = lineSeen_ = true;
+      model_.headLine = index;
+      return true;
+    }
+    lineSeen_ = true;
     if (stripped.front() == '0') {
       inGedcBlock_ = inGedcTree_ = false;
       if (!headKnown_) {
@@ -162,6 +169,7 @@ class HeaderWalker {
  private:
   HeaderModel& model_;
   bool headKnown_;
+  bool lineSeen_ = false;  // a line that is not blank has been read
   bool inGedcBlock_ = false;  // in the level-2 lines directly after a level-1 GEDC line
   bool inGedcTree_ = false;   // in the lines deeper than a level-1 GEDC line
   int chainLevel_ = 0;  // the level of the chain's last line
@@ -196,7 +204,7 @@ HeaderModel ScanHeader(const LineTable& lines) {
   return model;
 }
 
-HeaderModel ScanHeaderBytes(std::string_view bytes) {
+HeaderModel ScanHeaderBytes(std::string_view bytes, bool firstLineIsHead) {
   HeaderModel model;
   std::size_t skipped = 0;
   if (HasUtf8Bom(bytes)) {
@@ -208,7 +216,8 @@ HeaderModel ScanHeaderBytes(std::string_view bytes) {
   }
   const std::string_view text = bytes.substr(skipped);
   model.endOffset = bytes.size();
-  HeaderWalker walker(model, false);
+  HeaderWalker walker(model, firstLineIsHead);
+  if (firstLineIsHead) model.headLine = 0;
   std::string withoutZeros;  // a line of a text that is still UTF-16
   LineIndex index = 0;
   std::size_t pos = 0;
@@ -221,7 +230,7 @@ HeaderModel ScanHeaderBytes(std::string_view bytes) {
       withoutZeros.erase(std::remove(withoutZeros.begin(), withoutZeros.end(), '\0'), withoutZeros.end());
       line = withoutZeros;
     }
-    if (!walker.read(index, line)) {
+    if ((index > 0 || !firstLineIsHead) && !walker.read(index, line)) {
       model.endOffset = skipped + pos;
       break;
     }

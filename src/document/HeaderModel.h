@@ -61,7 +61,8 @@ struct HeaderFact {
 struct HeaderModel {
   // The header's record line: line 0 when it contains "0 HEAD" anywhere (letter case ignored; a
   // byte-order mark may stand in front), else the first later line that starts with "0" and whose
-  // tag is HEAD; -1 when there is none. The raw-bytes scan takes the first level-0 line.
+  // tag is HEAD; -1 when there is none. The raw-bytes scan takes its first line that is not blank
+  // when it contains "0 HEAD", else the first level-0 line.
   LineIndex headLine = -1;
   // The header's lines follow headLine (line 0 when there is no header line) up to endLine, the
   // first later line that starts with "0" once leading blanks are removed; -1 when the lines ran
@@ -117,8 +118,9 @@ HeaderModel ScanHeader(const LineTable& lines);
 // The header of raw file bytes before decoding (line ends CR, LF or both; a byte-order mark is
 // noted and skipped; zero bytes of UTF-16 text are dropped from each line; a line is read up to
 // 4096 bytes). Line numbers count lines as loading splits them. Reads the header only, never the
-// records behind it.
-HeaderModel ScanHeaderBytes(std::string_view bytes);
+// records behind it. `firstLineIsHead`: the caller has taken the first line for the header's
+// record line, whatever it holds.
+HeaderModel ScanHeaderBytes(std::string_view bytes, bool firstLineIsHead = false);
 
 // The encoding raw header bytes declare, from the header alone, without converting anything.
 struct HeaderEncoding {

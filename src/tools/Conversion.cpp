@@ -43,12 +43,11 @@ std::string readSource(const std::string& path) {
   return std::move(*bytes);
 }
 
-// The number the load gives the first line that holds a byte it marks in `bad` or a zero byte.
-std::size_t firstInvalidLine(std::string decoded, BadByteOffsets bad) {
-  auto text = std::make_shared<const std::string>(std::move(decoded));
+// The number the load gives the first line that holds a byte marked in `bad` or a zero byte.
+std::size_t firstInvalidLine(const std::shared_ptr<const std::string>& text, const BadByteOffsets& bad) {
   std::size_t blankLines = 0;
   const LineTable lines = LineTable::FromTextTrimmed(text, &blankLines);
-  const MarkedLines marked = FindMarkedLines(lines, BadByteMarks{text, std::move(bad)}, 1);
+  const MarkedLines marked = FindMarkedLines(lines, BadByteMarks{text, bad}, 1);
   std::size_t first = marked.first.empty() ? lines.size() : marked.first.front();
   for (std::size_t i = 0; i < first; ++i) {
     if (lines[i].find('\0') != std::string_view::npos) {
@@ -214,9 +213,9 @@ void ConversionRun::convertFile(const CollectedFile& file, std::stop_token stop)
       logText(128);
       return;
     }
-    const std::string_view text = detected.text;
-    const std::size_t firstEnd = std::min(text.find('\r'), text.size());
-    if (!IContains(TrimText(text.substr(0, firstEnd)), "0 HEAD")) {
+    const std::string_view read = detected.text;
+    const std::size_t firstEnd = std::min(read.find('\r'), read.size());
+    if (!IContains(TrimText(read.substr(0, firstEnd)), "0 HEAD")) {
       logText(128);
       return;
     }
@@ -243,12 +242,11 @@ void ConversionRun::convertFile(const CollectedFile& file, std::stop_token stop)
       return;
     }
 
-    // A text the load would mark as not valid in its encoding may yet be a Latin-1 file under a
-    // wrong CHAR value: that is so only where no well-formed multi-byte UTF-8 stands anywhere
-    // (a byte-order mark is one) and the text is not UTF-16. Only then are the bytes kept.
-    std::optional<std::string> latin1Bytes;
-    if (!options_.skipUnknown && !detected.utf16 && !HoldsMultiByteUtf8Sequence(detected.text))
-      latin1Bytes = detected.text;
+    // The copy is what the load reads. Only under the "ISO Latin 1" choice does a byte the load
+    // cannot read in the file's encoding take its ISO 8859-1 reading instead of U+FFFD; every
+    // character the load reads right stays as it reads it. A UTF-16 unit is no byte: a UTF-16
+    // text with such units is never converted.
+    const bool badBytesAsLatin1 = !options_.skipUnknown && !detected.utf16;
 
     // The one decoding, as the load decodes the file.
     ConversionProgress progress;
@@ -256,81 +254,69 @@ void ConversionRun::convertFile(const CollectedFile& file, std::stop_token stop)
       logText(117);
       progress.stop = std::move(stop);
     }
-    DecodedText decoded = DecodeText(std::move(detected), std::nullopt, progress);
+    DecodedText decoded = DecodeText(std::move(detected), std::nullopt, progress,
+                                     badBytesAsLatin1 ? Undecodable::ReadAsLatin1 : Undecodable::Replace);
     // A stopped decoding holds only the first part of the file: it never replaces anything.
     if (ansel && decoded.stopped) {
       logText(118);
       return;
     }
+    const auto text = std::make_shared<const std::string>(std::move(decoded.text));
+    const auto firstMarkedLine = [&] { return std::to_string(firstInvalidLine(text, decoded.badBytes)); };
 
-    // Bytes the load shows as U+FFFD are never written so: such a file is not converted, unless
-    // it is read as ISO 8859-1 (the unknown-value choice) as a whole. Nor is a text with zero
-    // bytes, which no encoding of GEDCOM holds as text: its copy could be taken for UTF-16.
-    const bool zeroBytes = decoded.text.find('\0') != std::string::npos;
-    if (!decoded.badBytes.empty() || zeroBytes) {
-      if (latin1Bytes && !zeroBytes) {
-        logText(126, header.charLine);
-        writeCopy(file, ConvertToUtf8(*latin1Bytes, TextEncoding::Iso8859_1), byteOrderMark, lineEnd, false);
-        return;
-      }
-      logText(671, std::string(EncodingName(decoded.encoding)),
-              std::to_string(firstInvalidLine(std::move(decoded.text), std::move(decoded.badBytes))));
+    // Bytes the load shows as U+FFFD are never written so: such a file is not converted. Nor is a
+    // text with zero bytes, which no encoding of GEDCOM holds as text: its copy could be taken
+    // for UTF-16.
+    const bool zeroBytes = text->find('\0') != std::string::npos;
+    if (zeroBytes || (!decoded.badBytes.empty() && !badBytesAsLatin1)) {
+      logText(671, std::string(EncodingName(decoded.encoding)), firstMarkedLine());
       return;
     }
 
+    bool declaredUtf8 = false;
     if (ansel) {
       logText(118);
-      writeCopy(file, decoded.text, byteOrderMark, lineEnd, false);
-      return;
-    }
-    if (utf8ByContent) {
+    } else if (utf8ByContent) {
       logText(672, std::string(EncodingName(decoded.encoding)));
-      writeCopy(file, decoded.text, byteOrderMark, lineEnd, false);
-      return;
-    }
-    if (header.declared.empty()) {
+    } else if (header.declared.empty()) {
       logText(115);
-      writeCopy(file, decoded.text, byteOrderMark, lineEnd, false);
-      return;
-    }
-    // A value the load does not know (or UTF-16 named over bytes that are not UTF-8) follows the
-    // unknown-value choice; the load has read it as ISO 8859-1, or as its byte-order mark says.
-    if (!named || !decoded.recognised) {
+    } else if (!named || !decoded.recognised) {
+      // A value the load does not know (or UTF-16 named over bytes that are not UTF-8) follows the
+      // unknown-value choice; the load has read it as ISO 8859-1, or as its byte-order mark says.
       if (options_.skipUnknown) {
         logText(127);
         return;
       }
       logText(126, header.charLine);
-      writeCopy(file, decoded.text, byteOrderMark, lineEnd, false);
-      return;
+    } else {
+      switch (*named) {
+        case TextEncoding::Utf16:
+          logText(120);
+          break;
+        case TextEncoding::Utf8:
+          logText(121);
+          declaredUtf8 = true;
+          break;
+        case TextEncoding::Ascii:
+          logText(122);
+          break;
+        case TextEncoding::Windows1252:
+          logText(charValue.encodingKey == "ANSI" ? 123 : 124);
+          break;
+        case TextEncoding::Dos850:
+          logText(125);
+          break;
+        case TextEncoding::Iso8859_1:
+          logText(123);
+          break;
+        default:
+          // Known to the load, but without a log line of its own: the encoding it was read in.
+          logText(672, std::string(EncodingName(decoded.encoding)));
+          break;
+      }
     }
-    bool declaredUtf8 = false;
-    switch (*named) {
-      case TextEncoding::Utf16:
-        logText(120);
-        break;
-      case TextEncoding::Utf8:
-        logText(121);
-        declaredUtf8 = true;
-        break;
-      case TextEncoding::Ascii:
-        logText(122);
-        break;
-      case TextEncoding::Windows1252:
-        logText(charValue.encodingKey == "ANSI" ? 123 : 124);
-        break;
-      case TextEncoding::Dos850:
-        logText(125);
-        break;
-      case TextEncoding::Iso8859_1:
-        logText(123);
-        break;
-      default:
-        // Known to the load, but without a log line of its own: the encoding it was read in.
-        logText(672, std::string(EncodingName(decoded.encoding)));
-        break;
-    }
-    writeCopy(file, decoded.text, byteOrderMark, lineEnd, declaredUtf8);
+    if (!decoded.badBytes.empty()) logText(674, std::string(EncodingName(decoded.encoding)), firstMarkedLine());
+    writeCopy(file, *text, byteOrderMark, lineEnd, declaredUtf8);
   } catch (...) {
     ReportCurrentException("ConvertDialog/GEDCOMdateiLaden");
   }
@@ -362,7 +348,8 @@ void ConversionRun::writeCopy(const CollectedFile& file, std::string_view text, 
     }
 
     // The header's CHAR line says UTF-8 now; the note, on request, ends the header.
-    const HeaderModel header = ScanHeaderBytes(text);
+    // The first line holds "0 HEAD" (as read, before decoding): it is the header's record line.
+    const HeaderModel header = ScanHeaderBytes(text, true);
     const bool hasRecords = header.closed();
     // The header's lines: up to the line that ends it, without the line end in front of that line.
     std::string_view headerText = text.substr(0, header.endOffset);

@@ -92,6 +92,31 @@ TEST(Codepages, BadBytesAreMarkedOncePerLine) {
   EXPECT_EQ(latin, BadByteOffsets{2});
 }
 
+// On request every undecodable byte is its ISO 8859-1 character; what the encoding reads stays.
+TEST(Codepages, UndecodableBytesCanBeReadAsLatin1) {
+  struct Case {
+    const char* what;
+    TextEncoding encoding;
+    std::string bytes;
+    std::string utf8;
+    BadByteOffsets bad;
+  };
+  const std::vector<Case> cases = {
+      {"undefined beside defined Windows-1252", TextEncoding::Windows1252, "\x80\x84\r\x81" "A\x93\x8D",
+       "\xE2\x82\xAC\xE2\x80\x9E\r\xC2\x81" "A\xE2\x80\x9C\xC2\x8D", {7}},
+      {"a Latin-1 byte in UTF-8", TextEncoding::Utf8, "J\xC3\xA9r\xF4me", "J\xC3\xA9r\xC3\xB4me", {4}},
+      {"a sequence cut short: each of its bytes", TextEncoding::Utf8, "\xE4\xB8" "A", "\xC3\xA4\xC2\xB8" "A", {0}},
+      {"a U+FFFD the text holds stays", TextEncoding::Utf8, "\xEF\xBF\xBD\xFF", "\xEF\xBF\xBD\xC3\xBF", {3}},
+      {"high bytes under ASCII", TextEncoding::Ascii, "\xE9t\xE9", "\xC3\xA9t\xC3\xA9", {0}},
+      {"a UTF-16 unit is no byte", TextEncoding::Utf16, std::string("\xFF\xFE" "A\0\x00\xD8", 6), "A" + kFffd, {1}},
+  };
+  for (const Case& c : cases) {
+    BadByteOffsets bad;
+    EXPECT_EQ(ConvertToUtf8(c.bytes, c.encoding, &bad, Undecodable::ReadAsLatin1), c.utf8) << c.what;
+    EXPECT_EQ(bad, c.bad) << c.what;
+  }
+}
+
 TEST(Codepages, WellFormedTextIsNotCopied) {
   std::string text(100000, 'x');
   text += "\xC3\xA4\r";

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ConversionOracle.h"
 #include "FailureWatch.h"
 #include "FileFaults.h"
 #include "core/TextOps.h"
@@ -194,13 +195,16 @@ TEST_F(Conversion, ReplacingTheSourceInPlaceIsAtomic) {
 }
 
 // A copy is what the load reads: one row per class of file, each converted under both choices
-// for unknown values. A file the load shows with U+FFFD is not converted, unless it holds no
-// multi-byte UTF-8 at all and the choice reads it as ISO 8859-1.
+// for unknown values. A file the load shows with U+FFFD is not converted, except under "ISO Latin 1"
+// where those bytes (and only those) take their ISO 8859-1 reading; UTF-16 units are no bytes.
+struct Logged {
+  int text;
+  std::vector<std::string> vars;  // its placeholders
+};
 struct ClassRow {
   std::string name, bytes;
   struct Outcome {
-    int text;                         // the decision logged
-    std::vector<std::string> vars;    // its placeholders
+    std::vector<Logged> log;          // the decision logged, and text 674 where it follows
     std::optional<std::string> name;  // the copy's NAME value; nothing: no copy
   };
   Outcome latin1, skip;  // under "ISO Latin 1" and under "Skip"
@@ -218,45 +222,58 @@ std::vector<ClassRow> FileClasses() {
   const auto head = [](const std::string& value) { return "0 HEAD\r\n1 CHAR " + value + "\r\n"; };
   const std::u16string utf16Head = u"\xFEFF" u"0 HEAD\r\n1 CHAR ";
   const std::u16string utf16Rec = u"\r\n0 @I1@ INDI\r\n1 NAME J\u00E9r\u00F4me";
+  const std::string cp1252Quotes = "\xE2\x82\xAC \xE2\x80\x9E\xE2\x80\x9C";  // € „“
+  const Logged no671utf16{671, {"UTF-16", "4"}};
   return {
       // UTF-16 and byte-order marks decide the text; an unknown CHAR value only picks the log line.
       {"utf16-ucs2.ged", Utf16Le(utf16Head + u"UCS-2" + utf16Rec + u"\r\n0 TRLR\r\n"),
-       {126, {"1 CHAR UCS-2"}, jerome}, {127, {}, std::nullopt}},
+       {{{126, {"1 CHAR UCS-2"}}}, jerome}, {{{127, {}}}, std::nullopt}},
       {"utf16-lone-surrogate.ged", Utf16Le(utf16Head + u"UNICODE" + utf16Rec + u"\xD800\r\n0 TRLR\r\n"),
-       {671, {"UTF-16", "4"}, std::nullopt}, {671, {"UTF-16", "4"}, std::nullopt}},
+       {{no671utf16}, std::nullopt}, {{no671utf16}, std::nullopt}},
       {"utf16-stray-byte.ged", Utf16Le(utf16Head + u"UNICODE" + utf16Rec + u"\r\n0 TRLR") + "A",
-       {671, {"UTF-16", "5"}, std::nullopt}, {671, {"UTF-16", "5"}, std::nullopt}},
+       {{{671, {"UTF-16", "5"}}}, std::nullopt}, {{{671, {"UTF-16", "5"}}}, std::nullopt}},
       {"utf8-bom-cp1252.ged", "\xEF\xBB\xBF" + head("CP1252") + rec + jerome + "\r\n0 TRLR\r\n",
-       {126, {"1 CHAR CP1252"}, jerome}, {127, {}, std::nullopt}},
+       {{{126, {"1 CHAR CP1252"}}}, jerome}, {{{127, {}}}, std::nullopt}},
+      // A known CHAR value (or a byte-order mark) is read as the load reads it; only the bytes it
+      // cannot read take their ISO 8859-1 reading, from the first line that holds one.
       {"utf8-bom-latin1-bytes.ged", "\xEF\xBB\xBF" + head("ANSI") + rec + "J\xE9r\xF4me\r\n0 TRLR\r\n",
-       {671, {"UTF-8", "4"}, std::nullopt}, {671, {"UTF-8", "4"}, std::nullopt}},
-      // Invalid bytes beside well-formed multi-byte UTF-8: never read as ISO 8859-1 as a whole.
+       {{{123, {}}, {674, {"UTF-8", "4"}}}, jerome}, {{{671, {"UTF-8", "4"}}}, std::nullopt}},
       {"utf8-stray-byte.ged", head("UTF-8") + rec + jerome + "\r\n1 NOTE M\xFCller\r\n0 TRLR\r\n",
-       {671, {"UTF-8", "5"}, std::nullopt}, {671, {"UTF-8", "5"}, std::nullopt}},
-      {"ascii-utf8-and-latin1.ged", head("ASCII") + rec + jerome + "\r\n1 NOTE M\xFCller\r\n0 TRLR\r\n",
-       {671, {"ASCII", "4"}, std::nullopt}, {671, {"ASCII", "4"}, std::nullopt}},
-      // No multi-byte UTF-8 anywhere: a Latin-1 file under a wrong CHAR value.
+       {{{121, {}}, {674, {"UTF-8", "5"}}}, jerome}, {{{671, {"UTF-8", "5"}}}, std::nullopt}},
       {"latin1-as-utf8.ged", head("UTF-8") + rec + "J\xE9r\xF4me\r\n0 TRLR\r\n",
-       {126, {"1 CHAR UTF-8"}, jerome}, {671, {"UTF-8", "4"}, std::nullopt}},
+       {{{121, {}}, {674, {"UTF-8", "4"}}}, jerome}, {{{671, {"UTF-8", "4"}}}, std::nullopt}},
       {"ascii-latin1.ged", head("ASCII") + rec + "J\xE9r\xF4me\r\n0 TRLR\r\n",
-       {126, {"1 CHAR ASCII"}, jerome}, {671, {"ASCII", "4"}, std::nullopt}},
-      {"ansi-undefined-byte.ged", head("ANSI") + rec + "A\x81" "B\r\n0 TRLR\r\n",
-       {126, {"1 CHAR ANSI"}, "A\xC2\x81" "B"}, {671, {"windows-1252", "4"}, std::nullopt}},
+       {{{122, {}}, {674, {"ASCII", "4"}}}, jerome}, {{{671, {"ASCII", "4"}}}, std::nullopt}},
+      // Under ASCII the load reads no byte above 127, the UTF-8 ones neither.
+      {"ascii-utf8-and-latin1.ged", head("ASCII") + rec + jerome + "\r\n1 NOTE M\xFCller\r\n0 TRLR\r\n",
+       {{{122, {}}, {674, {"ASCII", "4"}}}, "J\xC3\x83\xC2\xA9r\xC3\x83\xC2\xB4me"},
+       {{{671, {"ASCII", "4"}}}, std::nullopt}},
+      // Windows-1252 characters that ISO 8859-1 lacks stay beside the bytes Windows-1252 leaves undefined.
+      {"ansi-undefined-byte.ged", head("ANSI") + rec + "\x80 \x84\x93\r\n1 NOTE A\x81" "B\r\n0 TRLR\r\n",
+       {{{123, {}}, {674, {"windows-1252", "5"}}}, cp1252Quotes}, {{{671, {"windows-1252", "5"}}}, std::nullopt}},
+      {"windows-undefined-bytes.ged", head("WINDOWS") + rec + "\x84M\x81ller\x93 \x8D\x8F\x90\x9D \x80\r\n0 TRLR\r\n",
+       {{{124, {}}, {674, {"windows-1252", "4"}}},
+        "\xE2\x80\x9EM\xC2\x81ller\xE2\x80\x9C \xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D \xE2\x82\xAC"},
+       {{{671, {"windows-1252", "4"}}}, std::nullopt}},
       // No encoding holds a zero byte as text; a copy of such a text may look like UTF-16.
       {"zero-byte.ged", head("ANSI") + rec + std::string("A\0B", 3) + "\r\n0 TRLR\r\n",
-       {671, {"windows-1252", "4"}, std::nullopt}, {671, {"windows-1252", "4"}, std::nullopt}},
+       {{{671, {"windows-1252", "4"}}}, std::nullopt}, {{{671, {"windows-1252", "4"}}}, std::nullopt}},
+      // A first line with "0 HEAD" behind other text still heads the header, which a bare "0" ends:
+      // the CHAR line behind it is a record's.
+      {"junk-before-head.ged", "xx 0 HEAD\r\n1 SOUR X\r\n0\r\n1 CHAR ANSI\r\n" + rec + "J\xE9r\xF4me\r\n0 TRLR\r\n",
+       {{{115, {}}}, jerome}, {{{116, {}}}, std::nullopt}},
       // Code pages the load knows without a log line of their own: the encoding used is logged.
       {"mac.ged", head("MACINTOSH") + rec + "J\x8Er\x99me\r\n0 TRLR\r\n",
-       {672, {"macintosh"}, jerome}, {672, {"macintosh"}, jerome}},
+       {{{672, {"macintosh"}}}, jerome}, {{{672, {"macintosh"}}}, jerome}},
       {"latin2.ged", head("ISO-8859-2") + rec + "\xA3ukasz\r\n0 TRLR\r\n",
-       {672, {"ISO-8859-2"}, "\xC5\x81ukasz"}, {672, {"ISO-8859-2"}, "\xC5\x81ukasz"}},
+       {{{672, {"ISO-8859-2"}}}, "\xC5\x81ukasz"}, {{{672, {"ISO-8859-2"}}}, "\xC5\x81ukasz"}},
       // UTF-8 throughout under no CHAR line, ANSEL or ASCII is read as UTF-8; an unknown value is not.
       {"no-char-utf8.ged", "0 HEAD\r\n1 SOUR X\r\n" + rec + jerome + "\r\n0 TRLR\r\n",
-       {672, {"UTF-8"}, jerome}, {672, {"UTF-8"}, jerome}},
+       {{{672, {"UTF-8"}}}, jerome}, {{{672, {"UTF-8"}}}, jerome}},
       {"ansel-utf8.ged", head("ANSEL") + rec + jerome + "\r\n0 TRLR\r\n",
-       {672, {"UTF-8"}, jerome}, {672, {"UTF-8"}, jerome}},
+       {{{672, {"UTF-8"}}}, jerome}, {{{672, {"UTF-8"}}}, jerome}},
       {"klingon-utf8.ged", head("KLINGON") + rec + jerome + "\r\n0 TRLR\r\n",
-       {126, {"1 CHAR KLINGON"}, "J\xC3\x83\xC2\xA9r\xC3\x83\xC2\xB4me"}, {127, {}, std::nullopt}},
+       {{{126, {"1 CHAR KLINGON"}}}, "J\xC3\x83\xC2\xA9r\xC3\x83\xC2\xB4me"}, {{{127, {}}}, std::nullopt}},
   };
 }
 
@@ -264,8 +281,7 @@ std::vector<std::string> LoadedLines(const std::string& bytes) {
   Document doc;
   if (doc.loadBytes(bytes, "x.ged").outcome != LoadOutcome::Loaded) return {"<not loaded>"};
   std::vector<std::string> lines;
-  for (std::size_t i = 0; i < doc.lines().size(); ++i)
-    if (!IStartsWith(doc.lines()[i], "1 CHAR")) lines.emplace_back(doc.lines()[i]);
+  for (std::size_t i = 0; i < doc.lines().size(); ++i) lines.emplace_back(doc.lines()[i]);
   return lines;
 }
 
@@ -282,8 +298,10 @@ TEST_F(Conversion, EachClassOfFileIsConvertedAsTheLoadReadsItOrNotAtAll) {
       const ClassRow::Outcome& want = skipUnknown ? row.skip : row.latin1;
       const auto at = std::find(log.begin(), log.end(), t(113, row.name));
       ASSERT_NE(at, log.end()) << row.name;
-      std::vector<std::string> expected = {t(114), WithVars(t(want.text), want.vars.empty() ? "" : want.vars[0],
-                                                            want.vars.size() > 1 ? want.vars[1] : "")};
+      std::vector<std::string> expected = {t(114)};
+      for (const Logged& line : want.log)
+        expected.push_back(WithVars(t(line.text), line.vars.empty() ? "" : line.vars[0],
+                                    line.vars.size() > 1 ? line.vars[1] : ""));
       if (want.name) expected.push_back(t(130, row.name));
       EXPECT_EQ(std::vector<std::string>(at + 1, at + 1 + static_cast<std::ptrdiff_t>(expected.size())), expected)
           << row.name;
@@ -293,16 +311,65 @@ TEST_F(Conversion, EachClassOfFileIsConvertedAsTheLoadReadsItOrNotAtAll) {
         EXPECT_EQ(copy, "<missing>") << row.name;
         continue;
       }
-      EXPECT_EQ(copy.find("\xEF\xBF\xBD"), std::string::npos) << row.name;
       const std::vector<std::string> copyLines = LoadedLines(copy);
       EXPECT_NE(std::find(copyLines.begin(), copyLines.end(), "1 NAME " + *want.name), copyLines.end()) << row.name;
-      // Read as the load reads the source, the CHAR line aside (the 126 rows of bytes the load
-      // marks are read as ISO 8859-1 instead, which the NAME line shows).
-      const std::vector<std::string> sourceLines = LoadedLines(row.bytes);
-      if (std::none_of(sourceLines.begin(), sourceLines.end(),
-                       [](const std::string& line) { return line.find("\xEF\xBF\xBD") != std::string::npos; })) {
-        EXPECT_EQ(copyLines, sourceLines) << row.name;
-      }
+      EXPECT_EQ(test::ConversionCopyFault(row.bytes, copy, !skipUnknown), "") << row.name;
+    }
+  }
+}
+
+// The rule the conversion fuzz target checks: a sound copy passes it, and each way a copy could
+// lose, move or misread what the load read fails it.
+TEST(ConversionOracle, ACopyPassesOnlyWhenItIsWhatTheLoadRead) {
+  SetLanguages();
+  const std::string note =
+      "1 NOTE Die Zeichenkodierung dieser GEDCOM-Datei wurde mit dem Programm 'Varnolt' in UTF-8 ge\xC3\xA4ndert.";
+  const std::string ansi = "0 HEAD\r\n1 CHAR ANSI\r\n0 @I1@ INDI\r\n1 NAME \x80 A\x81" "B\r\n0 TRLR\r\n";
+  const std::string sound = "0 HEAD\r\n1 CHAR UTF-8\r\n0 @I1@ INDI\r\n1 NAME \xE2\x82\xAC A\xC2\x81" "B\r\n0 TRLR\r\n";
+  const std::string noChar = "0 HEAD\r\n1 SOUR X\r\n0 @I1@ INDI\r\n1 NAME Ann\r\n\r\n0 TRLR\r\n";
+  const std::string noCharSound = "0 HEAD\r\n1 CHAR UTF-8\r\n1 SOUR X\r\n0 @I1@ INDI\r\n1 NAME Ann\r\n\r\n0 TRLR\r\n";
+  const std::string bom = "\xEF\xBB\xBF" "0 HEAD\r\n1 CHAR UTF-8\r\n0 TRLR\r\n";
+  struct Case {
+    const char* what;
+    std::string source, copy;
+    bool latin1;        // under "ISO Latin 1", else under "Skip"
+    std::string fault;  // a part of the fault found; empty: the copy passes
+  };
+  const std::vector<Case> cases = {
+      {"a sound copy", ansi, sound, true, ""},
+      {"the note at the header's end", ansi,
+       "0 HEAD\r\n1 CHAR UTF-8\r\n" + note + "\r\n0 @I1@ INDI\r\n1 NAME \xE2\x82\xAC A\xC2\x81" "B\r\n0 TRLR\r\n", true, ""},
+      {"the CHAR line inserted into a header without one", noChar, noCharSound, true, ""},
+      {"the same under Skip", noChar, noCharSound, false, ""},
+      {"a byte-order mark kept", bom, bom, true, ""},
+      {"a NAME line overwritten by the CHAR line", ansi, "0 HEAD\r\n1 CHAR ANSI\r\n0 @I1@ INDI\r\n1 CHAR UTF-8\r\n0 TRLR\r\n",
+       true, "line 2 of the copy"},
+      {"a NAME line overwritten", ansi, "0 HEAD\r\n1 CHAR UTF-8\r\n0 @I1@ INDI\r\n1 NAME X\r\n0 TRLR\r\n", true,
+       "line 4 of the copy"},
+      {"the CHAR line inserted among the records", noChar,
+       "0 HEAD\r\n1 SOUR X\r\n0 @I1@ INDI\r\n1 CHAR UTF-8\r\n1 NAME Ann\r\n\r\n0 TRLR\r\n", true, "no CHAR line"},
+      {"the note among the records", ansi,
+       "0 HEAD\r\n1 CHAR UTF-8\r\n0 @I1@ INDI\r\n" + note + "\r\n1 NAME \xE2\x82\xAC A\xC2\x81" "B\r\n0 TRLR\r\n", true,
+       "lines where"},
+      {"the whole file read as ISO 8859-1", ansi, "0 HEAD\r\n1 CHAR UTF-8\r\n0 @I1@ INDI\r\n1 NAME \xC2\x80 A\xC2\x81" "B\r\n0 TRLR\r\n",
+       true, "line 4 of the copy"},
+      {"an undecodable byte kept as U+FFFD", ansi,
+       "0 HEAD\r\n1 CHAR UTF-8\r\n0 @I1@ INDI\r\n1 NAME \xE2\x82\xAC A\xEF\xBF\xBD" "B\r\n0 TRLR\r\n", true, "U+FFFD"},
+      {"an undecodable byte read under Skip", ansi, sound, false, "under Skip"},
+      {"other line ends", ansi, "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME \xE2\x82\xAC A\xC2\x81" "B\n0 TRLR\n", true,
+       "line end other"},
+      {"the last line end dropped", ansi, sound.substr(0, sound.size() - 2), true, "last line end"},
+      {"a blank line dropped", noChar, "0 HEAD\r\n1 CHAR UTF-8\r\n1 SOUR X\r\n0 @I1@ INDI\r\n1 NAME Ann\r\n0 TRLR\r\n", true,
+       "line ends where"},
+      {"a byte-order mark added", ansi, "\xEF\xBB\xBF" + sound, true, "mark is added"},
+      {"a byte-order mark lost", bom, bom.substr(3), true, "mark is lost"},
+  };
+  for (const Case& c : cases) {
+    const std::string fault = test::ConversionCopyFault(c.source, c.copy, c.latin1);
+    if (c.fault.empty()) {
+      EXPECT_EQ(fault, "") << c.what;
+    } else {
+      EXPECT_NE(fault.find(c.fault), std::string::npos) << c.what << ": " << fault;
     }
   }
 }
