@@ -403,6 +403,26 @@ QLineEdit* OpenEditor(RecordTableView* table) {
 }
 }  // namespace
 
+// A main window destroyed with a cell editor open keeps the typed text: the editor commits it
+// while the window's document handlers still live.
+TEST_F(MainWindowTest, DestroyedWithAnOpenCellEditorKeepsTheEdit) {
+  Load(kFixture);
+  RecordTableView* table = window_->recordTable();
+  table->selectRow(table->recordModel()->index(2, 0));  // 0 @F1@ FAM, line 10
+  Key(table, Qt::Key_F2);
+  QLineEdit* editor = OpenEditor(table);
+  ASSERT_NE(editor, nullptr);
+  editor->setText("0 @F9@ FAM");
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  editor->setFocus();
+  ASSERT_TRUE(editor->hasFocus());
+  delete window_;
+  window_ = nullptr;
+  EXPECT_EQ(CurrentDocument().lines()[10], "0 @F9@ FAM");
+  EXPECT_TRUE(CurrentDocument().changed());
+}
+
 // Return ends an edit and does nothing else (no find-next with the stored term, no second editor);
 // Escape drops the edit; F2 and a double-click start one, a plain click only selects.
 TEST_F(MainWindowTest, LineEditorStartsAndEndsAsInOtherPrograms) {
