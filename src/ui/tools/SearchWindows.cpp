@@ -401,8 +401,9 @@ void SearchWindow::writeReplacements(tools::ReplaceResult& plan) {
   Document& document = CurrentDocument();
   const std::size_t changed = plan.changedLines;
   if (changed > 0) {
-    // Analyses, the person index and the person windows read the lines without locks:
-    // they end before the first line is written.
+    // The analysis run and the person index read snapshots of the old lines, so what they would
+    // still find no longer fits: they are told to stop (the run's end arrives later, by signal).
+    // The person windows show the old lines and close.
     stopDocumentWork();
     closePersonWindows();
     tools::WriteReplacements(document.mutableLines(), plan);
