@@ -624,7 +624,7 @@ std::string ManyPersons(int count) {
   for (int k = 1; k <= count; ++k) text += "0 @I" + std::to_string(k) + "@ INDI\n1 NAME A /B/\n";
   return text + "0 TRLR\n";
 }
-void WhenModalShows(std::function<void(QWidget*)> answer);
+using test::WhenModalShows;
 }  // namespace
 
 // The record table's rebuild runs on a worker: Escape asks text 603 and stops it, and its end
@@ -661,18 +661,6 @@ TEST_F(MainWindowTest, StoppingALoadThatFinishedMeanwhileKeepsThePreviousDocumen
 }
 
 namespace {
-// Runs `answer` on the next modal window as soon as it shows (looking every 20 ms).
-void WhenModalShows(std::function<void(QWidget*)> answer) {
-  QTimer::singleShot(20, test::TestScope(), [answer] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal) {
-      WhenModalShows(answer);
-      return;
-    }
-    answer(modal);
-  });
-}
-
 // A dropped file, and the events that carry the drop's load.
 void DropOn(QWidget* window, const QString& path) {
   test::DropFile(window, path);
