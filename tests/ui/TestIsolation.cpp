@@ -105,9 +105,17 @@ void ForgetTheTest() {
   QTestPrivate::qtestMouseButtons = Qt::NoButton;
 }
 
-// A modal window or popup that stays open this long was left by a test that waits for nothing to
-// answer it; a real one is answered within a few seconds even on a loaded machine.
-constexpr qint64 kModalLeftOpenMs = 30000;
+// A modal window or popup that stays open this long (30 s) was left by a test that waits for
+// nothing to answer it; a real one is answered within a few seconds even on a loaded machine.
+// VNT_TEST_MODAL_SECONDS shortens it for the test of the fail-safe itself.
+qint64 modalLeftOpenMs() {
+  static const qint64 ms = [] {
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("VNT_TEST_MODAL_SECONDS", &ok);
+    return ok && seconds > 0 ? seconds * 1000LL : 30000LL;
+  }();
+  return ms;
+}
 
 // Looks every second at the modal window or popup on top; the same one open for 30 s is closed
 // and fails the running test, which would otherwise wait for ever.
@@ -128,8 +136,8 @@ class ModalFailSafe : public QObject {
       since_.start();
       return;
     }
-    if (!top || since_.elapsed() < kModalLeftOpenMs) return;
-    ADD_FAILURE() << "a modal window was left open for " << kModalLeftOpenMs / 1000 << " s and is closed: "
+    if (!top || since_.elapsed() < modalLeftOpenMs()) return;
+    ADD_FAILURE() << "a modal window was left open for " << modalLeftOpenMs() / 1000 << " s and is closed: "
                   << top->metaObject()->className() << " \"" << top->objectName().toStdString() << "\" titled \""
                   << top->windowTitle().toStdString() << "\"";
     open_ = nullptr;

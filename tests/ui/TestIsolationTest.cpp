@@ -1,6 +1,6 @@
 // The window tests' clean-up and watch, tried on small inner tests run in a process of their own:
 // a failure reported while a test's windows close fails that test, and a modal window that nobody
-// answers is closed and fails the test that left it.
+// answers is closed and fails the test that left it (after 3 s here, 30 s in the real tests).
 #include <QApplication>
 #include <QMessageBox>
 #include <QProcess>
@@ -42,10 +42,12 @@ struct InnerRun {
 
 InnerRun RunInner(const QString& test) {
   QProcess inner;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("VNT_TEST_MODAL_SECONDS", "3");  // the fail-safe's 30 s, shortened
+  inner.setProcessEnvironment(environment);
   inner.setProcessChannelMode(QProcess::MergedChannels);
   inner.start(QCoreApplication::applicationFilePath(),
               {"--gtest_also_run_disabled_tests", "--gtest_filter=InnerTests." + test});
-  // Generous: the fail-safe alone waits 30 s.
   if (!inner.waitForFinished(300000)) {
     inner.kill();
     inner.waitForFinished();
@@ -70,7 +72,8 @@ TEST(TestIsolation, AModalWindowLeftOpenIsClosedAndFailsItsTest) {
   EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
   EXPECT_TRUE(run.output.contains("[  FAILED  ] InnerTests.DISABLED_LeavesAQuestionNobodyAnswers"))
       << run.output.toStdString();
-  EXPECT_TRUE(run.output.contains("a modal window was left open for 30 s")) << run.output.toStdString();
+  EXPECT_TRUE(run.output.contains("a modal window was left open for 3 s and is closed: QMessageBox"))
+      << run.output.toStdString();
 }
 
 }  // namespace
