@@ -100,7 +100,7 @@ constexpr const char* kHelp =
     "\n"
     "--language NAME gives the texts of a built-in language (Deutsch, English, Français, ...).\n"
     "Exit status: 0 done; 1 the file was not loaded, the run did not end or a copy was not written;\n"
-    "2 bad arguments.\n";
+    "2 bad arguments; 3 a failure was reported (printed as \"failure: <location>: <message>\").\n";
 
 bool wantsHelp(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)

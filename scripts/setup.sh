@@ -22,8 +22,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# VNT_CMAKE_ARGS: further configure options, e.g. "-DVNT_WERROR=ON" (scripts/test.sh) or
-# "-DVNT_SANITIZE=thread".
+# One configuration for every script, so that scripts/run.sh and scripts/test.sh share what the
+# other built: warnings are errors, as in CI. VNT_CMAKE_ARGS: further configure options, e.g.
+# "-DVNT_SANITIZE=thread" (or "-DVNT_WERROR=OFF" for a compiler that warns more).
+# CMAKE_BUILD_PARALLEL_LEVEL limits the build's parallel jobs.
 # shellcheck disable=SC2086
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" ${VNT_CMAKE_ARGS:-} >/dev/null
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" -DVNT_WERROR=ON ${VNT_CMAKE_ARGS:-} >/dev/null
 cmake --build "$BUILD_DIR" "${TARGETS[@]}"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <string_view>
 
 #include "TestServices.h"
@@ -18,13 +19,45 @@ std::vector<ReportedFailure> takeUnexpected() {
   return std::exchange(unexpected, {});
 }
 
+std::function<void()>& testCleanUp() {
+  static std::function<void()> cleanUp;
+  return cleanUp;
+}
+
+std::string fullName(const ::testing::TestInfo& test) {
+  return std::string(test.test_suite_name()) + "." + test.name();
+}
+
 class FailureListener : public ::testing::EmptyTestEventListener {
-  void OnTestStart(const ::testing::TestInfo&) override { takeUnexpected(); }
-  // Runs after the test's TearDown and before the result is printed, so the failure counts.
+  // Failures reported between two tests: the earlier test's work ended late. The current test
+  // fails with them, naming the test that left them.
+  void OnTestStart(const ::testing::TestInfo& test) override {
+    for (const ReportedFailure& failure : takeUnexpected())
+      ADD_FAILURE() << "a failure was reported after the end of " << previous_ << ": " << failure;
+    previous_ = fullName(test);
+  }
+  // Runs after the test's TearDown and before the result is printed, so the failure counts. The
+  // clean-up comes first: what the closing steps report belongs to this test.
   void OnTestEnd(const ::testing::TestInfo&) override {
+    if (const std::function<void()>& cleanUp = testCleanUp()) {
+      try {
+        cleanUp();
+      } catch (const std::exception& error) {
+        ADD_FAILURE() << "the clean-up after the test threw: " << error.what();
+      } catch (...) {
+        ADD_FAILURE() << "the clean-up after the test threw";
+      }
+    }
     for (const ReportedFailure& failure : takeUnexpected())
       ADD_FAILURE() << "a failure was reported to the error handler: " << failure;
   }
+  // After the last test: what came since its end fails the run.
+  void OnTestIterationEnd(const ::testing::UnitTest&, int) override {
+    for (const ReportedFailure& failure : takeUnexpected())
+      ADD_FAILURE() << "a failure was reported after the end of " << previous_ << ": " << failure;
+  }
+
+  std::string previous_ = "the start of the program";
 };
 
 }  // namespace
@@ -59,6 +92,13 @@ void RecordReportedFailure(std::string_view location, std::string_view message) 
   std::lock_guard own(collector->mutex_);
   collector->seen_.push_back(std::move(failure));
   collector->locations_.emplace_back(location);
+}
+
+void SetTestCleanUp(std::function<void()> cleanUp) { testCleanUp() = std::move(cleanUp); }
+
+void ExpectReportedLocations(const FailureCollector& collector, const std::vector<std::string>& expected) {
+  const std::vector<std::string> seen = collector.locations();
+  EXPECT_EQ(seen, expected) << "the failures reported: " << ::testing::PrintToString(collector.seen());
 }
 
 void WatchReportedFailures() {

@@ -2,6 +2,7 @@
 // Every test program watches the error handler: a failure handed to it during a test fails that
 // test, whether or not the handler would have shown it. A test that provokes failures collects
 // them with a FailureCollector and judges them itself.
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -39,6 +40,15 @@ void RecordReportedFailure(std::string_view location, std::string_view message);
 
 // Installs the watch: the services' failureReported, and a listener that fails a test for every
 // failure reported during it that no collector took. Called once by the test programs' main.
+// What comes between two tests (a late end of a run) fails the next test, naming the one before.
 void WatchReportedFailures();
+
+// The clean-up the watch runs at the end of every test, before it looks at what was reported, so
+// that failures of the closing steps count for the test that left them (the window tests' clean-up).
+void SetTestCleanUp(std::function<void()> cleanUp);
+
+// Fails the running test unless `collector` saw exactly the failure locations `expected`, in
+// this order; a collector's test says so with this instead of taking every failure blindly.
+void ExpectReportedLocations(const FailureCollector& collector, const std::vector<std::string>& expected);
 
 }  // namespace vnt::test

@@ -212,6 +212,7 @@ constexpr Structure kThrowing{.name = "Throwing", .rows = kThrowingRows};
 using KernelFailure = vnt::testing::ErrorFixture;
 
 TEST_F(KernelFailure, CaughtOnceReportedWithTheCheckNameAndTheCallerMovesOn) {
+  provokes({"GEDCOMStrukturen/Throwing"});
   CheckRun run({"1 SOUR", "2 NOTE", "2 NOTE"});
   EXPECT_EQ(RunStructure(run.ctx(), kThrowing, 1, 0, "A"), 0);  // its own line, never before it
   EXPECT_EQ(run.findings(), Texts{"E 2 QUAY nur einmal in der SOURCE_DESCRIPTION zulässig."});

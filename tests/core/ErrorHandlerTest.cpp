@@ -93,6 +93,7 @@ TEST_F(ErrorHandlerTest, NamesAndFailureLabelsOfEachKind) {
 
 // The user sees nothing, but the services' watch is told of every failure all the same.
 TEST_F(ErrorHandlerTest, DropsEverythingWhileTheMainWindowIsClosedOrTheBuildWasStopped) {
+  provokes({"Window1/Oeffnen"});
   for (auto [open, quitting] : {std::pair{false, false}, std::pair{true, true}}) {
     Window1Open = open;
     WillQuit = quitting;
@@ -120,6 +121,7 @@ TEST_F(ErrorHandlerTest, EveryHandlingTellsTheWatchFirstAndAWatchThatThrowsChang
 }
 
 TEST_F(ErrorHandlerTest, LogsReportsAndQueuesOneFailure) {
+  provokes({"Window1/Oeffnen"});
   ticks = 90;
   Fail(ThrowNil, "Window1/Oeffnen");
 
@@ -148,6 +150,7 @@ TEST_F(ErrorHandlerTest, LocationDetailsOnFurtherLinesFollowTheMarkedFirstLine) 
 
 // Each row: failures at given ticks, and which of them are reported.
 TEST_F(ErrorHandlerTest, RepeatRule) {
+  provokes({"A", "B", "Window1/Oeffnen", "window1/OEFFNEN"});
   struct Call {
     const char* location;
     std::int64_t at;
@@ -176,6 +179,7 @@ TEST_F(ErrorHandlerTest, RepeatRule) {
 }
 
 TEST_F(ErrorHandlerTest, SevenDifferentFailuresAreAllReportedAndTheLastSixRemembered) {
+  provokes({"W/1", "W/2", "W/3", "W/4", "W/5", "W/6", "W/7"});
   for (int i = 1; i <= 7; ++i) {
     ticks = i;
     Fail(ThrowNil, "W/" + std::to_string(i));
@@ -189,6 +193,7 @@ TEST_F(ErrorHandlerTest, SevenDifferentFailuresAreAllReportedAndTheLastSixRememb
 }
 
 TEST_F(ErrorHandlerTest, FailureOfTheHandlerReportsItsStepMailsAndQuitsWithAnErrorCode) {
+  provokes({"Window1/Oeffnen"});
   clipboardThrows = true;  // the clipboard fails while the report is put there (step 6)
   Fail(ThrowNil, "Window1/Oeffnen");
 
@@ -208,6 +213,7 @@ TEST_F(ErrorHandlerTest, FailureOfTheHandlerReportsItsStepMailsAndQuitsWithAnErr
 }
 
 TEST_F(ErrorHandlerTest, FailureAtTheFirstStepWithAShortTextTableStillReports) {
+  provokes({"Window1/Oeffnen"});
   EditLanguageStrings().resize(100);  // text 518 is missing: step 0 fails, and so would text 522
   Fail(ThrowNil, "Window1/Oeffnen");
   ASSERT_EQ(FehlerHinweis().size(), 1u);
@@ -217,6 +223,7 @@ TEST_F(ErrorHandlerTest, FailureAtTheFirstStepWithAShortTextTableStillReports) {
 }
 
 TEST_F(ErrorHandlerTest, ARunLogFileThatCannotBeWrittenIsReportedOnceAndDoesNotNest) {
+  provokes({"Window1/Oeffnen", "VariablenUndMethoden/Fehlerprotokoll"});
   // A folder in the file's place: every write of the run-log file fails.
   ASSERT_TRUE(QDir().mkpath(QString::fromStdString(logFile())));
   ticks = 10;
@@ -236,6 +243,7 @@ TEST_F(ErrorHandlerTest, ARunLogFileThatCannotBeWrittenIsReportedOnceAndDoesNotN
 }
 
 TEST_F(ErrorHandlerTest, HandlingsFromSeveralThreadsDoNotInterleave) {
+  provokes({"Thread/0", "Thread/1", "Thread/2", "Thread/3", "Thread/4", "Thread/5", "Thread/6", "Thread/7"});
   constexpr int kThreads = 8;
   std::vector<std::thread> threads;
   for (int i = 0; i < kThreads; ++i)

@@ -2,11 +2,14 @@
 // A fixture for the tests of the exception handler, run log, notices and findings: German texts,
 // the main window marked open, a tick counter the test sets, the run-log file in a temporary
 // folder and window hooks that record what they are asked to do. Everything is put back after.
-// The failures these tests hand the handler are theirs: they are collected, not charged to the test.
+// The failures these tests hand the handler are theirs: they are collected, and each test names
+// the locations it provokes (`provokes`); a failure reported anywhere else fails it.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 #include <cstdint>
+#include <initializer_list>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,6 +59,9 @@ class ErrorFixture : public ::testing::Test {
   }
 
   void TearDown() override {
+    for (const std::string& location : reported.locations())
+      EXPECT_TRUE(provoked_.contains(location)) << "a failure was reported at a location the test does not provoke: "
+                                                << location;
     installServices(std::move(savedServices_));
     SetRunLogFolder({});
     Window1Open = false;
@@ -66,6 +72,9 @@ class ErrorFixture : public ::testing::Test {
     FehlerprotokollAktuelleMethode().clear();
     EditLanguageStrings() = savedTexts_;
   }
+
+  // The locations at which this test hands failures to the handler on purpose.
+  void provokes(std::initializer_list<std::string> locations) { provoked_.insert(locations); }
 
   std::string folder() const { return folder_.path().toStdString(); }
   std::string logFile() const { return folder() + "/" + kRunLogFileName; }
@@ -82,6 +91,7 @@ class ErrorFixture : public ::testing::Test {
   test::FailureCollector reported;
 
  private:
+  std::set<std::string> provoked_;
   TextList savedTexts_;
   Services savedServices_;
   QTemporaryDir folder_;

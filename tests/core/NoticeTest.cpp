@@ -41,6 +41,7 @@ TEST_F(NoticeTest, DrainShowsEveryQueuedTextOnceInOrder) {
 }
 
 TEST_F(NoticeTest, AFailingNoticeBoxGoesToTheHandler) {
+  provokes({"VariablenUndMethoden/Hinweis"});
   test::ChangeServices([](Services& changed) {
     changed.showNotice = [](const std::string&, const std::string&) { throw std::runtime_error("no box"); };
   });

@@ -24,7 +24,7 @@ namespace {
 
 // Every test starts with the German texts, a run log in its own folder, an empty error handler
 // and the main window counted as open, and leaves them as it found them. The failures the tests
-// provoke are collected, not charged to them.
+// provoke are collected and checked against the locations each test names.
 class Guard : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -35,10 +35,14 @@ class Guard : public ::testing::Test {
     Window1Open = true;
   }
   void TearDown() override {
+    test::ExpectReportedLocations(provoked_, expected);
     Window1Open = false;
     ResetErrorHandlerState();
     FehlerHinweis().clear();
   }
+
+  // The locations of the failures the test provokes, in order.
+  std::vector<std::string> expected;
 
  private:
   QTemporaryDir folder_;
@@ -51,6 +55,7 @@ TEST_F(Guard, ReportsEveryExceptionWithItsLocation) {
     void (*body)();
     const char* name;
   };
+  expected = {"Window1/Oeffnen", "Window1/Sichern", "ListBox1/CellAction", "Window1/TasteWeiter"};
   const Case cases[] = {
       {"Window1/Oeffnen", [] { throw std::out_of_range("x"); }, "OutOfBoundsException"},
       {"Window1/Sichern", [] { throw 7; }, "unkown error"},  // not a std::exception
@@ -70,6 +75,7 @@ TEST_F(Guard, ReportsEveryExceptionWithItsLocation) {
 // A click on a button whose handler throws: the failure reaches the error handler under the
 // handler's location, the click returns normally, and the button keeps working.
 TEST_F(Guard, ConnectedHandlerThatThrowsIsReportedAndStaysInside) {
+  expected = {"Window1/PushButton1/Action"};
   QPushButton button("Go");
   button.resize(80, 30);
   button.show();
@@ -90,6 +96,7 @@ TEST_F(Guard, ConnectedHandlerThatThrowsIsReportedAndStaysInside) {
 // A canvas whose window handler throws reports it under the canvas's location and the event's
 // name, and takes the next event as usual.
 TEST_F(Guard, CanvasHandlerThatThrowsIsReportedAndStaysInside) {
+  expected = {"Personenliste/Canvas2/MouseUp"};
   Canvas canvas(nullptr, "Personenliste/Canvas2");
   canvas.resize(100, 100);
   canvas.show();
@@ -110,6 +117,7 @@ TEST_F(Guard, CanvasHandlerThatThrowsIsReportedAndStaysInside) {
 // A menu command that throws is reported under the menu item's name and the next choice of
 // the item runs the command again.
 TEST_F(Guard, MenuCommandThatThrowsIsReportedUnderItsItem) {
+  expected = {"App/MenuHandlers/BearbeitenSuchen"};
   int runs = 0;
   addMenuHandler("BearbeitenSuchen", [&]() -> bool {
     if (++runs == 1) throw std::out_of_range("first run fails");
@@ -128,6 +136,7 @@ TEST_F(Guard, MenuCommandThatThrowsIsReportedUnderItsItem) {
 // A location that names the state it failed in is written after the failure; a failure while
 // writing it keeps what was written so far.
 TEST_F(Guard, LocationWrittenAfterTheFailure) {
+  expected = {"Window1/Walk; step 1", "Window1/Walk; step 2"};
   int step = 0;
   const auto where = [&](std::string& location) {
     location = "Window1/Walk; step " + std::to_string(step);

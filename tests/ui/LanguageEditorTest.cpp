@@ -293,12 +293,14 @@ TEST_F(LanguageEditorTest, TheLoadButtonTakesAFlagFromAJpgFileOnly) {
   const auto choose = [&](const QString& name) {
     const QString path = folder.filePath(name);
     ASSERT_TRUE(picture.save(path, "PNG"));  // read by its content, whatever the name says
-    QTimer::singleShot(100, [path] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (auto* typed = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr) {
-        QTest::keyClicks(typed, path);
-        QTest::keyClick(typed, Qt::Key_Return);
-      }
+    // The dialog is answered when it shows, with the whole path in its name field: typed key by
+    // key, the field's completer could take the keys while the folder is still being read, and
+    // selectFile() leaves the field alone for a name the type filter hides.
+    test::WhenModalShows([path](QWidget* modal) {
+      auto* name = modal->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(name, nullptr) << modal->metaObject()->className();
+      name->setText(path);
+      static_cast<QDialog*>(modal)->accept();  // the dialog takes the named file as its answer
     });
     QTest::mouseClick(load, Qt::LeftButton);
   };

@@ -416,6 +416,26 @@ QLineEdit* OpenEditor(RecordTableView* table) {
 }
 }  // namespace
 
+// A main window destroyed with a cell editor open keeps the typed text: the editor commits it
+// while the window's document handlers still live.
+TEST_F(MainWindowTest, DestroyedWithAnOpenCellEditorKeepsTheEdit) {
+  Load(kFixture);
+  RecordTableView* table = window_->recordTable();
+  table->selectRow(table->recordModel()->index(2, 0));  // 0 @F1@ FAM, line 10
+  Key(table, Qt::Key_F2);
+  QLineEdit* editor = OpenEditor(table);
+  ASSERT_NE(editor, nullptr);
+  editor->setText("0 @F9@ FAM");
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  editor->setFocus();
+  ASSERT_TRUE(editor->hasFocus());
+  delete window_;
+  window_ = nullptr;
+  EXPECT_EQ(CurrentDocument().lines()[10], "0 @F9@ FAM");
+  EXPECT_TRUE(CurrentDocument().changed());
+}
+
 // Return ends an edit and does nothing else (no find-next with the stored term, no second editor);
 // Escape drops the edit; F2 and a double-click start one, a plain click only selects.
 TEST_F(MainWindowTest, LineEditorStartsAndEndsAsInOtherPrograms) {
@@ -617,7 +637,7 @@ std::string ManyPersons(int count) {
   for (int k = 1; k <= count; ++k) text += "0 @I" + std::to_string(k) + "@ INDI\n1 NAME A /B/\n";
   return text + "0 TRLR\n";
 }
-void WhenModalShows(std::function<void(QWidget*)> answer);
+using test::WhenModalShows;
 }  // namespace
 
 // The record table's rebuild runs on a worker: Escape asks text 603 and stops it, and its end
@@ -654,18 +674,6 @@ TEST_F(MainWindowTest, StoppingALoadThatFinishedMeanwhileKeepsThePreviousDocumen
 }
 
 namespace {
-// Runs `answer` on the next modal window as soon as it shows (looking every 20 ms).
-void WhenModalShows(std::function<void(QWidget*)> answer) {
-  QTimer::singleShot(20, test::TestScope(), [answer] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal) {
-      WhenModalShows(answer);
-      return;
-    }
-    answer(modal);
-  });
-}
-
 // A dropped file, and the events that carry the drop's load.
 void DropOn(QWidget* window, const QString& path) {
   test::DropFile(window, path);

@@ -52,9 +52,7 @@ class PersonWindowsTest : public ::testing::Test {
     ASSERT_EQ(CurrentDocument().loadBytes(text, "family.ged").outcome, LoadOutcome::Loaded);
   }
   static bool WaitForIndex(PersonListWindow* list) {
-    QElapsedTimer timer;
-    timer.start();
-    while (list->building() && timer.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    test::RunEventsUntil([list] { return !list->building(); });
     QApplication::processEvents();
     return !list->building();
   }

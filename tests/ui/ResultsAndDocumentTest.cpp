@@ -77,10 +77,7 @@ class ResultsAndDocumentTest : public ::testing::Test {
     ResultsWindow* window = SingleWindow<ResultsWindow>::ifOpen();
     EXPECT_NE(window, nullptr);
     if (!window) return nullptr;
-    QElapsedTimer clock;
-    clock.start();
-    while (window->running() && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_FALSE(window->running());
+    EXPECT_TRUE(test::RunEventsUntil([window] { return !window->running(); }));
     return window;
   }
   // The error row that names `lineNumber`, or -1.

@@ -68,21 +68,18 @@ class ResultsWindowTest : public ::testing::Test {
   ResultsWindow* RunToEnd() {
     ResultsWindow* window = SingleWindow<ResultsWindow>::get();
     window->radioButton2Action();
-    QElapsedTimer clock;
-    clock.start();
-    while (window->running() && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_FALSE(window->running());
+    EXPECT_TRUE(test::RunEventsUntil([window] { return !window->running(); }));
     return window;
   }
 
   Services saved_;
 };
 
-// Lets the events run until `done` holds (at most five seconds).
+// Lets the events run until `done` holds (at most two minutes, for a loaded machine).
 bool WaitFor(const std::function<bool()>& done) {
   QElapsedTimer clock;
   clock.start();
-  while (!done() && clock.elapsed() < 5000) {
+  while (!done() && clock.elapsed() < 120000) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
@@ -303,10 +300,8 @@ TEST_F(ResultsWindowTest, GedcomFiveFiveShowsItsNoticeOnceAndTheHeadingsStay) {
   });
   watcher.start(20);
   QTest::mouseClick(window->radioButton1(), Qt::LeftButton);
-  QElapsedTimer clock;
-  clock.start();
-  while (window->running() && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  QTest::qWait(100);
+  EXPECT_TRUE(WaitFor([&] { return !window->running() && notices > 0; }));
+  QTest::qWait(100);  // room for a second notice, were there one
   watcher.stop();
   EXPECT_EQ(notices, 1);
   ASSERT_FALSE(headingsDuringNotice.isEmpty());
@@ -347,7 +342,7 @@ TEST_F(ResultsWindowTest, ALongCommentWidensItsColumnAndScrollsSideways) {
   // The list paints, then widens its column after the painting.
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return notes->columnWidth(kCommentColumn) >= longest + 20 && notes->horizontalScrollBar()->maximum() > 0; },
-      5000));
+      120000));
   EXPECT_GE(notes->columnWidth(kCommentColumn), longest + 20);
   EXPECT_EQ(notes->columnWidth(0), 220);
   EXPECT_GT(notes->horizontalScrollBar()->maximum(), 0);

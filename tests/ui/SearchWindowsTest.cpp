@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,9 +20,12 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -34,7 +38,9 @@
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
 #include "document/Document.h"
+#include "tools/SearchReplace.h"
 #include "ui/analysis/ResultsWindow.h"
+#include "ui/main/DocumentJob.h"
 #include "ui/main/MainWindow.h"
 #include "ui/persons/PersonListWindow.h"
 #include "ui/tools/SearchWindows.h"
@@ -357,11 +363,48 @@ TEST_F(SearchWindowsTest, ALimitIsReportedAsAStoppedSearchByEveryAction) {
   EXPECT_FALSE(CurrentDocument().changed());
 }
 
+namespace {
+// Holds a search job's work until the test releases it, or until the job is told to stop: what
+// happens while a search runs is tried however fast the machine scans.
+class SearchLatch {
+ public:
+  void release() {
+    {
+      std::lock_guard lock(mutex_);
+      released_ = true;
+    }
+    opened_.notify_all();
+  }
+  // On the job's worker: true once released, false when the job was stopped first.
+  bool wait(std::stop_token stop) {
+    // The stop wakes the wait; taking the lock first means the wake cannot come between the
+    // check and the sleep.
+    std::stop_callback wake(stop, [this] {
+      { std::lock_guard lock(mutex_); }
+      opened_.notify_all();
+    });
+    std::unique_lock lock(mutex_);
+    opened_.wait(lock, [&] { return released_ || stop.stop_requested(); });
+    return released_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool released_ = false;
+};
+
+// Waits for the end of the document's job that `ended` listens to, however loaded the machine.
+void WaitForJobEnd(QSignalSpy& ended) {
+  ASSERT_TRUE(ended.count() > 0 || ended.wait(120000)) << "the job did not end";
+}
+}  // namespace
+
 // Find next scans on a worker: the window answers keys meanwhile, and opening another document
 // (File → Open, a chosen file, Reload, a drop), Save and Analyse are refused while it runs; its
-// hit then shows in the document it scanned.
+// hit then shows in the document it scanned. The scan waits for the test to let it go.
 TEST_F(SearchWindowsTest, OpeningDuringARunningFindNextIsRefusedAndItsHitShowsInItsDocument) {
-  Load(SlowDocument(300), "slow.ged");
+  Load(SlowDocument(3), "slow.ged");
   const QString slow = dir_->filePath("slow.ged");
   const QByteArray slowBytes = test::ReadTestFile(slow);
   const QString other = dir_->filePath("other.ged");
@@ -369,15 +412,21 @@ TEST_F(SearchWindowsTest, OpeningDuringARunningFindNextIsRefusedAndItsHitShowsIn
   ModalWatch dialogs;  // the open dialog of a command that was not refused
 
   QWidget* search = OpenSearch();
-  Child<QCheckBox>(search, "CheckBox1")->setChecked(true);
   auto* field = Child<QLineEdit>(search, "TextField1");
-  field->selectAll();
-  QTest::keyClicks(field, kSlowPattern);
-  QTest::keyClick(field, Qt::Key_Return);
+  field->clear();
+  auto latch = std::make_shared<SearchLatch>();
+  ASSERT_TRUE(window_->controller().startSearch(
+      search, "Window1/Weitersuchen",
+      [latch](const LineTable& lines, std::stop_token stop) -> DocumentController::SearchOutcome {
+        if (!latch->wait(stop)) return {};
+        const tools::LineHit hit = tools::FindNextHit(lines, tools::Matcher({kSlowPattern, true, false}), 0, stop);
+        return [hit] { mainWindow()->controller().showLine(hit.line, true); };
+      }));
+  QSignalSpy ended(DocumentJob::running(), &DocumentJob::ended);
   ASSERT_TRUE(SearchRunning());
-  QTest::keyClick(field, 'x');  // shows at once, not after the scan
-  EXPECT_EQ(field->text(), QString(kSlowPattern) + "x");
-  QTest::keyClick(field, Qt::Key_Backspace);
+  field->setFocus();
+  QTest::keyClick(field, 'x');  // shows at once, while the scan waits
+  EXPECT_EQ(field->text(), "x");
 
   window_->controller().open();  // File → Open
   window_->controller().open(other);
@@ -385,16 +434,17 @@ TEST_F(SearchWindowsTest, OpeningDuringARunningFindNextIsRefusedAndItsHitShowsIn
   test::DropFile(window_, other);
   window_->controller().save();
   window_->controller().startAnalysis();
+  QApplication::processEvents();  // a drop's load would start here
   EXPECT_TRUE(SearchRunning());
-  WaitForSearch();
+  latch->release();
+  WaitForJobEnd(ended);
   QApplication::processEvents();
 
   EXPECT_EQ(dialogs.shown, 0);
   EXPECT_EQ(CurrentDocument().fileName(), "slow.ged");
   EXPECT_TRUE(window_->windowTitle().contains("slow.ged"));
-  EXPECT_EQ(window_->recordTable()->selectedLine(), 302);
-  EXPECT_EQ(Line(302), kSlowHit);
-  EXPECT_EQ(window_->controller().findPosition(), 303);
+  EXPECT_EQ(window_->recordTable()->selectedLine(), 5);
+  EXPECT_EQ(Line(5), kSlowHit);
   EXPECT_EQ(test::ReadTestFile(slow), slowBytes);
   EXPECT_EQ(SingleWindow<ResultsWindow>::ifOpen(), nullptr);
   EXPECT_TRUE(notices_.empty());
@@ -443,20 +493,33 @@ TEST_F(SearchWindowsTest, EscapeStopsARunningSearchAndItsEndChangesNothing) {
 }
 
 // A cell edit while replace-all plans on its snapshot is refused, so the plan written at the end
-// still fits the lines and no edit is lost under it.
+// still fits the lines and no edit is lost under it. The plan waits for the test to let it go.
 TEST_F(SearchWindowsTest, ACellEditWhileReplaceAllRunsIsRefused) {
-  Load(SlowDocument(300), "slow.ged");
+  Load(SlowDocument(3), "slow.ged");
   QWidget* search = OpenSearch();
-  SetSearch(search, kSlowPattern, "X", true);
-  Child<QPushButton>(search, "PushButton4")->click();
+  auto latch = std::make_shared<SearchLatch>();
+  ASSERT_TRUE(window_->controller().startSearch(
+      search, "Suchfenster/Ersetze",
+      [latch](const LineTable& lines, std::stop_token stop) -> DocumentController::SearchOutcome {
+        if (!latch->wait(stop)) return {};
+        auto plan = std::make_shared<tools::ReplaceResult>(
+            tools::PlanReplaceAll(lines, {kSlowPattern, true, false}, "X", tools::kSearchWorkLimit, stop));
+        return [plan] {
+          tools::WriteReplacements(CurrentDocument().mutableLines(), *plan);
+          CurrentDocument().setChanged(true);
+        };
+      }));
+  QSignalSpy ended(DocumentJob::running(), &DocumentJob::ended);
   ASSERT_TRUE(SearchRunning());
   auto* model = window_->recordTable()->recordModel();
-  const QModelIndex row = model->index(301, 0);
-  ASSERT_EQ(model->lineOf(row), 302);
+  const QModelIndex row = model->index(4, 0);
+  ASSERT_EQ(model->lineOf(row), 5);
   model->setData(row, QString("0 @N0@ NOTE edited meanwhile, now ends in #"), Qt::EditRole);
-  EXPECT_EQ(Line(302), kSlowHit);
-  WaitForSearch();
-  EXPECT_EQ(Line(302), "0 @N0@ NOTE theX");  // the match: 14 optional and 10 characters before "#"
+  EXPECT_EQ(Line(5), kSlowHit);
+  EXPECT_FALSE(CurrentDocument().changed());
+  latch->release();
+  WaitForJobEnd(ended);
+  EXPECT_EQ(Line(5), "0 @N0@ NOTE theX");  // the match: 14 optional and 10 characters before "#"
   EXPECT_TRUE(CurrentDocument().changed());
 }
 

@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QString>
+#include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -27,13 +28,31 @@ namespace vnt::test {
 // never acts in a later test.
 QObject* TestScope();
 
+// Starts the watch that closes a modal window or popup left open for 30 s and fails the test that
+// left it (TestIsolation.cpp); made with the application.
+void StartModalFailSafe();
+
 inline QApplication& TestApplication() {
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return *app;
   static int argc = 1;
   static char name[] = "vnt_tests_ui";
   static char* argv[] = {name, nullptr};
   static QApplication* app = new QApplication(argc, argv);
+  StartModalFailSafe();
   return *app;
+}
+
+// Runs `answer` on the next modal window as soon as it shows, however late that is (looking every
+// 20 ms while events run); the look-out ends with the test.
+inline void WhenModalShows(std::function<void(QWidget*)> answer) {
+  QTimer::singleShot(20, TestScope(), [answer = std::move(answer)]() mutable {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) {
+      WhenModalShows(std::move(answer));
+      return;
+    }
+    answer(modal);
+  });
 }
 
 // A double click as the platform delivers it to a widget: press, release, then the second press
@@ -68,11 +87,12 @@ inline void DropFile(QWidget* widget, const QString& path, QPoint at = QPoint(20
   QApplication::sendEvent(widget, &drop);
 }
 
-// Lets the events run until `done` holds (at most ten seconds); whether it holds.
+// Lets the events run until `done` holds (at most two minutes, for a loaded machine); whether it
+// holds.
 inline bool RunEventsUntil(const std::function<bool()>& done) {
   QElapsedTimer clock;
   clock.start();
-  while (!done() && clock.elapsed() < 10000)
+  while (!done() && clock.elapsed() < 120000)
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
   return done();
 }

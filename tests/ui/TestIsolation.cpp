@@ -1,14 +1,22 @@
 // After every window test, what it left in the program goes, so that no test sees what an earlier
-// one did: its pending timers, every window (the main window, the tool windows, boxes, the menu bar
-// with the handlers a test gave it), the open flags, the document, the language it loaded, and keys
-// or mouse buttons that a window closed before they were released.
+// one did: its pending timers, the job on the document (stopped, and its end waited for), every
+// window (the main window, the tool windows, boxes, the menu bar with the handlers a test gave it),
+// the open flags, the document, the language it loaded, and keys or mouse buttons that a window
+// closed before they were released. The failure watch runs this clean-up before it looks at what
+// the test reported, so what the closing steps report fails the test that left them.
+// While a window test runs, a modal window or popup left open for 30 s is closed and fails the test.
 #include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "FailureWatch.h"
 #include "TestApplication.h"
 
 #include "core/FlagPicture.h"
@@ -16,6 +24,7 @@
 #include "core/WindowFlags.h"
 #include "document/Document.h"
 #include "ui/analysis/ResultsWindow.h"
+#include "ui/main/DocumentJob.h"
 #include "ui/persons/PersonListWindow.h"
 
 namespace QTestPrivate {
@@ -31,11 +40,35 @@ QPointer<QObject>& scope() {
   return object;
 }
 
+// How long the clean-up waits for a stopped job's end, however loaded the machine.
+constexpr int kJobEndDeadlineMs = 120000;
+
+// Stops the job that holds the document's gate and lets events run until its end has been
+// signalled: its end steps (and what they report) belong to the test that started it. The one
+// place that knows how a job is stopped and how its end is told.
+void EndTheRunningJob() {
+  QElapsedTimer clock;
+  clock.start();
+  while (ui::DocumentJob* job = ui::DocumentJob::running()) {
+    QEventLoop loop;
+    QObject::connect(job, &ui::DocumentJob::ended, &loop, &QEventLoop::quit);
+    job->requestStop();
+    const qint64 left = kJobEndDeadlineMs - clock.elapsed();
+    if (left <= 0) {
+      ADD_FAILURE() << "the job on the document did not end after the test";
+      return;
+    }
+    QTimer::singleShot(static_cast<int>(left), &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+}
+
 void ForgetTheTest() {
   if (!QCoreApplication::instance()) return;  // a test without windows
   delete scope();
 
   // The work on the document ends before the windows that own it go.
+  EndTheRunningJob();
   ui::stopResultsRun();
   ui::stopPersonIndex();
   std::vector<QPointer<QWidget>> windows;
@@ -63,16 +96,63 @@ void ForgetTheTest() {
   QTestPrivate::qtestMouseButtons = Qt::NoButton;
 }
 
-class WindowIsolation : public ::testing::EmptyTestEventListener {
-  void OnTestEnd(const ::testing::TestInfo&) override { ForgetTheTest(); }
+// A modal window or popup that stays open this long (30 s) was left by a test that waits for
+// nothing to answer it; a real one is answered within a few seconds even on a loaded machine.
+// VNT_TEST_MODAL_SECONDS shortens it for the test of the fail-safe itself.
+qint64 modalLeftOpenMs() {
+  static const qint64 ms = [] {
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("VNT_TEST_MODAL_SECONDS", &ok);
+    return ok && seconds > 0 ? seconds * 1000LL : 30000LL;
+  }();
+  return ms;
+}
+
+// Looks every second at the modal window or popup on top; the same one open for 30 s is closed
+// and fails the running test, which would otherwise wait for ever.
+class ModalFailSafe : public QObject {
+ public:
+  ModalFailSafe() {
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [this] { look(); });
+    timer->start(1000);
+  }
+
+ private:
+  void look() {
+    QWidget* top = QApplication::activePopupWidget();
+    if (!top) top = QApplication::activeModalWidget();
+    if (top != open_.data()) {
+      open_ = top;
+      since_.start();
+      return;
+    }
+    if (!top || since_.elapsed() < modalLeftOpenMs()) return;
+    ADD_FAILURE() << "a modal window was left open for " << modalLeftOpenMs() / 1000 << " s and is closed: "
+                  << top->metaObject()->className() << " \"" << top->objectName().toStdString() << "\" titled \""
+                  << top->windowTitle().toStdString() << "\"";
+    open_ = nullptr;
+    if (auto* dialog = qobject_cast<QDialog*>(top))
+      dialog->reject();
+    else
+      top->close();
+  }
+
+  QPointer<QWidget> open_;
+  QElapsedTimer since_;
 };
 
 const bool kRegistered = [] {
-  ::testing::UnitTest::GetInstance()->listeners().Append(new WindowIsolation);
+  SetTestCleanUp(ForgetTheTest);
   return true;
 }();
 
 }  // namespace
+
+void StartModalFailSafe() {
+  static QPointer<ModalFailSafe> failSafe;
+  if (!failSafe && QCoreApplication::instance()) failSafe = new ModalFailSafe;
+}
 
 QObject* TestScope() {
   if (!scope()) scope() = new QObject;

@@ -123,7 +123,15 @@ MainWindow::MainWindow()
   });
 }
 
-MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
+MainWindow::~MainWindow() {
+  qApp->removeEventFilter(this);
+  // An open cell editor commits its text through the controller's handlers when it loses the
+  // focus: that happens here, and the widgets go, while the controller still lives.
+  if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus)) focus->clearFocus();
+  delete pages_;
+  pages_ = nullptr;
+  table_ = nullptr;
+}
 
 void MainWindow::buildControls() {
   pages_ = new QStackedWidget(this);
