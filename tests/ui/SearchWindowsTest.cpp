@@ -482,7 +482,7 @@ TEST_F(SearchWindowsTest, EscapeStopsARunningSearchAndItsEndChangesNothing) {
     QApplication::processEvents();
 
     EXPECT_EQ(boxes.shown, 0) << c.name;
-    EXPECT_TRUE(notices_.empty()) << c.name;
+    EXPECT_EQ(notices_, std::vector<std::string>{}) << c.name;
     EXPECT_EQ(window_->controller().findPosition(), 0) << c.name;
     EXPECT_EQ(window_->recordTable()->selectedLine(), selected) << c.name;
     EXPECT_EQ(TopLevel("ZeigeAlle"), nullptr) << c.name;  // no listing filled it again

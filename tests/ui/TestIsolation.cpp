@@ -20,6 +20,7 @@
 #include "TestApplication.h"
 
 #include "core/FlagPicture.h"
+#include "core/Notices.h"
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
 #include "document/Document.h"
@@ -81,6 +82,9 @@ void ForgetTheTest() {
                                   &PersonenlisteOffen, &InfoPersonOffen, &LanguageEditorOffen()})
     *flag = false;
   CurrentDocument().clear();
+  // Notices the error handler queued for the timer that shows them: they belong to this test and
+  // would otherwise reach the next one's services.
+  FehlerHinweis().clear();
 
   // The built-in German texts, as before the first language load.
   SetLanguages();
