@@ -71,7 +71,7 @@ TEST(RunSignals, AThreadedRunIsCarriedPacedToItsEnd) {
     if (what & kRunEnded) findingsAtEnd = run->findings.size();
   });
   run->Start();
-  while (!(changes.empty() ? 0u : changes.back() & kRunEnded) && clock.elapsed() < 20000)
+  while (!(changes.empty() ? 0u : changes.back() & kRunEnded) && clock.elapsed() < 120000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   run->Wait();
   ASSERT_FALSE(changes.empty());

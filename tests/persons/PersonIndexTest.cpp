@@ -215,11 +215,11 @@ void App() {
   if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
 }
 
-// Waits for the builder's end signal, at most a few seconds.
+// Waits for the builder's end signal, however loaded the machine.
 bool WaitFor(const bool& done) {
   QElapsedTimer timer;
   timer.start();
-  while (!done && timer.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  while (!done && timer.elapsed() < 120000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   return done;
 }
 

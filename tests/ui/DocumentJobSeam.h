@@ -1,6 +1,7 @@
 #pragma once
-// The tests' hold on how the document job's worker threads start: threads that fail to start, or
-// threads whose work waits until the test lets it go.
+// The tests' hold on how the document job's worker threads start: threads that fail to start,
+// threads whose work waits until the test lets it go, or threads the test only watches.
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -12,12 +13,15 @@
 namespace vnt::ui {
 
 struct DocumentJobTestSeam {
-  enum class Mode { FailAfter, Hold };
+  enum class Mode { FailAfter, Hold, Watch };
   // FailAfter: the threads after the first `starts` of them fail to start. Hold: every thread
-  // starts, and its work waits for release() (or the seam's end).
+  // starts, and its work waits for release(), for allow() to reach it, or for the seam's end. Watch: every thread starts and
+  // works at once. Hold and Watch count the threads started and the work begun and returned.
   explicit DocumentJobTestSeam(Mode mode, int starts = 0) : saved_(DocumentJob::threadStarter_) {
     std::lock_guard lock(mutex());
-    state() = {mode, starts, false};
+    state() = State();
+    state().mode = mode;
+    state().startsLeft = starts;
     DocumentJob::threadStarter_ = &start;
   }
   ~DocumentJobTestSeam() {
@@ -29,7 +33,30 @@ struct DocumentJobTestSeam {
       std::lock_guard lock(mutex());
       state().released = true;
     }
-    released().notify_all();
+    changed().notify_all();
+  }
+  // Lets the work of the first `count` threads started go, the later ones still wait.
+  static void allow(int count) {
+    {
+      std::lock_guard lock(mutex());
+      state().allowed = count;
+    }
+    changed().notify_all();
+  }
+
+  // The worker threads started so far (GUI thread: the count is current once the start returned).
+  static int started() {
+    std::lock_guard lock(mutex());
+    return state().started;
+  }
+  // Waits until `count` threads have begun their work, however loaded the machine; false after
+  // two minutes.
+  static bool waitUntilBegun(int count) {
+    return waitUntil([count] { return state().begun >= count; });
+  }
+  // Waits until the work of `count` threads has returned (its end is posted by then).
+  static bool waitUntilReturned(int count) {
+    return waitUntil([count] { return state().returned >= count; });
   }
 
  private:
@@ -37,7 +64,23 @@ struct DocumentJobTestSeam {
     Mode mode = Mode::FailAfter;
     int startsLeft = 0;
     bool released = false;
+    int allowed = 0;
+    int started = 0;
+    int begun = 0;
+    int returned = 0;
   };
+  template <typename Done>
+  static bool waitUntil(Done done) {
+    std::unique_lock lock(mutex());
+    return changed().wait_for(lock, std::chrono::minutes(2), done);
+  }
+  static void count(int State::*counter) {
+    {
+      std::lock_guard lock(mutex());
+      ++(state().*counter);
+    }
+    changed().notify_all();
+  }
   static State& state() {
     static State current;
     return current;
@@ -46,7 +89,7 @@ struct DocumentJobTestSeam {
     static std::mutex guard;
     return guard;
   }
-  static std::condition_variable& released() {
+  static std::condition_variable& changed() {
     static std::condition_variable signal;
     return signal;
   }
@@ -55,12 +98,16 @@ struct DocumentJobTestSeam {
     if (state().mode == Mode::FailAfter && state().startsLeft-- <= 0)
       throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     if (state().mode == Mode::FailAfter) return std::thread(std::move(body));
-    return std::thread([body = std::move(body)] {
-      {
+    const int ordinal = ++state().started;
+    const bool hold = state().mode == Mode::Hold;
+    return std::thread([body = std::move(body), hold, ordinal] {
+      if (hold) {
         std::unique_lock wait(mutex());
-        released().wait(wait, [] { return state().released; });
+        changed().wait(wait, [ordinal] { return state().released || state().allowed >= ordinal; });
       }
+      count(&State::begun);
       body();
+      count(&State::returned);
     });
   }
 

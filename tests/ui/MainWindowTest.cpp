@@ -660,14 +660,24 @@ TEST_F(MainWindowTest, StoppingALoadThatFinishedMeanwhileKeepsThePreviousDocumen
   Load(kFixture);
   const QString big = dir_->filePath("big.ged");
   test::WriteTestFile(big, ManyPersons(20000));
+  DocumentJobTestSeam held(DocumentJobTestSeam::Mode::Hold);
   window_->controller().open(big);
-  WhenModalShows([](QWidget* modal) {
-    // The worker finishes while the question is open; the answer comes after.
-    QTest::qWait(1500);
+  // The read step goes; its end starts the decoding step, which waits for the question.
+  DocumentJobTestSeam::allow(1);
+  ASSERT_TRUE(test::RunEventsUntil([] { return DocumentJobTestSeam::started() == 2; }));
+  bool finishedMeanwhile = false;
+  WhenModalShows([&finishedMeanwhile](QWidget* modal) {
+    // The decoding worker builds the whole document while the question is open; the answer
+    // comes after.
+    DocumentJobTestSeam::allow(2);
+    finishedMeanwhile = DocumentJobTestSeam::waitUntilReturned(2);
+    QCoreApplication::processEvents();  // its end arrives under the question
     for (QAbstractButton* button : static_cast<QMessageBox*>(modal)->buttons())
       if (button->text() == QString::fromStdString(Text(22))) button->click();
   });
   QTest::keyClick(window_->recordTable(), Qt::Key_Escape);
+  EXPECT_TRUE(finishedMeanwhile);
+  DocumentJobTestSeam::release();  // what follows the load runs freely
   EXPECT_TRUE(test::RunEventsUntil([] { return !CurrentDocument().jobRunning(); }));
   EXPECT_EQ(CurrentDocument().fileName(), "fixture.ged");
   EXPECT_EQ(window_->recordButton(1)->text(), "INDI (3)");

@@ -95,6 +95,6 @@ TEST_F(NoticeBoxTest, ClipboardTextFromAWorkerArrivesOnTheGuiThread) {
 TEST_F(NoticeBoxTest, QuittingEndsTheEventLoopWithTheGivenCode) {
   std::thread worker([] { QuitApplication(70); });
   worker.join();
-  QTimer::singleShot(5000, test::TestScope(), [] { QCoreApplication::exit(-1); });  // fail rather than hang
+  QTimer::singleShot(120000, test::TestScope(), [] { QCoreApplication::exit(-1); });  // fail rather than hang
   EXPECT_EQ(QApplication::exec(), 70);
 }

@@ -1,5 +1,5 @@
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -144,10 +144,12 @@ TEST_F(PersonWindowsTest, FilterAndAllRebuildTheLists) {
 TEST_F(PersonWindowsTest, ClosingDuringTheBuildCancelsItWithoutANewWindow) {
   Load(kFamily);
   PersonListWindow* list = SingleWindow<PersonListWindow>::get();
+  const QPointer<PersonListWindow> closed(list);
   list->close();
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < 200) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  // Until the cancelled build has ended (with the window, when the window goes) and what it
+  // posted has arrived.
+  ASSERT_TRUE(test::RunEventsUntil([&closed] { return !closed || !closed->building(); }));
+  QApplication::processEvents();
   EXPECT_EQ(SingleWindow<PersonListWindow>::ifOpen(), nullptr);
   EXPECT_FALSE(PersonenlisteOffen);
 }

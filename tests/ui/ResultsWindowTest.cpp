@@ -1,4 +1,5 @@
 // The results, progress and information windows on the offscreen platform.
+#include <memory>
 #include <gtest/gtest.h>
 
 #include <QClipboard>
@@ -99,21 +100,20 @@ void ClickCell(QTableView* view, int row, int column, bool twice = false) {
 // captioned `caption` with the keys. False when the menu had no such item.
 bool ChooseFromMenu(QTableView* view, int row, const QString& caption) {
   ClickCell(view, row, 0);
-  bool found = false;
-  QTimer::singleShot(50, test::TestScope(), [&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu) return;
+  // Outlives this call should the menu never show.
+  auto found = std::make_shared<bool>(false);
+  test::WhenMenuShows([caption, found](QMenu* menu) {
     for (QAction* action : menu->actions())
       if (action->text() == caption) {
         menu->setActiveAction(action);
-        found = true;
+        *found = true;
       }
-    QTest::keyClick(menu, found ? Qt::Key_Return : Qt::Key_Escape);
+    QTest::keyClick(menu, *found ? Qt::Key_Return : Qt::Key_Escape);
   });
   const QPoint at = view->visualRect(view->model()->index(row, 0)).center();
   QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
   QApplication::sendEvent(view->viewport(), &event);
-  return found;
+  return *found;
 }
 
 QString Q(int n) { return QString::fromStdString(Text(n)); }

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QDropEvent>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QLabel>
@@ -29,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "DocumentJobSeam.h"
 #include "TestApplication.h"
 #include "TestServices.h"
 
@@ -89,14 +89,6 @@ class ModalWatch {
  private:
   QTimer timer_;
 };
-// Lets the events run until `done` holds (at most five seconds).
-bool WaitUntil(const std::function<bool()>& done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 10);
-  return done();
-}
-
 // The mouse entering `widget`.
 void Enter(QWidget* widget) {
   const QPointF at(5, 5);
@@ -455,6 +447,7 @@ TEST_F(SearchWindowsTest, OpeningDuringARunningFindNextIsRefusedAndItsHitShowsIn
 TEST_F(SearchWindowsTest, EscapeStopsARunningSearchAndItsEndChangesNothing) {
   Load(SlowDocument(3000), "slow.ged");
   ModalWatch boxes;  // the limit's box, were the search not stopped
+  DocumentJobTestSeam watched(DocumentJobTestSeam::Mode::Watch);
   struct Case {
     const char* name;
     const char* button;
@@ -472,7 +465,8 @@ TEST_F(SearchWindowsTest, EscapeStopsARunningSearchAndItsEndChangesNothing) {
     const std::int64_t selected = window_->recordTable()->selectedLine();
     Child<QPushButton>(search, c.button)->click();
     ASSERT_TRUE(SearchRunning()) << c.name;
-    QTest::qWait(200);  // into the scan
+    // Escape comes once the search's worker is at its scan.
+    ASSERT_TRUE(DocumentJobTestSeam::waitUntilBegun(DocumentJobTestSeam::started())) << c.name;
     ASSERT_TRUE(SearchRunning()) << c.name;
     QWidget* target = c.escapeIn(search);
     ASSERT_NE(target, nullptr) << c.name;
@@ -529,7 +523,7 @@ TEST_F(SearchWindowsTest, HitListLinesAreSelectedAndCopiedAndTakeTheKeysOnEnter)
   Load(kFamily);
   TypeAndClick(OpenSearch(), "berg", "PushButton2");
   QWidget* list = nullptr;
-  ASSERT_TRUE(WaitUntil([&] {
+  ASSERT_TRUE(test::RunEventsUntil([&] {
     list = TopLevel("ZeigeAlle");
     return list && Child<QListView>(list, "FundstellenListBox")->model()->rowCount() == 2;
   }));
@@ -556,12 +550,10 @@ TEST_F(SearchWindowsTest, HitListLinesAreSelectedAndCopiedAndTakeTheKeysOnEnter)
 
   QGuiApplication::clipboard()->clear();
   QString caption;
-  QTimer::singleShot(50, [&caption] {
-    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-      caption = menu->actions().value(0)->text();
-      QTest::keyClick(menu, Qt::Key_Down);
-      QTest::keyClick(menu, Qt::Key_Return);
-    }
+  test::WhenMenuShows([&caption](QMenu* menu) {
+    caption = menu->actions().value(0)->text();
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
   });
   const QPoint at = rowAt(3);  // a row of the selection: the selection stays
   QTest::mousePress(area->viewport(), Qt::RightButton, {}, at);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <QDropEvent>
 #include <QFile>
+#include <QMenu>
 #include <QMimeData>
 #include <QUrl>
 #include <QString>
@@ -52,6 +53,19 @@ inline void WhenModalShows(std::function<void(QWidget*)> answer) {
       return;
     }
     answer(modal);
+  });
+}
+
+// Runs `answer` on the next popup menu as soon as it shows, however late that is (looking every
+// 20 ms while events run); the look-out ends with the test.
+inline void WhenMenuShows(std::function<void(QMenu*)> answer) {
+  QTimer::singleShot(20, TestScope(), [answer = std::move(answer)]() mutable {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) {
+      WhenMenuShows(std::move(answer));
+      return;
+    }
+    answer(menu);
   });
 }
 
