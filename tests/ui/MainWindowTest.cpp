@@ -646,9 +646,10 @@ TEST_F(MainWindowTest, EscapeDuringARebuildStopsItAndItsEndClearsTheStopMark) {
   Load(ManyPersons(150000).c_str());
   QString asked;
   AnswerNextBox(QString::fromStdString(Text(22)), &asked);  // "OK": stop
-  // The key comes as soon as events run, while the rebuild goes on.
-  QTimer::singleShot(0, [this] { QTest::keyClick(window_->recordTable(), Qt::Key_Escape); });
+  DocumentJobTestSeam held(DocumentJobTestSeam::Mode::Hold);  // the rebuild waits for the answer
   ASSERT_TRUE(window_->controller().rebuildTable());
+  QTest::keyClick(window_->recordTable(), Qt::Key_Escape);
+  DocumentJobTestSeam::release();
   EXPECT_TRUE(test::RunEventsUntil([&] { return !CurrentDocument().jobRunning() && !asked.isEmpty(); }));
   EXPECT_EQ(asked.toStdString(), Text(603));
   EXPECT_FALSE(WillQuit.load());

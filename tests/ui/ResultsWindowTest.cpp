@@ -301,7 +301,9 @@ TEST_F(ResultsWindowTest, GedcomFiveFiveShowsItsNoticeOnceAndTheHeadingsStay) {
   watcher.start(20);
   QTest::mouseClick(window->radioButton1(), Qt::LeftButton);
   EXPECT_TRUE(WaitFor([&] { return !window->running() && notices > 0; }));
-  QTest::qWait(100);  // room for a second notice, were there one
+  // The start's notices show before the run starts: by its end every one has shown. What the end
+  // posted arrives too.
+  QCoreApplication::processEvents();
   watcher.stop();
   EXPECT_EQ(notices, 1);
   ASSERT_FALSE(headingsDuringNotice.isEmpty());
