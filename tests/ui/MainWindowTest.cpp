@@ -921,6 +921,16 @@ TEST_F(MainWindowTest, AFailedSaveNamesTheFileAndTheReason) {
   }
 }
 
+namespace {
+// Opens the header window; null when it does not show.
+QWidget* ShowHeaderInfo() {
+  showHeaderInfo();
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->objectName() == "info" && window->isVisible()) return window;
+  return nullptr;
+}
+}  // namespace
+
 // After Save as the program knows the file it wrote: the header window and the results window show
 // it, and Ctrl+S writes it again without the question about the change to UTF-8.
 TEST_F(MainWindowTest, AfterSaveAsTheDocumentIsTheWrittenFile) {
@@ -929,12 +939,9 @@ TEST_F(MainWindowTest, AfterSaveAsTheDocumentIsTheWrittenFile) {
   window_->controller().startAnalysis();
   ResultsWindow* results = SingleWindow<ResultsWindow>::ifOpen();
   ASSERT_NE(results, nullptr);
-  showHeaderInfo();
-  QWidget* info = nullptr;
-  for (QWidget* window : QApplication::topLevelWidgets())
-    if (window->objectName() == "info" && window->isVisible()) info = window;
+  QWidget* info = ShowHeaderInfo();
   ASSERT_NE(info, nullptr);
-  auto* charset = qobject_cast<QLabel*>(info->childAt(QPoint(170, 24)));
+  auto* charset = qobject_cast<QLabel*>(info->childAt(QPoint(170, 24)));  // the file's character set
   ASSERT_NE(charset, nullptr);
   EXPECT_EQ(charset->text(), "ANSEL");
 
@@ -1011,12 +1018,9 @@ TEST_F(MainWindowTest, ASaveMovesNoLineUnderTheResultsWindow) {
   ResultsWindow* results = SingleWindow<ResultsWindow>::ifOpen();
   ASSERT_NE(results, nullptr);
   ASSERT_TRUE(test::RunEventsUntil([&] { return !results->running(); }));
-  showHeaderInfo();
-  QWidget* info = nullptr;
-  for (QWidget* window : QApplication::topLevelWidgets())
-    if (window->objectName() == "info" && window->isVisible()) info = window;
+  QWidget* info = ShowHeaderInfo();
   ASSERT_NE(info, nullptr);
-  auto* charset = qobject_cast<QLabel*>(info->childAt(QPoint(170, 24)));
+  auto* charset = qobject_cast<QLabel*>(info->childAt(QPoint(170, 24)));  // the file's character set
   ASSERT_NE(charset, nullptr);
   EXPECT_EQ(charset->text(), "-");
   {
