@@ -13,8 +13,10 @@ constexpr std::size_t kMaxScannedLine = 4096;  // a header line is far shorter
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// In front of a line, every white space the load drops (a form feed too), so that a scan of the
+// raw bytes reads the line as the loaded document holds it.
 std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsWhite(s.front())) s.remove_prefix(1);
   while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
   return s;
 }
