@@ -56,24 +56,21 @@ InnerRun RunInner(const QString& test) {
   return {inner.exitStatus() == QProcess::NormalExit ? inner.exitCode() : -1, QString::fromUtf8(inner.readAll())};
 }
 
-TEST(TestIsolation, AFailureReportedWhileTheTestsWindowsCloseFailsThatTest) {
+// What a test leaves behind fails that test: a failure reported while its windows close, and a
+// question left open that nobody answers.
+TEST(TestIsolation, WhatATestLeavesBehindFailsThatTest) {
   TestApplication();
-  const InnerRun run = RunInner("DISABLED_LeavesAWindowWhoseClosingStepFails");
-  EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
-  EXPECT_TRUE(run.output.contains("[  FAILED  ] InnerTests.DISABLED_LeavesAWindowWhoseClosingStepFails"))
-      << run.output.toStdString();
-  EXPECT_TRUE(run.output.contains("a failure was reported to the error handler: Test/ClosingStep"))
-      << run.output.toStdString();
-}
-
-TEST(TestIsolation, AModalWindowLeftOpenIsClosedAndFailsItsTest) {
-  TestApplication();
-  const InnerRun run = RunInner("DISABLED_LeavesAQuestionNobodyAnswers");
-  EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
-  EXPECT_TRUE(run.output.contains("[  FAILED  ] InnerTests.DISABLED_LeavesAQuestionNobodyAnswers"))
-      << run.output.toStdString();
-  EXPECT_TRUE(run.output.contains("a modal window was left open for 3 s and is closed: QMessageBox"))
-      << run.output.toStdString();
+  struct Case {
+    const char* inner;
+    const char* message;
+  };
+  for (const Case& c : {Case{"LeavesAWindowWhoseClosingStepFails", "a failure was reported to the error handler: Test/ClosingStep"},
+                        Case{"LeavesAQuestionNobodyAnswers", "a modal window was left open for 3 s and is closed: QMessageBox"}}) {
+    const InnerRun run = RunInner(QStringLiteral("DISABLED_") + c.inner);
+    EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("[  FAILED  ] InnerTests.DISABLED_") + c.inner)) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(c.message)) << run.output.toStdString();
+  }
 }
 
 }  // namespace
