@@ -55,10 +55,12 @@ std::string_view WithoutLineReference(std::string_view comment, std::string_view
   return trimmed.substr(at + 2);
 }
 
-void ResultLists::reset(const FindingStore* store, const TextList* texts, std::shared_ptr<const void> owner) {
+void ResultLists::reset(const FindingStore* store, const TextList* texts, std::shared_ptr<const void> owner,
+                        const std::atomic<bool>* cutShort) {
   store_ = store;
   texts_ = texts;
   owner_ = std::move(owner);
+  cutShort_ = cutShort;
   taken_ = 0;
   closed_ = false;
   linesRemoved_ = false;
@@ -81,8 +83,10 @@ ResultLists::Batch ResultLists::take() {
   for (const FindingRecord& record : records) {
     const auto index = static_cast<std::uint32_t>(taken_++);
     if (record.closing()) {
-      // The run's display ends here; an error list without rows says so in a row of its own.
-      if (errors_.empty()) {
+      // The run's display ends here; an error list without rows of a run that checked everything
+      // says so in a row of its own.
+      batch.cutShort = cutShort_ && cutShort_->load();
+      if (errors_.empty() && !batch.cutShort) {
         errors_.push_back(Row{kNoErrorsRow, -1});
         ++batch.errorsAdded;
       }

@@ -4,6 +4,7 @@
 // with the cells, the context-menu items and the actions on rows and document lines. The window
 // is a thin view over this; the benchmark's repair mode drives it directly. GUI thread only (the
 // finding store itself may still be written by the run meanwhile).
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -67,11 +68,14 @@ class ResultLists {
     std::size_t notesAdded = 0;
     bool headerMissing = false;  // the header-missing finding was among them
     bool closed = false;         // the closing finding was taken: the run's display ends
+    bool cutShort = false;       // with `closed`: the run was stopped before its end
   };
 
   // Starts over, empty, with the findings of `store` made from `texts` (the run's own). `owner`
-  // keeps both alive as long as the lists read them.
-  void reset(const FindingStore* store, const TextList* texts, std::shared_ptr<const void> owner);
+  // keeps both alive as long as the lists read them, and `cutShort` too: the run's mark, set
+  // before its closing finding, that it was stopped before its end.
+  void reset(const FindingStore* store, const TextList* texts, std::shared_ptr<const void> owner,
+             const std::atomic<bool>* cutShort = nullptr);
   void clear() { reset(nullptr, nullptr, nullptr); }
   bool closed() const { return closed_; }
   // Moves every finding recorded since the last call into the lists, up to the closing one.
@@ -158,6 +162,7 @@ class ResultLists {
   const FindingStore* store_ = nullptr;
   const TextList* texts_ = nullptr;
   std::shared_ptr<const void> owner_;
+  const std::atomic<bool>* cutShort_ = nullptr;
   std::size_t taken_ = 0;
   bool closed_ = false;
   bool linesRemoved_ = false;

@@ -81,6 +81,16 @@ TEST(ResultListsTest, BatchesFillBothListsUpToTheClosingFinding) {
   ASSERT_EQ(empty.lists.rowCount(ResultListKind::Errors), 1u);
   EXPECT_EQ(empty.cell(0, kResultColumn), T(22));
   EXPECT_EQ(empty.cell(0, kCommentColumn), T(552));
+
+  // One stopped before its end checked not everything: no "OK" row, and the batch says so.
+  Lists stopped({"0 HEAD"});
+  std::atomic<bool> cutShort{true};
+  stopped.lists.reset(&stopped.store, &German(), nullptr, &cutShort);
+  stopped.store.addClosing(62, "0", German());
+  const ResultLists::Batch end = stopped.lists.take();
+  EXPECT_TRUE(end.closed);
+  EXPECT_TRUE(end.cutShort);
+  EXPECT_EQ(stopped.lists.rowCount(ResultListKind::Errors), 0u);
 }
 
 TEST(ResultListsTest, MenusByFinding) {

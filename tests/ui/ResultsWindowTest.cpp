@@ -546,3 +546,35 @@ TEST_F(ResultsWindowTest, ARunTheProgramStopsIsNotShownAsCompleted) {
   const std::size_t last = window->lists().rowCount(ResultListKind::Errors) - 1;
   EXPECT_EQ(window->lists().cell(ResultListKind::Errors, last, kCommentColumn), Text(305));
 }
+
+// "Stop all" pressed before the first row: the run did not check the file, so it ends under
+// "Analyse abgebrochen" in both status labels and without the no-errors row; a row found after
+// the stop stays, with its count in the tab's title.
+TEST_F(ResultsWindowTest, StopAllBeforeTheFirstRowEndsAsStopped) {
+  std::string clean = kFixture;
+  clean.replace(clean.find("12.5.2000"), 9, "12 MAY 2000");
+  ASSERT_TRUE(CurrentDocument().setWelcomeText(clean));
+  for (const bool laterRow : {false, true}) {
+    SCOPED_TRACE(laterRow);
+    test::HeldRun hold({}, [laterRow](const CheckContext& ctx) {
+      if (laterRow) ctx.error("Fehler in INDI-Record @I1@", 11, 512);
+    });
+    ResultsWindow* window = SingleWindow<ResultsWindow>::get();
+    QTest::mouseClick(window->radioButton2(), Qt::LeftButton);
+    ProgressWindow* progress = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+      progress = SingleWindow<ProgressWindow>::ifOpen();
+      return hold.held() && progress && progress->isVisible() && progress->pagePanel1()->currentIndex() == 1;
+    }));
+    ASSERT_EQ(window->analyseListbox()->model()->rowCount(), 0);
+    QTest::mouseClick(progress->pushButtonStopAll(), Qt::LeftButton);
+    hold.release();
+    ASSERT_TRUE(WaitFor([&] { return !window->running(); }));
+
+    EXPECT_EQ(window->label6()->text().toStdString(), Text(305));
+    EXPECT_EQ(window->staticText1()->text().toStdString(), Text(305));
+    EXPECT_EQ(window->analyseListbox()->model()->rowCount(), laterRow ? 1 : 0);
+    EXPECT_EQ(window->tabPanel1()->tabText(0).toStdString(), Text(63) + (laterRow ? " (1)" : " (0)"));
+    EXPECT_EQ(window->tabPanel1()->tabText(1).toStdString(), Text(385) + " (0)");
+  }
+}

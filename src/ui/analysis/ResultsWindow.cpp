@@ -346,7 +346,7 @@ void ResultsWindow::startNewAnalysis() {
     dropRunSignals();
     run_ = MakeAnalysisRun(std::move(request));
     if (!run_) return;
-    lists_.reset(&run_->findings, &run_->Texts(), run_);
+    lists_.reset(&run_->findings, &run_->Texts(), run_, &run_->cutShort);
     label8_->setVisible(run_->versionMismatch.load());
     signals_ = new RunSignals(run_, this);
     connect(signals_, &RunSignals::changed, this, &ResultsWindow::showRunChanges);
@@ -375,18 +375,18 @@ void ResultsWindow::showRunChanges(unsigned /*changes*/) {
       staticText1_->setText(uiText(65));
       fitStatusRow();
     }
-    if (batch.closed) closingFinding();
+    if (batch.closed) closingFinding(batch.cutShort);
     label8_->setVisible(run_->versionMismatch.load());
   });
 }
 
-void ResultsWindow::closingFinding() {
+void ResultsWindow::closingFinding(bool stopped) {
   // The run has ended: a stop question still open has nothing left to stop.
   if (stopQuestion_) stopQuestion_->reject();
   const int errors = run_->errorCount.load();
   const auto notes = static_cast<long long>(lists_.rowCount(ResultListKind::Notes));
-  // A run the program stopped (not the user's "Stop all") has not completed: its status says so.
-  const bool stopped = run_->StopRequested();
+  // A run stopped before its end (by the program, or a task of it by its stop button) has not
+  // completed: its status says so, and its counts are those of what it found.
   tabs_->setTabText(0, uiText(63) + " (" + QString::number(errors) + ")");
   label6_->setText(stopped ? uiText(305) : toQString(WithVars(Text(454), std::to_string(errors))));
   wheel_->hide();

@@ -101,7 +101,8 @@ class ResultsWindow : public ToolWindow {
   void placeControls();
   void fitStatusRow();
   void showMenu(ResultListKind kind, const QPoint& at);
-  void closingFinding();
+  // The run's end; `stopped`: it was stopped before its end.
+  void closingFinding(bool stopped);
   bool askStopRun();
   int releaseFromMenu() const;
   // Edits of the document's lines; each line written sets *linesChanged.
