@@ -129,8 +129,9 @@ ResultsWindow::ResultsWindow()
   show();
 }
 
-// A walk over all rows: the lists and lines it works on, what stops it, and whether it wrote.
-struct ResultsWindow::BulkJob {
+// What a walk over all rows works on, on its worker: copies of the window's lists and of the
+// document's lines, which it writes; and whether it wrote.
+struct ResultsWindow::WalkRows {
   ResultAction action = ResultAction::RepairAllDates;
   std::string location;        // the menu command's, for a failure on the worker
   int checkAddendum = 0;
@@ -367,7 +368,7 @@ void ResultsWindow::showRunChanges(unsigned /*changes*/) {
   guarded("Analyse/RunChanged", [&] {
     // A walk over all rows works on a copy of the lists: what the run recorded meanwhile is taken
     // once the walk's lists are back.
-    if (!run_ || bulk_) return;
+    if (!run_ || walkRows_) return;
     const ResultLists::Batch batch = lists_.take();
     errors_->appended(batch.errorsAdded);
     notes_->appended(batch.notesAdded);
@@ -590,34 +591,34 @@ void ResultsWindow::menuAction(ResultListKind kind, std::optional<std::size_t> r
 
 void ResultsWindow::startBulkJob(ResultAction action, std::string location) {
   Document& doc = CurrentDocument();
-  auto job = std::make_shared<BulkJob>();
-  job->location = std::move(location);
-  std::unique_ptr<DocumentJob> documentJob = DocumentJob::begin(doc, job->location.c_str());
+  auto walk = std::make_shared<WalkRows>();
+  walk->location = std::move(location);
+  std::unique_ptr<DocumentJob> documentJob = DocumentJob::begin(doc, walk->location.c_str());
   if (!documentJob) {
     soundBeep();
     return;
   }
-  job->action = action;
-  job->checkAddendum = run_ ? run_->Config().CheckAddendum : 0;
+  walk->action = action;
+  walk->checkAddendum = run_ ? run_->Config().CheckAddendum : 0;
   // A running analysis goes on over its own snapshot (the walk moves no line); the walk's end takes
   // what it recorded meanwhile. The person index of the old lines ends.
   stopPersonIndex();
-  job->lists = lists_;
-  job->lines = doc.lines();
-  job->startedFrom = job->lines;
-  bulk_ = job;
+  walk->lists = lists_;
+  walk->lines = doc.lines();
+  walk->startedFrom = walk->lines;
+  walkRows_ = walk;
   bulkJob_ = std::move(documentJob);
   bulkJob_->stopOnEscape();
   closeAfterBulk_ = false;
   // The lists stay as the walk found them until it ends: no sorting, editing or menus meanwhile.
   tabs_->setEnabled(false);
   bulkJob_->runOnWorker(
-      [job](std::stop_token stop) {
-        LineEdits edits{job->lines, [&job] { job->linesChanged = true; }, [stop] { return !stop.stop_requested(); }};
-        switch (job->action) {
-          case ResultAction::RepairAllDates: job->lists.repairAllDates(edits); break;
-          case ResultAction::RepairAllAges: job->lists.repairAllAges(edits, job->checkAddendum); break;
-          default: job->lists.removeAllTrailingBlanks(edits); break;
+      [walk](std::stop_token stop) {
+        LineEdits edits{walk->lines, [&walk] { walk->linesChanged = true; }, [stop] { return !stop.stop_requested(); }};
+        switch (walk->action) {
+          case ResultAction::RepairAllDates: walk->lists.repairAllDates(edits); break;
+          case ResultAction::RepairAllAges: walk->lists.repairAllAges(edits, walk->checkAddendum); break;
+          default: walk->lists.removeAllTrailingBlanks(edits); break;
         }
         return true;
       },
@@ -625,22 +626,22 @@ void ResultsWindow::startBulkJob(ResultAction action, std::string location) {
 }
 
 void ResultsWindow::finishBulkJob() {
-  const std::shared_ptr<BulkJob> job = std::exchange(bulk_, nullptr);
+  const std::shared_ptr<WalkRows> walk = std::exchange(walkRows_, nullptr);
   const std::unique_ptr<DocumentJob> documentJob = std::move(bulkJob_);
-  if (!job || !documentJob) return;
+  if (!walk || !documentJob) return;
   Document& doc = CurrentDocument();
   bool applied = false;
   documentJob->finish([&] {
-    guarded(job->location.c_str(), [&] {
+    guarded(walk->location.c_str(), [&] {
       // The rows walked so far and their lines, in one step; rows not reached stay as they were.
       // Nothing is applied to a document whose lines changed meanwhile.
-      if (!doc.lines().sharesDataWith(job->startedFrom)) return;
-      if (job->linesChanged) {
-        doc.mutableLines() = std::move(job->lines);
+      if (!doc.lines().sharesDataWith(walk->startedFrom)) return;
+      if (walk->linesChanged) {
+        doc.mutableLines() = std::move(walk->lines);
         doc.setChanged(true);
         applied = true;
       }
-      lists_ = std::move(job->lists);
+      lists_ = std::move(walk->lists);
     });
     tabs_->setEnabled(true);
     errors_->refresh();
@@ -657,7 +658,7 @@ void ResultsWindow::stopBulkJob() {
 
 bool ResultsWindow::keyPressed(QKeyEvent* event) {
   // The walk has seen the key already (its Escape stop looks at every key of the program).
-  return bulk_ && event->key() == Qt::Key_Escape;
+  return walkRows_ && event->key() == Qt::Key_Escape;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -684,7 +685,7 @@ void ResultsWindow::closeByCode() {
 
 bool ResultsWindow::mayClose(bool byUser) {
   // A walk over all rows writes into this window's lists: it stops, and its end closes the window.
-  if (bulk_ && !QCoreApplication::closingDown()) {
+  if (walkRows_ && !QCoreApplication::closingDown()) {
     closeAfterBulk_ = true;
     stopBulkJob();
     return false;
