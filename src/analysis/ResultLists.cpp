@@ -347,9 +347,9 @@ ResultLists::Outcome ResultLists::removeTrailingBlanks(std::size_t errorRow, Lin
   return Outcome::Done;
 }
 
-std::size_t ResultLists::repairAllDates(LineEdits& edits) {
+std::size_t ResultLists::repairAllDates(LineEdits& edits, std::size_t fromRow) {
   std::size_t done = 0;
-  for (std::size_t row = 0; row < errors_.size(); ++row) {
+  for (std::size_t row = fromRow; row < errors_.size(); ++row) {
     if (edits.goOn && !edits.goOn()) break;
     if (!IEquals(cell(ResultListKind::Errors, row, kResultColumn), T(63)) || !isDateFinding(row)) continue;
     if (repairDate(row, edits) == Outcome::Done) ++done;
@@ -357,9 +357,9 @@ std::size_t ResultLists::repairAllDates(LineEdits& edits) {
   return done;
 }
 
-std::size_t ResultLists::repairAllAges(LineEdits& edits, int checkAddendum) {
+std::size_t ResultLists::repairAllAges(LineEdits& edits, int checkAddendum, std::size_t fromRow) {
   std::size_t done = 0;
-  for (std::size_t row = 0; row < errors_.size(); ++row) {
+  for (std::size_t row = fromRow; row < errors_.size(); ++row) {
     if (edits.goOn && !edits.goOn()) break;
     if (!IEquals(cell(ResultListKind::Errors, row, kResultColumn), T(63)) ||
         !commentHasAny(ResultListKind::Errors, errors_[row], {168}))
@@ -369,7 +369,7 @@ std::size_t ResultLists::repairAllAges(LineEdits& edits, int checkAddendum) {
   return done;
 }
 
-std::size_t ResultLists::removeAllTrailingBlanks(LineEdits& edits) {
+std::size_t ResultLists::removeAllTrailingBlanks(LineEdits& edits, std::size_t fromRow) {
   if (linesRemoved_) return 0;
   std::vector<bool> drop(errors_.size(), false);
   std::size_t done = 0;
@@ -379,7 +379,7 @@ std::size_t ResultLists::removeAllTrailingBlanks(LineEdits& edits) {
     std::vector<bool>& drop;
     ~Dropper() { self.removeRows(ResultListKind::Errors, drop); }
   } dropper{*this, drop};
-  for (std::size_t row = errors_.size(); row-- > 0;) {
+  for (std::size_t row = errors_.size(); row-- > fromRow;) {
     if (edits.goOn && !edits.goOn()) break;
     if (!IEquals(cell(ResultListKind::Errors, row, kResultColumn), T(63)) ||
         !commentHasAny(ResultListKind::Errors, errors_[row], {567}))

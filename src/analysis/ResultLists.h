@@ -2,8 +2,9 @@
 // The error list and the note list of the results window, headless: rows over one run's finding
 // store (a row is a finding's index plus what the user's actions changed of it), taken in batches,
 // with the cells, the context-menu items and the actions on rows and document lines. The window
-// is a thin view over this; the benchmark's repair mode drives it directly. GUI thread only (the
-// finding store itself may still be written by the run meanwhile).
+// is a thin view over this; the benchmark's repair mode drives it directly. One thread at a time
+// (the window's lists on the GUI thread, a walk's copy of them on its worker); the finding store
+// itself may still be written by the run meanwhile.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -106,10 +107,12 @@ class ResultLists {
   Outcome repairDate(std::size_t errorRow, LineEdits& edits);
   Outcome repairAge(std::size_t errorRow, LineEdits& edits, int checkAddendum);
   Outcome removeTrailingBlanks(std::size_t errorRow, LineEdits& edits);
-  // Walks over every error row whose finding is of that kind; returns how many were repaired.
-  std::size_t repairAllDates(LineEdits& edits);
-  std::size_t repairAllAges(LineEdits& edits, int checkAddendum);
-  std::size_t removeAllTrailingBlanks(LineEdits& edits);
+  // Walks over every error row from `fromRow` on whose finding is of that kind (a walk that goes
+  // on over the rows taken since its last pass starts where that pass ended: the row count then);
+  // returns how many were repaired.
+  std::size_t repairAllDates(LineEdits& edits, std::size_t fromRow = 0);
+  std::size_t repairAllAges(LineEdits& edits, int checkAddendum, std::size_t fromRow = 0);
+  std::size_t removeAllTrailingBlanks(LineEdits& edits, std::size_t fromRow = 0);
   // Whether a row's finding is one the date, age or blank repair acts on (by its message texts).
   bool isDateFinding(std::size_t errorRow) const;
   bool isAgeFinding(std::size_t errorRow) const;

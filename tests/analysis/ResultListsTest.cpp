@@ -155,6 +155,32 @@ TEST(ResultListsTest, TrailingBlanksBeforeAContinuationKeepTheValue) {
   EXPECT_EQ(l.cell(0, kLineColumn), "3");
 }
 
+// A walk that goes on over the rows taken after its pass walks only those: rows before them keep
+// their place, also when the pass removed rows.
+TEST(ResultListsTest, AWalkGoesOnOverTheRowsTakenAfterItsPass) {
+  Lists l({"0 HEAD", "1 NOTE a ", "1 NOTE b ", "1 NOTE c ", "2 DATE 1.1.1900", "2 DATE 2.2.1900"});
+  l.error(2, 567);
+  l.error(5, 512);
+  l.lists.take();
+  EXPECT_EQ(l.lists.removeAllTrailingBlanks(l.edits), 1u);
+  EXPECT_EQ(l.lists.repairAllDates(l.edits), 1u);
+  l.lines.set(4, "2 DATE 3.3.1900");  // a row already walked is not walked again
+  l.error(3, 567);
+  l.error(4, 567);
+  l.error(6, 512);
+  const std::size_t from = l.lists.rowCount(ResultListKind::Errors);
+  l.lists.take();
+  EXPECT_EQ(l.lists.removeAllTrailingBlanks(l.edits, from), 2u);
+  EXPECT_EQ(l.lists.repairAllDates(l.edits, from), 1u);
+  EXPECT_EQ(l.lines[2], "1 NOTE b");
+  EXPECT_EQ(l.lines[3], "1 NOTE c");
+  EXPECT_EQ(l.lines[4], "2 DATE 3.3.1900");
+  EXPECT_EQ(l.lines[5], "2 DATE 02 FEB 1900");
+  ASSERT_EQ(l.lists.rowCount(ResultListKind::Errors), 2u);
+  EXPECT_EQ(l.cell(0, kLineColumn), "5");
+  EXPECT_EQ(l.cell(1, kLineColumn), "6");
+}
+
 TEST(ResultListsTest, AfterLinesWereRemovedRepairsRefuse) {
   Lists l({"0 @I1@ INDI", "1 _UID AB12", "2 _X sub", "2 _Y sub", "1 NAME A /B/", "1 BIRT", "2 DATE 1.1.1900"});
   l.note(2, "1 _UID AB12", T(288));

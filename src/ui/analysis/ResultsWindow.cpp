@@ -22,6 +22,9 @@
 #include <QTimer>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
 #include <utility>
 
 #include "analysis/AnalysisRun.h"
@@ -129,16 +132,57 @@ ResultsWindow::ResultsWindow()
   show();
 }
 
-// What a walk over all rows works on, on its worker: copies of the window's lists and of the
-// document's lines, which it writes; and whether it wrote.
+// What a walk over all rows works on, on its worker: its own copy of the window's lists, which
+// goes on taking the rows the run records until the run's end, and a copy of the document's lines
+// that it writes.
 struct ResultsWindow::WalkRows {
   ResultAction action = ResultAction::RepairAllDates;
   std::string location;        // the menu command's, for a failure on the worker
   int checkAddendum = 0;
-  ResultLists lists;           // the window's lists as the walk started
+  ResultLists lists;           // the window's lists as the walk started, and the rows taken since
   LineTable lines;             // the document's lines, written by the walk
   LineTable startedFrom;       // the lines as they were, to see that the document kept them
   std::atomic<bool> linesChanged{false};
+  bool followsRun = false;     // the run was going on: the walk takes its rows up to its end
+  ResultLists::Batch taken;    // what the walk took of the run (the worker's until the walk ends)
+
+  // The run signalled a change (GUI thread): a walk that waits for rows takes them.
+  void runChanged() {
+    {
+      std::lock_guard lock(mutex);
+      ++signalled;
+    }
+    wake.notify_all();
+  }
+  unsigned signalledSoFar() {
+    std::lock_guard lock(mutex);
+    return signalled;
+  }
+  // Waits until the run has signalled again since `seen`, or the walk is stopped.
+  void waitForRun(unsigned seen, const std::stop_token& stop) {
+    std::unique_lock lock(mutex);
+    waiting = true;
+    wake.wait(lock, stop, [&] { return signalled != seen; });
+    waiting = false;
+  }
+  bool waitsForRun() {
+    std::lock_guard lock(mutex);
+    return waiting;
+  }
+  // Takes what the run recorded since the last take; whether anything came.
+  bool takeFromRun() {
+    const ResultLists::Batch batch = lists.take();
+    taken.headerMissing = taken.headerMissing || batch.headerMissing;
+    taken.closed = taken.closed || batch.closed;
+    taken.cutShort = taken.cutShort || batch.cutShort;
+    return batch.errorsAdded + batch.notesAdded > 0 || batch.closed;
+  }
+
+ private:
+  std::mutex mutex;
+  std::condition_variable_any wake;
+  unsigned signalled = 0;
+  bool waiting = false;
 };
 
 ResultsWindow::~ResultsWindow() {
@@ -366,19 +410,26 @@ void ResultsWindow::dropRunSignals() {
 
 void ResultsWindow::showRunChanges(unsigned /*changes*/) {
   guarded("Analyse/RunChanged", [&] {
-    // A walk over all rows works on a copy of the lists: what the run recorded meanwhile is taken
-    // once the walk's lists are back.
-    if (!run_ || walkRows_) return;
-    const ResultLists::Batch batch = lists_.take();
-    errors_->appended(batch.errorsAdded);
-    notes_->appended(batch.notesAdded);
-    if (batch.headerMissing) {
-      staticText1_->setText(uiText(65));
-      fitStatusRow();
+    if (!run_) return;
+    // A walk over all rows works on its own lists and takes what the run recorded meanwhile
+    // itself; the window shows it when the walk's lists are back.
+    if (walkRows_) {
+      walkRows_->runChanged();
+      return;
     }
-    if (batch.closed) closingFinding(batch.cutShort);
-    label8_->setVisible(run_->versionMismatch.load());
+    showTaken(lists_.take());
   });
+}
+
+void ResultsWindow::showTaken(const ResultLists::Batch& batch) {
+  errors_->appended(batch.errorsAdded);
+  notes_->appended(batch.notesAdded);
+  if (batch.headerMissing) {
+    staticText1_->setText(uiText(65));
+    fitStatusRow();
+  }
+  if (batch.closed) closingFinding(batch.cutShort);
+  label8_->setVisible(run_->versionMismatch.load());
 }
 
 void ResultsWindow::closingFinding(bool stopped) {
@@ -600,12 +651,14 @@ void ResultsWindow::startBulkJob(ResultAction action, std::string location) {
   }
   walk->action = action;
   walk->checkAddendum = run_ ? run_->Config().CheckAddendum : 0;
-  // A running analysis goes on over its own snapshot (the walk moves no line); the walk's end takes
-  // what it recorded meanwhile. The person index of the old lines ends.
+  // A running analysis goes on over its own snapshot (the walk moves no line); "all" is every row
+  // of the kind that the run reports, so the walk takes the rows it records until its end. The
+  // person index of the old lines ends.
   stopPersonIndex();
   walk->lists = lists_;
   walk->lines = doc.lines();
   walk->startedFrom = walk->lines;
+  walk->followsRun = run_ && signals_ && !lists_.closed();
   walkRows_ = walk;
   bulkJob_ = std::move(documentJob);
   bulkJob_->stopOnEscape();
@@ -614,11 +667,19 @@ void ResultsWindow::startBulkJob(ResultAction action, std::string location) {
   tabs_->setEnabled(false);
   bulkJob_->runOnWorker(
       [walk](std::stop_token stop) {
-        LineEdits edits{walk->lines, [&walk] { walk->linesChanged = true; }, [stop] { return !stop.stop_requested(); }};
-        switch (walk->action) {
-          case ResultAction::RepairAllDates: walk->lists.repairAllDates(edits); break;
-          case ResultAction::RepairAllAges: walk->lists.repairAllAges(edits, walk->checkAddendum); break;
-          default: walk->lists.removeAllTrailingBlanks(edits); break;
+        LineEdits edits{walk->lines, [&walk] { walk->linesChanged = true; },
+                        [stop] { return !stop.stop_requested(); }};
+        for (std::size_t from = 0;;) {
+          switch (walk->action) {
+            case ResultAction::RepairAllDates: walk->lists.repairAllDates(edits, from); break;
+            case ResultAction::RepairAllAges: walk->lists.repairAllAges(edits, walk->checkAddendum, from); break;
+            default: walk->lists.removeAllTrailingBlanks(edits, from); break;
+          }
+          from = walk->lists.rowCount(ResultListKind::Errors);
+          if (!walk->followsRun || walk->lists.closed() || stop.stop_requested()) break;
+          // Read before the take: a change signalled after it is not missed.
+          const unsigned seen = walk->signalledSoFar();
+          if (!walk->takeFromRun()) walk->waitForRun(seen, stop);
         }
         return true;
       },
@@ -631,6 +692,7 @@ void ResultsWindow::finishBulkJob() {
   if (!walk || !documentJob) return;
   Document& doc = CurrentDocument();
   bool applied = false;
+  bool listsBack = false;
   documentJob->finish([&] {
     guarded(walk->location.c_str(), [&] {
       // The rows walked so far and their lines, in one step; rows not reached stay as they were.
@@ -642,15 +704,26 @@ void ResultsWindow::finishBulkJob() {
         applied = true;
       }
       lists_ = std::move(walk->lists);
+      listsBack = true;
     });
     tabs_->setEnabled(true);
     errors_->refresh();
     notes_->refresh();
   });
+  // What the walk took of the run shows as if the window had taken it (the rows are there
+  // already); what the run records from now on comes as usual.
+  if (listsBack)
+    guarded("Analyse/RunChanged", [&] {
+      ResultLists::Batch ended = walk->taken;
+      ended.errorsAdded = ended.notesAdded = 0;
+      if (run_) showTaken(ended);
+    });
   showRunChanges(0);
   if (applied) rebuildMainTable();
   if (closeAfterBulk_) closeByCode();
 }
+
+bool ResultsWindow::walkWaitsForRun() const { return walkRows_ && walkRows_->waitsForRun(); }
 
 void ResultsWindow::stopBulkJob() {
   if (bulkJob_) bulkJob_->requestStop();

@@ -59,8 +59,11 @@ class ResultsWindow : public ToolWindow {
   // A context-menu command on a row of either list (no row: only what needs none).
   void menuAction(ResultListKind kind, std::optional<std::size_t> row, const ResultMenuItem& item);
   // A walk over all rows (correct all dates or ages, remove trailing blanks everywhere) runs on a
-  // worker over copies of the lists and the lines; its end applies what it did in one step.
+  // worker over copies of the lists and the lines; while the run goes on it also takes the rows
+  // the run records, up to the run's end. Its end applies what it did in one step.
   bool bulkJobRunning() const { return walkRows_ != nullptr; }
+  // The walk has walked the rows it has and waits for the run's next ones.
+  bool walkWaitsForRun() const;
   // Stops the walk at its current row; what it did so far is applied at its end.
   void stopBulkJob();
 
@@ -103,6 +106,8 @@ class ResultsWindow : public ToolWindow {
   void showMenu(ResultListKind kind, const QPoint& at);
   // The run's end; `stopped`: it was stopped before its end.
   void closingFinding(bool stopped);
+  // Shows what a take of the run's findings brought.
+  void showTaken(const ResultLists::Batch& batch);
   bool askStopRun();
   int releaseFromMenu() const;
   // Edits of the document's lines; each line written sets *linesChanged.
