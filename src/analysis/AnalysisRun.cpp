@@ -140,6 +140,11 @@ bool AnalysisRun::AllReady() const {
   return true;
 }
 
+void AnalysisRun::StopTask(Task task) {
+  // A task clears its own flag at its end: a flag still set on a task not yet ended is a stop.
+  if (goOn[task].exchange(false) && !taskEnded[task].load()) taskStopped_.store(true);
+}
+
 bool AnalysisRun::RefreshData(Task task, int value, int maximum) {
   taskMaximum[task].store(std::max(1, maximum));
   taskPosition[task].store(std::max(1, value));
@@ -302,6 +307,7 @@ void AnalysisRun::DriverMain() {
 
   // The end of every run, whatever happened before: the count and the closing finding.
   int errors = 0;
+  cutShort.store(StopRequested() || taskStopped_.load());
   try {
     errors = static_cast<int>(findings.count(FindingCategory::Error));
     analysing.store(false);

@@ -139,6 +139,9 @@ class AnalysisRun {
   FindingStore findings;                  // the findings, the closing finding last
   std::atomic<bool> analysing{false};      // from after the header check to after the count
   std::atomic<int> errorCount{-1};         // the count of error findings of the finished run
+  // Set before the closing finding: the run was stopped, or one of its tasks before that task's
+  // end, so its findings are not all there are.
+  std::atomic<bool> cutShort{false};
   std::atomic<bool> versionMismatch{false};  // the declared version does not fit the run
   std::vector<std::string> startNotices;   // the notices of the run's start (set before Start)
 
@@ -149,6 +152,8 @@ class AnalysisRun {
   PerTask<std::atomic<int>> taskMaximum;
   PerTask<std::atomic<bool>> goOn;
   bool AllReady() const;
+  // A task's stop button: clears its go-on flag; a task that had not ended yet cuts the run short.
+  void StopTask(Task task);
 
   // The overall bar of the driver's own pass, and whether the progress window shows the task rows.
   std::atomic<int> overallPosition{1};
@@ -224,6 +229,7 @@ class AnalysisRun {
   std::thread driver_;
   std::atomic<bool> started_{false};
   std::atomic<bool> finished_{false};
+  std::atomic<bool> taskStopped_{false};  // a task was stopped before its end
   std::mutex waitMutex_;
   std::condition_variable waitCondition_;
   std::mutex joinMutex_;

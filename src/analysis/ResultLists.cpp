@@ -55,10 +55,12 @@ std::string_view WithoutLineReference(std::string_view comment, std::string_view
   return trimmed.substr(at + 2);
 }
 
-void ResultLists::reset(const FindingStore* store, const TextList* texts, std::shared_ptr<const void> owner) {
+void ResultLists::reset(const FindingStore* store, const TextList* texts, std::shared_ptr<const void> owner,
+                        const std::atomic<bool>* cutShort) {
   store_ = store;
   texts_ = texts;
   owner_ = std::move(owner);
+  cutShort_ = cutShort;
   taken_ = 0;
   closed_ = false;
   linesRemoved_ = false;
@@ -81,8 +83,10 @@ ResultLists::Batch ResultLists::take() {
   for (const FindingRecord& record : records) {
     const auto index = static_cast<std::uint32_t>(taken_++);
     if (record.closing()) {
-      // The run's display ends here; an error list without rows says so in a row of its own.
-      if (errors_.empty()) {
+      // The run's display ends here; an error list without rows of a run that checked everything
+      // says so in a row of its own.
+      batch.cutShort = cutShort_ && cutShort_->load();
+      if (errors_.empty() && !batch.cutShort) {
         errors_.push_back(Row{kNoErrorsRow, -1});
         ++batch.errorsAdded;
       }
@@ -343,9 +347,9 @@ ResultLists::Outcome ResultLists::removeTrailingBlanks(std::size_t errorRow, Lin
   return Outcome::Done;
 }
 
-std::size_t ResultLists::repairAllDates(LineEdits& edits) {
+std::size_t ResultLists::repairAllDates(LineEdits& edits, std::size_t fromRow) {
   std::size_t done = 0;
-  for (std::size_t row = 0; row < errors_.size(); ++row) {
+  for (std::size_t row = fromRow; row < errors_.size(); ++row) {
     if (edits.goOn && !edits.goOn()) break;
     if (!IEquals(cell(ResultListKind::Errors, row, kResultColumn), T(63)) || !isDateFinding(row)) continue;
     if (repairDate(row, edits) == Outcome::Done) ++done;
@@ -353,9 +357,9 @@ std::size_t ResultLists::repairAllDates(LineEdits& edits) {
   return done;
 }
 
-std::size_t ResultLists::repairAllAges(LineEdits& edits, int checkAddendum) {
+std::size_t ResultLists::repairAllAges(LineEdits& edits, int checkAddendum, std::size_t fromRow) {
   std::size_t done = 0;
-  for (std::size_t row = 0; row < errors_.size(); ++row) {
+  for (std::size_t row = fromRow; row < errors_.size(); ++row) {
     if (edits.goOn && !edits.goOn()) break;
     if (!IEquals(cell(ResultListKind::Errors, row, kResultColumn), T(63)) ||
         !commentHasAny(ResultListKind::Errors, errors_[row], {168}))
@@ -365,7 +369,7 @@ std::size_t ResultLists::repairAllAges(LineEdits& edits, int checkAddendum) {
   return done;
 }
 
-std::size_t ResultLists::removeAllTrailingBlanks(LineEdits& edits) {
+std::size_t ResultLists::removeAllTrailingBlanks(LineEdits& edits, std::size_t fromRow) {
   if (linesRemoved_) return 0;
   std::vector<bool> drop(errors_.size(), false);
   std::size_t done = 0;
@@ -375,7 +379,7 @@ std::size_t ResultLists::removeAllTrailingBlanks(LineEdits& edits) {
     std::vector<bool>& drop;
     ~Dropper() { self.removeRows(ResultListKind::Errors, drop); }
   } dropper{*this, drop};
-  for (std::size_t row = errors_.size(); row-- > 0;) {
+  for (std::size_t row = errors_.size(); row-- > fromRow;) {
     if (edits.goOn && !edits.goOn()) break;
     if (!IEquals(cell(ResultListKind::Errors, row, kResultColumn), T(63)) ||
         !commentHasAny(ResultListKind::Errors, errors_[row], {567}))

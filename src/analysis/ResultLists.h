@@ -2,8 +2,10 @@
 // The error list and the note list of the results window, headless: rows over one run's finding
 // store (a row is a finding's index plus what the user's actions changed of it), taken in batches,
 // with the cells, the context-menu items and the actions on rows and document lines. The window
-// is a thin view over this; the benchmark's repair mode drives it directly. GUI thread only (the
-// finding store itself may still be written by the run meanwhile).
+// is a thin view over this; the benchmark's repair mode drives it directly. One thread at a time
+// (the window's lists on the GUI thread, a walk's copy of them on its worker); the finding store
+// itself may still be written by the run meanwhile.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -67,11 +69,14 @@ class ResultLists {
     std::size_t notesAdded = 0;
     bool headerMissing = false;  // the header-missing finding was among them
     bool closed = false;         // the closing finding was taken: the run's display ends
+    bool cutShort = false;       // with `closed`: the run was stopped before its end
   };
 
   // Starts over, empty, with the findings of `store` made from `texts` (the run's own). `owner`
-  // keeps both alive as long as the lists read them.
-  void reset(const FindingStore* store, const TextList* texts, std::shared_ptr<const void> owner);
+  // keeps both alive as long as the lists read them, and `cutShort` too: the run's mark, set
+  // before its closing finding, that it was stopped before its end.
+  void reset(const FindingStore* store, const TextList* texts, std::shared_ptr<const void> owner,
+             const std::atomic<bool>* cutShort = nullptr);
   void clear() { reset(nullptr, nullptr, nullptr); }
   bool closed() const { return closed_; }
   // Moves every finding recorded since the last call into the lists, up to the closing one.
@@ -102,10 +107,12 @@ class ResultLists {
   Outcome repairDate(std::size_t errorRow, LineEdits& edits);
   Outcome repairAge(std::size_t errorRow, LineEdits& edits, int checkAddendum);
   Outcome removeTrailingBlanks(std::size_t errorRow, LineEdits& edits);
-  // Walks over every error row whose finding is of that kind; returns how many were repaired.
-  std::size_t repairAllDates(LineEdits& edits);
-  std::size_t repairAllAges(LineEdits& edits, int checkAddendum);
-  std::size_t removeAllTrailingBlanks(LineEdits& edits);
+  // Walks over every error row from `fromRow` on whose finding is of that kind (a walk that goes
+  // on over the rows taken since its last pass starts where that pass ended: the row count then);
+  // returns how many were repaired.
+  std::size_t repairAllDates(LineEdits& edits, std::size_t fromRow = 0);
+  std::size_t repairAllAges(LineEdits& edits, int checkAddendum, std::size_t fromRow = 0);
+  std::size_t removeAllTrailingBlanks(LineEdits& edits, std::size_t fromRow = 0);
   // Whether a row's finding is one the date, age or blank repair acts on (by its message texts).
   bool isDateFinding(std::size_t errorRow) const;
   bool isAgeFinding(std::size_t errorRow) const;
@@ -158,6 +165,7 @@ class ResultLists {
   const FindingStore* store_ = nullptr;
   const TextList* texts_ = nullptr;
   std::shared_ptr<const void> owner_;
+  const std::atomic<bool>* cutShort_ = nullptr;
   std::size_t taken_ = 0;
   bool closed_ = false;
   bool linesRemoved_ = false;

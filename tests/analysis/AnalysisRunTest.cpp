@@ -368,6 +368,7 @@ TEST(AnalysisRun, StopBeforeTheTasksSkipsThemButStillCloses) {
   EXPECT_EQ(Short(findings), (Texts{"0 " + T(305), Closing(0)}));
   EXPECT_EQ(FindingText(findings[0], test::German()), "|#|--|#|" + T(305));
   EXPECT_FALSE(run->taskEnded[Task::NoteRecords].load());
+  EXPECT_TRUE(run->cutShort.load());
 }
 
 TEST(AnalysisRun, StopWhileTasksWorkJoinsThemAndCloses) {
@@ -398,11 +399,27 @@ TEST(AnalysisRun, StopButtonOfATaskEndsOnlyThatTask) {
     return [&checked](const CheckContext&, int, int, std::string_view) { ++checked; };
   };
   auto run = Make(Input(Doc({"0 @I1@ INDI", "0 @F1@ FAM"})), {true, 0}, options);
-  run->goOn[Task::IndividualRecords].store(false);
+  run->StopTask(Task::IndividualRecords);
   run->Start();
   EXPECT_EQ(checked, 1);
   EXPECT_TRUE(run->taskEnded[Task::IndividualRecords].load());
   EXPECT_TRUE(run->Finished());
+  EXPECT_TRUE(run->cutShort.load());  // what it found is not all there is
+
+  // Pressed while the run goes on (from a task that runs after the placeholders and before the
+  // record tasks): a task that has ended already stopped nothing, the run checked everything.
+  for (const auto& [stopped, cutShort] : {std::pair{Task::FAM, false}, std::pair{Task::IndividualRecords, true}}) {
+    AnalysisOptions midway = Sync();
+    midway.analysisTasks = [stopped](Task task) -> AnalysisTaskFn {
+      if (task != Task::NoData) return nullptr;
+      return [stopped](AnalysisRun& run, const CheckContext&) { run.StopTask(stopped); };
+    };
+    auto pressed = Make(Input(Doc({"0 @I1@ INDI"})), {true, 0}, midway);
+    pressed->Start();
+    EXPECT_EQ(pressed->cutShort.load(), cutShort) << TaskName(stopped);
+    EXPECT_TRUE(pressed->taskEnded[stopped].load());
+  }
+  EXPECT_FALSE(RunSync(Doc({"0 @I1@ INDI"}))->cutShort.load());
 }
 
 TEST(AnalysisRun, ProgressMaximumStaysBelow30000) {

@@ -81,6 +81,16 @@ TEST(ResultListsTest, BatchesFillBothListsUpToTheClosingFinding) {
   ASSERT_EQ(empty.lists.rowCount(ResultListKind::Errors), 1u);
   EXPECT_EQ(empty.cell(0, kResultColumn), T(22));
   EXPECT_EQ(empty.cell(0, kCommentColumn), T(552));
+
+  // One stopped before its end checked not everything: no "OK" row, and the batch says so.
+  Lists stopped({"0 HEAD"});
+  std::atomic<bool> cutShort{true};
+  stopped.lists.reset(&stopped.store, &German(), nullptr, &cutShort);
+  stopped.store.addClosing(62, "0", German());
+  const ResultLists::Batch end = stopped.lists.take();
+  EXPECT_TRUE(end.closed);
+  EXPECT_TRUE(end.cutShort);
+  EXPECT_EQ(stopped.lists.rowCount(ResultListKind::Errors), 0u);
 }
 
 TEST(ResultListsTest, MenusByFinding) {
@@ -143,6 +153,32 @@ TEST(ResultListsTest, TrailingBlanksBeforeAContinuationKeepTheValue) {
   EXPECT_EQ(l.lines[3], "1 NOTE x");
   ASSERT_EQ(l.lists.rowCount(ResultListKind::Errors), 1u);
   EXPECT_EQ(l.cell(0, kLineColumn), "3");
+}
+
+// A walk that goes on over the rows taken after its pass walks only those: rows before them keep
+// their place, also when the pass removed rows.
+TEST(ResultListsTest, AWalkGoesOnOverTheRowsTakenAfterItsPass) {
+  Lists l({"0 HEAD", "1 NOTE a ", "1 NOTE b ", "1 NOTE c ", "2 DATE 1.1.1900", "2 DATE 2.2.1900"});
+  l.error(2, 567);
+  l.error(5, 512);
+  l.lists.take();
+  EXPECT_EQ(l.lists.removeAllTrailingBlanks(l.edits), 1u);
+  EXPECT_EQ(l.lists.repairAllDates(l.edits), 1u);
+  l.lines.set(4, "2 DATE 3.3.1900");  // a row already walked is not walked again
+  l.error(3, 567);
+  l.error(4, 567);
+  l.error(6, 512);
+  const std::size_t from = l.lists.rowCount(ResultListKind::Errors);
+  l.lists.take();
+  EXPECT_EQ(l.lists.removeAllTrailingBlanks(l.edits, from), 2u);
+  EXPECT_EQ(l.lists.repairAllDates(l.edits, from), 1u);
+  EXPECT_EQ(l.lines[2], "1 NOTE b");
+  EXPECT_EQ(l.lines[3], "1 NOTE c");
+  EXPECT_EQ(l.lines[4], "2 DATE 3.3.1900");
+  EXPECT_EQ(l.lines[5], "2 DATE 02 FEB 1900");
+  ASSERT_EQ(l.lists.rowCount(ResultListKind::Errors), 2u);
+  EXPECT_EQ(l.cell(0, kLineColumn), "5");
+  EXPECT_EQ(l.cell(1, kLineColumn), "6");
 }
 
 TEST(ResultListsTest, AfterLinesWereRemovedRepairsRefuse) {

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,12 +17,14 @@
 #include <QToolButton>
 
 #include "TestApplication.h"
+#include "analysis/AnalysisRun.h"
 #include "analysis/ResultLists.h"
 #include "core/Settings.h"
 #include "core/TextTable.h"
 #include "document/Document.h"
 #include "ui/analysis/ResultsWindow.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/MenuBar.h"
 
 using namespace vnt;
 using namespace vnt::ui;
@@ -50,6 +54,24 @@ void ChooseFromNextMenu(const QString& caption, bool* found) {
         return;
       }
     menu->close();
+  });
+}
+
+// Clicks the button captioned `caption` of the next message box as soon as it shows.
+void ClickInNextQuestion(const QString& caption, bool* clicked) {
+  test::WhenModalShows([caption, clicked](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    if (!box) {
+      ClickInNextQuestion(caption, clicked);
+      return;
+    }
+    for (QAbstractButton* button : box->buttons())
+      if (button->text() == caption) {
+        *clicked = true;
+        QTest::mouseClick(button, Qt::LeftButton);
+        return;
+      }
+    box->reject();
   });
 }
 
@@ -175,4 +197,50 @@ TEST_F(ResultsAndDocumentTest, AFindingsRowAndItsJumpSelectItsLineInTheMainWindo
   QApplication::sendEvent(view->viewport(), &event);
   EXPECT_TRUE(found);
   EXPECT_EQ(table->selectedLine(), 17);
+}
+
+// Cancel in the unsaved-changes question of File → Open keeps everything: the load never began,
+// so no closing steps run, and the automatic analysis starts no run over the repaired rows.
+TEST_F(ResultsAndDocumentTest, CancelInTheQuestionOfOpenKeepsTheResultsAndStartsNoRun) {
+  ResultsWindow* window = AnalyseToEnd();
+  ASSERT_NE(window, nullptr);
+  const int row = ErrorRowOfLine(window, 18);
+  ASSERT_GE(row, 0);
+  ASSERT_TRUE(RepairRow(window, row, 502));
+  ASSERT_TRUE(CurrentDocument().changed());
+  const QPointer<ResultsWindow> results(window);
+  const std::shared_ptr<AnalysisRun> run = window->run();
+  AnalyseAutostart = true;
+
+  const QString other = dir_.filePath("other.ged");
+  test::WriteTestFile(other, kFixture);
+  addMenuHandler("Ablageoeffnen", [this] {
+    main_->controller().open();
+    return true;
+  });
+  bool asked = false;
+  test::WhenModalShows([other, &asked](QWidget* dialog) {
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr) << dialog->metaObject()->className();
+    name->setText(other);
+    static_cast<QDialog*>(dialog)->accept();
+    // Then the question whether to lose the changes.
+    ClickInNextQuestion(QString::fromStdString(Text(24)), &asked);  // "Abbrechen"
+  });
+  main_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main_));
+  QTest::keyClick(main_, Qt::Key_O, Qt::ControlModifier);
+  ASSERT_TRUE(test::RunEventsUntil([] { return !CurrentDocument().jobRunning(); }));
+  QCoreApplication::processEvents();
+  AnalyseAutostart = false;
+
+  EXPECT_TRUE(asked);
+  ASSERT_TRUE(results);
+  EXPECT_EQ(SingleWindow<ResultsWindow>::ifOpen(), results.data());
+  EXPECT_EQ(results->run(), run);
+  EXPECT_FALSE(results->running());
+  EXPECT_EQ(results->analyseListbox()->model()->index(row, kResultColumn).data().toString().toStdString(), Text(68));
+  EXPECT_EQ(CurrentDocument().fileName(), "ages.ged");
+  EXPECT_EQ(CurrentDocument().lines()[17], "2 AGE 3y");
+  EXPECT_TRUE(CurrentDocument().changed());
 }

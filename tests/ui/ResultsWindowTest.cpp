@@ -546,3 +546,106 @@ TEST_F(ResultsWindowTest, ARunTheProgramStopsIsNotShownAsCompleted) {
   const std::size_t last = window->lists().rowCount(ResultListKind::Errors) - 1;
   EXPECT_EQ(window->lists().cell(ResultListKind::Errors, last, kCommentColumn), Text(305));
 }
+
+namespace {
+
+// A date that is no GEDCOM date and a line ending in blanks for each of two persons (lines 7, 8
+// and 11, 12).
+const char* kWalkFixture =
+    "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n1 CHAR UTF-8\n"
+    "0 @I1@ INDI\n1 BIRT\n2 DATE 12.5.1900\n1 NOTE early  \n"
+    "0 @I2@ INDI\n1 BIRT\n2 DATE 12.5.1900\n1 NOTE late  \n0 TRLR\n";
+
+}  // namespace
+
+// A walk over all rows chosen while the run goes on takes the rows the run reports after the
+// click too, up to the run's end ("all" is every row of its kind); Escape stops it also while it
+// waits for them, and the rows that come later are listed as usual, not repaired.
+TEST_F(ResultsWindowTest, AWalkDuringARunReachesTheRowsThatArriveAfterTheClick) {
+  struct Case {
+    int item;      // the menu item: correct all dates, remove trailing blanks everywhere
+    int finding;   // the text of the findings it acts on
+    int early, late;  // the lines of the findings before and after the click
+    const char* earlyRepaired;
+    const char* lateRepaired;
+    bool escape;   // Escape while the walk waits for the run
+  };
+  test::ChangeServices([](Services& seam) { seam.confirmAll = [](const std::string&, const std::string&) { return true; }; });
+  for (const Case& c : {Case{75, 512, 7, 11, "2 DATE 12 MAY 1900", "2 DATE 12 MAY 1900", false},
+                        Case{572, 567, 8, 12, "1 NOTE early", "1 NOTE late", false},
+                        Case{75, 512, 7, 11, "2 DATE 12 MAY 1900", "2 DATE 12.5.1900", true}}) {
+    SCOPED_TRACE(c.item);
+    SCOPED_TRACE(c.escape);
+    ASSERT_TRUE(CurrentDocument().setWelcomeText(kWalkFixture));
+    CurrentDocument().setChanged(false);
+    const std::string lateBefore(CurrentDocument().lines()[static_cast<std::size_t>(c.late - 1)]);
+    const auto finding = [&c](int line) {
+      return [&c, line](const CheckContext& ctx) { ctx.error("Fehler in INDI-Record @I1@", line - 1, c.finding); };
+    };
+    test::HeldRun hold(finding(c.early), finding(c.late));
+    ResultsWindow* window = SingleWindow<ResultsWindow>::get();
+    QTest::mouseClick(window->radioButton2(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return hold.held() && RowOfLine(window, ResultListKind::Errors, c.early) >= 0; }));
+    ASSERT_TRUE(ChooseFromMenu(window->analyseListbox(), RowOfLine(window, ResultListKind::Errors, c.early), Q(c.item)));
+    ASSERT_TRUE(window->bulkJobRunning());
+    ASSERT_TRUE(WaitFor([&] { return window->walkWaitsForRun() || !window->bulkJobRunning(); }));
+    if (c.escape) {
+      QTest::keyClick(window->analyseListbox(), Qt::Key_Escape);
+      ASSERT_TRUE(WaitFor([&] { return !window->bulkJobRunning(); }));  // the run is still held
+      EXPECT_TRUE(window->running());
+    }
+    hold.release();
+    ASSERT_TRUE(WaitFor([&] { return !window->running() && !window->bulkJobRunning(); }));
+    EXPECT_FALSE(hold.stoppedWhileHeld());
+
+    const LineTable& lines = CurrentDocument().lines();
+    EXPECT_EQ(lines[static_cast<std::size_t>(c.early - 1)], c.earlyRepaired);
+    EXPECT_EQ(lines[static_cast<std::size_t>(c.late - 1)], c.escape ? lateBefore : c.lateRepaired);
+    EXPECT_TRUE(CurrentDocument().changed());
+    const int lateRow = RowOfLine(window, ResultListKind::Errors, c.late);
+    if (c.item == 572) {
+      EXPECT_EQ(lateRow, -1);  // removed with its blanks
+    } else {
+      ASSERT_GE(lateRow, 0);
+      EXPECT_EQ(window->analyseListbox()->model()->index(lateRow, kResultColumn).data().toString().toStdString(),
+                Text(c.escape ? 63 : 68));
+    }
+    const int errors = window->run()->errorCount.load();
+    EXPECT_EQ(window->tabPanel1()->tabText(0).toStdString(), Text(63) + " (" + std::to_string(errors) + ")");
+    EXPECT_EQ(window->label6()->text().toStdString(), WithVars(Text(454), std::to_string(errors)));
+    EXPECT_TRUE(window->tabPanel1()->isEnabled());
+    window->closeByCode();
+  }
+}
+
+// "Stop all" pressed before the first row: the run did not check the file, so it ends under
+// "Analyse abgebrochen" in both status labels and without the no-errors row; a row found after
+// the stop stays, with its count in the tab's title.
+TEST_F(ResultsWindowTest, StopAllBeforeTheFirstRowEndsAsStopped) {
+  std::string clean = kFixture;
+  clean.replace(clean.find("12.5.2000"), 9, "12 MAY 2000");
+  ASSERT_TRUE(CurrentDocument().setWelcomeText(clean));
+  for (const bool laterRow : {false, true}) {
+    SCOPED_TRACE(laterRow);
+    test::HeldRun hold({}, [laterRow](const CheckContext& ctx) {
+      if (laterRow) ctx.error("Fehler in INDI-Record @I1@", 11, 512);
+    });
+    ResultsWindow* window = SingleWindow<ResultsWindow>::get();
+    QTest::mouseClick(window->radioButton2(), Qt::LeftButton);
+    ProgressWindow* progress = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+      progress = SingleWindow<ProgressWindow>::ifOpen();
+      return hold.held() && progress && progress->isVisible() && progress->pagePanel1()->currentIndex() == 1;
+    }));
+    ASSERT_EQ(window->analyseListbox()->model()->rowCount(), 0);
+    QTest::mouseClick(progress->pushButtonStopAll(), Qt::LeftButton);
+    hold.release();
+    ASSERT_TRUE(WaitFor([&] { return !window->running(); }));
+
+    EXPECT_EQ(window->label6()->text().toStdString(), Text(305));
+    EXPECT_EQ(window->staticText1()->text().toStdString(), Text(305));
+    EXPECT_EQ(window->analyseListbox()->model()->rowCount(), laterRow ? 1 : 0);
+    EXPECT_EQ(window->tabPanel1()->tabText(0).toStdString(), Text(63) + (laterRow ? " (1)" : " (0)"));
+    EXPECT_EQ(window->tabPanel1()->tabText(1).toStdString(), Text(385) + " (0)");
+  }
+}

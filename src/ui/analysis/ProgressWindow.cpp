@@ -156,7 +156,7 @@ void ProgressWindow::showProgress(unsigned changes) {
 
 void ProgressWindow::pushButtonAnalyseAction(int row) {
   if (row < 0 || row >= kRows) return;
-  if (run_) run_->goOn[TaskOfRow(row)].store(false);
+  if (run_) run_->StopTask(TaskOfRow(row));
   setMark(row, false);
 }
 

@@ -22,6 +22,9 @@
 #include <QTimer>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
 #include <utility>
 
 #include "analysis/AnalysisRun.h"
@@ -129,15 +132,57 @@ ResultsWindow::ResultsWindow()
   show();
 }
 
-// A walk over all rows: the lists and lines it works on, what stops it, and whether it wrote.
-struct ResultsWindow::BulkJob {
+// What a walk over all rows works on, on its worker: its own copy of the window's lists, which
+// goes on taking the rows the run records until the run's end, and a copy of the document's lines
+// that it writes.
+struct ResultsWindow::WalkRows {
   ResultAction action = ResultAction::RepairAllDates;
   std::string location;        // the menu command's, for a failure on the worker
   int checkAddendum = 0;
-  ResultLists lists;           // the window's lists as the walk started
+  ResultLists lists;           // the window's lists as the walk started, and the rows taken since
   LineTable lines;             // the document's lines, written by the walk
   LineTable startedFrom;       // the lines as they were, to see that the document kept them
   std::atomic<bool> linesChanged{false};
+  bool followsRun = false;     // the run was going on: the walk takes its rows up to its end
+  ResultLists::Batch taken;    // what the walk took of the run (the worker's until the walk ends)
+
+  // The run signalled a change (GUI thread): a walk that waits for rows takes them.
+  void runChanged() {
+    {
+      std::lock_guard lock(mutex);
+      ++signalled;
+    }
+    wake.notify_all();
+  }
+  unsigned signalledSoFar() {
+    std::lock_guard lock(mutex);
+    return signalled;
+  }
+  // Waits until the run has signalled again since `seen`, or the walk is stopped.
+  void waitForRun(unsigned seen, const std::stop_token& stop) {
+    std::unique_lock lock(mutex);
+    waiting = true;
+    wake.wait(lock, stop, [&] { return signalled != seen; });
+    waiting = false;
+  }
+  bool waitsForRun() {
+    std::lock_guard lock(mutex);
+    return waiting;
+  }
+  // Takes what the run recorded since the last take; whether anything came.
+  bool takeFromRun() {
+    const ResultLists::Batch batch = lists.take();
+    taken.headerMissing = taken.headerMissing || batch.headerMissing;
+    taken.closed = taken.closed || batch.closed;
+    taken.cutShort = taken.cutShort || batch.cutShort;
+    return batch.errorsAdded + batch.notesAdded > 0 || batch.closed;
+  }
+
+ private:
+  std::mutex mutex;
+  std::condition_variable_any wake;
+  unsigned signalled = 0;
+  bool waiting = false;
 };
 
 ResultsWindow::~ResultsWindow() {
@@ -346,7 +391,7 @@ void ResultsWindow::startNewAnalysis() {
     dropRunSignals();
     run_ = MakeAnalysisRun(std::move(request));
     if (!run_) return;
-    lists_.reset(&run_->findings, &run_->Texts(), run_);
+    lists_.reset(&run_->findings, &run_->Texts(), run_, &run_->cutShort);
     label8_->setVisible(run_->versionMismatch.load());
     signals_ = new RunSignals(run_, this);
     connect(signals_, &RunSignals::changed, this, &ResultsWindow::showRunChanges);
@@ -365,28 +410,35 @@ void ResultsWindow::dropRunSignals() {
 
 void ResultsWindow::showRunChanges(unsigned /*changes*/) {
   guarded("Analyse/RunChanged", [&] {
-    // A walk over all rows works on a copy of the lists: what the run recorded meanwhile is taken
-    // once the walk's lists are back.
-    if (!run_ || bulk_) return;
-    const ResultLists::Batch batch = lists_.take();
-    errors_->appended(batch.errorsAdded);
-    notes_->appended(batch.notesAdded);
-    if (batch.headerMissing) {
-      staticText1_->setText(uiText(65));
-      fitStatusRow();
+    if (!run_) return;
+    // A walk over all rows works on its own lists and takes what the run recorded meanwhile
+    // itself; the window shows it when the walk's lists are back.
+    if (walkRows_) {
+      walkRows_->runChanged();
+      return;
     }
-    if (batch.closed) closingFinding();
-    label8_->setVisible(run_->versionMismatch.load());
+    showTaken(lists_.take());
   });
 }
 
-void ResultsWindow::closingFinding() {
+void ResultsWindow::showTaken(const ResultLists::Batch& batch) {
+  errors_->appended(batch.errorsAdded);
+  notes_->appended(batch.notesAdded);
+  if (batch.headerMissing) {
+    staticText1_->setText(uiText(65));
+    fitStatusRow();
+  }
+  if (batch.closed) closingFinding(batch.cutShort);
+  label8_->setVisible(run_->versionMismatch.load());
+}
+
+void ResultsWindow::closingFinding(bool stopped) {
   // The run has ended: a stop question still open has nothing left to stop.
   if (stopQuestion_) stopQuestion_->reject();
   const int errors = run_->errorCount.load();
   const auto notes = static_cast<long long>(lists_.rowCount(ResultListKind::Notes));
-  // A run the program stopped (not the user's "Stop all") has not completed: its status says so.
-  const bool stopped = run_->StopRequested();
+  // A run stopped before its end (by the program, or a task of it by its stop button) has not
+  // completed: its status says so, and its counts are those of what it found.
   tabs_->setTabText(0, uiText(63) + " (" + QString::number(errors) + ")");
   label6_->setText(stopped ? uiText(305) : toQString(WithVars(Text(454), std::to_string(errors))));
   wheel_->hide();
@@ -590,34 +642,44 @@ void ResultsWindow::menuAction(ResultListKind kind, std::optional<std::size_t> r
 
 void ResultsWindow::startBulkJob(ResultAction action, std::string location) {
   Document& doc = CurrentDocument();
-  auto job = std::make_shared<BulkJob>();
-  job->location = std::move(location);
-  std::unique_ptr<DocumentJob> documentJob = DocumentJob::begin(doc, job->location.c_str());
+  auto walk = std::make_shared<WalkRows>();
+  walk->location = std::move(location);
+  std::unique_ptr<DocumentJob> documentJob = DocumentJob::begin(doc, walk->location.c_str());
   if (!documentJob) {
     soundBeep();
     return;
   }
-  job->action = action;
-  job->checkAddendum = run_ ? run_->Config().CheckAddendum : 0;
-  // A running analysis goes on over its own snapshot (the walk moves no line); the walk's end takes
-  // what it recorded meanwhile. The person index of the old lines ends.
+  walk->action = action;
+  walk->checkAddendum = run_ ? run_->Config().CheckAddendum : 0;
+  // A running analysis goes on over its own snapshot (the walk moves no line); "all" is every row
+  // of the kind that the run reports, so the walk takes the rows it records until its end. The
+  // person index of the old lines ends.
   stopPersonIndex();
-  job->lists = lists_;
-  job->lines = doc.lines();
-  job->startedFrom = job->lines;
-  bulk_ = job;
+  walk->lists = lists_;
+  walk->lines = doc.lines();
+  walk->startedFrom = walk->lines;
+  walk->followsRun = run_ && signals_ && !lists_.closed();
+  walkRows_ = walk;
   bulkJob_ = std::move(documentJob);
   bulkJob_->stopOnEscape();
   closeAfterBulk_ = false;
   // The lists stay as the walk found them until it ends: no sorting, editing or menus meanwhile.
   tabs_->setEnabled(false);
   bulkJob_->runOnWorker(
-      [job](std::stop_token stop) {
-        LineEdits edits{job->lines, [&job] { job->linesChanged = true; }, [stop] { return !stop.stop_requested(); }};
-        switch (job->action) {
-          case ResultAction::RepairAllDates: job->lists.repairAllDates(edits); break;
-          case ResultAction::RepairAllAges: job->lists.repairAllAges(edits, job->checkAddendum); break;
-          default: job->lists.removeAllTrailingBlanks(edits); break;
+      [walk](std::stop_token stop) {
+        LineEdits edits{walk->lines, [&walk] { walk->linesChanged = true; },
+                        [stop] { return !stop.stop_requested(); }};
+        for (std::size_t from = 0;;) {
+          switch (walk->action) {
+            case ResultAction::RepairAllDates: walk->lists.repairAllDates(edits, from); break;
+            case ResultAction::RepairAllAges: walk->lists.repairAllAges(edits, walk->checkAddendum, from); break;
+            default: walk->lists.removeAllTrailingBlanks(edits, from); break;
+          }
+          from = walk->lists.rowCount(ResultListKind::Errors);
+          if (!walk->followsRun || walk->lists.closed() || stop.stop_requested()) break;
+          // Read before the take: a change signalled after it is not missed.
+          const unsigned seen = walk->signalledSoFar();
+          if (!walk->takeFromRun()) walk->waitForRun(seen, stop);
         }
         return true;
       },
@@ -625,31 +687,43 @@ void ResultsWindow::startBulkJob(ResultAction action, std::string location) {
 }
 
 void ResultsWindow::finishBulkJob() {
-  const std::shared_ptr<BulkJob> job = std::exchange(bulk_, nullptr);
+  const std::shared_ptr<WalkRows> walk = std::exchange(walkRows_, nullptr);
   const std::unique_ptr<DocumentJob> documentJob = std::move(bulkJob_);
-  if (!job || !documentJob) return;
+  if (!walk || !documentJob) return;
   Document& doc = CurrentDocument();
   bool applied = false;
+  bool listsBack = false;
   documentJob->finish([&] {
-    guarded(job->location.c_str(), [&] {
+    guarded(walk->location.c_str(), [&] {
       // The rows walked so far and their lines, in one step; rows not reached stay as they were.
       // Nothing is applied to a document whose lines changed meanwhile.
-      if (!doc.lines().sharesDataWith(job->startedFrom)) return;
-      if (job->linesChanged) {
-        doc.mutableLines() = std::move(job->lines);
+      if (!doc.lines().sharesDataWith(walk->startedFrom)) return;
+      if (walk->linesChanged) {
+        doc.mutableLines() = std::move(walk->lines);
         doc.setChanged(true);
         applied = true;
       }
-      lists_ = std::move(job->lists);
+      lists_ = std::move(walk->lists);
+      listsBack = true;
     });
     tabs_->setEnabled(true);
     errors_->refresh();
     notes_->refresh();
   });
+  // What the walk took of the run shows as if the window had taken it (the rows are there
+  // already); what the run records from now on comes as usual.
+  if (listsBack)
+    guarded("Analyse/RunChanged", [&] {
+      ResultLists::Batch ended = walk->taken;
+      ended.errorsAdded = ended.notesAdded = 0;
+      if (run_) showTaken(ended);
+    });
   showRunChanges(0);
   if (applied) rebuildMainTable();
   if (closeAfterBulk_) closeByCode();
 }
+
+bool ResultsWindow::walkWaitsForRun() const { return walkRows_ && walkRows_->waitsForRun(); }
 
 void ResultsWindow::stopBulkJob() {
   if (bulkJob_) bulkJob_->requestStop();
@@ -657,7 +731,7 @@ void ResultsWindow::stopBulkJob() {
 
 bool ResultsWindow::keyPressed(QKeyEvent* event) {
   // The walk has seen the key already (its Escape stop looks at every key of the program).
-  return bulk_ && event->key() == Qt::Key_Escape;
+  return walkRows_ && event->key() == Qt::Key_Escape;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -684,7 +758,7 @@ void ResultsWindow::closeByCode() {
 
 bool ResultsWindow::mayClose(bool byUser) {
   // A walk over all rows writes into this window's lists: it stops, and its end closes the window.
-  if (bulk_ && !QCoreApplication::closingDown()) {
+  if (walkRows_ && !QCoreApplication::closingDown()) {
     closeAfterBulk_ = true;
     stopBulkJob();
     return false;

@@ -59,8 +59,11 @@ class ResultsWindow : public ToolWindow {
   // A context-menu command on a row of either list (no row: only what needs none).
   void menuAction(ResultListKind kind, std::optional<std::size_t> row, const ResultMenuItem& item);
   // A walk over all rows (correct all dates or ages, remove trailing blanks everywhere) runs on a
-  // worker over copies of the lists and the lines; its end applies what it did in one step.
-  bool bulkJobRunning() const { return bulk_ != nullptr; }
+  // worker over copies of the lists and the lines; while the run goes on it also takes the rows
+  // the run records, up to the run's end. Its end applies what it did in one step.
+  bool bulkJobRunning() const { return walkRows_ != nullptr; }
+  // The walk has walked the rows it has and waits for the run's next ones.
+  bool walkWaitsForRun() const;
   // Stops the walk at its current row; what it did so far is applied at its end.
   void stopBulkJob();
 
@@ -101,13 +104,16 @@ class ResultsWindow : public ToolWindow {
   void placeControls();
   void fitStatusRow();
   void showMenu(ResultListKind kind, const QPoint& at);
-  void closingFinding();
+  // The run's end; `stopped`: it was stopped before its end.
+  void closingFinding(bool stopped);
+  // Shows what a take of the run's findings brought.
+  void showTaken(const ResultLists::Batch& batch);
   bool askStopRun();
   int releaseFromMenu() const;
   // Edits of the document's lines; each line written sets *linesChanged.
   LineEdits documentEdits(bool* linesChanged, std::function<bool()> goOn = {});
   void rebuildMainTable();
-  struct BulkJob;
+  struct WalkRows;
   void startBulkJob(ResultAction action, std::string location);
   void finishBulkJob();
 
@@ -122,7 +128,7 @@ class ResultsWindow : public ToolWindow {
   bool by551_ = true;
   int addendum_ = 0;
   bool closingByCode_ = false;
-  std::shared_ptr<BulkJob> bulk_;  // the running walk over all rows
+  std::shared_ptr<WalkRows> walkRows_;   // what the running walk over all rows works on
   std::unique_ptr<DocumentJob> bulkJob_;  // its job on the document: its worker, stop and end
   bool closeAfterBulk_ = false;          // a close came during the walk: it closes at the walk's end
   QPointer<QMessageBox> stopQuestion_;   // the stop question while it is open

@@ -240,7 +240,7 @@ void DocumentController::open(const QString& file) {
     return;
   }
   job_ = std::move(job);
-  // No file taken (the dialog cancelled, the changes kept) still runs the closing steps.
+  // No file taken (the dialog cancelled) still runs the closing steps.
   std::optional<LoadOutcome> outcome;
   try {
     const QString path = file.isEmpty() ? view_.chooseFileToOpen() : file;
@@ -251,7 +251,11 @@ void DocumentController::open(const QString& file) {
         LoadHooks hooks;
         hooks.notice = [](const std::string& text) { hinweis(text); };
         outcome = doc_.load(target, hooks).outcome;
-      } else if (mayDiscardChanges()) {
+      } else if (!mayDiscardChanges()) {
+        // The user keeps the changed document: the load never began, so it has no closing steps.
+        takeJob()->finish();
+        return;
+      } else {
         view_.closeOtherWindows();
         rememberFileDialogFolder(path);
         // The title names the file from the start of its load; a load that leaves the previous
