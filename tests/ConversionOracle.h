@@ -137,9 +137,7 @@ inline Loaded Load(std::string_view bytes) {
   }
   // The conversion takes the first line for the header's record line (its test found "0 HEAD" there
   // before decoding; ANSEL marks may split it since): the header is read so.
-  std::string headed = "0 HEAD";
-  for (std::size_t i = 1; i < out.lines.size(); ++i) headed += "\r" + out.lines[i];
-  out.header = ScanHeader(LineTable::FromText(std::make_shared<const std::string>(std::move(headed))));
+  out.header = ScanHeader(doc.lines(), HeadLine::First);
   // The decoded text keeps every line end, as one CR.
   const std::string& text = *doc.text();
   out.lineEnds = Count(text, "\r");

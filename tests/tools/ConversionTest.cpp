@@ -274,6 +274,11 @@ std::vector<ClassRow> FileClasses() {
        {{{672, {"UTF-8"}}}, jerome}, {{{672, {"UTF-8"}}}, jerome}},
       {"klingon-utf8.ged", head("KLINGON") + rec + jerome + "\r\n0 TRLR\r\n",
        {{{126, {"1 CHAR KLINGON"}}}, "J\xC3\x83\xC2\xA9r\xC3\x83\xC2\xB4me"}, {{{127, {}}}, std::nullopt}},
+      // The CHAR line stands where the load reads it, however far it is indented: it decides the
+      // encoding and is the line the copy replaces.
+      {"char-line-indented-by-5000-blanks.ged",
+       "0 HEAD\r\n" + std::string(5000, ' ') + "1 CHAR ANSI\r\n0 @I1@ INDI\r\n1 NAME J\xFCrgen \x80\r\n0 TRLR\r\n",
+       {{{123, {}}}, "J\xC3\xBCrgen \xE2\x82\xAC"}, {{{123, {}}}, "J\xC3\xBCrgen \xE2\x82\xAC"}},
   };
 }
 
@@ -314,6 +319,67 @@ TEST_F(Conversion, EachClassOfFileIsConvertedAsTheLoadReadsItOrNotAtAll) {
       const std::vector<std::string> copyLines = LoadedLines(copy);
       EXPECT_NE(std::find(copyLines.begin(), copyLines.end(), "1 NAME " + *want.name), copyLines.end()) << row.name;
       EXPECT_EQ(test::ConversionCopyFault(row.bytes, copy, !skipUnknown), "") << row.name;
+    }
+  }
+}
+
+// However the header's CHAR line is indented (blanks, tabs, form feeds, past the length the raw
+// header scan reads of a line) and whatever the line ends, the load reads that line: the file is
+// decoded by it, and the copy replaces that line and no other, under both choices. Every other
+// byte stays: blank lines, the white space in front of other lines, the line ends.
+TEST_F(Conversion, TheCharLineTheLoadReadsIsTheOneTheCopyReplaces) {
+  const std::string note =
+      "1 NOTE Die Zeichenkodierung dieser GEDCOM-Datei wurde mit dem Programm 'Varnolt' in UTF-8 ge\xC3\xA4ndert.";
+  struct Shape {
+    std::string name, before;  // `before`: what stands in front of the CHAR line
+  };
+  std::vector<Shape> shapes = {{"10-blanks", std::string(10, ' ')},
+                               {"4096-blanks", std::string(4096, ' ')},
+                               {"5000-blanks", std::string(5000, ' ')},
+                               {"tabs", "\t \t\t"},
+                               {"form-feeds", "\f\f "},
+                               {"form-feed-and-5000-blanks", "\f" + std::string(5000, ' ') + "\t"}};
+  const std::vector<std::pair<std::string, std::string>> lineEnds = {{"cr", "\r"}, {"lf", "\n"}, {"crlf", "\r\n"}};
+  const auto file = [](const std::string& e, const std::string& before, const std::string& charLine,
+                       const std::string& name, const std::string& noteLine) {
+    return "0 HEAD" + e + "\t1 SOUR X" + e + e + before + charLine + e + "  2 VERS 1" + e + noteLine +
+           "0 @I1@ INDI" + e + " 1 NAME " + name + e + "0 TRLR" + e;
+  };
+  const std::string ansiName = "J\xFCrgen \x80", readName = "J\xC3\xBCrgen \xE2\x82\xAC";
+  for (const bool skipUnknown : {false, true}) {
+    SCOPED_TRACE(skipUnknown ? "skip" : "ISO Latin 1");
+    QDir(QString::fromStdString(source())).removeRecursively();
+    QDir(QString::fromStdString(target())).removeRecursively();
+    for (const Shape& shape : shapes)
+      for (const auto& [endName, e] : lineEnds) write(shape.name + "-" + endName + ".ged", file(e, shape.before, "1 CHAR ANSI", ansiName, ""));
+    // A CHAR line longer than a span of the line table (its copy's bytes only: loading it is slow).
+    const std::string longCharLine = "1 CHAR ANSI" + std::string(17'000'000, ' ');
+    if (!skipUnknown) write("long-char-line.ged", file("\r\n", " ", longCharLine, ansiName, ""));
+    ConversionOptions options = plain();
+    options.skipUnknown = skipUnknown;
+    options.headerNote = !skipUnknown;
+    convert(options);
+
+    const std::string withNote = options.headerNote ? note : "";
+    // The copy: the whole CHAR line replaced, with the white space in front of it.
+    const auto copyOf = [&](const std::string& e, const std::string& before) {
+      const std::size_t lineStart = before.rfind(e) == std::string::npos ? 0 : before.rfind(e) + e.size();
+      return file(e, before.substr(0, lineStart), "1 CHAR UTF-8", readName, withNote.empty() ? "" : withNote + e);
+    };
+    for (const Shape& shape : shapes) {
+      for (const auto& [endName, e] : lineEnds) {
+        const std::string name = shape.name + "-" + endName + ".ged";
+        const std::string bytes = file(e, shape.before, "1 CHAR ANSI", ansiName, "");
+        // The load reads the header's ANSI, so its 0x80 is the euro sign.
+        const std::vector<std::string> loaded = LoadedLines(bytes);
+        EXPECT_NE(std::find(loaded.begin(), loaded.end(), "1 NAME " + readName), loaded.end()) << name;
+        const std::string copy = read(target() + "/" + name);
+        EXPECT_TRUE(copy == copyOf(e, shape.before)) << name << ": " << copy.substr(0, 200);
+        EXPECT_EQ(test::ConversionCopyFault(bytes, copy, !skipUnknown), "") << name;
+      }
+    }
+    if (!skipUnknown) {
+      EXPECT_TRUE(read(target() + "/long-char-line.ged") == copyOf("\r\n", " "));
     }
   }
 }
