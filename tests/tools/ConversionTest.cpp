@@ -279,6 +279,10 @@ std::vector<ClassRow> FileClasses() {
       {"char-line-indented-by-5000-blanks.ged",
        "0 HEAD\r\n" + std::string(5000, ' ') + "1 CHAR ANSI\r\n0 @I1@ INDI\r\n1 NAME J\xFCrgen \x80\r\n0 TRLR\r\n",
        {{{123, {}}}, "J\xC3\xBCrgen \xE2\x82\xAC"}, {{{123, {}}}, "J\xC3\xBCrgen \xE2\x82\xAC"}},
+      // A stray lead byte directly before a character the load read: only the stray byte is read
+      // as ISO 8859-1.
+      {"utf8-stray-lead-byte-before-a-character.ged", "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME A\xC2\xC2\xA9" "B\n0 TRLR\n",
+       {{{121, {}}, {674, {"UTF-8", "4"}}}, "A\xC3\x82\xC2\xA9" "B"}, {{{671, {"UTF-8", "4"}}}, std::nullopt}},
   };
 }
 
@@ -395,6 +399,9 @@ TEST(ConversionOracle, ACopyPassesOnlyWhenItIsWhatTheLoadRead) {
   const std::string noChar = "0 HEAD\r\n1 SOUR X\r\n0 @I1@ INDI\r\n1 NAME Ann\r\n\r\n0 TRLR\r\n";
   const std::string noCharSound = "0 HEAD\r\n1 CHAR UTF-8\r\n1 SOUR X\r\n0 @I1@ INDI\r\n1 NAME Ann\r\n\r\n0 TRLR\r\n";
   const std::string bom = "\xEF\xBB\xBF" "0 HEAD\r\n1 CHAR UTF-8\r\n0 TRLR\r\n";
+  // UTF-8 NAME values: the load shows U+FFFD for the bytes it cannot read.
+  const auto utf8 = [](const std::string& name) { return "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME " + name + "\n0 TRLR\n"; };
+  const std::string copyright = "\xC2\xA9";
   struct Case {
     const char* what;
     std::string source, copy;
@@ -408,6 +415,18 @@ TEST(ConversionOracle, ACopyPassesOnlyWhenItIsWhatTheLoadRead) {
       {"the CHAR line inserted into a header without one", noChar, noCharSound, true, ""},
       {"the same under Skip", noChar, noCharSound, false, ""},
       {"a byte-order mark kept", bom, bom, true, ""},
+      // A stray lead byte, or a lead byte's subpart, directly before a character the load read:
+      // only the stray bytes take their ISO 8859-1 reading.
+      {"a stray lead byte before a character", utf8("A\xC2" + copyright + "B"), utf8("A\xC3\x82" + copyright + "B"), true, ""},
+      {"a stray three-byte lead before it", utf8("A\xE1" + copyright + "B"), utf8("A\xC3\xA1" + copyright + "B"), true, ""},
+      {"a four-byte lead's subpart before it", utf8("A\xF0\x90" + copyright + "B"),
+       utf8("A\xC3\xB0\xC2\x90" + copyright + "B"), true, ""},
+      {"a U+FFFD the source holds as text beside a stray byte", utf8("A\xEF\xBF\xBD\xFF"), utf8("A\xEF\xBF\xBD\xC3\xBF"),
+       true, ""},
+      {"the character after a stray lead byte lost", utf8("A\xC2" + copyright + "B"), utf8("A\xC3\x82" "B"), true,
+       "line 4 of the copy"},
+      {"a stray byte read as another byte", ansi,
+       "0 HEAD\r\n1 CHAR UTF-8\r\n0 @I1@ INDI\r\n1 NAME \xE2\x82\xAC A\xC2\x8D" "B\r\n0 TRLR\r\n", true, "line 4 of the copy"},
       {"a NAME line overwritten by the CHAR line", ansi, "0 HEAD\r\n1 CHAR ANSI\r\n0 @I1@ INDI\r\n1 CHAR UTF-8\r\n0 TRLR\r\n",
        true, "line 2 of the copy"},
       {"a NAME line overwritten", ansi, "0 HEAD\r\n1 CHAR UTF-8\r\n0 @I1@ INDI\r\n1 NAME X\r\n0 TRLR\r\n", true,
