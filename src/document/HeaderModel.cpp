@@ -1,7 +1,5 @@
 #include "document/HeaderModel.h"
 
-#include <algorithm>
-
 #include "core/TextOps.h"
 #include "document/GedcomLine.h"
 
