@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,34 +35,21 @@ inline constexpr std::string_view kNote =
     "1 NOTE Die Zeichenkodierung dieser GEDCOM-Datei wurde mit dem Programm 'Varnolt' in UTF-8 ge\xC3\xA4ndert.";
 inline constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-// The code points of well-formed UTF-8 (the lines of a load are).
-inline std::vector<std::uint32_t> CodePoints(std::string_view text) {
-  std::vector<std::uint32_t> out;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    const std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    std::uint32_t cp = n == 1 ? b : n == 2 ? (b & 0x1Fu) : n == 3 ? (b & 0x0Fu) : (b & 0x07u);
-    for (std::size_t k = 1; k < n && i + k < text.size(); ++k) cp = cp << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
-    out.push_back(cp);
-    i += n;
-  }
-  return out;
-}
-
 inline std::size_t Count(std::string_view text, std::string_view what) {
   std::size_t n = 0;
   for (std::size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + what.size())) ++n;
   return n;
 }
 
-// How many ISO 8859-1 characters, from `at` of `copy`, stand for the bytes one U+FFFD of a UTF-8
-// text replaced: Unicode's maximal subpart (a lead byte and the continuation bytes that may follow
-// it, or one byte). 0 when no such bytes stand there.
-inline std::size_t Utf8SubpartAt(const std::vector<std::uint32_t>& copy, std::size_t at) {
-  if (at >= copy.size() || copy[at] < 0x80 || copy[at] > 0xFF) return 0;
-  const std::uint32_t lead = copy[at];
+// How many bytes, from `at` of `bytes`, one U+FFFD of a UTF-8 load stands for: Unicode's maximal
+// subpart (a lead byte and the continuation bytes that may follow it, or one byte). 0 when a
+// well-formed sequence starts there.
+inline std::size_t Utf8SubpartAt(std::string_view bytes, std::size_t at) {
+  if (at >= bytes.size()) return 0;
+  const auto lead = static_cast<unsigned char>(bytes[at]);
+  if (lead < 0x80) return 0;
   std::size_t need = 0;
-  std::uint32_t lo = 0x80, hi = 0xBF;
+  unsigned char lo = 0x80, hi = 0xBF;
   if (lead >= 0xC2 && lead <= 0xDF) {
     need = 1;
   } else if (lead >= 0xE0 && lead <= 0xEF) {
@@ -77,37 +65,50 @@ inline std::size_t Utf8SubpartAt(const std::vector<std::uint32_t>& copy, std::si
   }
   std::size_t k = 1;
   for (; k <= need; ++k) {
-    if (at + k >= copy.size()) break;
-    const std::uint32_t c = copy[at + k];
-    if (c < (k == 1 ? lo : 0x80u) || c > (k == 1 ? hi : 0xBFu)) break;
+    if (at + k >= bytes.size()) break;
+    const auto c = static_cast<unsigned char>(bytes[at + k]);
+    if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF)) break;
   }
-  return k > need ? 0 : k;  // a whole sequence would have been read as its character
+  return k > need ? 0 : k;
 }
 
-// Whether `copy` is the marked line `source` with each U+FFFD for undecodable bytes read as ISO
-// 8859-1 (`utf8`: the source was read as UTF-8, so one U+FFFD may stand for several bytes).
-// `keptReplacements` counts the U+FFFD the copy keeps, which the source may hold as text.
-inline bool MatchesWithLatin1(std::string_view source, std::string_view copy, bool utf8,
-                              std::size_t& keptReplacements) {
-  const std::vector<std::uint32_t> s = CodePoints(source);
-  const std::vector<std::uint32_t> c = CodePoints(copy);
-  std::size_t j = 0;
-  for (const std::uint32_t cp : s) {
-    if (j >= c.size()) return false;
-    if (cp != 0xFFFD) {
-      if (c[j++] != cp) return false;
+// A byte's ISO 8859-1 character, as UTF-8.
+inline std::string Latin1(unsigned char b) {
+  if (b < 0x80) return std::string(1, static_cast<char>(b));
+  return {static_cast<char>(0xC0 | (b >> 6)), static_cast<char>(0x80 | (b & 0x3F))};
+}
+
+// The copy's line due for a line the load marked: `loaded` as the load read it, `raw` the source's
+// bytes of that line. Where the load shows U+FFFD for bytes it could not read, those bytes stand,
+// each read as ISO 8859-1: a UTF-8 load (`utf8`) put one U+FFFD for a maximal subpart, a
+// single-byte load one for each byte. A U+FFFD the source holds as text stays, as does every
+// other character. Nothing when the loaded line is no reading of those bytes.
+inline std::optional<std::string> MarkedLineDue(std::string_view raw, std::string_view loaded, bool utf8) {
+  std::string due;
+  std::size_t at = 0;  // in `raw`
+  for (std::size_t i = 0; i < loaded.size();) {
+    const auto lead = static_cast<unsigned char>(loaded[i]);
+    const std::size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const std::string_view character = loaded.substr(i, n);
+    i += n;
+    if (!utf8) {  // one byte, one character; no single-byte encoding has U+FFFD
+      if (at >= raw.size()) return std::nullopt;
+      const auto byte = static_cast<unsigned char>(raw[at++]);
+      due += character == kReplacement ? Latin1(byte) : std::string(character);
       continue;
     }
-    if (c[j] == 0xFFFD) {
-      ++keptReplacements;
-      ++j;
+    if (raw.substr(at, character.size()) == character) {  // read as written
+      due += character;
+      at += character.size();
       continue;
     }
-    const std::size_t bytes = utf8 ? Utf8SubpartAt(c, j) : (c[j] >= 0x80 && c[j] <= 0xFF ? 1 : 0);
-    if (bytes == 0) return false;
-    j += bytes;
+    const std::size_t bad = character == kReplacement ? Utf8SubpartAt(raw, at) : 0;
+    if (bad == 0) return std::nullopt;
+    for (std::size_t k = 0; k < bad; ++k) due += Latin1(static_cast<unsigned char>(raw[at + k]));
+    at += bad;
   }
-  return j == c.size();
+  if (at != raw.size()) return std::nullopt;
+  return due;
 }
 
 struct Loaded {
@@ -115,6 +116,9 @@ struct Loaded {
   std::vector<std::string> lines;
   std::vector<bool> marked;  // per line: it holds U+FFFD for undecodable bytes
   bool anyMarked = false;
+  // When a line is marked: each line's bytes in the source (a text of 8-bit bytes), split as the
+  // load splits the text it decodes; empty when the source's lines do not split so.
+  std::vector<std::string> raw;
   std::string encoding;
   bool recognised = false;  // the load knew the encoding (no notice 13)
   HeaderModel header;
@@ -137,9 +141,16 @@ inline Loaded Load(std::string_view bytes) {
   }
   // The conversion takes the first line for the header's record line (its test found "0 HEAD" there
   // before decoding; ANSEL marks may split it since): the header is read so.
-  std::string headed = "0 HEAD";
-  for (std::size_t i = 1; i < out.lines.size(); ++i) headed += "\r" + out.lines[i];
-  out.header = ScanHeader(LineTable::FromText(std::make_shared<const std::string>(std::move(headed))));
+  out.header = ScanHeader(doc.lines(), HeadLine::First);
+  // Decoding an 8-bit text changes no line end and no white space: its lines are the source's.
+  if (out.anyMarked && !LooksLikeUtf16(bytes)) {
+    std::string raw(bytes);
+    UnifyLineEndsToCr(raw);
+    if (out.encoding == "UTF-8" && HasUtf8Bom(raw)) raw.erase(0, 3);  // the load drops the mark
+    const LineTable rawLines = LineTable::FromTextTrimmed(std::make_shared<const std::string>(std::move(raw)), nullptr);
+    if (rawLines.size() == out.lines.size())
+      for (std::size_t i = 0; i < rawLines.size(); ++i) out.raw.emplace_back(rawLines[i]);
+  }
   // The decoded text keeps every line end, as one CR.
   const std::string& text = *doc.text();
   out.lineEnds = Count(text, "\r");
@@ -184,8 +195,11 @@ inline std::string ConversionCopyFault(std::string_view source, std::string_view
   if (from.anyMarked && utf16) return "a UTF-16 source with undecodable units has a copy";
   if (from.anyMarked && !latin1Choice) return "a source with undecodable bytes has a copy under Skip";
 
+  if (from.anyMarked && from.raw.empty()) return "the source's lines do not split as the load's";
   std::vector<std::string> expected = from.lines;
   std::vector<bool> marked = from.marked;
+  std::vector<std::string> raw = from.raw;
+  raw.resize(expected.size());
   std::size_t inserted = 0;
   const std::size_t headerEnd = from.header.closed() ? static_cast<std::size_t>(from.header.endLine) : expected.size();
   if (const HeaderFact* charLine = from.header.charLine()) {
@@ -198,6 +212,7 @@ inline std::string ConversionCopyFault(std::string_view source, std::string_view
     if (at >= to.lines.size() || to.lines[at] != kCharUtf8) return "no CHAR line says UTF-8 in the header";
     expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at), std::string(kCharUtf8));
     marked.insert(marked.begin() + static_cast<std::ptrdiff_t>(at), false);
+    raw.insert(raw.begin() + static_cast<std::ptrdiff_t>(at), std::string());
     ++inserted;
   }
   if (from.header.closed()) {
@@ -205,21 +220,26 @@ inline std::string ConversionCopyFault(std::string_view source, std::string_view
     if (noteAt < to.lines.size() && to.lines[noteAt] == kNote) {
       expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(noteAt), std::string(kNote));
       marked.insert(marked.begin() + static_cast<std::ptrdiff_t>(noteAt), false);
+      raw.insert(raw.begin() + static_cast<std::ptrdiff_t>(noteAt), std::string());
       ++inserted;
     }
   }
   if (to.lines.size() != expected.size())
     return "the copy has " + std::to_string(to.lines.size()) + " lines where " + std::to_string(expected.size()) +
            " are due";
-  std::size_t keptReplacements = 0;
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    if (to.lines[i] == expected[i] && !marked[i]) continue;
-    if (marked[i] && MatchesWithLatin1(expected[i], to.lines[i], from.encoding == "UTF-8", keptReplacements)) continue;
-    return "line " + std::to_string(i + 1) + " of the copy is '" + to.lines[i] + "' where '" + expected[i] +
-           "' is due";
+    const std::string line = "line " + std::to_string(i + 1);
+    std::string due = expected[i];
+    if (marked[i]) {
+      const std::optional<std::string> read = MarkedLineDue(raw[i], expected[i], from.encoding == "UTF-8");
+      if (!read) return line + " as the load read it is no reading of the source's bytes";
+      due = *read;
+    }
+    if (to.lines[i] == due) continue;
+    if (Count(to.lines[i], kReplacement) > Count(due, kReplacement))
+      return line + " of the copy keeps U+FFFD for undecodable bytes";
+    return line + " of the copy is '" + to.lines[i] + "' where '" + due + "' is due";
   }
-  // A U+FFFD that a marked line keeps must be one the source holds as text.
-  if (keptReplacements > Count(source, kReplacement)) return "the copy keeps U+FFFD for undecodable bytes";
   if (copyEnds != from.lineEnds + inserted)
     return "the copy has " + std::to_string(copyEnds) + " line ends where " + std::to_string(from.lineEnds + inserted) +
            " are due";

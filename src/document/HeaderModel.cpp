@@ -1,7 +1,5 @@
 #include "document/HeaderModel.h"
 
-#include <algorithm>
-
 #include "core/TextOps.h"
 #include "document/GedcomLine.h"
 
@@ -19,6 +17,30 @@ std::string_view TrimBlanks(std::string_view s) {
   while (!s.empty() && IsWhite(s.front())) s.remove_prefix(1);
   while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
   return s;
+}
+
+// What the walk reads of one raw line: the line with the white space in front of it (which the
+// load drops, so the walk skips it as well), cut kMaxScannedLine bytes after that white space, so
+// that the cut never takes the place of a field the load reads. Zero bytes (UTF-16 text read byte
+// by byte) are dropped first, into `withoutZeros`.
+std::string_view ScannedLine(std::string_view line, std::string& withoutZeros) {
+  if (line.find('\0') == std::string_view::npos) {
+    std::size_t lead = 0;
+    while (lead < line.size() && IsWhite(line[lead])) ++lead;
+    return line.substr(0, lead + kMaxScannedLine);
+  }
+  withoutZeros.clear();
+  std::size_t kept = 0;  // bytes kept after the white space in front
+  for (const char c : line) {
+    if (c == '\0') continue;
+    if (kept == 0 && IsWhite(c)) {
+      withoutZeros.push_back(c);
+      continue;
+    }
+    withoutZeros.push_back(c);
+    if (++kept == kMaxScannedLine) break;
+  }
+  return withoutZeros;
 }
 
 // The next blank-separated field of `s`, removed from it with the blanks in front of it.
@@ -196,9 +218,13 @@ std::string_view DeclaredVersionOf(std::string_view versLine) { return NthField(
 
 bool IsVersion(std::string_view declared, std::string_view version) { return IEquals(declared, version); }
 
-HeaderModel ScanHeader(const LineTable& lines) {
+HeaderModel ScanHeader(const LineTable& lines, HeadLine head) {
   HeaderModel model;
-  model.headLine = FindHeadLine(lines);
+  if (head == HeadLine::First) {
+    model.headLine = lines.empty() ? -1 : 0;
+  } else {
+    model.headLine = FindHeadLine(lines);
+  }
   HeaderWalker walker(model, true);
   const std::size_t first = model.headLine < 0 ? 0 : static_cast<std::size_t>(model.headLine);
   for (std::size_t i = first + 1; i < lines.size(); ++i)
@@ -206,7 +232,7 @@ HeaderModel ScanHeader(const LineTable& lines) {
   return model;
 }
 
-HeaderModel ScanHeaderBytes(std::string_view bytes, bool firstLineIsHead) {
+HeaderModel ScanHeaderBytes(std::string_view bytes) {
   HeaderModel model;
   std::size_t skipped = 0;
   if (HasUtf8Bom(bytes)) {
@@ -218,21 +244,15 @@ HeaderModel ScanHeaderBytes(std::string_view bytes, bool firstLineIsHead) {
   }
   const std::string_view text = bytes.substr(skipped);
   model.endOffset = bytes.size();
-  HeaderWalker walker(model, firstLineIsHead);
-  if (firstLineIsHead) model.headLine = 0;
+  HeaderWalker walker(model, false);
   std::string withoutZeros;  // a line of a text that is still UTF-16
   LineIndex index = 0;
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t end = text.find_first_of("\r\n", pos);
     if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(pos, std::min(end - pos, kMaxScannedLine));
-    if (line.find('\0') != std::string_view::npos) {
-      withoutZeros.assign(line);
-      withoutZeros.erase(std::remove(withoutZeros.begin(), withoutZeros.end(), '\0'), withoutZeros.end());
-      line = withoutZeros;
-    }
-    if ((index > 0 || !firstLineIsHead) && !walker.read(index, line)) {
+    const std::string_view line = ScannedLine(text.substr(pos, end - pos), withoutZeros);
+    if (!walker.read(index, line)) {
       model.endOffset = skipped + pos;
       break;
     }

@@ -112,15 +112,20 @@ std::string_view DeclaredVersionOf(std::string_view versLine);
 // Whether `declared` is `version` (letter case ignored, nothing else).
 bool IsVersion(std::string_view declared, std::string_view version);
 
+// Which line a scan of a line table takes for the header's record line.
+enum class HeadLine {
+  Find,   // as a load finds it (see HeaderModel::headLine)
+  First,  // the first line, whatever it holds now: the caller found "0 HEAD" there before decoding
+};
+
 // The header of the line table of a loaded document.
-HeaderModel ScanHeader(const LineTable& lines);
+HeaderModel ScanHeader(const LineTable& lines, HeadLine head = HeadLine::Find);
 
 // The header of raw file bytes before decoding (line ends CR, LF or both; a byte-order mark is
 // noted and skipped; zero bytes of UTF-16 text are dropped from each line; a line is read up to
-// 4096 bytes). Line numbers count lines as loading splits them. Reads the header only, never the
-// records behind it. `firstLineIsHead`: the caller has taken the first line for the header's
-// record line, whatever it holds.
-HeaderModel ScanHeaderBytes(std::string_view bytes, bool firstLineIsHead = false);
+// 4096 bytes after the white space in front of it, which the load drops). Line numbers count
+// lines as loading splits them. Reads the header only, never the records behind it.
+HeaderModel ScanHeaderBytes(std::string_view bytes);
 
 // The encoding raw header bytes declare, from the header alone, without converting anything.
 struct HeaderEncoding {

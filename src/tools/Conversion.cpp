@@ -58,6 +58,28 @@ std::size_t firstInvalidLine(const std::shared_ptr<const std::string>& text, con
   return first + 1;
 }
 
+// Where line `index` of `lines`, the load's lines of `text`, starts in `text`. A line too long for
+// a span of the table is held apart from the text: it starts at the first byte after the line
+// before it that is no white space, as only line ends and blank lines lie between.
+std::size_t lineStart(const LineTable& lines, std::string_view text, std::size_t index) {
+  const auto skipWhite = [&text](std::size_t at) {
+    while (at < text.size() && IsWhite(text[at])) ++at;
+    return at;
+  };
+  std::size_t i = index;
+  while (i > 0 && lines.lineOffset(i) == std::string::npos) --i;
+  std::size_t at = lines.lineOffset(i);
+  if (at == std::string::npos) at = skipWhite(0);  // the first line
+  for (; i < index; ++i) at = skipWhite(at + lines[i].size());
+  return at;
+}
+
+// Where the line of `text` that holds `at` starts, with the white space in front of it.
+std::size_t rawLineStart(std::string_view text, std::size_t at) {
+  const std::size_t end = at == 0 ? std::string_view::npos : text.rfind('\r', at - 1);
+  return end == std::string_view::npos ? 0 : end + 1;
+}
+
 // The path a link resolves to; empty when it cannot be resolved.
 std::string realPath(const std::string& path) {
   char* real = ::realpath(path.c_str(), nullptr);
@@ -316,14 +338,14 @@ void ConversionRun::convertFile(const CollectedFile& file, std::stop_token stop)
       }
     }
     if (!decoded.badBytes.empty()) logText(674, std::string(EncodingName(decoded.encoding)), firstMarkedLine());
-    writeCopy(file, *text, byteOrderMark, lineEnd, declaredUtf8);
+    writeCopy(file, text, byteOrderMark, lineEnd, declaredUtf8);
   } catch (...) {
     ReportCurrentException("ConvertDialog/GEDCOMdateiLaden");
   }
 }
 
-void ConversionRun::writeCopy(const CollectedFile& file, std::string_view text, bool byteOrderMark,
-                              const std::string& lineEnd, bool declaredUtf8) {
+void ConversionRun::writeCopy(const CollectedFile& file, const std::shared_ptr<const std::string>& text,
+                              bool byteOrderMark, const std::string& lineEnd, bool declaredUtf8) {
   std::string path;  // the copy's, once known: a copy not written is logged under it
   try {
     if (target_.empty()) return;
@@ -347,48 +369,55 @@ void ConversionRun::writeCopy(const CollectedFile& file, std::string_view text, 
       return;
     }
 
-    // The header's CHAR line says UTF-8 now; the note, on request, ends the header.
-    // The first line holds "0 HEAD" (as read, before decoding): it is the header's record line.
-    const HeaderModel header = ScanHeaderBytes(text, true);
+    // The header's CHAR line says UTF-8 now; the note, on request, ends the header. Both are
+    // placed by the load's own reading of the text: its lines, scanned from the first line (it
+    // held "0 HEAD" before decoding). They are spliced in at those lines' places, so every other
+    // byte of the text, blank lines and white space in front of a line too, stays as it was.
+    const LineTable lines = LineTable::FromTextTrimmed(text, nullptr);
+    const HeaderModel header = ScanHeader(lines, HeadLine::First);
     const bool hasRecords = header.closed();
-    // The header's lines: up to the line that ends it, without the line end in front of that line.
-    std::string_view headerText = text.substr(0, header.endOffset);
-    if (hasRecords && !headerText.empty() && headerText.back() == '\r') headerText.remove_suffix(1);
-    std::vector<std::string> lines;
-    for (std::size_t start = 0;;) {
-      const std::size_t end = headerText.find('\r', start);
-      lines.emplace_back(headerText.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-      if (end == std::string_view::npos) break;
-      start = end + 1;
+    struct Splice {
+      std::size_t at, length;  // the bytes of the text replaced
+      std::string by;          // CR line ends, as in the text
+    };
+    std::vector<Splice> splices;
+    if (const HeaderFact* charLine = header.charLine()) {
+      const auto index = static_cast<std::size_t>(charLine->line);
+      const std::size_t trimmed = lineStart(lines, *text, index);
+      const std::size_t start = rawLineStart(*text, trimmed);  // the whole line is replaced
+      const std::size_t end = trimmed + lines[index].size();
+      splices.push_back({start, end - start, std::string(kCharUtf8Line)});
+    } else if (hasRecords) {
+      // Directly after the header's line (the first line: it ends where the text's first line ends).
+      splices.push_back({lineStart(lines, *text, 0) + lines[0].size() + 1, 0, std::string(kCharUtf8Line) + '\r'});
     }
-    bool charDone = false;
-    if (const HeaderFact* charLine = header.charLine(); charLine && static_cast<std::size_t>(charLine->line) < lines.size()) {
-      lines[static_cast<std::size_t>(charLine->line)] = std::string(kCharUtf8Line);
-      charDone = true;
+    if (options_.headerNote && !declaredUtf8 && hasRecords) {
+      const std::size_t endLine = lineStart(lines, *text, static_cast<std::size_t>(header.endLine));
+      splices.push_back({rawLineStart(*text, endLine), 0, std::string(kNoteLine) + '\r'});
     }
-    if (!charDone && hasRecords) lines.insert(lines.begin() + 1, std::string(kCharUtf8Line));
-    if (options_.headerNote && !declaredUtf8 && hasRecords) lines.emplace_back(kNoteLine);
 
     std::string bytes;
-    bytes.reserve(text.size() + text.size() / 8 + 256);
+    bytes.reserve(text->size() + text->size() / 8 + 256);
     if (byteOrderMark) bytes += kUtf8Bom;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      if (i > 0) bytes += lineEnd;
-      bytes += lines[i];
-    }
-    if (hasRecords) {
-      bytes += lineEnd;
-      const std::string_view rest = text.substr(header.endOffset);
+    // The text's line ends are CR: each becomes the file's own.
+    const auto append = [&bytes, &lineEnd](std::string_view part) {
       for (std::size_t start = 0;;) {
-        const std::size_t end = rest.find('\r', start);
+        const std::size_t end = part.find('\r', start);
         if (end == std::string_view::npos) {
-          bytes.append(rest, start, std::string_view::npos);
-          break;
+          bytes.append(part, start, std::string_view::npos);
+          return;
         }
-        bytes.append(rest, start, end - start).append(lineEnd);
+        bytes.append(part, start, end - start).append(lineEnd);
         start = end + 1;
       }
+    };
+    std::size_t done = 0;
+    for (const Splice& splice : splices) {
+      append(std::string_view(*text).substr(done, splice.at - done));
+      append(splice.by);
+      done = splice.at + splice.length;
     }
+    append(std::string_view(*text).substr(done));
     // Written whole or not at all: a failed write leaves the file there as it was, even when
     // the copy replaces its own source.
     if (const std::string reason = platform::WriteFileAtomically(path, bytes); !reason.empty()) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -73,8 +74,8 @@ class ConversionRun {
   int writeFailures() const { return writeFailures_; }
 
  private:
-  void writeCopy(const CollectedFile& file, std::string_view text, bool byteOrderMark, const std::string& lineEnd,
-                 bool declaredUtf8);
+  void writeCopy(const CollectedFile& file, const std::shared_ptr<const std::string>& text, bool byteOrderMark,
+                 const std::string& lineEnd, bool declaredUtf8);
   void logText(int textNo, const std::string& var1 = {}, const std::string& var2 = {});
 
   std::string source_;

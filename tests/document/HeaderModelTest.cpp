@@ -116,6 +116,26 @@ TEST(HeaderModel, RawBytesCountLinesAsLoadingSplitsThem) {
   EXPECT_EQ(ScanHeaderBytes("").headLine, -1);
 }
 
+// A raw line is read from the first byte that is no white space, as the load reads the line,
+// however much white space (zero bytes of UTF-16 text aside) stands in front: the CHAR line the
+// load reads is the one the raw scan finds, and its text is the whole line as written.
+TEST(HeaderModel, RawBytesReadALineFromWhereTheLoadReadsIt) {
+  std::string zeroBlanks;
+  for (int i = 0; i < 5000; ++i) zeroBlanks += std::string(" \0", 2);
+  const std::vector<std::pair<std::string, std::string>> befores = {
+      {std::string(4096, ' '), std::string(4096, ' ')},
+      {std::string(5000, ' '), std::string(5000, ' ')},
+      {"\f\t" + std::string(5000, ' '), "\f\t" + std::string(5000, ' ')},
+      {zeroBlanks, std::string(5000, ' ')}};  // as written, and as read
+  for (const auto& [before, read] : befores) {
+    const HeaderModel h = ScanHeaderBytes("0 HEAD\r\n" + before + "1 CHAR ANSI\r\n0 TRLR\r\n");
+    EXPECT_EQ(h.knownCharLine.line, 1) << before.size();
+    EXPECT_EQ(h.knownCharLine.value, "ANSI") << before.size();
+    EXPECT_EQ(h.knownCharLine.text, read + "1 CHAR ANSI") << before.size();
+    EXPECT_EQ(h.endLine, 2) << before.size();
+  }
+}
+
 TEST(HeaderModel, DeclaredEncodingOfHeaderBytes) {
   struct Case {
     const char* bytes;

@@ -274,6 +274,15 @@ std::vector<ClassRow> FileClasses() {
        {{{672, {"UTF-8"}}}, jerome}, {{{672, {"UTF-8"}}}, jerome}},
       {"klingon-utf8.ged", head("KLINGON") + rec + jerome + "\r\n0 TRLR\r\n",
        {{{126, {"1 CHAR KLINGON"}}}, "J\xC3\x83\xC2\xA9r\xC3\x83\xC2\xB4me"}, {{{127, {}}}, std::nullopt}},
+      // The CHAR line stands where the load reads it, however far it is indented: it decides the
+      // encoding and is the line the copy replaces.
+      {"char-line-indented-by-5000-blanks.ged",
+       "0 HEAD\r\n" + std::string(5000, ' ') + "1 CHAR ANSI\r\n0 @I1@ INDI\r\n1 NAME J\xFCrgen \x80\r\n0 TRLR\r\n",
+       {{{123, {}}}, "J\xC3\xBCrgen \xE2\x82\xAC"}, {{{123, {}}}, "J\xC3\xBCrgen \xE2\x82\xAC"}},
+      // A stray lead byte directly before a character the load read: only the stray byte is read
+      // as ISO 8859-1.
+      {"utf8-stray-lead-byte-before-a-character.ged", "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME A\xC2\xC2\xA9" "B\n0 TRLR\n",
+       {{{121, {}}, {674, {"UTF-8", "4"}}}, "A\xC3\x82\xC2\xA9" "B"}, {{{671, {"UTF-8", "4"}}}, std::nullopt}},
   };
 }
 
@@ -318,6 +327,67 @@ TEST_F(Conversion, EachClassOfFileIsConvertedAsTheLoadReadsItOrNotAtAll) {
   }
 }
 
+// However the header's CHAR line is indented (blanks, tabs, form feeds, past the length the raw
+// header scan reads of a line) and whatever the line ends, the load reads that line: the file is
+// decoded by it, and the copy replaces that line and no other, under both choices. Every other
+// byte stays: blank lines, the white space in front of other lines, the line ends.
+TEST_F(Conversion, TheCharLineTheLoadReadsIsTheOneTheCopyReplaces) {
+  const std::string note =
+      "1 NOTE Die Zeichenkodierung dieser GEDCOM-Datei wurde mit dem Programm 'Varnolt' in UTF-8 ge\xC3\xA4ndert.";
+  struct Shape {
+    std::string name, before;  // `before`: what stands in front of the CHAR line
+  };
+  std::vector<Shape> shapes = {{"10-blanks", std::string(10, ' ')},
+                               {"4096-blanks", std::string(4096, ' ')},
+                               {"5000-blanks", std::string(5000, ' ')},
+                               {"tabs", "\t \t\t"},
+                               {"form-feeds", "\f\f "},
+                               {"form-feed-and-5000-blanks", "\f" + std::string(5000, ' ') + "\t"}};
+  const std::vector<std::pair<std::string, std::string>> lineEnds = {{"cr", "\r"}, {"lf", "\n"}, {"crlf", "\r\n"}};
+  const auto file = [](const std::string& e, const std::string& before, const std::string& charLine,
+                       const std::string& name, const std::string& noteLine) {
+    return "0 HEAD" + e + "\t1 SOUR X" + e + e + before + charLine + e + "  2 VERS 1" + e + noteLine +
+           "0 @I1@ INDI" + e + " 1 NAME " + name + e + "0 TRLR" + e;
+  };
+  const std::string ansiName = "J\xFCrgen \x80", readName = "J\xC3\xBCrgen \xE2\x82\xAC";
+  for (const bool skipUnknown : {false, true}) {
+    SCOPED_TRACE(skipUnknown ? "skip" : "ISO Latin 1");
+    QDir(QString::fromStdString(source())).removeRecursively();
+    QDir(QString::fromStdString(target())).removeRecursively();
+    for (const Shape& shape : shapes)
+      for (const auto& [endName, e] : lineEnds) write(shape.name + "-" + endName + ".ged", file(e, shape.before, "1 CHAR ANSI", ansiName, ""));
+    // A CHAR line longer than a span of the line table (its copy's bytes only: loading it is slow).
+    const std::string longCharLine = "1 CHAR ANSI" + std::string(17'000'000, ' ');
+    if (!skipUnknown) write("long-char-line.ged", file("\r\n", " ", longCharLine, ansiName, ""));
+    ConversionOptions options = plain();
+    options.skipUnknown = skipUnknown;
+    options.headerNote = !skipUnknown;
+    convert(options);
+
+    const std::string withNote = options.headerNote ? note : "";
+    // The copy: the whole CHAR line replaced, with the white space in front of it.
+    const auto copyOf = [&](const std::string& e, const std::string& before) {
+      const std::size_t lineStart = before.rfind(e) == std::string::npos ? 0 : before.rfind(e) + e.size();
+      return file(e, before.substr(0, lineStart), "1 CHAR UTF-8", readName, withNote.empty() ? "" : withNote + e);
+    };
+    for (const Shape& shape : shapes) {
+      for (const auto& [endName, e] : lineEnds) {
+        const std::string name = shape.name + "-" + endName + ".ged";
+        const std::string bytes = file(e, shape.before, "1 CHAR ANSI", ansiName, "");
+        // The load reads the header's ANSI, so its 0x80 is the euro sign.
+        const std::vector<std::string> loaded = LoadedLines(bytes);
+        EXPECT_NE(std::find(loaded.begin(), loaded.end(), "1 NAME " + readName), loaded.end()) << name;
+        const std::string copy = read(target() + "/" + name);
+        EXPECT_TRUE(copy == copyOf(e, shape.before)) << name << ": " << copy.substr(0, 200);
+        EXPECT_EQ(test::ConversionCopyFault(bytes, copy, !skipUnknown), "") << name;
+      }
+    }
+    if (!skipUnknown) {
+      EXPECT_TRUE(read(target() + "/long-char-line.ged") == copyOf("\r\n", " "));
+    }
+  }
+}
+
 // The rule the conversion fuzz target checks: a sound copy passes it, and each way a copy could
 // lose, move or misread what the load read fails it.
 TEST(ConversionOracle, ACopyPassesOnlyWhenItIsWhatTheLoadRead) {
@@ -329,6 +399,9 @@ TEST(ConversionOracle, ACopyPassesOnlyWhenItIsWhatTheLoadRead) {
   const std::string noChar = "0 HEAD\r\n1 SOUR X\r\n0 @I1@ INDI\r\n1 NAME Ann\r\n\r\n0 TRLR\r\n";
   const std::string noCharSound = "0 HEAD\r\n1 CHAR UTF-8\r\n1 SOUR X\r\n0 @I1@ INDI\r\n1 NAME Ann\r\n\r\n0 TRLR\r\n";
   const std::string bom = "\xEF\xBB\xBF" "0 HEAD\r\n1 CHAR UTF-8\r\n0 TRLR\r\n";
+  // UTF-8 NAME values: the load shows U+FFFD for the bytes it cannot read.
+  const auto utf8 = [](const std::string& name) { return "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME " + name + "\n0 TRLR\n"; };
+  const std::string copyright = "\xC2\xA9";
   struct Case {
     const char* what;
     std::string source, copy;
@@ -342,6 +415,18 @@ TEST(ConversionOracle, ACopyPassesOnlyWhenItIsWhatTheLoadRead) {
       {"the CHAR line inserted into a header without one", noChar, noCharSound, true, ""},
       {"the same under Skip", noChar, noCharSound, false, ""},
       {"a byte-order mark kept", bom, bom, true, ""},
+      // A stray lead byte, or a lead byte's subpart, directly before a character the load read:
+      // only the stray bytes take their ISO 8859-1 reading.
+      {"a stray lead byte before a character", utf8("A\xC2" + copyright + "B"), utf8("A\xC3\x82" + copyright + "B"), true, ""},
+      {"a stray three-byte lead before it", utf8("A\xE1" + copyright + "B"), utf8("A\xC3\xA1" + copyright + "B"), true, ""},
+      {"a four-byte lead's subpart before it", utf8("A\xF0\x90" + copyright + "B"),
+       utf8("A\xC3\xB0\xC2\x90" + copyright + "B"), true, ""},
+      {"a U+FFFD the source holds as text beside a stray byte", utf8("A\xEF\xBF\xBD\xFF"), utf8("A\xEF\xBF\xBD\xC3\xBF"),
+       true, ""},
+      {"the character after a stray lead byte lost", utf8("A\xC2" + copyright + "B"), utf8("A\xC3\x82" "B"), true,
+       "line 4 of the copy"},
+      {"a stray byte read as another byte", ansi,
+       "0 HEAD\r\n1 CHAR UTF-8\r\n0 @I1@ INDI\r\n1 NAME \xE2\x82\xAC A\xC2\x8D" "B\r\n0 TRLR\r\n", true, "line 4 of the copy"},
       {"a NAME line overwritten by the CHAR line", ansi, "0 HEAD\r\n1 CHAR ANSI\r\n0 @I1@ INDI\r\n1 CHAR UTF-8\r\n0 TRLR\r\n",
        true, "line 2 of the copy"},
       {"a NAME line overwritten", ansi, "0 HEAD\r\n1 CHAR UTF-8\r\n0 @I1@ INDI\r\n1 NAME X\r\n0 TRLR\r\n", true,
