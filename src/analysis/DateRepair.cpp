@@ -67,22 +67,6 @@ std::size_t CharacterCount(std::string_view text) {
   return n;
 }
 
-// ASCII letters and the accented Latin-1 capitals to small letters; byte lengths stay.
-std::string Folded(std::string_view text) {
-  std::string out(text);
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const auto c = static_cast<unsigned char>(out[i]);
-    if (c >= 'A' && c <= 'Z') {
-      out[i] = static_cast<char>(c + 32);
-    } else if (c == 0xC3 && i + 1 < out.size()) {
-      const auto next = static_cast<unsigned char>(out[i + 1]);
-      if (next >= 0x80 && next <= 0x9E && next != 0x97) out[i + 1] = static_cast<char>(next + 0x20);
-      ++i;
-    }
-  }
-  return out;
-}
-
 const std::string& Marker(std::string_view keyword) {
   static const std::array<std::string, 22> markers = [] {
     std::array<std::string, 22> m;
@@ -204,8 +188,8 @@ bool StartsWithMarker(std::string_view text, std::string_view keyword) {
 
 std::size_t FindIgnoringCase(std::string_view text, std::string_view part, std::size_t from) {
   if (part.empty()) return from <= text.size() ? from : std::string_view::npos;
-  const std::string t = Folded(text);
-  const std::string p = Folded(part);
+  const std::string t = LowerLatinLetters(text);
+  const std::string p = LowerLatinLetters(part);
   const std::size_t at = t.find(p, from);
   return at;
 }

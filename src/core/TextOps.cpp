@@ -96,6 +96,22 @@ bool IsAscii(std::string_view text) {
 }
 }  // namespace
 
+std::string LowerLatinLetters(std::string_view text) {
+  std::string out(text);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const auto c = static_cast<unsigned char>(out[i]);
+    if (c >= 'A' && c <= 'Z') {
+      out[i] = static_cast<char>(c + 32);
+    } else if (c == 0xC3 && i + 1 < out.size()) {
+      // U+00C0..U+00DE are the second bytes 0x80..0x9E; their small forms lie 0x20 higher.
+      const auto next = static_cast<unsigned char>(out[i + 1]);
+      if (next >= 0x80 && next <= 0x9E && next != 0x97) out[i + 1] = static_cast<char>(next + 0x20);
+      ++i;
+    }
+  }
+  return out;
+}
+
 bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
   if (IsAscii(text) && IsAscii(part)) return IContains(text, part);
   const auto folded = [](std::string_view s) {

@@ -1,7 +1,7 @@
 #pragma once
 // Small text helpers for GEDCOM lines and keywords. GEDCOM tags and keywords are ASCII, so letter case is
-// folded for A-Z only; nothing here allocates except ReplaceAll and ReplaceLineEnds, which build their
-// results, ContainsIgnoringCase on text beyond ASCII, and IFind's table for a long part.
+// folded for A-Z only; nothing here allocates except ReplaceAll, ReplaceLineEnds and LowerLatinLetters,
+// which build their results, ContainsIgnoringCase on text beyond ASCII, and IFind's table for a long part.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -105,6 +105,11 @@ std::string ReplaceLineEnds(std::string_view text, std::string_view to);
 // Whether `part` occurs in `text` ignoring letter case, letters beyond ASCII included (Unicode case
 // folding of UTF-8 text); the empty part occurs in every text. Allocates only for non-ASCII text.
 bool ContainsIgnoringCase(std::string_view text, std::string_view part);
+
+// `text` with the ASCII capitals and the Latin-1 capitals of UTF-8 ("Ä" as in "MÄRZ", not "×") turned
+// into their small forms. Every byte stays where it was, so a position found in the result holds in
+// `text`; other letters keep their case.
+std::string LowerLatinLetters(std::string_view text);
 
 // The decimal number at the start of `text` (optional sign, digits, optional point and fraction,
 // optional exponent); 0 when the text does not start with a number.

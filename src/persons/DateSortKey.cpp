@@ -4,26 +4,10 @@
 #include <exception>
 
 #include "core/ErrorHandler.h"
+#include "core/TextOps.h"
 
 namespace vnt::persons {
 namespace {
-
-// Every later step ignores letter case, so the text is folded once at the start: ASCII letters,
-// and the Latin-1 capitals of UTF-8 ("Ä" as in "MÄRZ") to their small forms (same byte length).
-std::string folded(std::string_view text) {
-  std::string out(text);
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(out[i]);
-    if (c >= 'A' && c <= 'Z') {
-      out[i] = static_cast<char>(c + 32);
-    } else if (c == 0xC3 && i + 1 < out.size()) {
-      unsigned char d = static_cast<unsigned char>(out[i + 1]);
-      if (d >= 0x80 && d <= 0x9E && d != 0x97) out[i + 1] = static_cast<char>(d + 0x20);
-      ++i;
-    }
-  }
-  return out;
-}
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -212,7 +196,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 52> kMonthNa
 
 std::string sortKey(std::string_view input) {
   if (input.empty()) return "00000000";
-  std::string s = folded(input);
+  // Every later step ignores letter case, so the text is folded once here.
+  std::string s = LowerLatinLetters(input);
 
   // Range words: BET 1900 AND 1910 sorts by 1900.
   for (std::string_view word : {"und", "and"}) {

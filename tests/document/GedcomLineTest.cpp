@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "core/TextOps.h"
 #include "document/GedcomLine.h"
@@ -89,6 +90,21 @@ TEST(TextOps, IFindFindsTheFirstMatchIgnoringCase) {
       {"short", std::string(20, 's'), 0, std::string::npos},
   };
   for (const Case& c : cases) EXPECT_EQ(IFind(c.text, c.part, c.from), c.expected) << c.text << " / " << c.part;
+}
+
+// The dates' case folding lowers the ASCII and Latin-1 capitals of UTF-8 in place and leaves every
+// other byte alone, so that positions found in the folded text hold in the original.
+TEST(TextOps, LowerLatinLettersKeepsEveryByteInItsPlace) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"12 MÄRZ 1900", "12 märz 1900"},
+      {"ÀÉÎÕÜÞ", "àéîõüþ"},
+      {"A×B", "a×b"},  // the multiplication sign between the capitals has no small form
+      {"STRAẞE ß ÿ", "straẞe ß ÿ"},  // beyond Latin-1 and the small letters stay
+      {"ΩMEGA", "Ωmega"},
+      {"AB\xC3", "ab\xC3"},  // a cut character at the end
+      {"", ""},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(LowerLatinLetters(text), expected) << text;
 }
 
 }  // namespace

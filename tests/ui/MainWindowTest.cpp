@@ -417,7 +417,8 @@ QLineEdit* OpenEditor(RecordTableView* table) {
 }  // namespace
 
 // A main window destroyed with a cell editor open keeps the typed text: the editor commits it
-// while the window's document handlers still live.
+// while the window's document controller still lives. What the document holds at the moment the
+// controller goes shows the order (an edit committed later would reach a controller that is gone).
 TEST_F(MainWindowTest, DestroyedWithAnOpenCellEditorKeepsTheEdit) {
   Load(kFixture);
   RecordTableView* table = window_->recordTable();
@@ -430,8 +431,19 @@ TEST_F(MainWindowTest, DestroyedWithAnOpenCellEditorKeepsTheEdit) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
   editor->setFocus();
   ASSERT_TRUE(editor->hasFocus());
+  struct Seen {
+    std::string line;
+    bool changed = false;
+  };
+  std::optional<Seen> whenControllerWent;
+  QObject::connect(&window_->controller(), &QObject::destroyed, [&] {
+    whenControllerWent = Seen{std::string(CurrentDocument().lines()[10]), CurrentDocument().changed()};
+  });
   delete window_;
   window_ = nullptr;
+  ASSERT_TRUE(whenControllerWent.has_value());
+  EXPECT_EQ(whenControllerWent->line, "0 @F9@ FAM") << "the edit came after the controller had gone";
+  EXPECT_TRUE(whenControllerWent->changed);
   EXPECT_EQ(CurrentDocument().lines()[10], "0 @F9@ FAM");
   EXPECT_TRUE(CurrentDocument().changed());
 }

@@ -242,10 +242,10 @@ TEST_F(SearchWindowsTest, HitListScrollsTheTextAreaToTheHitsLine) {
   EXPECT_EQ(topLine().data().toString(), "0 @N228@ NOTE needle, edited too");
 }
 
-// A replace-all that changed lines first stops the analysis and waits for it, closes the person
-// list, whose index no longer matches, and then rebuilds the dictionaries and the person table;
+// A replace-all that changed lines leaves a running analysis to go on to its end, closes the
+// person list, whose index no longer matches, and rebuilds the dictionaries and the person table;
 // one that changed nothing leaves everything alone.
-TEST_F(SearchWindowsTest, ReplaceAllThatChangedLinesStopsTheWorkAndRebuildsTheTables) {
+TEST_F(SearchWindowsTest, ReplaceAllThatChangedLinesLetsTheRunGoOnAndRebuildsTheTables) {
   Load(kFamily);
   showPersonList(window_);
   ASSERT_TRUE(PersonenlisteOffen);
