@@ -17,7 +17,7 @@
 
 #include "document/Document.h"
 #include "ui/main/DocumentController.h"
-#include "ui/main/DocumentJob.h"
+#include "ui/jobs/DocumentJob.h"
 #include "ui/main/MainWindow.h"
 
 

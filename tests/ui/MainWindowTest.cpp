@@ -50,7 +50,7 @@
 #include "ui/analysis/ResultsWindow.h"
 #include "ui/language/LanguageChooser.h"
 #include "ui/main/EncodingQuestionWindow.h"
-#include "ui/main/DocumentJob.h"
+#include "ui/jobs/DocumentJob.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/RecordTableView.h"
 #include "ui/platform/ToolWindow.h"

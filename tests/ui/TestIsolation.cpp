@@ -25,7 +25,7 @@
 #include "core/WindowFlags.h"
 #include "document/Document.h"
 #include "ui/analysis/ResultsWindow.h"
-#include "ui/main/DocumentJob.h"
+#include "ui/jobs/DocumentJob.h"
 #include "ui/persons/PersonListWindow.h"
 
 namespace QTestPrivate {

@@ -37,7 +37,7 @@
 #include "ui/analysis/ProgressWindow.h"
 #include "ui/analysis/ResultListModel.h"
 #include "ui/main/DocumentController.h"
-#include "ui/main/DocumentJob.h"
+#include "ui/jobs/DocumentJob.h"
 #include "ui/language/GedcomLNoteWindow.h"
 #include "ui/persons/PersonListWindow.h"
 #include "ui/platform/Guard.h"

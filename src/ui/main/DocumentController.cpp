@@ -28,7 +28,7 @@
 #include "platform/Platform.h"
 #include "tools/SearchReplace.h"
 #include "ui/analysis/ResultsWindow.h"
-#include "ui/main/DocumentJob.h"
+#include "ui/jobs/DocumentJob.h"
 #include "ui/persons/PersonListWindow.h"
 #include "ui/tools/HeaderWindows.h"
 #include "ui/tools/SearchWindows.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "ui/main/DocumentJob.h"
+#include "ui/jobs/DocumentJob.h"
 #include "ui/main/MainWindow.h"
 #include "ui/platform/ToolWindow.h"
 #include "ui/tools/ConvertDialog.h"

@@ -1,4 +1,4 @@
-#include "ui/main/DocumentJob.h"
+#include "ui/jobs/DocumentJob.h"
 
 #include <QCoreApplication>
 #include <QPointer>
