@@ -119,7 +119,7 @@ void Document::detachFromFile() {
 }
 
 bool Document::setWelcomeText(std::string text) {
-  if (buildRunning_) return false;
+  if (jobRunning_) return false;
   std::string lineEnd = FirstLineEnd(text);
   if (!lineEnd.empty()) lineEnd_ = lineEnd;
   auto shared = std::make_shared<const std::string>(std::move(text));
@@ -300,7 +300,6 @@ void LoadJob::finish(std::optional<TextEncoding> choice) {
 }
 
 LoadOutcome Document::adopt(LoadJob& job) {
-  if (buildRunning_) return LoadOutcome::Busy;
   LoadedFile& loaded = job.file();
   switch (job.result().outcome) {
     case LoadOutcome::Loaded:
@@ -321,14 +320,10 @@ LoadOutcome Document::adopt(LoadJob& job) {
       // The load's working copies (the bytes read, the decoded text's first form) are gone.
       platform::ReleaseFreeMemory();
       break;
-    case LoadOutcome::Stopped: {
-      // The load that stopped still holds the gate until its own end.
-      const bool job = jobRunning_;
+    case LoadOutcome::Stopped:
       clear();
-      jobRunning_ = job;
       index_ = std::move(loaded.build.index);  // empty, marked as stopped: the table shows the stop row
       break;
-    }
     default:
       break;
   }
@@ -362,7 +357,7 @@ LoadResult Document::runJob(LoadJob& job, bool detected, const LoadHooks& hooks)
 
 LoadResult Document::load(const std::string& path, const LoadHooks& hooks) {
   LoadJob job(path, hooks);
-  if (buildRunning_) {
+  if (jobRunning_) {
     LoadResult result = job.result();
     result.outcome = LoadOutcome::Busy;
     return result;
@@ -372,7 +367,7 @@ LoadResult Document::load(const std::string& path, const LoadHooks& hooks) {
 
 LoadResult Document::loadBytes(std::string bytes, const std::string& path, const LoadHooks& hooks) {
   LoadJob job(path, hooks);
-  if (buildRunning_) {
+  if (jobRunning_) {
     LoadResult result = job.result();
     result.outcome = LoadOutcome::Busy;
     return result;
@@ -381,24 +376,23 @@ LoadResult Document::loadBytes(std::string bytes, const std::string& path, const
 }
 
 RecordTableBuild Document::buildTable(const BuildHooks& hooks, BuildTimings* timings) {
-  std::optional<LineTable> lines = startBuild();
-  if (!lines) return {};
-  const LineTable startedFrom = *lines;
+  if (!beginJob()) return {};
+  LineTable lines = startBuild();
+  const LineTable startedFrom = lines;
   RecordTableBuild build;
   try {
-    build = BuildRecordTable(*lines, hooks, timings);
+    build = BuildRecordTable(lines, hooks, timings);
   } catch (...) {
     ReportCurrentException("Window1/TabelleBelegen");
     build = {};
   }
   RecordTableBuild result = build;
-  finishBuild(startedFrom, std::move(*lines), std::move(build));
+  finishBuild(startedFrom, std::move(lines), std::move(build));
+  endJob();
   return result;
 }
 
-std::optional<LineTable> Document::startBuild() {
-  if (buildRunning_) return std::nullopt;
-  buildRunning_ = true;
+LineTable Document::startBuild() {
   // Readers see an empty index while the pass runs, never a half-built one.
   index_ = std::make_shared<RecordIndex>();
   persons_ = std::make_shared<PersonSource>();
@@ -406,7 +400,6 @@ std::optional<LineTable> Document::startBuild() {
 }
 
 void Document::finishBuild(const LineTable& startedFrom, LineTable built, RecordTableBuild build) {
-  buildRunning_ = false;
   if (!build.index || !lines_.sharesDataWith(startedFrom)) return;
   lines_ = std::move(built);
   index_ = std::move(build.index);
@@ -414,7 +407,7 @@ void Document::finishBuild(const LineTable& startedFrom, LineTable built, Record
 }
 
 bool Document::beginJob() {
-  if (jobRunning_ || buildRunning_) return false;
+  if (jobRunning_) return false;
   jobRunning_ = true;
   return true;
 }
@@ -432,8 +425,6 @@ void Document::clear() {
   hasLoadedFile_ = false;
   changed_ = false;
   encodingName_.clear();
-  buildRunning_ = false;
-  jobRunning_ = false;
 }
 
 bool Document::saveNeedsUtf8Question() const {
@@ -450,7 +441,7 @@ std::string DocumentFileBytes(const LineTable& lines, const std::string& lineEnd
 
 SaveResult Document::save(const std::string& target, const std::function<bool()>& confirmUtf8) {
   SaveResult result;
-  if (buildRunning_) {
+  if (jobRunning_) {
     result.outcome = SaveOutcome::Busy;
     return result;
   }

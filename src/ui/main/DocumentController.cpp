@@ -73,12 +73,6 @@ namespace {
 // text, a language change, small files.
 constexpr std::size_t kLinesBuiltAtOnce = 20000;
 
-// The lines a worker builds from and those it started from (to see that the document kept them).
-struct RebuildJob {
-  LineTable lines;
-  LineTable startedFrom;
-  RecordTableBuild build;
-};
 }  // namespace
 
 bool DocumentController::jobRunning() const { return doc_.jobRunning(); }
@@ -130,60 +124,40 @@ bool DocumentController::rebuildTable() {
   job_ = std::move(job);
   rebuildOnCancel_ = false;
   bool onWorker = false;
-  guarded("Window1/TabelleBelegen", [&] {
+  const bool built = guarded("Window1/TabelleBelegen", [&] {
     closePersonWindows();
     findPosition_ = 0;
     view_.clearRecordTable();
-    if (doc_.lines().size() < kLinesBuiltAtOnce) {
-      doc_.buildTable();
+    // The build is the job's: whatever ends the job hands it to the document first.
+    const bool atOnce = doc_.lines().size() < kLinesBuiltAtOnce;
+    BuildHooks hooks;
+    if (!atOnce) hooks.progress = queuedProgress();
+    std::function<bool(std::stop_token)> build = job_->startBuild(std::move(hooks));
+    if (atOnce) {
+      build(job_->stopToken());
       return;
     }
-    // The worker builds a copy of the lines; the document takes it in one step at the end.
-    auto rebuild = std::make_shared<RebuildJob>();
-    std::optional<LineTable> lines = doc_.startBuild();
-    if (!lines) return;
-    rebuild->lines = std::move(*lines);
-    rebuild->startedFrom = rebuild->lines;
-    BuildHooks hooks;
-    hooks.progress = queuedProgress();
-    hooks.stop = job_->stopToken();
-    buildRunning_ = true;
     onWorker = true;
-    runStep(
-        [rebuild, hooks](std::stop_token) {
-          rebuild->build = BuildRecordTable(rebuild->lines, hooks);
-          return true;
-        },
-        [this, rebuild](bool built) {
-          // A build whose worker failed or never started leaves the lines and an empty index.
-          const bool stopped = rebuild->build.stopped || !built;
-          endRebuild(stopped, [&] {
-            doc_.finishBuild(rebuild->startedFrom, std::move(rebuild->lines), std::move(rebuild->build));
-          });
-        });
+    runStep(std::move(build), [this](bool) { endRebuild(); });
   });
-  if (!onWorker) {
-    // A build that could not start on its worker leaves no build running behind.
-    endRebuild(false, [this] {
-      if (doc_.buildRunning()) doc_.finishBuild(doc_.lines(), doc_.lines(), {});
-    });
-  }
+  if (!built) job_->markFailed();
+  if (!onWorker) endRebuild();
   return true;
 }
 
-void DocumentController::endRebuild(bool stopped, const std::function<void()>& takeBuild) {
-  buildRunning_ = false;
-  // Stopped without the stop question (a quit): a cancelled quit builds the table again.
-  rebuildOnCancel_ = job_->stopRequested() && !WillQuit.load();
-  takeJob()->finish([&] {
-    takeBuild();
+bool DocumentController::stoppableWorkRunning() const { return load_ || (job_ && job_->building()); }
+
+void DocumentController::endRebuild() {
+  const std::unique_ptr<DocumentJob> job = takeJob();
+  const bool stoppedByQuestion = WillQuit.load();
+  job->finish([&] {
     dictionariesStale_ = false;
     guarded("Window1/TabelleBelegen", [&] { view_.showRecordTable(); });
     // A stop of this build silenced the error handler only until now, as the end of a load does.
     WillQuit = false;
   });
-  const std::function<void()> next = std::exchange(afterBuild_, nullptr);
-  if (next && !stopped) next();
+  // Stopped without the stop question (a quit): a cancelled quit builds the table again.
+  rebuildOnCancel_ = job->outcome() == DocumentJob::Outcome::Stopped && !stoppedByQuestion;
 }
 
 void DocumentController::lineEdited() {
@@ -205,8 +179,11 @@ bool DocumentController::makeDictionariesCurrent(std::function<void()> whenBuilt
   // A cell edit since the last build: a run must not see identifiers that no longer exist.
   if (!dictionariesStale_) return true;
   if (!rebuildTable()) return false;
-  if (!buildRunning_) return true;  // built at once
-  afterBuild_ = std::move(whenBuilt);
+  if (!job_) return true;  // built at once
+  // A build that ends stopped or failed starts nothing.
+  connect(job_.get(), &DocumentJob::ended, this, [whenBuilt = std::move(whenBuilt)](DocumentJob::Outcome outcome) {
+    if (outcome == DocumentJob::Outcome::Done && whenBuilt) whenBuilt();
+  });
   return false;
 }
 
@@ -214,7 +191,7 @@ void DocumentController::askToStop() {
   askingStop_ = true;
   guarded("Window1.KeyDown; ASC(Key):27", [&] {
     // The load may have ended while the question was open: then there is nothing to stop.
-    if (view_.askStopWork() && (load_ || buildRunning_)) {
+    if (view_.askStopWork() && stoppableWorkRunning()) {
       // From here until the load ends the error handler drops failures.
       WillQuit = true;
       job_->requestStop();
@@ -250,7 +227,9 @@ void DocumentController::open(const QString& file) {
         // Refused before anything of the open document changes: the loader tells why.
         LoadHooks hooks;
         hooks.notice = [](const std::string& text) { hinweis(text); };
-        outcome = doc_.load(target, hooks).outcome;
+        LoadJob refused(target, std::move(hooks));
+        refused.readAndDetect();
+        outcome = refused.result().outcome;
       } else if (mayDiscardChanges()) {
         view_.closeOtherWindows();
         rememberFileDialogFolder(path);
@@ -350,6 +329,7 @@ void DocumentController::afterDetect(bool goOn) {
 void DocumentController::finishLoad(bool decoded) {
   const std::shared_ptr<LoadJob> load = std::move(load_);
   const bool stopped = job_->stopRequested();
+  if (load->result().outcome == LoadOutcome::Failed) job_->markFailed();  // reported by the load
   LoadOutcome outcome = LoadOutcome::Failed;
   takeJob()->finish([&] {
     try {
@@ -422,7 +402,7 @@ bool DocumentController::save() { return save(false); }
 bool DocumentController::saveAs() { return save(true); }
 
 bool DocumentController::save(bool chooseName) {
-  if (doc_.jobRunning() || doc_.buildRunning()) {
+  if (doc_.jobRunning()) {
     view_.beep();
     return false;
   }
