@@ -429,8 +429,11 @@ void MainWindow::showPersonList() { ui::showPersonList(this); }
 
 bool MainWindow::mayQuit() {
   quitConfirmed_ = guardedOr("Window1.CancelClose", true, [&] { return !doc_.changed() || askLoseChanges(27); });
+  quitCoveredChanges_ = doc_.changed();
   return quitConfirmed_;
 }
+
+bool MainWindow::quitMustAsk() const { return !quitConfirmed_ || (!quitCoveredChanges_ && doc_.changed()); }
 
 void MainWindow::quitCancelled() {
   quitConfirmed_ = false;
