@@ -91,7 +91,7 @@ void DocumentJob::runOnWorker(std::function<bool(std::stop_token)> work, std::fu
   }
 }
 
-std::function<bool(std::stop_token)> DocumentJob::startBuild(BuildHooks hooks) {
+std::function<bool(std::stop_token)> DocumentJob::addTableBuild(BuildHooks hooks) {
   auto build = std::make_shared<TableBuild>();
   build->lines = document_.startBuild();
   build->startedFrom = build->lines;

@@ -51,7 +51,7 @@ class DocumentJob : public QObject {
   // Makes a record table build part of this job: the document's index and persons are empty from
   // now until the job's end hands the build over. Gives the work that builds, stopped by the
   // job's stop, for runOnWorker or to run at once on this thread (a small table).
-  std::function<bool(std::stop_token)> startBuild(BuildHooks hooks);
+  std::function<bool(std::stop_token)> addTableBuild(BuildHooks hooks);
   // A build of this job has started and not been handed over yet.
   bool building() const { return build_ != nullptr; }
   // The owner saw the job's work fail (a failure it reported itself): the job ends as failed.

@@ -132,7 +132,7 @@ bool DocumentController::rebuildTable() {
     const bool atOnce = doc_.lines().size() < kLinesBuiltAtOnce;
     BuildHooks hooks;
     if (!atOnce) hooks.progress = queuedProgress();
-    std::function<bool(std::stop_token)> build = job_->startBuild(std::move(hooks));
+    std::function<bool(std::stop_token)> build = job_->addTableBuild(std::move(hooks));
     if (atOnce) {
       build(job_->stopToken());
       return;
