@@ -156,24 +156,24 @@ LoadOutcome Document::CheckFile(const std::string& path) {
   return LoadOutcome::Loaded;
 }
 
-LoadJob::LoadJob(std::string path, LoadHooks hooks) : hooks_(std::move(hooks)) {
+FileLoad::FileLoad(std::string path, LoadHooks hooks) : hooks_(std::move(hooks)) {
   file_.path = std::move(path);
   result_.displayName = displayNameOf(file_.path);
   hooks_.conversion.stop = hooks_.stop;
 }
 
-void LoadJob::tell(const std::string& text) const {
+void FileLoad::tell(const std::string& text) const {
   if (hooks_.notice) hooks_.notice(text);
 }
 
-bool LoadJob::fail(const std::exception& e) {
+bool FileLoad::fail(const std::exception& e) {
   result_.outcome = LoadOutcome::Failed;
   result_.error = e.what();
   Fehlerbehandlung(e.what(), "Window1/Oeffnen", &e);
   return false;
 }
 
-bool LoadJob::readAndDetect() {
+bool FileLoad::readAndDetect() {
   result_.outcome = Document::CheckFile(file_.path);
   switch (result_.outcome) {
     case LoadOutcome::Folder:
@@ -206,7 +206,7 @@ bool LoadJob::readAndDetect() {
   return detectBytes(std::move(bytes));
 }
 
-bool LoadJob::detectBytes(std::string bytes) {
+bool FileLoad::detectBytes(std::string bytes) {
   try {
     const auto start = Clock::now();
     if (hooks_.progress) hooks_.progress(LoadPhase::Decode, 0, bytes.size());
@@ -228,12 +228,12 @@ bool LoadJob::detectBytes(std::string bytes) {
   }
 }
 
-void LoadJob::cancelChoice() {
+void FileLoad::cancelChoice() {
   result_.outcome = LoadOutcome::EncodingCancelled;
   tell(TextOr(14, "Cancellation by user."));
 }
 
-void LoadJob::finish(std::optional<TextEncoding> choice) {
+void FileLoad::decodeAndBuild(std::optional<TextEncoding> choice) {
   try {
     auto start = Clock::now();
     file_.utf8Bom = detected_.utf8Bom;
@@ -299,7 +299,7 @@ void LoadJob::finish(std::optional<TextEncoding> choice) {
   }
 }
 
-LoadOutcome Document::adopt(LoadJob& job) {
+LoadOutcome Document::adopt(FileLoad& job) {
   LoadedFile& loaded = job.file();
   switch (job.result().outcome) {
     case LoadOutcome::Loaded:
@@ -330,7 +330,7 @@ LoadOutcome Document::adopt(LoadJob& job) {
   return job.result().outcome;
 }
 
-LoadResult Document::runJob(LoadJob& job, bool detected, const LoadHooks& hooks) {
+LoadResult Document::runLoad(FileLoad& job, bool detected, const LoadHooks& hooks) {
   if (!detected) return job.result();
   std::optional<TextEncoding> choice;
   if (job.needsEncodingChoice()) {
@@ -349,30 +349,30 @@ LoadResult Document::runJob(LoadJob& job, bool detected, const LoadHooks& hooks)
       return job.result();
     }
   }
-  job.finish(choice);
+  job.decodeAndBuild(choice);
   LoadResult result = job.result();
   result.outcome = adopt(job);
   return result;
 }
 
 LoadResult Document::load(const std::string& path, const LoadHooks& hooks) {
-  LoadJob job(path, hooks);
+  FileLoad job(path, hooks);
   if (jobRunning_) {
     LoadResult result = job.result();
     result.outcome = LoadOutcome::Busy;
     return result;
   }
-  return runJob(job, job.readAndDetect(), hooks);
+  return runLoad(job, job.readAndDetect(), hooks);
 }
 
 LoadResult Document::loadBytes(std::string bytes, const std::string& path, const LoadHooks& hooks) {
-  LoadJob job(path, hooks);
+  FileLoad job(path, hooks);
   if (jobRunning_) {
     LoadResult result = job.result();
     result.outcome = LoadOutcome::Busy;
     return result;
   }
-  return runJob(job, job.detectBytes(std::move(bytes)), hooks);
+  return runLoad(job, job.detectBytes(std::move(bytes)), hooks);
 }
 
 RecordTableBuild Document::buildTable(const BuildHooks& hooks, BuildTimings* timings) {

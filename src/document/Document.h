@@ -42,7 +42,7 @@ enum class LoadPhase { Read, Decode, Lines, Build };
 
 struct LoadHooks {
   // Asks for the encoding when the header names none the program knows; null: ISO 8859-1.
-  // Only Document::load asks; a LoadJob leaves the question to its owner.
+  // Only Document::load asks; a FileLoad leaves the question to its owner.
   EncodingAsker* asker = nullptr;
   // Shows one notice (vnt::hinweis); may be empty. Called on the thread that runs the step.
   std::function<void(const std::string& text)> notice;
@@ -87,12 +87,12 @@ struct LoadedFile {
 // One load of a file in the steps a worker thread runs: it touches no document, so the window
 // that owns it hands the finished file to Document::adopt on the GUI thread. Notices, progress
 // and the stop go through its hooks, from the thread that runs the step.
-class LoadJob {
+class FileLoad {
  public:
-  LoadJob(std::string path, LoadHooks hooks);
+  FileLoad(std::string path, LoadHooks hooks);
 
   // Checks and reads the file and detects its encoding. False: the load has ended (result()
-  // says how); true: go on with finish(), after asking when needsEncodingChoice().
+  // says how); true: go on with decodeAndBuild(), after asking when needsEncodingChoice().
   bool readAndDetect();
   // The same with bytes as if read from the path (no file checks, nothing read).
   bool detectBytes(std::string bytes);
@@ -100,7 +100,7 @@ class LoadJob {
   bool needsEncodingChoice() const { return detected_.needsChoice(); }
   // Decodes (`choice`: the user's answer when asked), splits into lines and builds the record
   // table. The outcome is Loaded, EmptyFile, EncodingCancelled, Stopped or Failed.
-  void finish(std::optional<TextEncoding> choice = std::nullopt);
+  void decodeAndBuild(std::optional<TextEncoding> choice = std::nullopt);
   // The user cancelled the encoding question: outcome EncodingCancelled, notice 14.
   void cancelChoice();
 
@@ -189,16 +189,16 @@ class Document {
   static LoadOutcome CheckFile(const std::string& path);
   // True for a name whose last "."-separated field is "ged" in any letter case.
   static bool HasGedExtension(const std::string& fileName);
-  // Loads `path` as the document on this thread (a LoadJob, the encoding question through
+  // Loads `path` as the document on this thread (a FileLoad, the encoding question through
   // hooks.asker, then adopt). A fresh load clears the changed mark; tell a stopped build by the
   // outcome Stopped. Refused (Busy) while a job holds the document's gate.
   LoadResult load(const std::string& path, const LoadHooks& hooks = {});
   // Loads GEDCOM bytes as if read from `path` (no file checks, nothing read); for tests.
   LoadResult loadBytes(std::string bytes, const std::string& path, const LoadHooks& hooks = {});
-  // Takes the outcome of a finished job: a loaded file becomes the document, a stopped build
+  // Takes the outcome of a finished load: a loaded file becomes the document, a stopped build
   // leaves it empty, any other outcome leaves it as it was. The caller holds the document's gate
   // (the load's job on the GUI thread, or load() itself).
-  LoadOutcome adopt(LoadJob& job);
+  LoadOutcome adopt(FileLoad& job);
 
   // --- the record table build ------------------------------------------------------------
   // Rebuilds the record index and the person table from the lines on this thread (the tests, the
@@ -243,7 +243,7 @@ class Document {
   void clear();
 
  private:
-  LoadResult runJob(LoadJob& job, bool detected, const LoadHooks& hooks);
+  LoadResult runLoad(FileLoad& job, bool detected, const LoadHooks& hooks);
   // After a save: the document takes on what was written, every line where it was.
   void becomeWrittenFile();
 

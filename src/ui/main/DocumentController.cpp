@@ -227,7 +227,7 @@ void DocumentController::open(const QString& file) {
         // Refused before anything of the open document changes: the loader tells why.
         LoadHooks hooks;
         hooks.notice = [](const std::string& text) { hinweis(text); };
-        LoadJob refused(target, std::move(hooks));
+        FileLoad refused(target, std::move(hooks));
         refused.readAndDetect();
         outcome = refused.result().outcome;
       } else if (mayDiscardChanges()) {
@@ -293,7 +293,7 @@ void DocumentController::startLoad(const std::string& path) {
     if (due()) post([this, value] { view_.showConversionPosition(value); });
   };
   hooks.conversion.finish = [this, post] { post([this] { view_.showConversionEnded(); }); };
-  load_ = std::make_shared<LoadJob>(path, std::move(hooks));
+  load_ = std::make_shared<FileLoad>(path, std::move(hooks));
   runStep([load = load_](std::stop_token) { return load->readAndDetect(); },
           [this](bool goOn) { afterDetect(goOn); });
 }
@@ -322,12 +322,12 @@ void DocumentController::afterDetect(bool goOn) {
       return;
     }
   }
-  runStep([load = load_, choice](std::stop_token) { load->finish(choice); return true; },
+  runStep([load = load_, choice](std::stop_token) { load->decodeAndBuild(choice); return true; },
           [this](bool decoded) { finishLoad(decoded); });
 }
 
 void DocumentController::finishLoad(bool decoded) {
-  const std::shared_ptr<LoadJob> load = std::move(load_);
+  const std::shared_ptr<FileLoad> load = std::move(load_);
   const bool stopped = job_->stopRequested();
   if (load->result().outcome == LoadOutcome::Failed) job_->markFailed();  // reported by the load
   LoadOutcome outcome = LoadOutcome::Failed;

@@ -22,7 +22,7 @@ class QUrl;
 namespace vnt {
 class Document;
 class LineTable;
-class LoadJob;
+class FileLoad;
 enum class LoadOutcome;
 }
 namespace vnt::tools {
@@ -225,7 +225,7 @@ class DocumentController : public QObject, public DocumentCommands {
   bool dictionariesStale_ = false;
   bool askingStop_ = false;
   bool rebuildOnCancel_ = false;  // the last build was stopped by a quit
-  std::shared_ptr<LoadJob> load_;  // the running load
+  std::shared_ptr<FileLoad> load_;  // the running load
   std::function<void()> deferred_;  // a load step that came while the stop question was open
   struct SearchJob;
   std::shared_ptr<SearchJob> search_;  // the running search
