@@ -619,7 +619,7 @@ TEST_F(MainWindowTest, ALoadRunsOnAWorkerRefusesCommandsAndEscapeStopsIt) {
   EXPECT_FALSE(window_->controller().jobRunning());
   EXPECT_EQ(CurrentDocument().fileName(), "fixture.ged");
   EXPECT_EQ(window_->recordButton(1)->text(), "INDI (3)");
-  EXPECT_FALSE(WillQuit.load());  // only until the stopped load has ended
+  EXPECT_FALSE(UserStoppedWork.load());  // only until the stopped load has ended
   QCoreApplication::processEvents();
   EXPECT_EQ(notices, std::vector<std::string>{Text(14)});
 
@@ -652,7 +652,7 @@ TEST_F(MainWindowTest, EscapeDuringARebuildStopsItAndItsEndClearsTheStopMark) {
   DocumentJobTestSeam::release();
   EXPECT_TRUE(test::RunEventsUntil([&] { return !CurrentDocument().jobRunning() && !asked.isEmpty(); }));
   EXPECT_EQ(asked.toStdString(), Text(603));
-  EXPECT_FALSE(WillQuit.load());
+  EXPECT_FALSE(UserStoppedWork.load());
   EXPECT_EQ(CurrentDocument().lines().size(), 300003u);  // the lines stay, stopped or not
 }
 

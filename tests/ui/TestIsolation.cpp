@@ -86,7 +86,7 @@ void ForgetTheTest() {
   for (const QPointer<QWidget>& window : windows) delete window.data();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-  for (std::atomic<bool>* flag : {&Window1Open, &AnalysefensterOffen, &WillQuit, &infoOffen, &SuchfensterOffen,
+  for (std::atomic<bool>* flag : {&Window1Open, &AnalysefensterOffen, &UserStoppedWork, &infoOffen, &SuchfensterOffen,
                                   &PersonenlisteOffen, &InfoPersonOffen, &LanguageEditorOffen()})
     *flag = false;
   CurrentDocument().clear();

@@ -149,12 +149,12 @@ bool DocumentController::stoppableWorkRunning() const { return load_ || (job_ &&
 
 void DocumentController::endRebuild() {
   const std::unique_ptr<DocumentJob> job = takeJob();
-  const bool stoppedByQuestion = WillQuit.load();
+  const bool stoppedByQuestion = UserStoppedWork.load();
   job->finish([&] {
     dictionariesStale_ = false;
     guarded("Window1/TabelleBelegen", [&] { view_.showRecordTable(); });
     // A stop of this build silenced the error handler only until now, as the end of a load does.
-    WillQuit = false;
+    UserStoppedWork = false;
   });
   // Stopped without the stop question (a quit): a cancelled quit builds the table again.
   rebuildOnCancel_ = job->outcome() == DocumentJob::Outcome::Stopped && !stoppedByQuestion;
@@ -193,7 +193,7 @@ void DocumentController::askToStop() {
     // The load may have ended while the question was open: then there is nothing to stop.
     if (view_.askStopWork() && stoppableWorkRunning()) {
       // From here until the load ends the error handler drops failures.
-      WillQuit = true;
+      UserStoppedWork = true;
       job_->requestStop();
     }
   });
@@ -389,8 +389,8 @@ void DocumentController::endLoad(std::optional<LoadOutcome> outcome, bool stoppe
       default: break;
     }
   }
-  const bool autostart = AnalyseAutostart && !WillQuit.load() && closing;
-  WillQuit = false;
+  const bool autostart = AnalyseAutostart && !UserStoppedWork.load() && closing;
+  UserStoppedWork = false;
   if (autostart) startAnalysis();
 }
 
