@@ -52,9 +52,9 @@ SearchWindowState currentSearchState(const DocumentController& controller) {
 
 }  // namespace
 
-// A search on its worker. The worker reads only `lines`, a snapshot that nothing writes, and
-// leaves its outcome in `outcome`.
-struct DocumentController::SearchJob {
+// What a search job works on: its worker reads only `lines`, a snapshot that nothing writes, and
+// leaves its outcome in `outcome`; `owner` is the window whose close stops it.
+struct DocumentController::SearchSnapshot {
   LineTable lines;
   QPointer<QObject> owner;
   SearchOutcome outcome;
@@ -62,7 +62,8 @@ struct DocumentController::SearchJob {
 
 DocumentController::DocumentController(Document& document, DocumentView& view) : doc_(document), view_(view) {}
 
-// A job still running stops, and its end gives the document back.
+// A job still running stops: its end hands a build it started to the document and gives the
+// document back.
 DocumentController::~DocumentController() { job_.reset(); }
 
 // ---------------------------------------------------------------------------------------------
@@ -365,7 +366,8 @@ void DocumentController::finishLoad(bool decoded) {
   });
   if (outcome == LoadOutcome::LanguageFile) {
     // The language load rebuilds the table from the welcome text once the document is free. The
-    // windows are closed; the runs end before the texts and the lines change.
+    // windows are closed, and the runs are told to stop before the texts and the lines change:
+    // each goes on over its own snapshot until it sees its stop, and its end comes by signal.
     guarded("Window1/Oeffnen", [&] {
       stopDocumentWork();
       LoadLanguageFile(load->file().path);
@@ -548,7 +550,7 @@ bool DocumentController::startSearch(QObject* owner, const char* location, Searc
     return false;
   }
   job_ = std::move(job);
-  auto search = std::make_shared<SearchJob>();
+  auto search = std::make_shared<SearchSnapshot>();
   search->lines = doc_.lines();
   search->owner = owner;
   search_ = search;
@@ -568,7 +570,7 @@ void DocumentController::stopSearch(const QObject* owner) {
 }
 
 void DocumentController::searchEnded() {
-  const std::shared_ptr<SearchJob> search = std::exchange(search_, nullptr);
+  const std::shared_ptr<SearchSnapshot> search = std::exchange(search_, nullptr);
   std::unique_ptr<DocumentJob> job = takeJob();
   view_.showSearchRunning(false);
   SearchOutcome show;

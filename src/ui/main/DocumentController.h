@@ -227,8 +227,8 @@ class DocumentController : public QObject, public DocumentCommands {
   bool rebuildOnCancel_ = false;  // the last build was stopped by a quit
   std::shared_ptr<FileLoad> load_;  // the running load
   std::function<void()> deferred_;  // a load step that came while the stop question was open
-  struct SearchJob;
-  std::shared_ptr<SearchJob> search_;  // the running search
+  struct SearchSnapshot;
+  std::shared_ptr<SearchSnapshot> search_;  // the running search
   std::unique_ptr<DocumentJob> job_;  // the running load, build or search; last: it goes first
 };
 
