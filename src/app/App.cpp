@@ -3,6 +3,7 @@
 #include <QFileOpenEvent>
 #include <QTimer>
 
+#include "core/BuildDate.h"
 #include "core/ErrorHandler.h"
 #include "core/FlagPicture.h"
 #include "core/LanguageFile.h"
@@ -39,9 +40,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv) {
 
 App* appObject() { return qobject_cast<App*>(QCoreApplication::instance()); }
 
-QDateTime App::buildDate() {
-  return QDateTime(QDate(2023, 9, 25), QTime(6, 51, 56));
-}
+QDateTime App::buildDate() { return ProgramBuildDate(); }
 
 void App::eventOpen() {
   SetLanguages();

@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "core/Ansel.h"
-#include "core/HugePages.h"
+#include "platform/HugePages.h"
 
 namespace vnt {
 

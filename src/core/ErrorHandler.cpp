@@ -141,7 +141,7 @@ void Fehlerbehandlung(std::string_view message, std::string_view location,
   Attempt([&] {
     if (const auto installed = services(); installed->failureReported) installed->failureReported(location, message);
   });
-  if (!Window1Open.load() || WillQuit.load()) return;
+  if (!Window1Open.load() || UserStoppedWork.load()) return;
   std::lock_guard lock(handlerMutex);
   // A handling may report one failure of the run-log writer from inside itself, no deeper.
   if (depth >= 2) return;

@@ -9,7 +9,7 @@ namespace vnt {
 
 inline std::atomic<bool> Window1Open{false};          // the main window is open
 inline std::atomic<bool> AnalysefensterOffen{false};  // the analysis results window is open
-inline std::atomic<bool> WillQuit{false};             // the user stopped the record table build
+inline std::atomic<bool> UserStoppedWork{false};      // the user stopped a load or build (the stop question), until its end
 inline std::atomic<bool> infoOffen{false};            // the header information window is open
 inline std::atomic<bool> SuchfensterOffen{false};     // the search window is open
 inline std::atomic<bool> PersonenlisteOffen{false};   // the person list window is open

@@ -119,7 +119,7 @@ void Document::detachFromFile() {
 }
 
 bool Document::setWelcomeText(std::string text) {
-  if (buildRunning_) return false;
+  if (jobRunning_) return false;
   std::string lineEnd = FirstLineEnd(text);
   if (!lineEnd.empty()) lineEnd_ = lineEnd;
   auto shared = std::make_shared<const std::string>(std::move(text));
@@ -156,24 +156,24 @@ LoadOutcome Document::CheckFile(const std::string& path) {
   return LoadOutcome::Loaded;
 }
 
-LoadJob::LoadJob(std::string path, LoadHooks hooks) : hooks_(std::move(hooks)) {
+FileLoad::FileLoad(std::string path, LoadHooks hooks) : hooks_(std::move(hooks)) {
   file_.path = std::move(path);
   result_.displayName = displayNameOf(file_.path);
   hooks_.conversion.stop = hooks_.stop;
 }
 
-void LoadJob::tell(const std::string& text) const {
+void FileLoad::tell(const std::string& text) const {
   if (hooks_.notice) hooks_.notice(text);
 }
 
-bool LoadJob::fail(const std::exception& e) {
+bool FileLoad::fail(const std::exception& e) {
   result_.outcome = LoadOutcome::Failed;
   result_.error = e.what();
   Fehlerbehandlung(e.what(), "Window1/Oeffnen", &e);
   return false;
 }
 
-bool LoadJob::readAndDetect() {
+bool FileLoad::readAndDetect() {
   result_.outcome = Document::CheckFile(file_.path);
   switch (result_.outcome) {
     case LoadOutcome::Folder:
@@ -206,7 +206,7 @@ bool LoadJob::readAndDetect() {
   return detectBytes(std::move(bytes));
 }
 
-bool LoadJob::detectBytes(std::string bytes) {
+bool FileLoad::detectBytes(std::string bytes) {
   try {
     const auto start = Clock::now();
     if (hooks_.progress) hooks_.progress(LoadPhase::Decode, 0, bytes.size());
@@ -228,12 +228,12 @@ bool LoadJob::detectBytes(std::string bytes) {
   }
 }
 
-void LoadJob::cancelChoice() {
+void FileLoad::cancelChoice() {
   result_.outcome = LoadOutcome::EncodingCancelled;
   tell(TextOr(14, "Cancellation by user."));
 }
 
-void LoadJob::finish(std::optional<TextEncoding> choice) {
+void FileLoad::decodeAndBuild(std::optional<TextEncoding> choice) {
   try {
     auto start = Clock::now();
     file_.utf8Bom = detected_.utf8Bom;
@@ -299,8 +299,7 @@ void LoadJob::finish(std::optional<TextEncoding> choice) {
   }
 }
 
-LoadOutcome Document::adopt(LoadJob& job) {
-  if (buildRunning_) return LoadOutcome::Busy;
+LoadOutcome Document::adopt(FileLoad& job) {
   LoadedFile& loaded = job.file();
   switch (job.result().outcome) {
     case LoadOutcome::Loaded:
@@ -321,21 +320,17 @@ LoadOutcome Document::adopt(LoadJob& job) {
       // The load's working copies (the bytes read, the decoded text's first form) are gone.
       platform::ReleaseFreeMemory();
       break;
-    case LoadOutcome::Stopped: {
-      // The load that stopped still holds the gate until its own end.
-      const bool job = jobRunning_;
+    case LoadOutcome::Stopped:
       clear();
-      jobRunning_ = job;
       index_ = std::move(loaded.build.index);  // empty, marked as stopped: the table shows the stop row
       break;
-    }
     default:
       break;
   }
   return job.result().outcome;
 }
 
-LoadResult Document::runJob(LoadJob& job, bool detected, const LoadHooks& hooks) {
+LoadResult Document::runLoad(FileLoad& job, bool detected, const LoadHooks& hooks) {
   if (!detected) return job.result();
   std::optional<TextEncoding> choice;
   if (job.needsEncodingChoice()) {
@@ -354,51 +349,50 @@ LoadResult Document::runJob(LoadJob& job, bool detected, const LoadHooks& hooks)
       return job.result();
     }
   }
-  job.finish(choice);
+  job.decodeAndBuild(choice);
   LoadResult result = job.result();
   result.outcome = adopt(job);
   return result;
 }
 
 LoadResult Document::load(const std::string& path, const LoadHooks& hooks) {
-  LoadJob job(path, hooks);
-  if (buildRunning_) {
+  FileLoad job(path, hooks);
+  if (jobRunning_) {
     LoadResult result = job.result();
     result.outcome = LoadOutcome::Busy;
     return result;
   }
-  return runJob(job, job.readAndDetect(), hooks);
+  return runLoad(job, job.readAndDetect(), hooks);
 }
 
 LoadResult Document::loadBytes(std::string bytes, const std::string& path, const LoadHooks& hooks) {
-  LoadJob job(path, hooks);
-  if (buildRunning_) {
+  FileLoad job(path, hooks);
+  if (jobRunning_) {
     LoadResult result = job.result();
     result.outcome = LoadOutcome::Busy;
     return result;
   }
-  return runJob(job, job.detectBytes(std::move(bytes)), hooks);
+  return runLoad(job, job.detectBytes(std::move(bytes)), hooks);
 }
 
 RecordTableBuild Document::buildTable(const BuildHooks& hooks, BuildTimings* timings) {
-  std::optional<LineTable> lines = startBuild();
-  if (!lines) return {};
-  const LineTable startedFrom = *lines;
+  if (!beginJob()) return {};
+  LineTable lines = startBuild();
+  const LineTable startedFrom = lines;
   RecordTableBuild build;
   try {
-    build = BuildRecordTable(*lines, hooks, timings);
+    build = BuildRecordTable(lines, hooks, timings);
   } catch (...) {
     ReportCurrentException("Window1/TabelleBelegen");
     build = {};
   }
   RecordTableBuild result = build;
-  finishBuild(startedFrom, std::move(*lines), std::move(build));
+  finishBuild(startedFrom, std::move(lines), std::move(build));
+  endJob();
   return result;
 }
 
-std::optional<LineTable> Document::startBuild() {
-  if (buildRunning_) return std::nullopt;
-  buildRunning_ = true;
+LineTable Document::startBuild() {
   // Readers see an empty index while the pass runs, never a half-built one.
   index_ = std::make_shared<RecordIndex>();
   persons_ = std::make_shared<PersonSource>();
@@ -406,7 +400,6 @@ std::optional<LineTable> Document::startBuild() {
 }
 
 void Document::finishBuild(const LineTable& startedFrom, LineTable built, RecordTableBuild build) {
-  buildRunning_ = false;
   if (!build.index || !lines_.sharesDataWith(startedFrom)) return;
   lines_ = std::move(built);
   index_ = std::move(build.index);
@@ -414,7 +407,7 @@ void Document::finishBuild(const LineTable& startedFrom, LineTable built, Record
 }
 
 bool Document::beginJob() {
-  if (jobRunning_ || buildRunning_) return false;
+  if (jobRunning_) return false;
   jobRunning_ = true;
   return true;
 }
@@ -432,8 +425,6 @@ void Document::clear() {
   hasLoadedFile_ = false;
   changed_ = false;
   encodingName_.clear();
-  buildRunning_ = false;
-  jobRunning_ = false;
 }
 
 bool Document::saveNeedsUtf8Question() const {
@@ -450,7 +441,7 @@ std::string DocumentFileBytes(const LineTable& lines, const std::string& lineEnd
 
 SaveResult Document::save(const std::string& target, const std::function<bool()>& confirmUtf8) {
   SaveResult result;
-  if (buildRunning_) {
+  if (jobRunning_) {
     result.outcome = SaveOutcome::Busy;
     return result;
   }

@@ -27,7 +27,7 @@ namespace vnt {
 
 enum class LoadOutcome {
   Loaded,             // the file is the document
-  Busy,               // a record table build or another load is running: nothing was done
+  Busy,               // a job holds the document's gate (a build, another load): nothing was done
   Folder,             // a folder: notice 553
   WrongExtension,     // the name's extension is not "ged": notice 554
   Missing,            // missing or not readable: notice 598
@@ -42,7 +42,7 @@ enum class LoadPhase { Read, Decode, Lines, Build };
 
 struct LoadHooks {
   // Asks for the encoding when the header names none the program knows; null: ISO 8859-1.
-  // Only Document::load asks; a LoadJob leaves the question to its owner.
+  // Only Document::load asks; a FileLoad leaves the question to its owner.
   EncodingAsker* asker = nullptr;
   // Shows one notice (vnt::hinweis); may be empty. Called on the thread that runs the step.
   std::function<void(const std::string& text)> notice;
@@ -87,12 +87,12 @@ struct LoadedFile {
 // One load of a file in the steps a worker thread runs: it touches no document, so the window
 // that owns it hands the finished file to Document::adopt on the GUI thread. Notices, progress
 // and the stop go through its hooks, from the thread that runs the step.
-class LoadJob {
+class FileLoad {
  public:
-  LoadJob(std::string path, LoadHooks hooks);
+  FileLoad(std::string path, LoadHooks hooks);
 
   // Checks and reads the file and detects its encoding. False: the load has ended (result()
-  // says how); true: go on with finish(), after asking when needsEncodingChoice().
+  // says how); true: go on with decodeAndBuild(), after asking when needsEncodingChoice().
   bool readAndDetect();
   // The same with bytes as if read from the path (no file checks, nothing read).
   bool detectBytes(std::string bytes);
@@ -100,7 +100,7 @@ class LoadJob {
   bool needsEncodingChoice() const { return detected_.needsChoice(); }
   // Decodes (`choice`: the user's answer when asked), splits into lines and builds the record
   // table. The outcome is Loaded, EmptyFile, EncodingCancelled, Stopped or Failed.
-  void finish(std::optional<TextEncoding> choice = std::nullopt);
+  void decodeAndBuild(std::optional<TextEncoding> choice = std::nullopt);
   // The user cancelled the encoding question: outcome EncodingCancelled, notice 14.
   void cancelChoice();
 
@@ -121,7 +121,7 @@ enum class SaveOutcome {
   Saved,          // written; the changed mark is cleared
   NothingToSave,  // no loaded file (welcome text, emptied document) or no target: nothing written
   Declined,       // the user declined the change to UTF-8: nothing written
-  Busy,           // a record table build is running
+  Busy,           // a job holds the document's gate
   Failed          // reported through Fehlerbehandlung ("Window1/Sichern"); the old file is whole
 };
 
@@ -160,7 +160,6 @@ class Document {
   // marked changed. It stays a loaded document that only a save under a chosen name writes
   // (fileName() is the name proposed). Does nothing without a loaded file.
   void detachFromFile();
-  bool buildRunning() const { return buildRunning_; }        // WorkOnTabelleBelegen
   // The encoding the current file was read in; empty for the welcome text.
   const std::string& encodingName() const { return encodingName_; }
   // The loaded file began with the UTF-8 byte-order mark (the lines never hold it).
@@ -182,7 +181,7 @@ class Document {
   // Makes `text` the document (GEDCOMDatei), takes Zeilenende from its first line end (kept
   // when it has none) and splits it into lines. No file is loaded afterwards (file() and
   // fileName() are empty); the changed mark is cleared. The caller runs buildTable() when the main window is open. Refused (false)
-  // while a build runs.
+  // while a job holds the document's gate.
   bool setWelcomeText(std::string text);
 
   // --- loading ---------------------------------------------------------------------------
@@ -190,37 +189,39 @@ class Document {
   static LoadOutcome CheckFile(const std::string& path);
   // True for a name whose last "."-separated field is "ged" in any letter case.
   static bool HasGedExtension(const std::string& fileName);
-  // Loads `path` as the document on this thread (a LoadJob, the encoding question through
+  // Loads `path` as the document on this thread (a FileLoad, the encoding question through
   // hooks.asker, then adopt). A fresh load clears the changed mark; tell a stopped build by the
-  // outcome Stopped.
+  // outcome Stopped. Refused (Busy) while a job holds the document's gate.
   LoadResult load(const std::string& path, const LoadHooks& hooks = {});
   // Loads GEDCOM bytes as if read from `path` (no file checks, nothing read); for tests.
   LoadResult loadBytes(std::string bytes, const std::string& path, const LoadHooks& hooks = {});
-  // Takes the outcome of a finished job: a loaded file becomes the document, a stopped build
-  // leaves it empty, any other outcome leaves it as it was. Refused (Busy) while a build runs.
-  LoadOutcome adopt(LoadJob& job);
+  // Takes the outcome of a finished load: a loaded file becomes the document, a stopped build
+  // leaves it empty, any other outcome leaves it as it was. The caller holds the document's gate
+  // (the load's job on the GUI thread, or load() itself).
+  LoadOutcome adopt(FileLoad& job);
 
   // --- the record table build ------------------------------------------------------------
-  // Rebuilds the record index and the person table from the lines (after repairs, the
-  // anonymiser, a language change). While it runs buildRunning() is true and recordIndex() is
-  // empty; a second call while it runs is refused (returns a build with `stopped` false and a
-  // null index). After a user's stop the lines are kept, the index and persons are empty.
+  // Rebuilds the record index and the person table from the lines on this thread (the tests, the
+  // benchmark), holding the document's gate while it runs: recordIndex() is empty meanwhile, and
+  // a call while a job holds the gate is refused (a build with `stopped` false and a null index).
+  // After a user's stop the lines are kept, the index and persons are empty.
   RecordTableBuild buildTable(const BuildHooks& hooks = {}, BuildTimings* timings = nullptr);
-  // The same build in two steps, for a worker: startBuild() gives the lines to build from (false
-  // while a build runs); from then buildRunning() holds and the index and persons are empty.
-  // finishBuild() takes what BuildRecordTable made of them: the built lines, index and persons
-  // become the document's, unless the document's lines changed meanwhile (then only the empty
-  // index stays). A failed build (no index) leaves the lines and an empty index.
-  std::optional<LineTable> startBuild();
+  // The same build in two steps, for the job that holds the gate (ui::DocumentJob, which builds
+  // on its worker): startBuild() gives the lines to build from and empties the index and
+  // persons. finishBuild() takes what BuildRecordTable made of them: the built lines, index and
+  // persons become the document's, unless the document's lines changed meanwhile (then only the
+  // empty index stays). A failed or stopped build (no index) leaves the lines and an empty index.
+  LineTable startBuild();
   void finishBuild(const LineTable& startedFrom, LineTable built, RecordTableBuild build);
 
   // --- the document gate -----------------------------------------------------------------
-  // True while a job reads or changes the document off the GUI thread (a load, a record table
-  // build, a bulk repair). Every writer (a load's hand-over, a repair, replace-all, the
-  // anonymiser, a line edit) and every command that replaces the document is refused meanwhile.
+  // The one gate: true while a job reads or changes the document (a load, a record table build,
+  // a walk over all rows, a search). Every writer but the job itself (a repair, replace-all, the
+  // anonymiser, a line edit, the welcome text, a save) and every command that replaces the
+  // document is refused meanwhile.
   bool jobRunning() const { return jobRunning_; }
-  // Takes the document for such a job; false when one runs already. endJob() gives it back.
-  // Called only by the job object of the windows (ui::DocumentJob), which releases it once.
+  // Takes the gate; false when it is taken already. endJob() gives it back. Called only by the
+  // job object of the windows (ui::DocumentJob), which releases it once, and by buildTable().
   bool beginJob();
   void endJob() { jobRunning_ = false; }
 
@@ -237,11 +238,12 @@ class Document {
   // undecodable any more.
   SaveResult save(const std::string& target = {}, const std::function<bool()>& confirmUtf8 = {});
 
-  // Empties the document (no lines, no index, no persons, no loaded file) and frees its gate.
+  // Empties the document (no lines, no index, no persons, no loaded file). The gate stays as it
+  // is: only the job that took it gives it back.
   void clear();
 
  private:
-  LoadResult runJob(LoadJob& job, bool detected, const LoadHooks& hooks);
+  LoadResult runLoad(FileLoad& job, bool detected, const LoadHooks& hooks);
   // After a save: the document takes on what was written, every line where it was.
   void becomeWrittenFile();
 
@@ -260,7 +262,6 @@ class Document {
   bool charLineOnlyInFile_ = false;
   bool hasLoadedFile_ = false;
   bool changed_ = false;
-  bool buildRunning_ = false;
   bool jobRunning_ = false;
 };
 

@@ -1,6 +1,6 @@
 #include "document/LineTable.h"
 
-#include "core/HugePages.h"
+#include "platform/HugePages.h"
 #include "document/Parallel.h"
 
 #include <algorithm>

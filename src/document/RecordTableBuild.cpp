@@ -11,7 +11,7 @@
 #include <vector>
 #include <thread>
 
-#include "core/HugePages.h"
+#include "platform/HugePages.h"
 #include "document/Parallel.h"
 
 namespace vnt {

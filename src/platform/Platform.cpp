@@ -24,7 +24,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/HugePages.h"
+#include "platform/HugePages.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>

@@ -94,9 +94,9 @@ TEST_F(ErrorHandlerTest, NamesAndFailureLabelsOfEachKind) {
 // The user sees nothing, but the services' watch is told of every failure all the same.
 TEST_F(ErrorHandlerTest, DropsEverythingWhileTheMainWindowIsClosedOrTheBuildWasStopped) {
   provokes({"Window1/Oeffnen"});
-  for (auto [open, quitting] : {std::pair{false, false}, std::pair{true, true}}) {
+  for (auto [open, userStopped] : {std::pair{false, false}, std::pair{true, true}}) {
     Window1Open = open;
-    WillQuit = quitting;
+    UserStoppedWork = userStopped;
     Fail(ThrowNil, "Window1/Oeffnen");
     EXPECT_TRUE(logLines().empty());
     EXPECT_TRUE(clipboard.empty());

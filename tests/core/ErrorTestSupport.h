@@ -35,7 +35,7 @@ class ErrorFixture : public ::testing::Test {
     savedTexts_ = LanguageStrings();
     SetLanguages();
     Window1Open = true;
-    WillQuit = false;
+    UserStoppedWork = false;
     AnalysefensterOffen = false;
     ResetErrorHandlerState();
     FehlerHinweis().clear();
@@ -65,7 +65,7 @@ class ErrorFixture : public ::testing::Test {
     installServices(std::move(savedServices_));
     SetRunLogFolder({});
     Window1Open = false;
-    WillQuit = false;
+    UserStoppedWork = false;
     AnalysefensterOffen = false;
     ResetErrorHandlerState();
     FehlerHinweis().clear();

@@ -36,7 +36,7 @@ class LanguageFixture : public ::testing::Test {
     // Failures are reported only while the main window is open; tests that look for a report
     // set Window1Open themselves.
     Window1Open = false;
-    WillQuit = false;
+    UserStoppedWork = false;
     ResetErrorHandlerState();
     FehlerHinweis().clear();
     FehlerprotokollAktuelleMethode().clear();

@@ -406,7 +406,7 @@ TEST_F(DocumentLoad, CommandsAreRefusedWhileABuildRuns) {
   bool welcome = true;
   RecordTableBuild inner;
   hooks.progress = [&](std::size_t, std::size_t) {
-    if (!doc.buildRunning()) return;
+    if (!doc.jobRunning()) return;
     nested = doc.loadBytes("0 HEAD\n0 TRLR\n", "n.ged").outcome;
     welcome = doc.setWelcomeText("x");
     inner = doc.buildTable();
@@ -416,8 +416,22 @@ TEST_F(DocumentLoad, CommandsAreRefusedWhileABuildRuns) {
   EXPECT_EQ(nested, LoadOutcome::Busy);
   EXPECT_FALSE(welcome);
   EXPECT_FALSE(inner.index);
-  EXPECT_FALSE(doc.buildRunning());
+  EXPECT_FALSE(doc.jobRunning());
   EXPECT_EQ(doc.lines()[0], "0 HEAD");
+}
+
+// The document has one gate, and only the one that took it gives it back: emptying the document
+// leaves it taken, so that a job still running keeps out every load and build.
+TEST_F(DocumentLoad, EmptyingTheDocumentLeavesItsGateTaken) {
+  Document doc;
+  ASSERT_TRUE(doc.beginJob());
+  doc.clear();
+  EXPECT_TRUE(doc.jobRunning());
+  EXPECT_FALSE(doc.beginJob());
+  EXPECT_EQ(doc.loadBytes("0 HEAD\n0 TRLR\n", "n.ged").outcome, LoadOutcome::Busy);
+  EXPECT_FALSE(doc.buildTable().index);
+  doc.endJob();
+  EXPECT_EQ(doc.loadBytes("0 HEAD\n1 CHAR UTF-8\n0 TRLR\n", "n.ged").outcome, LoadOutcome::Loaded);
 }
 
 TEST_F(DocumentLoad, WelcomeTextTakesItsLineEnd) {

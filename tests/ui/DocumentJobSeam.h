@@ -8,7 +8,7 @@
 #include <system_error>
 #include <thread>
 
-#include "ui/main/DocumentJob.h"
+#include "ui/jobs/DocumentJob.h"
 
 namespace vnt::ui {
 

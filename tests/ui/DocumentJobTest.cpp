@@ -17,7 +17,7 @@
 
 #include "document/Document.h"
 #include "ui/main/DocumentController.h"
-#include "ui/main/DocumentJob.h"
+#include "ui/jobs/DocumentJob.h"
 #include "ui/main/MainWindow.h"
 
 
@@ -155,21 +155,35 @@ TEST_F(DocumentJobTest, AJobWhoseThreadCannotStartReportsItAndFreesTheDocument) 
 }
 
 // A controller destroyed while its job runs stops the job, joins its worker and gives the
-// document back with the job's one end, so that the next job is not refused.
+// document back with the job's one end, so that the next job is not refused: a held search, and a
+// record table build on the worker (whose end hands the lines back with an empty index).
 TEST_F(DocumentJobTest, DestroyingTheControllerWhileItsJobRunsFreesTheDocument) {
-  Load(ManyPersons(10));
+  Load(ManyPersons(15000));  // 30,003 lines: the table is built on a worker
   SilentView view;
-  auto controller = std::make_unique<DocumentController>(CurrentDocument(), view);
   HeldSearch search;
-  ASSERT_TRUE(controller->startSearch(controller.get(), "Test/Suche", search.work()));
-  ASSERT_TRUE(CurrentDocument().jobRunning());
-  QSignalSpy ended(DocumentJob::running(), &DocumentJob::ended);
+  struct Case {
+    const char* name;
+    std::function<bool(DocumentController&)> start;
+  };
+  const std::vector<Case> cases = {
+      {"search", [&](DocumentController& c) { return c.startSearch(&c, "Test/Suche", search.work()); }},
+      {"rebuild", [](DocumentController& c) { return c.rebuildTable(); }},
+  };
+  for (const Case& c : cases) {
+    auto controller = std::make_unique<DocumentController>(CurrentDocument(), view);
+    ASSERT_TRUE(c.start(*controller)) << c.name;
+    ASSERT_TRUE(CurrentDocument().jobRunning()) << c.name;
+    QSignalSpy ended(DocumentJob::running(), &DocumentJob::ended);
 
-  controller.reset();  // the held search ends only through its stop
-  EXPECT_EQ(ended.count(), 1);
-  EXPECT_FALSE(CurrentDocument().jobRunning());
-  EXPECT_EQ(DocumentJob::running(), nullptr);
-  EXPECT_TRUE(window_->controller().rebuildTable());
-  EXPECT_TRUE(test::RunEventsUntil([] { return !CurrentDocument().jobRunning(); }));
+    controller.reset();  // the held search ends only through its stop
+    ASSERT_EQ(ended.count(), 1) << c.name;
+    EXPECT_EQ(ended.at(0).at(0).value<DocumentJob::Outcome>(), DocumentJob::Outcome::Stopped) << c.name;
+    EXPECT_FALSE(CurrentDocument().jobRunning()) << c.name;
+    EXPECT_EQ(DocumentJob::running(), nullptr) << c.name;
+    EXPECT_EQ(CurrentDocument().lines().size(), 30003u) << c.name;
+    EXPECT_TRUE(window_->controller().rebuildTable()) << c.name;
+    EXPECT_TRUE(test::RunEventsUntil([] { return !CurrentDocument().jobRunning(); })) << c.name;
+    EXPECT_EQ(window_->recordButton(1)->text(), "INDI (15000)") << c.name;
+  }
   EXPECT_EQ(view.beeps, 0);
 }

@@ -50,7 +50,7 @@
 #include "ui/analysis/ResultsWindow.h"
 #include "ui/language/LanguageChooser.h"
 #include "ui/main/EncodingQuestionWindow.h"
-#include "ui/main/DocumentJob.h"
+#include "ui/jobs/DocumentJob.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/RecordTableView.h"
 #include "ui/platform/ToolWindow.h"
@@ -631,7 +631,7 @@ TEST_F(MainWindowTest, ALoadRunsOnAWorkerRefusesCommandsAndEscapeStopsIt) {
   EXPECT_FALSE(window_->controller().jobRunning());
   EXPECT_EQ(CurrentDocument().fileName(), "fixture.ged");
   EXPECT_EQ(window_->recordButton(1)->text(), "INDI (3)");
-  EXPECT_FALSE(WillQuit.load());  // only until the stopped load has ended
+  EXPECT_FALSE(UserStoppedWork.load());  // only until the stopped load has ended
   QCoreApplication::processEvents();
   EXPECT_EQ(notices, std::vector<std::string>{Text(14)});
 
@@ -664,7 +664,7 @@ TEST_F(MainWindowTest, EscapeDuringARebuildStopsItAndItsEndClearsTheStopMark) {
   DocumentJobTestSeam::release();
   EXPECT_TRUE(test::RunEventsUntil([&] { return !CurrentDocument().jobRunning() && !asked.isEmpty(); }));
   EXPECT_EQ(asked.toStdString(), Text(603));
-  EXPECT_FALSE(WillQuit.load());
+  EXPECT_FALSE(UserStoppedWork.load());
   EXPECT_EQ(CurrentDocument().lines().size(), 300003u);  // the lines stay, stopped or not
 }
 
@@ -1156,6 +1156,50 @@ TEST_F(MainWindowTest, QuitTwiceDuringARebuildAsksOnceAndCancelKeepsTheBuild) {
   EXPECT_EQ(questions.asked, 1);
   EXPECT_TRUE(Window1Open.load());
   EXPECT_EQ(window_->recordButton(1)->text(), "INDI (150000)");
+}
+
+// Quit during a walk over all rows of an unchanged document asks nothing at first; the walk it
+// stops applies the rows it has done, and then the question comes, once. "Abbrechen" keeps the
+// program with the repairs. The walk is held after its work and before its end, so that the quit's
+// stop reaches it with every row done.
+TEST_F(MainWindowTest, AQuitWhoseStoppedWalkChangedTheDocumentAsksOnceAndCancelKeepsTheRepairs) {
+  Load("0 HEAD\n1 GEDC\n2 VERS 5.5.1\n1 CHAR UTF-8\n0 @I1@ INDI\n1 BIRT\n2 DATE 12.5.1900\n0 TRLR\n");
+  ASSERT_FALSE(CurrentDocument().changed());
+  window_->controller().startAnalysis();
+  ResultsWindow* results = SingleWindow<ResultsWindow>::ifOpen();
+  ASSERT_NE(results, nullptr);
+  ASSERT_TRUE(WaitLong([results] { return !results->running(); }));
+  std::size_t row = 0;
+  while (row < results->lists().rowCount(ResultListKind::Errors) && !results->lists().isDateFinding(row)) ++row;
+  ASSERT_LT(row, results->lists().rowCount(ResultListKind::Errors));
+  test::ChangeServices([](Services& seam) { seam.confirmAll = [](const std::string&, const std::string&) { return true; }; });
+  QuestionWatch questions(QString::fromStdString(Text(24)));  // "Abbrechen"
+  window_->activateWindow();  // the quit's shortcut is the main window's
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+
+  DocumentJobTestSeam watch(DocumentJobTestSeam::Mode::Watch);
+  QTableView* list = results->analyseListbox();
+  const QPoint at = list->visualRect(list->model()->index(static_cast<int>(row), 0)).center();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+  const QString correctAll = QString::fromStdString(Text(75));
+  test::WhenMenuShows([correctAll](QMenu* menu) {
+    for (QAction* action : menu->actions())
+      if (action->text() == correctAll) menu->setActiveAction(action);
+    QTest::keyClick(menu, Qt::Key_Return);
+  });
+  QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(list->viewport(), &menuEvent);
+  ASSERT_NE(DocumentJob::running(), nullptr);  // the walk
+  ASSERT_TRUE(DocumentJobTestSeam::waitUntilReturned(1));
+  QTest::keyClick(window_, Qt::Key_Q, Qt::ControlModifier);
+  ASSERT_TRUE(WaitLong([&] { return questions.asked > 0 || !Window1Open.load(); }));
+  ASSERT_TRUE(WaitLong([] { return !CurrentDocument().jobRunning(); }));
+  for (int k = 0; k < 5; ++k) QCoreApplication::processEvents();  // a quit queued at a job's end
+  EXPECT_EQ(questions.asked, 1);
+  EXPECT_TRUE(Window1Open.load());
+  EXPECT_EQ(SingleWindow<ResultsWindow>::ifOpen(), results);
+  EXPECT_EQ(CurrentDocument().lines()[6], "2 DATE 12 MAY 1900");
+  EXPECT_TRUE(CurrentDocument().changed());
 }
 
 // A quit that stopped the record table build and was then refused by a window builds the table

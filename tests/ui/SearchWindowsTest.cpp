@@ -40,7 +40,7 @@
 #include "document/Document.h"
 #include "tools/SearchReplace.h"
 #include "ui/analysis/ResultsWindow.h"
-#include "ui/main/DocumentJob.h"
+#include "ui/jobs/DocumentJob.h"
 #include "ui/main/MainWindow.h"
 #include "ui/persons/PersonListWindow.h"
 #include "ui/tools/SearchWindows.h"

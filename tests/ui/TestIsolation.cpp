@@ -1,5 +1,6 @@
 // After every window test, what it left in the program goes, so that no test sees what an earlier
-// one did: its pending timers, the job on the document (stopped, and its end waited for), every
+// one did: its pending timers, the job on the document (stopped, and its end waited for; a gate
+// left taken without a job fails the test), every
 // window (the main window, the tool windows, boxes, the menu bar with the handlers a test gave it),
 // the open flags, the document, the language it loaded, and keys or mouse buttons that a window
 // closed before they were released. The failure watch runs this clean-up before it looks at what
@@ -25,7 +26,7 @@
 #include "core/WindowFlags.h"
 #include "document/Document.h"
 #include "ui/analysis/ResultsWindow.h"
-#include "ui/main/DocumentJob.h"
+#include "ui/jobs/DocumentJob.h"
 #include "ui/persons/PersonListWindow.h"
 
 namespace QTestPrivate {
@@ -70,6 +71,13 @@ void ForgetTheTest() {
 
   // The work on the document ends before the windows that own it go.
   EndTheRunningJob();
+  // A gate taken with no job to give it back refuses every later load, build and save: a fault of
+  // the program, never something to clear quietly. It is freed after the failure so that the
+  // tests after this one still run.
+  if (!ui::DocumentJob::running() && CurrentDocument().jobRunning()) {
+    ADD_FAILURE() << "the document's gate was left taken with no job to give it back";
+    CurrentDocument().endJob();
+  }
   ui::stopResultsRun();
   ui::stopPersonIndex();
   std::vector<QPointer<QWidget>> windows;
@@ -78,7 +86,7 @@ void ForgetTheTest() {
   for (const QPointer<QWidget>& window : windows) delete window.data();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-  for (std::atomic<bool>* flag : {&Window1Open, &AnalysefensterOffen, &WillQuit, &infoOffen, &SuchfensterOffen,
+  for (std::atomic<bool>* flag : {&Window1Open, &AnalysefensterOffen, &UserStoppedWork, &infoOffen, &SuchfensterOffen,
                                   &PersonenlisteOffen, &InfoPersonOffen, &LanguageEditorOffen()})
     *flag = false;
   CurrentDocument().clear();

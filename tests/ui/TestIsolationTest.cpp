@@ -11,6 +11,7 @@
 
 #include "TestApplication.h"
 
+#include "document/Document.h"
 #include "ui/platform/Guard.h"
 
 namespace vnt::test {
@@ -35,6 +36,11 @@ TEST(InnerTests, DISABLED_LeavesAQuestionNobodyAnswers) {
   QMessageBox::question(nullptr, "Inner test", "Nobody answers this");
 }
 
+TEST(InnerTests, DISABLED_LeavesTheDocumentsGateTaken) {
+  ResetProgramState();
+  CurrentDocument().beginJob();
+}
+
 struct InnerRun {
   int exitCode = -1;
   QString output;
@@ -56,8 +62,8 @@ InnerRun RunInner(const QString& test) {
   return {inner.exitStatus() == QProcess::NormalExit ? inner.exitCode() : -1, QString::fromUtf8(inner.readAll())};
 }
 
-// What a test leaves behind fails that test: a failure reported while its windows close, and a
-// question left open that nobody answers.
+// What a test leaves behind fails that test: a failure reported while its windows close, a
+// question left open that nobody answers, and the document's gate taken with no job to free it.
 TEST(TestIsolation, WhatATestLeavesBehindFailsThatTest) {
   TestApplication();
   struct Case {
@@ -65,7 +71,8 @@ TEST(TestIsolation, WhatATestLeavesBehindFailsThatTest) {
     const char* message;
   };
   for (const Case& c : {Case{"LeavesAWindowWhoseClosingStepFails", "a failure was reported to the error handler: Test/ClosingStep"},
-                        Case{"LeavesAQuestionNobodyAnswers", "a modal window was left open for 3 s and is closed: QMessageBox"}}) {
+                        Case{"LeavesAQuestionNobodyAnswers", "a modal window was left open for 3 s and is closed: QMessageBox"},
+                        Case{"LeavesTheDocumentsGateTaken", "the document's gate was left taken with no job to give it back"}}) {
     const InnerRun run = RunInner(QStringLiteral("DISABLED_") + c.inner);
     EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains(QStringLiteral("[  FAILED  ] InnerTests.DISABLED_") + c.inner)) << run.output.toStdString();

@@ -39,8 +39,8 @@
 #include "platform/Platform.h"
 #include "ui/analysis/ProgressWindow.h"
 #include "ui/analysis/ResultListModel.h"
-#include "ui/main/DocumentController.h"
-#include "ui/main/DocumentJob.h"
+#include "ui/jobs/DocumentCommands.h"
+#include "ui/jobs/DocumentJob.h"
 #include "ui/language/GedcomLNoteWindow.h"
 #include "ui/persons/PersonListWindow.h"
 #include "ui/platform/Guard.h"
@@ -90,7 +90,7 @@ class CommentColumnDelegate : public QStyledItemDelegate {
 // A repair writes the document's lines in place: refused with the beep while a job holds the
 // document. A running analysis goes on over its own snapshot of the lines.
 bool mayWriteDocument() {
-  if (DocumentController* document = openDocumentController()) return document->mayChangeDocument();
+  if (DocumentCommands* document = openDocumentCommands()) return document->mayChangeDocument();
   if (!CurrentDocument().jobRunning()) return true;
   soundBeep();
   return false;
@@ -364,7 +364,7 @@ void ResultsWindow::startNewAnalysis() {
       return;
     }
     QPointer<ResultsWindow> self(this);
-    if (DocumentController* document = openDocumentController();
+    if (DocumentCommands* document = openDocumentCommands();
         document && !document->makeDictionariesCurrent([self] {
           if (self) self->startNewAnalysis();
         }))
@@ -501,7 +501,7 @@ void ResultsWindow::startFromHeader(const std::string& title, bool version55, bo
 // Rows and menus
 
 void ResultsWindow::rowSelected(ResultListKind kind, std::size_t row) {
-  if (DocumentController* document = openDocumentController())
+  if (DocumentCommands* document = openDocumentCommands())
     document->showLine(lists_.lineNumber(kind, row) - 1, false);
 }
 
@@ -539,7 +539,7 @@ LineEdits ResultsWindow::documentEdits(bool* linesChanged, std::function<bool()>
 }
 
 void ResultsWindow::rebuildMainTable() {
-  if (DocumentController* document = openDocumentController()) document->rebuildTable();
+  if (DocumentCommands* document = openDocumentCommands()) document->rebuildTable();
 }
 
 void ResultsWindow::menuAction(ResultListKind kind, std::optional<std::size_t> row, const ResultMenuItem& item) {
@@ -566,7 +566,7 @@ void ResultsWindow::menuAction(ResultListKind kind, std::optional<std::size_t> r
         break;
       case ResultAction::Jump:
         if (row)
-          if (DocumentController* document = openDocumentController())
+          if (DocumentCommands* document = openDocumentCommands())
             document->showLine(lists_.lineNumber(kind, *row) - 1, true);
         break;
       case ResultAction::RepairDate:
@@ -604,7 +604,7 @@ void ResultsWindow::menuAction(ResultListKind kind, std::optional<std::size_t> r
         if (lists_.removeTrailingBlanks(*row, edits) == ResultLists::Outcome::Done) {
           model->refresh();
           // Select the line in the main table, which shows its new text.
-          if (DocumentController* document = openDocumentController()) document->showLine(line - 1, false);
+          if (DocumentCommands* document = openDocumentCommands()) document->showLine(line - 1, false);
         }
         break;
       }

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "app/App.h"
+#include "core/BuildDate.h"
 #include "ui/main/NamedPictures.h"
 #include "core/Settings.h"
 #include "core/TextTable.h"
@@ -74,7 +74,7 @@ AboutWindow::AboutWindow()
 
   auto* canvas = new LogoCanvas(this);
   canvas->setGeometry(45, 20, 244, 226);
-  const QString longDate = QLocale().toString(app::App::buildDate().date(), QLocale::LongFormat);
+  const QString longDate = QLocale().toString(ProgramBuildDate().date(), QLocale::LongFormat);
   const QColor blue(0, 0, 255);
   author_ = centredLabel(toQString(language::AuthorLine(longDate.toStdString())), 16, Qt::black, {0, 258, 335, 20}, this);
   maker_ = centredLabel(toQString(language::kMakerAddress), 13, blue, {0, 284, 335, 20}, this);

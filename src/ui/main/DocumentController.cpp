@@ -28,7 +28,7 @@
 #include "platform/Platform.h"
 #include "tools/SearchReplace.h"
 #include "ui/analysis/ResultsWindow.h"
-#include "ui/main/DocumentJob.h"
+#include "ui/jobs/DocumentJob.h"
 #include "ui/persons/PersonListWindow.h"
 #include "ui/tools/HeaderWindows.h"
 #include "ui/tools/SearchWindows.h"
@@ -52,9 +52,9 @@ SearchWindowState currentSearchState(const DocumentController& controller) {
 
 }  // namespace
 
-// A search on its worker. The worker reads only `lines`, a snapshot that nothing writes, and
-// leaves its outcome in `outcome`.
-struct DocumentController::SearchJob {
+// What a search job works on: its worker reads only `lines`, a snapshot that nothing writes, and
+// leaves its outcome in `outcome`; `owner` is the window whose close stops it.
+struct DocumentController::SearchSnapshot {
   LineTable lines;
   QPointer<QObject> owner;
   SearchOutcome outcome;
@@ -62,7 +62,8 @@ struct DocumentController::SearchJob {
 
 DocumentController::DocumentController(Document& document, DocumentView& view) : doc_(document), view_(view) {}
 
-// A job still running stops, and its end gives the document back.
+// A job still running stops: its end hands a build it started to the document and gives the
+// document back.
 DocumentController::~DocumentController() { job_.reset(); }
 
 // ---------------------------------------------------------------------------------------------
@@ -73,12 +74,6 @@ namespace {
 // text, a language change, small files.
 constexpr std::size_t kLinesBuiltAtOnce = 20000;
 
-// The lines a worker builds from and those it started from (to see that the document kept them).
-struct RebuildJob {
-  LineTable lines;
-  LineTable startedFrom;
-  RecordTableBuild build;
-};
 }  // namespace
 
 bool DocumentController::jobRunning() const { return doc_.jobRunning(); }
@@ -130,60 +125,40 @@ bool DocumentController::rebuildTable() {
   job_ = std::move(job);
   rebuildOnCancel_ = false;
   bool onWorker = false;
-  guarded("Window1/TabelleBelegen", [&] {
+  const bool built = guarded("Window1/TabelleBelegen", [&] {
     closePersonWindows();
     findPosition_ = 0;
     view_.clearRecordTable();
-    if (doc_.lines().size() < kLinesBuiltAtOnce) {
-      doc_.buildTable();
+    // The build is the job's: whatever ends the job hands it to the document first.
+    const bool atOnce = doc_.lines().size() < kLinesBuiltAtOnce;
+    BuildHooks hooks;
+    if (!atOnce) hooks.progress = queuedProgress();
+    std::function<bool(std::stop_token)> build = job_->addTableBuild(std::move(hooks));
+    if (atOnce) {
+      build(job_->stopToken());
       return;
     }
-    // The worker builds a copy of the lines; the document takes it in one step at the end.
-    auto rebuild = std::make_shared<RebuildJob>();
-    std::optional<LineTable> lines = doc_.startBuild();
-    if (!lines) return;
-    rebuild->lines = std::move(*lines);
-    rebuild->startedFrom = rebuild->lines;
-    BuildHooks hooks;
-    hooks.progress = queuedProgress();
-    hooks.stop = job_->stopToken();
-    buildRunning_ = true;
     onWorker = true;
-    runStep(
-        [rebuild, hooks](std::stop_token) {
-          rebuild->build = BuildRecordTable(rebuild->lines, hooks);
-          return true;
-        },
-        [this, rebuild](bool built) {
-          // A build whose worker failed or never started leaves the lines and an empty index.
-          const bool stopped = rebuild->build.stopped || !built;
-          endRebuild(stopped, [&] {
-            doc_.finishBuild(rebuild->startedFrom, std::move(rebuild->lines), std::move(rebuild->build));
-          });
-        });
+    runStep(std::move(build), [this](bool) { endRebuild(); });
   });
-  if (!onWorker) {
-    // A build that could not start on its worker leaves no build running behind.
-    endRebuild(false, [this] {
-      if (doc_.buildRunning()) doc_.finishBuild(doc_.lines(), doc_.lines(), {});
-    });
-  }
+  if (!built) job_->markFailed();
+  if (!onWorker) endRebuild();
   return true;
 }
 
-void DocumentController::endRebuild(bool stopped, const std::function<void()>& takeBuild) {
-  buildRunning_ = false;
-  // Stopped without the stop question (a quit): a cancelled quit builds the table again.
-  rebuildOnCancel_ = job_->stopRequested() && !WillQuit.load();
-  takeJob()->finish([&] {
-    takeBuild();
+bool DocumentController::stoppableWorkRunning() const { return load_ || (job_ && job_->building()); }
+
+void DocumentController::endRebuild() {
+  const std::unique_ptr<DocumentJob> job = takeJob();
+  const bool stoppedByQuestion = UserStoppedWork.load();
+  job->finish([&] {
     dictionariesStale_ = false;
     guarded("Window1/TabelleBelegen", [&] { view_.showRecordTable(); });
     // A stop of this build silenced the error handler only until now, as the end of a load does.
-    WillQuit = false;
+    UserStoppedWork = false;
   });
-  const std::function<void()> next = std::exchange(afterBuild_, nullptr);
-  if (next && !stopped) next();
+  // Stopped without the stop question (a quit): a cancelled quit builds the table again.
+  rebuildOnCancel_ = job->outcome() == DocumentJob::Outcome::Stopped && !stoppedByQuestion;
 }
 
 void DocumentController::lineEdited() {
@@ -205,8 +180,11 @@ bool DocumentController::makeDictionariesCurrent(std::function<void()> whenBuilt
   // A cell edit since the last build: a run must not see identifiers that no longer exist.
   if (!dictionariesStale_) return true;
   if (!rebuildTable()) return false;
-  if (!buildRunning_) return true;  // built at once
-  afterBuild_ = std::move(whenBuilt);
+  if (!job_) return true;  // built at once
+  // A build that ends stopped or failed starts nothing.
+  connect(job_.get(), &DocumentJob::ended, this, [whenBuilt = std::move(whenBuilt)](DocumentJob::Outcome outcome) {
+    if (outcome == DocumentJob::Outcome::Done && whenBuilt) whenBuilt();
+  });
   return false;
 }
 
@@ -214,9 +192,9 @@ void DocumentController::askToStop() {
   askingStop_ = true;
   guarded("Window1.KeyDown; ASC(Key):27", [&] {
     // The load may have ended while the question was open: then there is nothing to stop.
-    if (view_.askStopWork() && (load_ || buildRunning_)) {
+    if (view_.askStopWork() && stoppableWorkRunning()) {
       // From here until the load ends the error handler drops failures.
-      WillQuit = true;
+      UserStoppedWork = true;
       job_->requestStop();
     }
   });
@@ -250,7 +228,9 @@ void DocumentController::open(const QString& file) {
         // Refused before anything of the open document changes: the loader tells why.
         LoadHooks hooks;
         hooks.notice = [](const std::string& text) { hinweis(text); };
-        outcome = doc_.load(target, hooks).outcome;
+        FileLoad refused(target, std::move(hooks));
+        refused.readAndDetect();
+        outcome = refused.result().outcome;
       } else if (!mayDiscardChanges()) {
         // The user keeps the changed document: the load never began, so it has no closing steps.
         takeJob()->finish();
@@ -318,7 +298,7 @@ void DocumentController::startLoad(const std::string& path) {
     if (due()) post([this, value] { view_.showConversionPosition(value); });
   };
   hooks.conversion.finish = [this, post] { post([this] { view_.showConversionEnded(); }); };
-  load_ = std::make_shared<LoadJob>(path, std::move(hooks));
+  load_ = std::make_shared<FileLoad>(path, std::move(hooks));
   runStep([load = load_](std::stop_token) { return load->readAndDetect(); },
           [this](bool goOn) { afterDetect(goOn); });
 }
@@ -347,13 +327,14 @@ void DocumentController::afterDetect(bool goOn) {
       return;
     }
   }
-  runStep([load = load_, choice](std::stop_token) { load->finish(choice); return true; },
+  runStep([load = load_, choice](std::stop_token) { load->decodeAndBuild(choice); return true; },
           [this](bool decoded) { finishLoad(decoded); });
 }
 
 void DocumentController::finishLoad(bool decoded) {
-  const std::shared_ptr<LoadJob> load = std::move(load_);
+  const std::shared_ptr<FileLoad> load = std::move(load_);
   const bool stopped = job_->stopRequested();
+  if (load->result().outcome == LoadOutcome::Failed) job_->markFailed();  // reported by the load
   LoadOutcome outcome = LoadOutcome::Failed;
   takeJob()->finish([&] {
     try {
@@ -389,7 +370,8 @@ void DocumentController::finishLoad(bool decoded) {
   });
   if (outcome == LoadOutcome::LanguageFile) {
     // The language load rebuilds the table from the welcome text once the document is free. The
-    // windows are closed; the runs end before the texts and the lines change.
+    // windows are closed, and the runs are told to stop before the texts and the lines change:
+    // each goes on over its own snapshot until it sees its stop, and its end comes by signal.
     guarded("Window1/Oeffnen", [&] {
       stopDocumentWork();
       LoadLanguageFile(load->file().path);
@@ -413,8 +395,8 @@ void DocumentController::endLoad(std::optional<LoadOutcome> outcome, bool stoppe
       default: break;
     }
   }
-  const bool autostart = AnalyseAutostart && !WillQuit.load() && closing;
-  WillQuit = false;
+  const bool autostart = AnalyseAutostart && !UserStoppedWork.load() && closing;
+  UserStoppedWork = false;
   if (autostart) startAnalysis();
 }
 
@@ -426,7 +408,7 @@ bool DocumentController::save() { return save(false); }
 bool DocumentController::saveAs() { return save(true); }
 
 bool DocumentController::save(bool chooseName) {
-  if (doc_.jobRunning() || doc_.buildRunning()) {
+  if (doc_.jobRunning()) {
     view_.beep();
     return false;
   }
@@ -572,7 +554,7 @@ bool DocumentController::startSearch(QObject* owner, const char* location, Searc
     return false;
   }
   job_ = std::move(job);
-  auto search = std::make_shared<SearchJob>();
+  auto search = std::make_shared<SearchSnapshot>();
   search->lines = doc_.lines();
   search->owner = owner;
   search_ = search;
@@ -592,7 +574,7 @@ void DocumentController::stopSearch(const QObject* owner) {
 }
 
 void DocumentController::searchEnded() {
-  const std::shared_ptr<SearchJob> search = std::exchange(search_, nullptr);
+  const std::shared_ptr<SearchSnapshot> search = std::exchange(search_, nullptr);
   std::unique_ptr<DocumentJob> job = takeJob();
   view_.showSearchRunning(false);
   SearchOutcome show;

@@ -15,13 +15,14 @@
 #include <string>
 
 #include "core/Codepages.h"
+#include "ui/jobs/DocumentCommands.h"
 
 class QUrl;
 
 namespace vnt {
 class Document;
 class LineTable;
-class LoadJob;
+class FileLoad;
 enum class LoadOutcome;
 }
 namespace vnt::tools {
@@ -85,7 +86,7 @@ class DocumentView {
   virtual void showSearchRunning(bool running) = 0;
 };
 
-class DocumentController : public QObject {
+class DocumentController : public QObject, public DocumentCommands {
   Q_OBJECT
  public:
   DocumentController(Document& document, DocumentView& view);
@@ -115,7 +116,7 @@ class DocumentController : public QObject {
   // Rebuilds the record table, dictionaries and person table from the line table as a document
   // job: a large table on a worker (the call returns at once), a small one at once.
   // Refused (false, with the beep) while a job runs on the document.
-  bool rebuildTable();
+  bool rebuildTable() override;
   // ---- the document gate ----
   // True while a job (a DocumentJob) reads or changes the document off the GUI thread (a load, a
   // record table build, a bulk repair of the results window, a search): Open, Reload, a drop, Save,
@@ -124,7 +125,7 @@ class DocumentController : public QObject {
   // Before a change made at once on the GUI thread that keeps every line in its place (a repair,
   // the anonymiser): false with the beep while a job runs; otherwise the person index build stops
   // and the change may go ahead. A running analysis goes on over the lines it started with.
-  bool mayChangeDocument();
+  bool mayChangeDocument() override;
   // A quit was cancelled after it had stopped a record table build: the table is built again.
   void quitCancelled();
   // A line was edited in the table: the document is changed and the dictionaries are stale.
@@ -134,12 +135,12 @@ class DocumentController : public QObject {
   // Every run start calls this first: true when the dictionaries are current. Otherwise it starts
   // the rebuild and returns false; a rebuild that ends unstopped then calls `whenBuilt` (which
   // starts the run again). False also when the rebuild was refused.
-  bool makeDictionariesCurrent(std::function<void()> whenBuilt = {});
+  bool makeDictionariesCurrent(std::function<void()> whenBuilt = {}) override;
   // The first line after `line` that starts a record of record-type button `button` (0 .. 8),
   // in the record dictionaries of the last build; -1 when there is none.
   std::int64_t nextRecordLine(int button, std::int64_t line) const;
   // A load or build runs that the stop question may stop, and the question is not open yet.
-  bool mayAskToStop() const { return (load_ || buildRunning_) && !askingStop_; }
+  bool mayAskToStop() const { return stoppableWorkRunning() && !askingStop_; }
   // Asks the stop question; on yes the load or build stops. The load's next step waits meanwhile.
   void askToStop();
 
@@ -180,7 +181,7 @@ class DocumentController : public QObject {
   // run; a run going on is only brought to the front.
   void startAnalysis();
   // Shows line `line` of the document in the window (a finding's line, for the results window).
-  void showLine(std::int64_t line, bool inFront) { view_.showLine(line, inFront); }
+  void showLine(std::int64_t line, bool inFront) override { view_.showLine(line, inFront); }
 
  private:
   void findRegex(const std::string& pattern, bool ignoreCase, QObject* owner);
@@ -204,9 +205,11 @@ class DocumentController : public QObject {
   std::unique_ptr<DocumentJob> takeJob();
   // Progress of a worker step, queued to this thread at most every 50 ms.
   std::function<void(std::size_t done, std::size_t total)> queuedProgress();
-  // The end of every record table build, stopped or not: `takeBuild` hands the build to the
+  // The end of every record table build, stopped or not: the job hands its build to the
   // document before the document is free again.
-  void endRebuild(bool stopped, const std::function<void()>& takeBuild);
+  void endRebuild();
+  // A load, or a record table build on the worker: what the stop question stops.
+  bool stoppableWorkRunning() const;
   void afterDetect(bool goOn);
   // `decoded` false: the decoding step did not run to its end, and the previous document stays.
   void finishLoad(bool decoded = true);
@@ -221,18 +224,12 @@ class DocumentController : public QObject {
   bool regexSearch_ = true;
   bool dictionariesStale_ = false;
   bool askingStop_ = false;
-  bool buildRunning_ = false;     // a record table build that Escape may stop
   bool rebuildOnCancel_ = false;  // the last build was stopped by a quit
-  std::shared_ptr<LoadJob> load_;  // the running load
+  std::shared_ptr<FileLoad> load_;  // the running load
   std::function<void()> deferred_;  // a load step that came while the stop question was open
-  struct SearchJob;
-  std::shared_ptr<SearchJob> search_;  // the running search
-  std::function<void()> afterBuild_;  // what waits for the current rebuild (a run's start)
+  struct SearchSnapshot;
+  std::shared_ptr<SearchSnapshot> search_;  // the running search
   std::unique_ptr<DocumentJob> job_;  // the running load, build or search; last: it goes first
 };
-
-// The controller of the open main window, or null: how the windows beside it reach the document's
-// window without knowing it.
-DocumentController* openDocumentController();
 
 }  // namespace vnt::ui

@@ -94,15 +94,11 @@ MainWindow* mainWindow() {
 
 MainWindow* openMainWindow() { return Window1Open.load() ? instance().data() : nullptr; }
 
-DocumentController* openDocumentController() {
-  MainWindow* window = openMainWindow();
-  return window ? &window->controller() : nullptr;
-}
-
 MainWindow::MainWindow()
     : doc_(CurrentDocument()), controller_(std::make_unique<DocumentController>(doc_, static_cast<DocumentView&>(*this))) {
   setObjectName("Window1");
   setWindowTitle(QStringLiteral("Varnolt"));
+  setDocumentCommands(controller_.get());
   // Close and minimise buttons only: the window can be resized but has no maximise button.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -124,6 +120,7 @@ MainWindow::MainWindow()
 }
 
 MainWindow::~MainWindow() {
+  setDocumentCommands(nullptr);
   qApp->removeEventFilter(this);
   // An open cell editor commits its text through the controller's handlers when it loses the
   // focus: that happens here, and the widgets go, while the controller still lives.
@@ -432,8 +429,11 @@ void MainWindow::showPersonList() { ui::showPersonList(this); }
 
 bool MainWindow::mayQuit() {
   quitConfirmed_ = guardedOr("Window1.CancelClose", true, [&] { return !doc_.changed() || askLoseChanges(27); });
+  quitCoveredChanges_ = doc_.changed();
   return quitConfirmed_;
 }
+
+bool MainWindow::quitMustAsk() const { return !quitConfirmed_ || (!quitCoveredChanges_ && doc_.changed()); }
 
 void MainWindow::quitCancelled() {
   quitConfirmed_ = false;

@@ -57,6 +57,9 @@ class MainWindow : public QMainWindow, private DocumentView {
   bool mayQuit();
   // mayQuit was answered with go on, and the quit has not closed this window yet.
   bool quitConfirmed() const { return quitConfirmed_; }
+  // The quit has to ask (again): mayQuit was not answered with go on, or the document was
+  // unchanged then and is changed now (a job the quit stopped applied what it had done).
+  bool quitMustAsk() const;
   // A window refused to close after mayQuit: the next close asks again, and a record table build
   // the quit stopped is built again.
   void quitCancelled();
@@ -127,6 +130,7 @@ class MainWindow : public QMainWindow, private DocumentView {
   QString titleBeforeLoad_;
   std::unique_ptr<DocumentController> controller_;
   bool quitConfirmed_ = false;  // mayQuit was answered with go on
+  bool quitCoveredChanges_ = false;  // the document was changed when mayQuit was answered
 };
 
 // The main window, made and opened on the first call.

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "ui/main/DocumentJob.h"
+#include "ui/jobs/DocumentJob.h"
 #include "ui/main/MainWindow.h"
 #include "ui/platform/ToolWindow.h"
 #include "ui/tools/ConvertDialog.h"
@@ -56,12 +56,18 @@ void quitProgram() {
   if (quitUnderWay) return;
   MainWindow* main = openMainWindow();
   // The main window asks about unsaved changes before anything stops or closes, so that its
-  // "Abbrechen" leaves every job and window as it was. Asked once per quit.
-  if (main && !main->quitConfirmed()) {
+  // "Abbrechen" leaves every job and window as it was. Asked once per quit, and once more when
+  // the jobs the quit stopped changed an unchanged document (a stopped walk applies the rows it
+  // has done): "Abbrechen" then keeps the program with what they applied.
+  if (main && main->quitMustAsk()) {
+    const bool again = main->quitConfirmed();
     quitUnderWay = true;
     const bool goOn = main->mayQuit();
     quitUnderWay = false;
-    if (!goOn) return;
+    if (!goOn) {
+      if (again) main->quitCancelled();
+      return;
+    }
   }
   if (stopJobsThenQuit()) {
     quitUnderWay = true;

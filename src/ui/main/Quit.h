@@ -6,9 +6,11 @@ namespace vnt::ui {
 // Ends the program, asking what closing asks. First the main window's question about unsaved
 // changes, before anything stops or closes (a second quit meanwhile asks nothing). Then the
 // running job on the document (whatever its kind) and a batch conversion are stopped, and the
-// quit goes on from their end: every other window closes, and one that refuses (the language
-// editor's cancel) keeps the program running, with a stopped record table built again; the main
-// window closes last.
+// quit goes on from their end: when they changed a document that was unchanged at the question
+// (a stopped walk applies the rows it has done), the question comes once more, and its
+// "Abbrechen" keeps the program with what they applied. Then every other window closes, and one
+// that refuses (the language editor's cancel) keeps the program running, with a stopped record
+// table built again; the main window closes last.
 void quitProgram();
 
 }  // namespace vnt::ui

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QPointer>
 #include <QToolButton>
 
 #include "core/RunLog.h"
@@ -19,7 +20,6 @@
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
 #include "document/Document.h"
-#include "ui/main/MainWindow.h"
 #include "ui/platform/Guard.h"
 #include "ui/persons/Canvas.h"
 #include "ui/platform/UiPlatform.h"
@@ -28,7 +28,11 @@
 #include "ui/platform/WindowPlacement.h"
 
 namespace vnt::ui {
+
 namespace {
+
+// The main window that showed the list: it comes back to the front when an index is taken.
+QPointer<QWidget> shownBy;
 
 const QColor kPaneGrey(200, 200, 200);
 const QColor kPaneBand(158, 238, 255);
@@ -278,7 +282,7 @@ void PersonListWindow::takeIndex(std::shared_ptr<const persons::PersonIndex> ind
   for (int i = 0; i < persons::kLetterButtonCount; ++i)
     Buchstaben[static_cast<std::size_t>(i)]->setEnabled(BS_Enabled[static_cast<std::size_t>(i)]);
   showIndex(true);
-  if (MainWindow* main = openMainWindow()) {
+  if (QWidget* main = shownBy.data(); main && Window1Open.load()) {
     main->show();
     main->raise();
   }
@@ -490,6 +494,7 @@ void PersonListWindow::leaveEvent(QEvent* event) {
 void PersonListWindow::closing() { builder_.cancel(); }
 
 void showPersonList(QWidget* mainWindow) {
+  shownBy = mainWindow;
   PersonListWindow* window = SingleWindow<PersonListWindow>::show();
   if (!window->isOpen()) return;  // no persons: the window stays unseen
   if (mainWindow) window->move(window->x(), mainWindow->y());

@@ -29,7 +29,7 @@
 #include "tools/PatternColours.h"
 #include "tools/SearchReplace.h"
 #include "ui/main/DocumentController.h"
-#include "ui/main/DocumentJob.h"
+#include "ui/jobs/DocumentJob.h"
 #include "ui/main/LineSearch.h"
 #include "ui/main/MainWindow.h"
 #include "ui/persons/PersonListWindow.h"

@@ -1,4 +1,4 @@
-#include "ui/main/DocumentJob.h"
+#include "ui/jobs/DocumentJob.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -19,11 +19,20 @@ std::thread startThread(std::function<void()> body) { return std::thread(std::mo
 
 DocumentJob::ThreadStarter DocumentJob::threadStarter_ = &startThread;
 
-DocumentJob::DocumentJob(Document& document, const char* location) : document_(document), location_(location) {}
+// The lines a build works on, those it started from (to see that the document kept them) and
+// what it made of them. Only the worker touches it while the build runs.
+struct DocumentJob::TableBuild {
+  LineTable lines;
+  LineTable startedFrom;
+  RecordTableBuild made;
+};
 
-std::unique_ptr<DocumentJob> DocumentJob::begin(Document& document, const char* location) {
+DocumentJob::DocumentJob(Document& document, std::string location)
+    : document_(document), location_(std::move(location)) {}
+
+std::unique_ptr<DocumentJob> DocumentJob::begin(Document& document, std::string location) {
   if (!document.beginJob()) return nullptr;
-  std::unique_ptr<DocumentJob> job(new DocumentJob(document, location));
+  std::unique_ptr<DocumentJob> job(new DocumentJob(document, std::move(location)));
   runningJob = job.get();
   return job;
 }
@@ -69,15 +78,29 @@ void DocumentJob::runOnWorker(std::function<bool(std::stop_token)> work, std::fu
       try {
         result = work(stop_.get_token());
       } catch (...) {
-        ReportCurrentException(location_);
+        failed_ = true;
+        ReportCurrentException(location_.c_str());
       }
       post(result);
     });
   } catch (...) {
     // No thread to be had: the failure is told and the job goes on to its end as if its work failed.
-    ReportCurrentException(location_);
+    failed_ = true;
+    ReportCurrentException(location_.c_str());
     post(false);
   }
+}
+
+std::function<bool(std::stop_token)> DocumentJob::addTableBuild(BuildHooks hooks) {
+  auto build = std::make_shared<TableBuild>();
+  build->lines = document_.startBuild();
+  build->startedFrom = build->lines;
+  build_ = build;
+  return [build, hooks = std::move(hooks)](std::stop_token stop) mutable {
+    hooks.stop = stop;
+    build->made = BuildRecordTable(build->lines, hooks);
+    return true;
+  };
 }
 
 void DocumentJob::finish(const std::function<void()>& apply) {
@@ -85,16 +108,23 @@ void DocumentJob::finish(const std::function<void()>& apply) {
   finished_ = true;
   joinWorker();
   escape_.reset();
+  if (build_) {
+    // A build that failed, stopped or never ran leaves the lines and an empty index.
+    const std::shared_ptr<TableBuild> build = std::exchange(build_, nullptr);
+    document_.finishBuild(build->startedFrom, std::move(build->lines), std::move(build->made));
+  }
   if (apply) {
     try {
       apply();
     } catch (...) {
-      ReportCurrentException(location_);
+      failed_ = true;
+      ReportCurrentException(location_.c_str());
     }
   }
+  outcome_ = failed_ ? Outcome::Failed : stop_.stop_requested() ? Outcome::Stopped : Outcome::Done;
   document_.endJob();
   if (runningJob == this) runningJob = nullptr;
-  emit ended();
+  emit ended(outcome_);
 }
 
 void DocumentJob::requestStop() { stop_.request_stop(); }

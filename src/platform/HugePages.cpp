@@ -1,4 +1,4 @@
-#include "core/HugePages.h"
+#include "platform/HugePages.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>
