@@ -607,7 +607,7 @@ void ResultsWindow::startBulkJob(ResultAction action, std::string location) {
   job->startedFrom = job->lines;
   bulk_ = job;
   bulkJob_ = std::move(documentJob);
-  bulkJob_->stopOnEscape();
+  bulkJob_->stopOnEscape({this});
   closeAfterBulk_ = false;
   // The lists stay as the walk found them until it ends: no sorting, editing or menus meanwhile.
   tabs_->setEnabled(false);
@@ -656,7 +656,7 @@ void ResultsWindow::stopBulkJob() {
 }
 
 bool ResultsWindow::keyPressed(QKeyEvent* event) {
-  // The walk has seen the key already (its Escape stop looks at every key of the program).
+  // The walk has seen the key already (its Escape stop looks at every key of this window).
   return bulk_ && event->key() == Qt::Key_Escape;
 }
 

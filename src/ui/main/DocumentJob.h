@@ -5,10 +5,13 @@
 // document back, and tells one end. GUI thread only (the work it runs excepted).
 #include <QObject>
 
+class QWidget;
+
 #include <functional>
 #include <memory>
 #include <stop_token>
 #include <thread>
+#include <vector>
 
 namespace vnt {
 class Document;
@@ -45,8 +48,9 @@ class DocumentJob : public QObject {
   void requestStop();
   bool stopRequested() const { return stop_.stop_requested(); }
   std::stop_token stopToken() const { return stop_.get_token(); }
-  // Escape anywhere in the program stops the job from now on (not one that closes a menu).
-  void stopOnEscape();
+  // Escape in the main window or in one of `windows` (those the job belongs to) stops the job from
+  // now on; not one that closes a menu, answers a box or closes another window.
+  void stopOnEscape(const std::vector<QWidget*>& windows = {});
   bool finished() const { return finished_; }
 
  signals:

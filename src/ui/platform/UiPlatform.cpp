@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
@@ -86,15 +87,30 @@ void quitWithExitCode(int exitCode) {
     QMetaObject::invokeMethod(app, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
 }
 
-EscapeStop::EscapeStop(std::stop_source source) : source_(std::move(source)) {
+bool pressedIn(const QObject* receiver, const QWidget* window) {
+  // A key reaches the platform window first and then the control with the focus: the control
+  // tells whose key it is.
+  const auto* widget = qobject_cast<const QWidget*>(receiver);
+  return window && widget && widget->window() == window;
+}
+
+EscapeStop::EscapeStop(std::stop_source source, const std::vector<QWidget*>& windows) : source_(std::move(source)) {
+  for (QWidget* window : windows)
+    if (window) windows_.emplace_back(window->window());
   if (qApp) qApp->installEventFilter(this);
 }
 
 bool EscapeStop::eventFilter(QObject* watched, QEvent* event) {
-  // An Escape that closes a menu or a popup is that popup's own.
+  // An Escape that closes a menu or a popup is that popup's own; one that answers a box or closes
+  // another window is that window's.
   if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
-      !QApplication::activePopupWidget())
-    source_.request_stop();
+      !QApplication::activePopupWidget()) {
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    // The program's one main window counts for every job.
+    bool mine = widget && qobject_cast<const QMainWindow*>(widget->window());
+    for (const QPointer<QWidget>& window : windows_) mine = mine || pressedIn(watched, window);
+    if (mine) source_.request_stop();
+  }
   return QObject::eventFilter(watched, event);
 }
 

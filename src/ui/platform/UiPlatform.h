@@ -3,11 +3,13 @@
 // each usable from any thread by queuing to the GUI thread. desktopServices() hands them to the
 // core, which never links the widgets.
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <Qt>
 
 #include <stop_token>
 #include <string_view>
+#include <vector>
 
 #include "core/Services.h"
 
@@ -36,12 +38,17 @@ bool applyToolkitLanguage(std::string_view languageName);
 // waits for the GUI thread to show the box (the core's hinweis queues such texts instead).
 void showNoticeBox(const QString& text, const QString& button);
 
+// Whether a key sent to `receiver` is pressed in `window`: the receiver is that window or one of
+// its controls. A box, a dialog or another window that takes the key is not `window`.
+bool pressedIn(const QObject* receiver, const QWidget* window);
+
 // The stop of a job (a search on its worker, a walk over the findings): while it lives, Escape
-// pressed in any window of the program requests it, unless it closes a menu or popup. The key goes
-// on to its window as usual.
+// pressed in the main window or in one of `windows` (those the job belongs to) requests it, unless
+// it closes a menu or popup. An Escape that another window, a dialog or a box takes is theirs. The
+// key goes on to its window as usual.
 class EscapeStop : public QObject {
  public:
-  explicit EscapeStop(std::stop_source source = {});
+  explicit EscapeStop(std::stop_source source = {}, const std::vector<QWidget*>& windows = {});
   std::stop_token token() const { return source_.get_token(); }
 
  protected:
@@ -49,6 +56,7 @@ class EscapeStop : public QObject {
 
  private:
   std::stop_source source_;
+  std::vector<QPointer<QWidget>> windows_;
 };
 
 // Raises and activates the application's active (or first visible) window.
