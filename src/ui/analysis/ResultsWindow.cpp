@@ -102,7 +102,6 @@ QTableView* makeList(QWidget* parent) {
   view->setSortingEnabled(false);
   view->verticalHeader()->hide();
   view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  view->verticalHeader()->setDefaultSectionSize(18);
   view->horizontalHeader()->setStretchLastSection(true);
   view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   view->setItemDelegate(new CommentColumnDelegate(view));
@@ -112,6 +111,7 @@ QTableView* makeList(QWidget* parent) {
   QFont font = view->font();
   font.setPixelSize(13);
   view->setFont(font);
+  fitRowsToFont(view, 18);
   return view;
 }
 

@@ -13,6 +13,8 @@
 
 #include "core/Services.h"
 
+class QFont;
+class QTableView;
 class QWidget;
 
 namespace vnt::ui {
@@ -58,6 +60,17 @@ class EscapeStop : public QObject {
   std::stop_source source_;
   std::vector<QPointer<QWidget>> windows_;
 };
+
+// The height one line of text in `font` needs in a row of a list or table: the font's height and
+// what reaches past it (the marks above capitals such as "Ä", tails below the line), on both
+// sides, since a row centres its text.
+int fullTextHeight(const QFont& font);
+// Makes every row of `table` as high as its text needs (with its grid line), and at least `least`
+// pixels (0: the header's default height). Called after the table's font is set.
+void fitRowsToFont(QTableView* table, int least = 0);
+// The program's style: the platform's own, with the rows of lists and trees as high as their text
+// needs. Installed once, before the first window.
+void installProgramStyle();
 
 // Raises and activates the application's active (or first visible) window.
 void bringApplicationToFront();
