@@ -35,6 +35,7 @@ namespace vnt::app {
 App::App(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("Varnolt"));
   setApplicationVersion(QStringLiteral("19.10.29"));
+  ui::installProgramStyle();
   connect(this, &QCoreApplication::aboutToQuit, this, &App::eventClose);
 }
 

@@ -48,6 +48,7 @@
 #include "core/WindowFlags.h"
 #include "document/Document.h"
 #include "ui/analysis/ResultsWindow.h"
+#include "ui/language/AboutWindow.h"
 #include "ui/language/LanguageChooser.h"
 #include "ui/main/EncodingQuestionWindow.h"
 #include "ui/jobs/DocumentJob.h"
@@ -666,6 +667,23 @@ TEST_F(MainWindowTest, EscapeDuringARebuildStopsItAndItsEndClearsTheStopMark) {
   EXPECT_EQ(asked.toStdString(), Text(603));
   EXPECT_FALSE(UserStoppedWork.load());
   EXPECT_EQ(CurrentDocument().lines().size(), 300003u);  // the lines stay, stopped or not
+}
+
+// During the rebuild an Escape in another window is that window's: it closes the about window and
+// asks nothing, and the build runs to its end.
+TEST_F(MainWindowTest, AnEscapeInAnotherWindowDuringARebuildClosesThatWindowOnly) {
+  Load(ManyPersons(150000).c_str());
+  QString asked;
+  AnswerNextBox(QString::fromStdString(Text(23)), &asked);  // were it asked: go on
+  DocumentJobTestSeam held(DocumentJobTestSeam::Mode::Hold);  // the rebuild waits for the key
+  ASSERT_TRUE(window_->controller().rebuildTable());
+  AboutWindow* about = SingleWindow<AboutWindow>::show();
+  QTest::keyClick(about, Qt::Key_Escape);
+  EXPECT_FALSE(SingleWindow<AboutWindow>::isOpen());
+  DocumentJobTestSeam::release();
+  EXPECT_TRUE(test::RunEventsUntil([&] { return !CurrentDocument().jobRunning(); }));
+  EXPECT_TRUE(asked.isEmpty()) << asked.toStdString();
+  EXPECT_EQ(window_->recordButton(1)->text(), "INDI (150000)");
 }
 
 // Stop confirmed after the load's worker had finished: the previous document stays.

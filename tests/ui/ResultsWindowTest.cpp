@@ -23,6 +23,7 @@
 #include <QTableView>
 #include <QTimer>
 
+#include "DocumentJobSeam.h"
 #include "FailureWatch.h"
 #include "HeldRun.h"
 #include "TestApplication.h"
@@ -40,6 +41,9 @@
 #include "ui/analysis/AnalysisInfoWindow.h"
 #include "ui/analysis/ProgressWindow.h"
 #include "ui/analysis/ResultsWindow.h"
+#include "ui/language/AboutWindow.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/RecordTableView.h"
 
 using namespace vnt;
 using namespace vnt::ui;
@@ -197,6 +201,59 @@ TEST_F(ResultsWindowTest, EscapeStopsCorrectAllMidWayAndItsPartIsAppliedInOneSte
   EXPECT_EQ(changedLines, corrected);
   EXPECT_EQ(CurrentDocument().changed(), corrected > 0);
   EXPECT_EQ(window->analyseListbox()->model()->rowCount(), static_cast<int>(rows));
+}
+
+// An Escape that another window takes (it closes the about window, it cancels Quit's question)
+// leaves a walk over all rows running to its end; one in the main window or in the results window
+// stops it. The walk waits until the key has been handled.
+TEST_F(ResultsWindowTest, OnlyAnEscapeInTheMainOrTheResultsWindowStopsAWalk) {
+  MainWindow* main = mainWindow();
+  main->show();
+  struct Case {
+    const char* name;
+    std::function<void(ResultsWindow*)> escape;
+    bool stops;
+  };
+  const std::vector<Case> cases = {
+      {"about window",
+       [](ResultsWindow*) {
+         AboutWindow* about = SingleWindow<AboutWindow>::show();
+         QTest::keyClick(about, Qt::Key_Escape);
+         EXPECT_FALSE(SingleWindow<AboutWindow>::isOpen());
+       },
+       false},
+      {"quit question",
+       [main](ResultsWindow*) {
+         CurrentDocument().setChanged(true);  // Quit asks first
+         main->activateWindow();              // the quit's shortcut is the main window's
+         ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+         QString asked;
+         test::WhenModalShows([&asked](QWidget* modal) {
+           if (auto* box = qobject_cast<QMessageBox*>(modal)) asked = box->text();
+           QTest::keyClick(modal, Qt::Key_Escape);  // its cancel button
+         });
+         QTest::keyClick(main, Qt::Key_Q, Qt::ControlModifier);
+         EXPECT_EQ(asked, Q(28));
+         EXPECT_TRUE(Window1Open.load());
+       },
+       false},
+      {"main window", [main](ResultsWindow*) { QTest::keyClick(main->recordTable(), Qt::Key_Escape); }, true},
+      {"results window", [](ResultsWindow* window) { QTest::keyClick(window->analyseListbox(), Qt::Key_Escape); }, true},
+  };
+  test::ChangeServices([](Services& seam) { seam.confirmAll = [](const std::string&, const std::string&) { return true; }; });
+  for (const Case& c : cases) {
+    ASSERT_TRUE(CurrentDocument().setWelcomeText(kFixture));
+    CurrentDocument().setChanged(false);
+    ResultsWindow* window = RunToEnd();
+    DocumentJobTestSeam held(DocumentJobTestSeam::Mode::Hold);
+    ASSERT_TRUE(ChooseFromMenu(window->analyseListbox(), 0, Q(75))) << c.name;
+    ASSERT_TRUE(window->bulkJobRunning()) << c.name;
+    c.escape(window);
+    DocumentJobTestSeam::release();
+    ASSERT_TRUE(WaitFor([&] { return !window->bulkJobRunning(); })) << c.name;
+    EXPECT_EQ(CurrentDocument().lines()[2], std::string(c.stops ? "1 DATE 12.5.2000" : "1 DATE 12 MAY 2000")) << c.name;
+    EXPECT_EQ(SingleWindow<ResultsWindow>::ifOpen(), window) << c.name;
+  }
 }
 
 // The stop question of a running analysis closes when the run ends meanwhile: an answer that

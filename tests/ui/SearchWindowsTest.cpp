@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -442,8 +444,9 @@ TEST_F(SearchWindowsTest, OpeningDuringARunningFindNextIsRefusedAndItsHitShowsIn
   EXPECT_TRUE(notices_.empty());
 }
 
-// Escape, pressed in any window, stops a running find next, listing or replacement long before
-// its work limit; the stopped search shows nothing, lists nothing and replaces nothing.
+// Escape, pressed in the main window or in a window of the search, stops a running find next,
+// listing or replacement long before its work limit; the stopped search shows nothing, lists
+// nothing and replaces nothing.
 TEST_F(SearchWindowsTest, EscapeStopsARunningSearchAndItsEndChangesNothing) {
   Load(SlowDocument(3000), "slow.ged");
   ModalWatch boxes;  // the limit's box, were the search not stopped
@@ -638,6 +641,46 @@ TEST_F(SearchWindowsTest, ClosingTheSearchWindowStopsItsFindNext) {
   EXPECT_TRUE(notices_.empty());
   EXPECT_EQ(window_->recordTable()->selectedLine(), selected);
   EXPECT_EQ(window_->controller().findPosition(), 0);
+}
+
+// The window's close box, as the window system reports it.
+void ClickCloseBox(QWidget* window) {
+  QCloseEvent close;
+  QSpontaneKeyEvent::setSpontaneous(&close);
+  QApplication::sendEvent(window->windowHandle(), &close);
+}
+
+// Closing the hit list while its listing runs stops the listing, whichever way it is closed: no
+// list comes back later and the search window stays. The listing waits until the window is closed.
+TEST_F(SearchWindowsTest, ClosingTheHitListStopsItsListing) {
+  Load(SlowDocument(30), "slow.ged");
+  ModalWatch boxes;
+  struct Case {
+    const char* name;
+    std::function<void(QWidget* list)> close;
+  };
+  const std::vector<Case> cases = {
+      {"close box", [](QWidget* list) { ClickCloseBox(list); }},
+      {"Ctrl+W", [](QWidget* list) { QTest::keyClick(Child<QListView>(list, "FundstellenListBox"), Qt::Key_W, Qt::ControlModifier); }},
+      {"Escape", [](QWidget* list) { QTest::keyClick(Child<QListView>(list, "FundstellenListBox"), Qt::Key_Escape); }},
+  };
+  for (const Case& c : cases) {
+    QWidget* search = OpenSearch();
+    SetSearch(search, "NOTE", QString(), false);
+    DocumentJobTestSeam held(DocumentJobTestSeam::Mode::Hold);
+    Child<QPushButton>(search, "PushButton2")->click();
+    ASSERT_TRUE(SearchRunning()) << c.name;
+    QWidget* list = TopLevel("ZeigeAlle");
+    ASSERT_NE(list, nullptr) << c.name;
+    c.close(list);
+    EXPECT_EQ(TopLevel("ZeigeAlle"), nullptr) << c.name;
+    DocumentJobTestSeam::release();
+    WaitForSearch();
+    QApplication::processEvents();
+    EXPECT_EQ(TopLevel("ZeigeAlle"), nullptr) << c.name;  // the listing filled no new one
+    EXPECT_NE(TopLevel("Suchfenster"), nullptr) << c.name;
+    EXPECT_EQ(boxes.shown, 0) << c.name;
+  }
 }
 
 // An Escape that closes a menu is the menu's: the running search goes on and shows its outcome.

@@ -21,6 +21,7 @@
 #include "app/App.h"
 #include "core/Services.h"
 #include "TestServices.h"
+#include "ui/platform/UiPlatform.h"
 
 namespace vnt::test {
 
@@ -39,6 +40,7 @@ inline QApplication& TestApplication() {
   static char name[] = "vnt_tests_ui";
   static char* argv[] = {name, nullptr};
   static QApplication* app = new QApplication(argc, argv);
+  ui::installProgramStyle();  // as the program's application object does
   StartModalFailSafe();
   return *app;
 }

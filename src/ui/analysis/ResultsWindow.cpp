@@ -105,7 +105,6 @@ QTableView* makeList(QWidget* parent) {
   view->setSortingEnabled(false);
   view->verticalHeader()->hide();
   view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  view->verticalHeader()->setDefaultSectionSize(18);
   view->horizontalHeader()->setStretchLastSection(true);
   view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   view->setItemDelegate(new CommentColumnDelegate(view));
@@ -115,6 +114,7 @@ QTableView* makeList(QWidget* parent) {
   QFont font = view->font();
   font.setPixelSize(13);
   view->setFont(font);
+  fitRowsToFont(view, 18);
   return view;
 }
 
@@ -661,7 +661,7 @@ void ResultsWindow::startBulkJob(ResultAction action, std::string location) {
   walk->followsRun = run_ && signals_ && !lists_.closed();
   walkRows_ = walk;
   bulkJob_ = std::move(documentJob);
-  bulkJob_->stopOnEscape();
+  bulkJob_->stopOnEscape({this});
   closeAfterBulk_ = false;
   // The lists stay as the walk found them until it ends: no sorting, editing or menus meanwhile.
   tabs_->setEnabled(false);
@@ -730,7 +730,7 @@ void ResultsWindow::stopBulkJob() {
 }
 
 bool ResultsWindow::keyPressed(QKeyEvent* event) {
-  // The walk has seen the key already (its Escape stop looks at every key of the program).
+  // The walk has seen the key already (its Escape stop looks at every key of this window).
   return walkRows_ && event->key() == Qt::Key_Escape;
 }
 

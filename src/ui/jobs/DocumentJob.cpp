@@ -129,8 +129,8 @@ void DocumentJob::finish(const std::function<void()>& apply) {
 
 void DocumentJob::requestStop() { stop_.request_stop(); }
 
-void DocumentJob::stopOnEscape() {
-  if (!finished_) escape_ = std::make_unique<EscapeStop>(stop_);
+void DocumentJob::stopOnEscape(const std::vector<QWidget*>& windows) {
+  if (!finished_) escape_ = std::make_unique<EscapeStop>(stop_, windows);
 }
 
 }  // namespace vnt::ui

@@ -11,8 +11,11 @@
 #include <stop_token>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "document/RecordTableBuild.h"
+
+class QWidget;
 
 namespace vnt {
 class Document;
@@ -63,8 +66,9 @@ class DocumentJob : public QObject {
   void requestStop();
   bool stopRequested() const { return stop_.stop_requested(); }
   std::stop_token stopToken() const { return stop_.get_token(); }
-  // Escape anywhere in the program stops the job from now on (not one that closes a menu).
-  void stopOnEscape();
+  // Escape in the main window or in one of `windows` (those the job belongs to) stops the job from
+  // now on; not one that closes a menu, answers a box or closes another window.
+  void stopOnEscape(const std::vector<QWidget*>& windows = {});
   bool finished() const { return finished_; }
   // How the job ended; Done before its end.
   Outcome outcome() const { return outcome_; }

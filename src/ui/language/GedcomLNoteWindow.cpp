@@ -70,7 +70,7 @@ GedcomLNoteWindow::GedcomLNoteWindow()
   list_->setGeometry(20, 260, 824, 610);
   list_->verticalHeader()->hide();
   list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  list_->verticalHeader()->setDefaultSectionSize(20);
+  fitRowsToFont(list_, 20);
   list_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   list_->horizontalHeader()->setStretchLastSection(true);
   list_->horizontalHeader()->setSectionsClickable(false);

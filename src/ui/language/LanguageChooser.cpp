@@ -69,7 +69,7 @@ LanguageChooser::LanguageChooser(std::string folder, QWidget* parent)
   list_->horizontalHeader()->hide();
   list_->verticalHeader()->hide();
   list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  list_->verticalHeader()->setDefaultSectionSize(kRowHeight);
+  fitRowsToFont(list_, kRowHeight);
   list_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   list_->horizontalHeader()->setStretchLastSection(true);
   list_->setColumnWidth(0, 60);

@@ -227,7 +227,7 @@ LanguageEditor::LanguageEditor()
   QFont listFont = list_->font();
   listFont.setPointSize(13);
   list_->setFont(listFont);
-  list_->verticalHeader()->setDefaultSectionSize(QFontMetrics(listFont).height() + 6);
+  fitRowsToFont(list_, QFontMetrics(listFont).height() + 6);
   list_->setItemDelegateForColumn(
       1, new TranslationDelegate(list_, [this] { changed_ = true; },
                                  [this](QWidget* editor, int step) { moveEdit(editor, step); }));

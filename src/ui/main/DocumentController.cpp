@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
+#include <QWidget>
 #include <algorithm>
 #include <chrono>
 #include <utility>
@@ -57,6 +58,7 @@ SearchWindowState currentSearchState(const DocumentController& controller) {
 struct DocumentController::SearchSnapshot {
   LineTable lines;
   QPointer<QObject> owner;
+  QPointer<QObject> shownIn;
   SearchOutcome outcome;
 };
 
@@ -547,7 +549,7 @@ bool DocumentController::findNextFromKeys() {
 // ---------------------------------------------------------------------------------------------
 // Search jobs
 
-bool DocumentController::startSearch(QObject* owner, const char* location, SearchWork work) {
+bool DocumentController::startSearch(QObject* owner, const char* location, SearchWork work, QObject* shownIn) {
   std::unique_ptr<DocumentJob> job = DocumentJob::begin(doc_, location);
   if (!job) {
     view_.beep();
@@ -557,8 +559,9 @@ bool DocumentController::startSearch(QObject* owner, const char* location, Searc
   auto search = std::make_shared<SearchSnapshot>();
   search->lines = doc_.lines();
   search->owner = owner;
+  search->shownIn = shownIn;
   search_ = search;
-  job_->stopOnEscape();
+  job_->stopOnEscape({qobject_cast<QWidget*>(owner), qobject_cast<QWidget*>(shownIn)});
   view_.showSearchRunning(true);
   job_->runOnWorker(
       [search, work = std::move(work)](std::stop_token stop) {
@@ -569,8 +572,8 @@ bool DocumentController::startSearch(QObject* owner, const char* location, Searc
   return true;
 }
 
-void DocumentController::stopSearch(const QObject* owner) {
-  if (search_ && search_->owner.data() == owner) job_->requestStop();
+void DocumentController::stopSearch(const QObject* window) {
+  if (search_ && window && (search_->owner.data() == window || search_->shownIn.data() == window)) job_->requestStop();
 }
 
 void DocumentController::searchEnded() {

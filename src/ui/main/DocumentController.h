@@ -167,14 +167,15 @@ class DocumentController : public QObject, public DocumentCommands {
   using SearchOutcome = std::function<void()>;
   using SearchWork = std::function<SearchOutcome(const LineTable& lines, std::stop_token stop)>;
   // Runs `work` as a document job on a worker over a snapshot of the document's lines; Escape in
-  // any window stops it. Its outcome is shown in one step when it ends, before the document is
-  // free again, and only when it was not stopped, `owner` still lives and the document's lines
-  // are still those of the snapshot (else a beep). Refused with the beep (false) while a load, a
-  // build or another search runs. A failure inside `work` goes to the error handler with `location`.
-  bool startSearch(QObject* owner, const char* location, SearchWork work);
+  // the main window, in `owner` or in `shownIn` (the window that shows its outcome) stops it. Its
+  // outcome is shown in one step when it ends, before the document is free again, and only when
+  // it was not stopped, `owner` still lives and the document's lines are still those of the
+  // snapshot (else a beep). Refused with the beep (false) while a load, a build or another search
+  // runs. A failure inside `work` goes to the error handler with `location`.
+  bool startSearch(QObject* owner, const char* location, SearchWork work, QObject* shownIn = nullptr);
   bool searchRunning() const { return search_ != nullptr; }
-  // Requests the stop of the running search when `owner` started it.
-  void stopSearch(const QObject* owner);
+  // Requests the stop of the running search when `window` started it or shows its outcome.
+  void stopSearch(const QObject* window);
 
   // ---- analysis ----
   // Opens the results window afresh with the options read from the header, which starts the

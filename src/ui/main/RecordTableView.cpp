@@ -16,6 +16,9 @@ namespace vnt::ui {
 
 namespace {
 
+// The room at the top of every row for the separator line above level-0 rows (3 pixels of it).
+constexpr int kSeparatorRoom = 4;
+
 // Indentation and disclosure triangle by depth; single-line editor; the separator line above
 // level-0 rows.
 class RowDelegate : public QStyledItemDelegate {
@@ -62,7 +65,7 @@ class RowDelegate : public QStyledItemDelegate {
     // Room for the separator line above level-0 rows. Every row takes the height of the first;
     // its width is the view's, so that a long first line widens no row past the view.
     QSize size = QStyledItemDelegate::sizeHint(option, index);
-    return {1, size.height() + 4};
+    return {1, size.height() + kSeparatorRoom};
   }
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const QModelIndex source = rows_->mapToSource(index);
@@ -83,7 +86,16 @@ class RowDelegate : public QStyledItemDelegate {
       if (rows_->isExpanded(source)) triangle.state |= QStyle::State_Open;
       style(option)->drawPrimitive(QStyle::PE_IndicatorBranch, &triangle, painter, option.widget);
     }
-    QStyledItemDelegate::paint(painter, text, index);
+    // The text stands below the separator's room, so that the line never covers the marks above
+    // its capitals; the room takes the row's background.
+    QStyleOptionViewItem room = text;
+    initStyleOption(&room, index);
+    room.rect.setHeight(kSeparatorRoom);
+    room.text.clear();
+    style(option)->drawPrimitive(QStyle::PE_PanelItemViewItem, &room, painter, option.widget);
+    QStyleOptionViewItem below = text;
+    below.rect.setTop(text.rect.top() + kSeparatorRoom);
+    QStyledItemDelegate::paint(painter, below, index);
     if (index.data(RecordTableModel::LineIndexRole).toLongLong() < 0) return;
     const QString line = index.data(Qt::DisplayRole).toString();
     const QByteArray start = line.left(24).toUtf8();

@@ -347,7 +347,9 @@ void PersonListWindow::paintSurnames(QPainter& g) {
     g.setPen(ink);
     g.drawText(maxlaenge - QFontMetrics(g.font()).horizontalAdvance(QStringLiteral("(") + n + QStringLiteral(")")), baseline,
                n + QStringLiteral("\u00D7 "));
-    g.drawText(maxlaenge + 3, baseline, toQString(group.surname));
+    // A name too long for the pane ends in "…" instead of being cut at its edge.
+    g.drawText(maxlaenge + 3, baseline,
+               QFontMetrics(g.font()).elidedText(toQString(group.surname), Qt::ElideRight, Canvas1->width() - maxlaenge - 3));
   };
   for (long long i = first; i <= last; ++i) {
     const int y0 = static_cast<int>((i - first) * h);
@@ -412,7 +414,8 @@ void PersonListWindow::paintPersons(QPainter& g) {
     const QString number = QString::number(entry.person);
     const int baseline = y0 + h * 4 / 5;
     g.drawText(PosIndexnummer - metrics.horizontalAdvance(number), baseline, number);
-    g.drawText(PosIndexnummer + 6, baseline, toQString(entry.givenNames));
+    g.drawText(PosIndexnummer + 6, baseline,
+               metrics.elidedText(toQString(entry.givenNames), Qt::ElideRight, Canvas2->width() - PosIndexnummer - 6));
   }
 }
 

@@ -4,16 +4,24 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QHash>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMainWindow>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QThread>
 #include <QTranslator>
 #include <QUrl>
 #include <QWidget>
 
+#include <algorithm>
 #include <utility>
 
 #include "core/LanguageFile.h"
@@ -86,16 +94,78 @@ void quitWithExitCode(int exitCode) {
     QMetaObject::invokeMethod(app, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
 }
 
-EscapeStop::EscapeStop(std::stop_source source) : source_(std::move(source)) {
+bool pressedIn(const QObject* receiver, const QWidget* window) {
+  // A key reaches the platform window first and then the control with the focus: the control
+  // tells whose key it is.
+  const auto* widget = qobject_cast<const QWidget*>(receiver);
+  return window && widget && widget->window() == window;
+}
+
+EscapeStop::EscapeStop(std::stop_source source, const std::vector<QWidget*>& windows) : source_(std::move(source)) {
+  for (QWidget* window : windows)
+    if (window) windows_.emplace_back(window->window());
   if (qApp) qApp->installEventFilter(this);
 }
 
 bool EscapeStop::eventFilter(QObject* watched, QEvent* event) {
-  // An Escape that closes a menu or a popup is that popup's own.
+  // An Escape that closes a menu or a popup is that popup's own; one that answers a box or closes
+  // another window is that window's.
   if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
-      !QApplication::activePopupWidget())
-    source_.request_stop();
+      !QApplication::activePopupWidget()) {
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    // The program's one main window counts for every job.
+    bool mine = widget && qobject_cast<const QMainWindow*>(widget->window());
+    for (const QPointer<QWidget>& window : windows_) mine = mine || pressedIn(watched, window);
+    if (mine) source_.request_stop();
+  }
   return QObject::eventFilter(watched, event);
+}
+
+namespace {
+
+// How far the ink of one line of `font` reaches past its ascent or descent, at most.
+int inkOverhang(const QFont& font) {
+  static QHash<QString, int> known;  // GUI thread only
+  const QString key = font.key();
+  if (const auto found = known.constFind(key); found != known.constEnd()) return *found;
+  const QFontMetrics metrics(font);
+  // Capitals with marks above, small letters with tails below.
+  const QRect ink = metrics.tightBoundingRect(QStringLiteral(u"ÀÁÂÃÄÅÇÉÊÎÑÓÔÖØÚÛÜÝŠŽĄĘŁŚŻgjpqy"));
+  const int above = -ink.top() - metrics.ascent();
+  const int below = ink.bottom() + 1 - metrics.descent();
+  return known[key] = std::max({0, above, below});
+}
+
+// The rows of lists and trees are as high as the style makes them for the font's height, and as
+// much more as the ink of the text needs.
+class ProgramStyle : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+
+  QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+                         const QWidget* widget) const override {
+    QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+    if (type == CT_ItemViewItem)
+      if (const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option);
+          item && (item->features & QStyleOptionViewItem::HasDisplay))
+        size.rheight() += 2 * inkOverhang(item->font);
+    return size;
+  }
+};
+
+}  // namespace
+
+int fullTextHeight(const QFont& font) { return QFontMetrics(font).height() + 2 * inkOverhang(font); }
+
+void fitRowsToFont(QTableView* table, int least) {
+  QHeaderView* rows = table->verticalHeader();
+  const int grid = table->showGrid() ? 1 : 0;
+  rows->setDefaultSectionSize(std::max(least > 0 ? least : rows->defaultSectionSize(), fullTextHeight(table->font()) + grid));
+}
+
+void installProgramStyle() {
+  if (!qApp || dynamic_cast<ProgramStyle*>(QApplication::style())) return;
+  QApplication::setStyle(new ProgramStyle(QApplication::style()->name()));
 }
 
 Services desktopServices() {

@@ -3,14 +3,18 @@
 // each usable from any thread by queuing to the GUI thread. desktopServices() hands them to the
 // core, which never links the widgets.
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <Qt>
 
 #include <stop_token>
 #include <string_view>
+#include <vector>
 
 #include "core/Services.h"
 
+class QFont;
+class QTableView;
 class QWidget;
 
 namespace vnt::ui {
@@ -36,12 +40,17 @@ bool applyToolkitLanguage(std::string_view languageName);
 // waits for the GUI thread to show the box (the core's hinweis queues such texts instead).
 void showNoticeBox(const QString& text, const QString& button);
 
+// Whether a key sent to `receiver` is pressed in `window`: the receiver is that window or one of
+// its controls. A box, a dialog or another window that takes the key is not `window`.
+bool pressedIn(const QObject* receiver, const QWidget* window);
+
 // The stop of a job (a search on its worker, a walk over the findings): while it lives, Escape
-// pressed in any window of the program requests it, unless it closes a menu or popup. The key goes
-// on to its window as usual.
+// pressed in the main window or in one of `windows` (those the job belongs to) requests it, unless
+// it closes a menu or popup. An Escape that another window, a dialog or a box takes is theirs. The
+// key goes on to its window as usual.
 class EscapeStop : public QObject {
  public:
-  explicit EscapeStop(std::stop_source source = {});
+  explicit EscapeStop(std::stop_source source = {}, const std::vector<QWidget*>& windows = {});
   std::stop_token token() const { return source_.get_token(); }
 
  protected:
@@ -49,7 +58,19 @@ class EscapeStop : public QObject {
 
  private:
   std::stop_source source_;
+  std::vector<QPointer<QWidget>> windows_;
 };
+
+// The height one line of text in `font` needs in a row of a list or table: the font's height and
+// what reaches past it (the marks above capitals such as "Ä", tails below the line), on both
+// sides, since a row centres its text.
+int fullTextHeight(const QFont& font);
+// Makes every row of `table` as high as its text needs (with its grid line), and at least `least`
+// pixels (0: the header's default height). Called after the table's font is set.
+void fitRowsToFont(QTableView* table, int least = 0);
+// The program's style: the platform's own, with the rows of lists and trees as high as their text
+// needs. Installed once, before the first window.
+void installProgramStyle();
 
 // Raises and activates the application's active (or first visible) window.
 void bringApplicationToFront();

@@ -14,6 +14,7 @@
 #include "core/TextTable.h"
 #include "ui/main/MainWindow.h"
 #include "ui/platform/Guard.h"
+#include "ui/platform/UiPlatform.h"
 #include "ui/platform/UiText.h"
 
 namespace vnt::ui {
@@ -91,6 +92,7 @@ PreferencesWindow::PreferencesWindow()
   QFont listFont = font();
   listFont.setPointSize(13);
   list_->setFont(listFont);
+  fitRowsToFont(list_);
   levelZero_ = new QCheckBox(uiText(555), group);
   levelZero_->setToolTip(uiText(556));
   levelZero_->setChecked(NurEbeneNull);

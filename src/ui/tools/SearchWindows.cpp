@@ -196,6 +196,11 @@ void HitListWindow::fill(const LineTable& lines, std::vector<LineIndex> hits) {
   textModel_->reset(lines, {}, true);
   hits_->setCurrentIndex(hitsModel_->index(0));
 }
+void HitListWindow::closing() {
+  // A listing that would fill this window ends with it, however it is closed.
+  if (MainWindow* main = openMainWindow()) main->controller().stopSearch(this);
+}
+
 void HitListWindow::clearHits() {
   hitsModel_->reset({}, {}, false);
   count_->setText(uiText(57));  // as at the start: no count of an earlier listing over an empty list
@@ -373,7 +378,8 @@ void SearchWindow::showAllHits() {
         auto hits = std::make_shared<tools::HitList>(tools::ListHits(lines, search, tools::kSearchWorkLimit, stop));
         if (hits->status == tools::HitList::Status::Stopped) return {};
         return [this, lines, hits] { guarded(kShowAllLocation, [&] { showListing(lines, std::move(*hits)); }); };
-      });
+      },
+      list);
   if (started) list->clearHits();
 }
 

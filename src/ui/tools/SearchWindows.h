@@ -32,6 +32,9 @@ class HitListWindow : public ToolWindow {
   void fill(const LineTable& lines, std::vector<LineIndex> hits);
   void clearHits();
 
+ protected:
+  void closing() override;
+
  private:
   // The first selected hit's line goes to the top of the text area.
   void scrollToHit();
