@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "TestLines.h"
 #include "document/Document.h"
 #include "document/EncodingDetection.h"
 
@@ -53,5 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (second.lines().size() != expected.size()) __builtin_trap();
   for (std::size_t i = 0; i < expected.size(); ++i)
     if (second.lines()[i] != expected[i]) __builtin_trap();
+  // And they are the lines in memory: what the file holds is read back as it was held.
+  if (!vnt::test::ReadBackAsInMemory(first.lines(), first.charLineOnlyInFile(), second.lines())) __builtin_trap();
   return 0;
 }

@@ -29,7 +29,8 @@ TARGETS=("$@")
                                      fuzz_structure_checks fuzz_save_round_trip fuzz_repairs fuzz_conversion)
 
 # Seeds: the samples cut into pieces of 4 KB (a version byte in front where the target takes one),
-# for the conversion also one small file of each kind of encoding trouble (fuzz/seeds/conversion),
+# for the conversion also one small file of each kind of encoding trouble (fuzz/seeds/conversion)
+# and for the save round trip the inputs it once failed on (fuzz/seeds/save_round_trip),
 # for the language and preferences readers the files the program writes itself, and for the
 # repairs a few runs of choice bytes.
 seeds() {
@@ -51,7 +52,7 @@ seeds() {
         split -b 4096 -a 3 "$f" "$dir/$(basename "$f")." 
         n=$((n + 1))
       done
-      [ "$target" = fuzz_conversion ] && cp fuzz/seeds/conversion/* "$dir"/
+      [ -d "fuzz/seeds/${target#fuzz_}" ] && cp "fuzz/seeds/${target#fuzz_}"/* "$dir"/
       if [ "$target" != fuzz_decoders ] && [ "$target" != fuzz_save_round_trip ] && [ "$target" != fuzz_conversion ]; then
         for f in "$dir"/*; do { printf '\x01'; cat "$f"; } >"$f.v" && mv "$f.v" "$f"; done
       fi ;;

@@ -21,4 +21,20 @@ inline std::vector<std::string> LinesOf(const LineTable& table) {
   return out;
 }
 
+// Whether the load of a saved document gave the lines it holds in memory, line for line, but for
+// the "1 CHAR UTF-8" that a header without a CHAR line gets in the file only.
+inline bool ReadBackAsInMemory(const LineTable& memory, bool charLineOnlyInFile, const LineTable& reloaded) {
+  const std::size_t inserted = charLineOnlyInFile ? 1 : 0;
+  if (reloaded.size() != memory.size() + inserted) return false;
+  std::size_t skipped = 0;
+  for (std::size_t i = 0; i < memory.size(); ++i) {
+    if (skipped < inserted && reloaded[i] != memory[i]) {
+      if (reloaded[i] != "1 CHAR UTF-8") return false;
+      skipped = 1;
+    }
+    if (reloaded[i + skipped] != memory[i]) return false;
+  }
+  return skipped == inserted || reloaded[reloaded.size() - 1] == "1 CHAR UTF-8";
+}
+
 }  // namespace vnt::test

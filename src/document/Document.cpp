@@ -79,8 +79,9 @@ void writeDocument(const LineTable& lines, const std::string& lineEnd, Sink&& si
   static constexpr std::string_view kBom = "\xEF\xBB\xBF";
   std::string block;
   block.reserve(1 << 20);
-  const bool hasBom = !lines.empty() && lines[0].substr(0, 3) == kBom;
-  if (!hasBom) block.append(kBom);
+  // Always one mark: the load takes the first EF BB BF for it, so a U+FEFF the first line holds as
+  // text follows the mark and is read back as text.
+  block.append(kBom);
   for (std::size_t i = 0; i <= lines.size(); ++i) {
     if (charLine < 0 && static_cast<long long>(i) == insertAt) {
       block.append(kCharLine);

@@ -96,6 +96,7 @@ void LineTable::dropOverlayOf(Entry entry) {
 
 void LineTable::set(std::size_t index, std::string text) {
   if (index >= size()) throw std::out_of_range("line index " + std::to_string(index) + " outside the line table");
+  text = LineEndsAsBlanks(std::move(text));
   detach();
   Entry& entry = d_->entries[index];
   if (!isWide(entry)) {
@@ -118,12 +119,14 @@ void LineTable::reserveEdits(std::size_t count) {
 
 void LineTable::insert(std::size_t index, std::string text) {
   if (index > size()) throw std::out_of_range("line index " + std::to_string(index) + " outside the line table");
+  text = LineEndsAsBlanks(std::move(text));
   detach();
   const Entry entry = wideEntry(overlayEntry(std::move(text)));
   d_->entries.insert(d_->entries.begin() + static_cast<std::ptrdiff_t>(index), entry);
 }
 
 void LineTable::append(std::string text) {
+  text = LineEndsAsBlanks(std::move(text));
   detach();
   const Entry entry = wideEntry(overlayEntry(std::move(text)));
   d_->entries.push_back(entry);
@@ -406,6 +409,26 @@ std::size_t LineTable::memoryBytes() const {
   return bytes;
 }
 
+
+bool HoldsLineEnd(std::string_view text) {
+  return !text.empty() &&
+         (std::memchr(text.data(), '\r', text.size()) != nullptr || std::memchr(text.data(), '\n', text.size()) != nullptr);
+}
+
+std::string LineEndsAsBlanks(std::string text) {
+  if (!HoldsLineEnd(text)) return text;
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      c = ' ';
+    }
+    text[out++] = c;
+  }
+  text.resize(out);
+  return text;
+}
 
 std::string FirstLineEnd(std::string_view text) {
   if (text.find("\r\n") != std::string_view::npos) return "\r\n";

@@ -37,6 +37,8 @@ class LineTable {
   // Last index as the document's routines count it: size() - 1, or -1 for an empty table.
   std::int64_t lastIndex() const { return static_cast<std::int64_t>(size()) - 1; }
 
+  // set, insert and append take the text through LineEndsAsBlanks: no writer can put a line end
+  // into a line.
   void set(std::size_t index, std::string text);
   // Room for `count` more set() calls, so a large batch of edits grows the table once.
   void reserveEdits(std::size_t count);
@@ -162,6 +164,12 @@ class LineTable {
 
 // The first line end of `text`: CR LF, LF CR, CR or LF, tested in this order; empty when none.
 std::string FirstLineEnd(std::string_view text);
+
+// A line never holds a line end: written, it would become two lines, and every later line would
+// stand one below where the windows say. Each CR LF pair, and every other CR or LF, becomes one
+// blank, as the cell editor has always done. A text without one comes back untouched.
+bool HoldsLineEnd(std::string_view text);
+std::string LineEndsAsBlanks(std::string text);
 
 
 }  // namespace vnt

@@ -233,7 +233,11 @@ ReplaceResult PlanReplaceAll(const LineTable& lines, const SearchOptions& option
       work.begin();
       for (std::size_t i = first; i < std::min(lines.size(), first + WorkLimit::kStretch); ++i) {
         std::string_view text;
-        if (!matcher.replace(lines[i], replacement, text) || text == lines[i]) continue;
+        if (!matcher.replace(lines[i], replacement, text)) continue;
+        // Compared and counted as the table will hold it: a line end in the replacement is a blank.
+        std::string withoutLineEnds;
+        if (HoldsLineEnd(text)) text = withoutLineEnds = LineEndsAsBlanks(std::string(text));
+        if (text == lines[i]) continue;
         stretchText.append(text);
         stretchEnds.emplace_back(i, stretchText.size());
       }

@@ -21,3 +21,11 @@ foreach(mode hits replace)
     message(FATAL_ERROR "--${mode} did not say the search was stopped at its limit:\n${log}")
   endif()
 endforeach()
+
+# A line end in the replacement becomes a blank: --replace prints as many lines as the file holds.
+file(WRITE ${WORK}/family.ged "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Anna /Berg/\n0 TRLR\n")
+execute_process(COMMAND ${BENCH} --replace Berg "Ber\ng" ${WORK}/family.ged
+  OUTPUT_VARIABLE out ERROR_VARIABLE log RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR NOT out STREQUAL "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Anna /Ber g/\n0 TRLR\n")
+  message(FATAL_ERROR "--replace with a line end in the replacement (status ${status}) printed:\n${out}\n${log}")
+endif()

@@ -99,9 +99,15 @@ TEST_F(DocumentSave, SaveOverTheLoadedFileWithItsLineEndAndOneByteOrderMark) {
   Document doc;
   loadText(doc, "same.ged", "\xEF\xBB\xBF" "0 HEAD\r\n1 CHAR UTF-8\r\n0 TRLR\r\n");
   doc.setLineEnd("\r\n");
-  doc.mutableLines().set(0, "\xEF\xBB\xBF" "0 HEAD");  // a mark typed into the first line is not doubled
   ASSERT_EQ(doc.save().outcome, SaveOutcome::Saved);
   EXPECT_EQ(test::ReadFileBytes(path("same.ged")), "\xEF\xBB\xBF" "0 HEAD\r\n1 CHAR UTF-8\r\n0 TRLR\r\n");
+  // A U+FEFF typed into the first line is text: it follows the mark, and the load reads it back.
+  doc.mutableLines().set(0, "\xEF\xBB\xBF" "0 HEAD");
+  ASSERT_EQ(doc.save().outcome, SaveOutcome::Saved);
+  EXPECT_EQ(test::ReadFileBytes(path("same.ged")), "\xEF\xBB\xBF\xEF\xBB\xBF" "0 HEAD\r\n1 CHAR UTF-8\r\n0 TRLR\r\n");
+  Document reloaded;
+  ASSERT_EQ(reloaded.load(path("same.ged")).outcome, LoadOutcome::Loaded);
+  EXPECT_EQ(test::LinesOf(reloaded.lines()), test::LinesOf(doc.lines()));
 }
 
 TEST_F(DocumentSave, DeclinedOrFailedSaveWritesNothing) {
@@ -201,6 +207,11 @@ TEST_F(DocumentSave, WrittenFileLoadsAgainAsTheSameLines) {
       {"ANSEL", "0 HEAD\n1 CHAR ANSEL\n0 @I1@ INDI\n1 NAME J\xE8" "ager\n0 TRLR\n", "1 NAME J\xC3\xA4ger"},
       {"Latin-1 without a CHAR line", "0 HEAD\n1 SOUR X\n0 @I1@ INDI\n1 NAME J\xE4ger\n0 TRLR\n",
        "1 NAME J\xC3\xA4ger"},
+      // A U+FEFF that the load reads as text is never written as the mark.
+      {"a first line of only U+FEFF", "\n\xEF\xBB\xBF\n0 HEAD\n1 GEDC\n0 @I1@ INDI\n1 NAME A /B/\n0 TRLR\n",
+       "\xEF\xBB\xBF"},
+      {"U+FEFF after the mark", "\xEF\xBB\xBF\xEF\xBB\xBF" "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n0 TRLR\n",
+       "\xEF\xBB\xBF" "0 HEAD"},
   };
   for (const Case& c : cases) {
     Document doc;
@@ -220,6 +231,7 @@ TEST_F(DocumentSave, WrittenFileLoadsAgainAsTheSameLines) {
       expected.push_back(written.substr(start, end - start));
     }
     EXPECT_EQ(test::LinesOf(again.lines()), expected) << c.what;
+    EXPECT_TRUE(test::ReadBackAsInMemory(doc.lines(), doc.charLineOnlyInFile(), again.lines())) << c.what;
     EXPECT_EQ(again.encodingName(), "UTF-8") << c.what;
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vnt {
@@ -95,6 +96,23 @@ TEST(LineTable, EditsKeepOrderAndOffsets) {
   table.clear();
   EXPECT_TRUE(table.empty());
   EXPECT_EQ(table.lastIndex(), -1);
+}
+
+// No writer can put a line end into a line: every edit takes it as the cell editor does, so the
+// written table splits into as many lines as it holds.
+TEST(LineTable, EditsTurnLineEndsIntoBlanks) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"1 NAME Ber\ng", "1 NAME Ber g"},  {"1 NAME Ber\r\ng", "1 NAME Ber g"}, {"a\rb", "a b"},
+      {"a\n\rb", "a  b"},                 {"a\r\r\nb\n", "a  b "},            {"\r\n", " "},
+      {"1 NAME Berg", "1 NAME Berg"}};
+  for (const auto& [text, kept] : cases) {
+    LineTable table = LineTable::FromText("0 HEAD\n1 NAME x\n0 TRLR");
+    table.set(1, text);
+    table.insert(0, text);
+    table.append(text);
+    EXPECT_EQ(linesOf(table), (Lines{kept, "0 HEAD", kept, "0 TRLR", kept})) << text;
+    EXPECT_EQ(LineTable::FromText(table.joined("\r\n")).size(), table.size()) << text;
+  }
 }
 
 TEST(LineTable, CopiesAreSnapshotsThatWritesNeverReach) {

@@ -253,6 +253,33 @@ TEST_F(SearchReplace, ReplaceAllTable) {
   }
 }
 
+// A replacement that holds a line end, or a group around one, never splits a line: the table
+// holds a blank there, and a line that then reads as before is not counted.
+TEST_F(SearchReplace, ReplacementLineEndsBecomeBlanks) {
+  struct Case {
+    const char* name;
+    SearchOptions options;
+    std::string replacement;
+    std::string after;
+    std::size_t changed;
+  };
+  const std::vector<Case> cases = {
+      {"plain, pasted LF", {"Berg", false, false}, "Ber\ng", "1 NAME Anna /Ber g/", 1},
+      {"plain, CR LF", {"Berg", false, false}, "Ber\r\ng", "1 NAME Anna /Ber g/", 1},
+      {"regex, groups around a CR", {"(Ber)(g)", true, false}, "$1\r$2\n", "1 NAME Anna /Ber g /", 1},
+      {"a blank for a blank is no change", {"Anna /", true, false}, "Anna\n/", "1 NAME Anna /Berg/", 0},
+  };
+  for (const Case& c : cases) {
+    LineTable lines = Lines({"0 HEAD", "1 NAME Anna /Berg/", "0 TRLR"});
+    const ReplaceResult result = ReplaceAll(lines, c.options, c.replacement);
+    EXPECT_EQ(LinesOf(lines), (std::vector<std::string>{"0 HEAD", c.after, "0 TRLR"})) << c.name;
+    EXPECT_EQ(result.changedLines, c.changed) << c.name;
+    if (c.options.regex) {
+      EXPECT_EQ(result.notices, std::vector<std::string>{WithVars(Text(61), std::to_string(c.changed))}) << c.name;
+    }
+  }
+}
+
 TEST_F(SearchReplace, OneLineOrEmptyDocumentCountsZero) {
   for (LineTable lines : {Lines({}), Lines({"0 HEAD"})}) {
     EXPECT_EQ(ReplaceAll(lines, {"HEAD", false, false}, "x").changedLines, 0u);

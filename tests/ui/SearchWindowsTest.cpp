@@ -286,6 +286,24 @@ TEST_F(SearchWindowsTest, ReplaceAllThatChangedLinesLetsTheRunGoOnAndRebuildsThe
   EXPECT_TRUE(search->isVisible());  // the search window stays for the next run
 }
 
+// A line break pasted into the replacement field (the field keeps it) is replaced by a blank, as
+// in the cell editor: the document keeps its lines, none is split in two.
+TEST_F(SearchWindowsTest, ALineBreakPastedIntoTheReplacementBecomesABlank) {
+  Load(kFamily);
+  const std::size_t lines = CurrentDocument().lines().size();
+  QWidget* search = OpenSearch();
+  QApplication::clipboard()->setText("Ber\r\ng");
+  auto* with = Child<QLineEdit>(search, "TextField2");
+  QTest::mouseClick(with, Qt::LeftButton, {}, with->rect().center());
+  QTest::keyClick(with, Qt::Key_V, Qt::ControlModifier);
+  ASSERT_TRUE(with->text().contains('\n')) << with->text().toStdString();
+  TypeAndClick(search, "Berg", "PushButton4");
+  EXPECT_EQ(Line(3), "1 NAME Anna /Ber g/");
+  EXPECT_EQ(Line(6), "1 NAME Carl /Ber g/");
+  EXPECT_EQ(CurrentDocument().lines().size(), lines);
+  EXPECT_TRUE(CurrentDocument().changed());
+}
+
 // While a load holds the table (here: its question about the unsaved changes), replace-all is
 // refused before it reads or writes anything.
 TEST_F(SearchWindowsTest, ReplaceAllIsRefusedWhileALoadIsBusy) {

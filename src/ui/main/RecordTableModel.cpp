@@ -288,12 +288,8 @@ bool RecordTableModel::setCell(const QModelIndex& index, const QVariant& value, 
   const LineIndex line = lineOf(index);
   if (line < 0 || line >= static_cast<LineIndex>(lines_->size())) return false;
   if (mayEdit_ && !mayEdit_()) return false;
-  // A line never holds a line break: it would become two lines when the document is written.
-  QString text = value.toString();
-  text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-  text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-  text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-  std::string utf8 = text.toStdString();
+  // As the table will hold it (a line break becomes a blank), so an edit that changes nothing is none.
+  std::string utf8 = LineEndsAsBlanks(value.toString().toStdString());
   if (utf8 == lineText(line)) return true;
   lines_->set(static_cast<std::size_t>(line), std::move(utf8));
   emit dataChanged(index, index);

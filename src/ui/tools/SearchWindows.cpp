@@ -400,7 +400,8 @@ void SearchWindow::replaceAll() {
   if (!main || refusedDuringJob(*main)) return;
   if (!field->text().isEmpty()) rememberTerm();
   const tools::SearchOptions search = options();
-  const std::string with = replacement->text().toStdString();
+  // A pasted line break stays in the field; it is replaced by a blank, as in the cell editor.
+  const std::string with = LineEndsAsBlanks(replacement->text().toStdString());
   main->controller().startSearch(
       this, kReplaceLocation,
       [this, search, with](const LineTable& lines, std::stop_token stop) -> DocumentController::SearchOutcome {
