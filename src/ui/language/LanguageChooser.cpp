@@ -7,7 +7,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
-#include "ui/main/NamedPictures.h"
+#include "ui/platform/NamedPictures.h"
 #include "core/LanguageFile.h"
 #include "core/Notices.h"
 #include "core/TextTable.h"

@@ -30,7 +30,7 @@
 #include "tools/SearchReplace.h"
 #include "ui/main/DocumentController.h"
 #include "ui/jobs/DocumentJob.h"
-#include "ui/main/LineSearch.h"
+#include "ui/tools/LineSearch.h"
 #include "ui/main/MainWindow.h"
 #include "ui/persons/PersonListWindow.h"
 #include "ui/platform/Guard.h"
