@@ -1,4 +1,4 @@
-#include "ui/language/LanguageLoad.h"
+#include "ui/main/LanguageLoad.h"
 
 #include <QTimer>
 
