@@ -115,7 +115,7 @@ bool App::chooseLanguage() {
     beep();
     return true;
   }
-  ui::showLanguageChooser();
+  ui::showLanguageChooser(ui::openMainWindow());
   return true;
 }
 
