@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QImage>
 
+#include <functional>
 #include <string>
 
 #include "language/EditorTexts.h"
@@ -102,6 +103,10 @@ class LanguageEditor : public ToolWindow {
   int von_ = 0;           // row where the next search starts
   bool changed_ = false;  // changes not yet applied (LChanged)
 };
+
+// How the menus show the current language's flag once the editor has applied a translation. The
+// menu bar names it when it is built; the editor sits below the menus and cannot reach them.
+void setShowFlagInMenu(std::function<void()> show);
 
 
 }  // namespace vnt::ui
