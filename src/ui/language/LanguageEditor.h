@@ -104,8 +104,8 @@ class LanguageEditor : public ToolWindow {
   bool changed_ = false;  // changes not yet applied (LChanged)
 };
 
-// How the menus show the current language's flag once the editor has applied a translation. The
-// menu bar names it when it is built; the editor sits below the menus and cannot reach them.
+// How the menus show the current language's flag after the editor applied a translation: the menu
+// bar sets it when it is built, since the editor lies in a layer below the menus.
 void setShowFlagInMenu(std::function<void()> show);
 
 
