@@ -17,7 +17,7 @@
 #include "ui/language/AboutWindow.h"
 #include "ui/language/LanguageChooser.h"
 #include "ui/language/LanguageEditor.h"
-#include "ui/language/LanguageLoad.h"
+#include "ui/main/LanguageLoad.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MenuBar.h"
 #include "ui/persons/PersonListWindow.h"
@@ -116,7 +116,7 @@ bool App::chooseLanguage() {
     beep();
     return true;
   }
-  ui::showLanguageChooser();
+  ui::showLanguageChooser(ui::openMainWindow());
   return true;
 }
 

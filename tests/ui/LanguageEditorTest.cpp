@@ -26,7 +26,7 @@
 #include "core/LanguageTestSupport.h"
 #include "core/TextTable.h"
 #include "ui/language/LanguageEditor.h"
-#include "ui/language/LanguageLoad.h"
+#include "ui/main/LanguageLoad.h"
 #include "core/WindowFlags.h"
 #include "document/Document.h"
 #include "ui/main/MainWindow.h"

@@ -121,7 +121,7 @@ TEST(FirstStartChooser, PreselectsTheLanguageInForceAndEscapeKeepsIt) {
     QTest::keyClick(chooser, Qt::Key_Escape);
   });
   poll.start(20);
-  showLanguageChooser();
+  showLanguageChooser(nullptr);
   EXPECT_EQ(caption, "Deutsch");
   EXPECT_EQ(selected, 0);
   EXPECT_EQ(AktuelleSprache(), "Deutsch");

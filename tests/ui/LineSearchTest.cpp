@@ -4,7 +4,7 @@
 
 #include "core/TextOps.h"
 #include "TestLines.h"
-#include "ui/main/LineSearch.h"
+#include "ui/tools/LineSearch.h"
 #include "ui/main/LineText.h"
 
 using namespace vnt;

@@ -4,7 +4,7 @@
 #include "TestApplication.h"
 
 #include "ui/main/MenuBar.h"
-#include "ui/main/NamedPictures.h"
+#include "ui/platform/NamedPictures.h"
 #include "core/FlagPicture.h"
 #include "core/LanguageFile.h"
 #include "core/TextTable.h"

@@ -7,7 +7,7 @@
 #include "TestApplication.h"
 #include "core/LanguageFile.h"
 #include "core/TextTable.h"
-#include "ui/language/LanguageLoad.h"
+#include "ui/main/LanguageLoad.h"
 #include "ui/platform/UiPlatform.h"
 
 using namespace vnt;

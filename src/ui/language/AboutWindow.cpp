@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "core/BuildDate.h"
-#include "ui/main/NamedPictures.h"
+#include "ui/platform/NamedPictures.h"
 #include "core/Settings.h"
 #include "core/TextTable.h"
 #include "language/AboutText.h"

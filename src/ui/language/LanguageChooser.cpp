@@ -7,7 +7,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
-#include "ui/main/NamedPictures.h"
+#include "ui/platform/NamedPictures.h"
 #include "core/LanguageFile.h"
 #include "core/Notices.h"
 #include "core/TextTable.h"
@@ -15,7 +15,6 @@
 #include "platform/Platform.h"
 #include "ui/language/AboutWindow.h"
 #include "ui/language/GedcomLNoteWindow.h"
-#include "ui/main/MainWindow.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/UiPlatform.h"
 #include "ui/platform/UiText.h"
@@ -142,9 +141,9 @@ void LanguageChooser::pushButton1Action() {
   });
 }
 
-void showLanguageChooser() {
+void showLanguageChooser(QWidget* parent) {
   if (shown) return;
-  LanguageChooser chooser(platform::SettingsFolder(), openMainWindow());
+  LanguageChooser chooser(platform::SettingsFolder(), parent);
   shown = &chooser;
   // Modal before it first shows: exec() on a window already visible would not make it so.
   chooser.setWindowModality(Qt::ApplicationModal);

@@ -37,8 +37,8 @@ class LanguageChooser : public QDialog {
   QPushButton* cancel_;
 };
 
-// Shows a fresh chooser modally and returns when it has closed. A second call while one is
-// shown does nothing.
-void showLanguageChooser();
+// Shows a fresh chooser modally over `parent` (the main window when it is open) and returns when
+// it has closed. A second call while one is shown does nothing.
+void showLanguageChooser(QWidget* parent);
 
 }  // namespace vnt::ui

@@ -25,7 +25,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "ui/main/MenuBar.h"
 #include "core/FlagPicture.h"
 #include "core/LanguageFile.h"
 #include "core/NewPicture.h"
@@ -41,10 +40,14 @@ namespace vnt::ui {
 
 namespace {
 
+std::function<void()>& flagInMenu() {
+  static std::function<void()> show;
+  return show;
+}
+
 // The Language menu item shows the current language's flag.
 void showFlagInMenu() {
-  const QImage& flag = LanguageFlag();
-  languageItem()->setIcon(flag.isNull() ? QIcon() : QIcon(QPixmap::fromImage(flag)));
+  if (flagInMenu()) flagInMenu()();
 }
 
 // The picture file types the load-picture dialog offers: those of JPEG, PNG and TIFF that can
@@ -529,5 +532,7 @@ bool LanguageEditor::keyPressed(QKeyEvent* event) {
 bool LanguageEditor::mayClose(bool) { return mayDropChanges(); }
 
 void LanguageEditor::closing() { LanguageEditorFlagState() = LanguageEditorFlag{}; }
+
+void setShowFlagInMenu(std::function<void()> show) { flagInMenu() = std::move(show); }
 
 }  // namespace vnt::ui

@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QImage>
 
+#include <functional>
 #include <string>
 
 #include "language/EditorTexts.h"
@@ -102,6 +103,10 @@ class LanguageEditor : public ToolWindow {
   int von_ = 0;           // row where the next search starts
   bool changed_ = false;  // changes not yet applied (LChanged)
 };
+
+// How the menus show the current language's flag after the editor applied a translation: the menu
+// bar sets it when it is built, since the editor lies in a layer below the menus.
+void setShowFlagInMenu(std::function<void()> show);
 
 
 }  // namespace vnt::ui

@@ -121,7 +121,7 @@ class DocumentController : public QObject, public DocumentCommands {
   // True while a job (a DocumentJob) reads or changes the document off the GUI thread (a load, a
   // record table build, a bulk repair of the results window, a search): Open, Reload, a drop, Save,
   // Save as, Analyse, Replace, a repair and a language change are refused with the beep meanwhile.
-  bool jobRunning() const;
+  bool jobRunning() const override;
   // Before a change made at once on the GUI thread that keeps every line in its place (a repair,
   // the anonymiser): false with the beep while a job runs; otherwise the person index build stops
   // and the change may go ahead. A running analysis goes on over the lines it started with.
@@ -148,39 +148,37 @@ class DocumentController : public QObject, public DocumentCommands {
   // The next hit of the search term from the find position, plain or as the search window says.
   // Refused with the beep while a job runs. The search window passes itself as `owner`: its close
   // stops the search.
-  void findNext(QObject* owner = nullptr);
+  void findNext(QObject* owner = nullptr) override;
   // Find next from the keys: a term changed in the search window starts again from the top.
   // False after a failure it reported.
   bool findNextFromKeys();
-  const std::string& searchTerm() const { return searchTerm_; }
-  void setSearchTerm(std::string term) { searchTerm_ = std::move(term); }
+  const std::string& searchTerm() const override { return searchTerm_; }
+  void setSearchTerm(std::string term) override { searchTerm_ = std::move(term); }
   // The line where the next search starts; 0 starts from the top.
   std::int64_t findPosition() const { return findPosition_; }
-  void setFindPosition(std::int64_t line) { findPosition_ = line; }
+  void setFindPosition(std::int64_t line) override { findPosition_ = line; }
   // Regular-expression mode, kept for the search window.
-  bool regexSearch() const { return regexSearch_; }
-  void setRegexSearch(bool on) { regexSearch_ = on; }
+  bool regexSearch() const override { return regexSearch_; }
+  void setRegexSearch(bool on) override { regexSearch_ = on; }
 
   // ---- search jobs (find next, the list of all hits, replace-all) ----
-  // What a search hands back from its worker: the step that shows its outcome on the GUI thread
-  // (empty: nothing to show).
-  using SearchOutcome = std::function<void()>;
-  using SearchWork = std::function<SearchOutcome(const LineTable& lines, std::stop_token stop)>;
   // Runs `work` as a document job on a worker over a snapshot of the document's lines; Escape in
   // the main window, in `owner` or in `shownIn` (the window that shows its outcome) stops it. Its
   // outcome is shown in one step when it ends, before the document is free again, and only when
   // it was not stopped, `owner` still lives and the document's lines are still those of the
   // snapshot (else a beep). Refused with the beep (false) while a load, a build or another search
   // runs. A failure inside `work` goes to the error handler with `location`.
-  bool startSearch(QObject* owner, const char* location, SearchWork work, QObject* shownIn = nullptr);
+  bool startSearch(QObject* owner, const char* location, SearchWork work, QObject* shownIn = nullptr) override;
   bool searchRunning() const { return search_ != nullptr; }
   // Requests the stop of the running search when `window` started it or shows its outcome.
-  void stopSearch(const QObject* window);
+  void stopSearch(const QObject* window) override;
 
   // ---- analysis ----
   // Opens the results window afresh with the options read from the header, which starts the
   // run; a run going on is only brought to the front.
   void startAnalysis();
+  // The record table paints again: it reads the lines and their colours when it paints.
+  void repaintTable() override { view_.showLinesRewritten(); }
   // Shows line `line` of the document in the window (a finding's line, for the results window).
   void showLine(std::int64_t line, bool inFront) override { view_.showLine(line, inFront); }
 

@@ -24,7 +24,7 @@
 #include <optional>
 
 #include "ui/main/MenuBar.h"
-#include "ui/main/NamedPictures.h"
+#include "ui/platform/NamedPictures.h"
 #include "core/Codepages.h"
 #include "core/Notices.h"
 #include "core/Preferences.h"
@@ -36,7 +36,7 @@
 #include "document/FileTypes.h"
 #include "platform/Platform.h"
 #include "ui/main/EncodingQuestionWindow.h"
-#include "ui/main/LineSearch.h"
+#include "ui/tools/LineSearch.h"
 #include "ui/main/LineText.h"
 #include "ui/main/RowShade.h"
 #include "ui/analysis/ResultsWindow.h"

@@ -11,10 +11,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "ui/main/NamedPictures.h"
+#include "ui/platform/NamedPictures.h"
 #include "core/FlagPicture.h"
 #include "core/LanguageFile.h"
 #include "core/TextTable.h"
+#include "ui/language/LanguageEditor.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/Quit.h"
 #include "ui/platform/Guard.h"
@@ -164,6 +165,7 @@ QMenuBar* programMenuBar() {
     bar() = new QMenuBar();
     bar()->setObjectName("MenuBar1");
     build(bar());
+    setShowFlagInMenu([] { showLanguageFlag(); });
   }
   return bar();
 }
@@ -187,7 +189,11 @@ void recaptionMenus() {
     if (caption.helpTag) item->setToolTip(uiText(caption.textNumber));
     else item->setText(uiText(caption.textNumber));
   }
-  // The new language's flag, or no icon when it has none.
+  showLanguageFlag();
+}
+
+void showLanguageFlag() {
+  // The current language's flag, or no icon when it has none.
   const QImage& flag = LanguageFlag();
   menuItem("Language")->setIcon(flag.isNull() ? QIcon() : QIcon(QPixmap::fromImage(flag)));
 }

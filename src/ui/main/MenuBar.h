@@ -22,6 +22,9 @@ void addMenuHandler(std::string_view itemName, std::function<bool()> handler);
 // Sets the captions of every item but the separators and AblageAnonymisieren from the text
 // table, and the Language item's icon to the current language's flag (after a language load).
 void recaptionMenus();
+// Sets the Language item's icon to the current language's flag (also after the language editor
+// applied a translation).
+void showLanguageFlag();
 // The menu update: the anonymise item takes text 597 of the current language.
 void enableMenuItems();
 

@@ -32,7 +32,7 @@ inline constexpr Qt::WindowFlags kWindowWithoutMaximise = Qt::Window | Qt::Custo
 // Makes Qt's own texts (standard buttons, file dialogs) follow the built-in language of that name
 // (letter case ignored) through Qt's translation of it, replacing the one loaded before. False,
 // and Qt's own English, for any other language or where Qt's translation is not installed.
-// Every language load calls it (ui/language/LanguageLoad.h).
+// Every language load calls it (ui/main/LanguageLoad.h).
 bool applyToolkitLanguage(std::string_view languageName);
 
 // Shows `text` as plain text in a modal caution box with the single button `button`, after

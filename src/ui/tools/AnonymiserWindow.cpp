@@ -18,7 +18,7 @@
 #include "core/TextOps.h"
 #include "core/TextTable.h"
 #include "document/Document.h"
-#include "ui/main/MainWindow.h"
+#include "ui/jobs/DocumentCommands.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/UiText.h"
 
@@ -114,17 +114,17 @@ tools::AnonymiseOptions AnonymiserWindow::options() const {
 }
 
 void AnonymiserWindow::start() {
-  MainWindow* main = mainWindow();
+  DocumentCommands* commands = openDocumentCommands();
   Document& document = CurrentDocument();
   // A job holds the document (refused with the beep); otherwise the runs on it are told to stop.
-  if (!main->controller().mayChangeDocument()) return;
+  if (!commands || !commands->mayChangeDocument()) return;
   // A failure leaves the window as it stands: wheel showing, Start hidden, the table not rebuilt.
   guarded(kStartLocation, [&] {
     start_->hide();
     wheel_->show();
     wheel_->repaint();
     tools::AnonymiseDocument(document, options());
-    main->controller().rebuildTable();
+    commands->rebuildTable();
     close();
   });
 }

@@ -12,7 +12,7 @@
 
 #include "core/Settings.h"
 #include "core/TextTable.h"
-#include "ui/main/MainWindow.h"
+#include "ui/jobs/DocumentCommands.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/UiPlatform.h"
 #include "ui/platform/UiText.h"
@@ -152,7 +152,7 @@ void PreferencesWindow::editRow(int row) {
 
 void PreferencesWindow::repaintColours() {
   list_->viewport()->update();
-  if (MainWindow* main = openMainWindow()) main->recordTable()->viewport()->update();
+  if (DocumentCommands* document = openDocumentCommands()) document->repaintTable();
 }
 
 }  // namespace vnt::ui

@@ -11,7 +11,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
-#include "ui/main/NamedPictures.h"
+#include "ui/platform/NamedPictures.h"
 #include "core/Settings.h"
 #include "core/TextTable.h"
 #include "ui/platform/Guard.h"

@@ -28,10 +28,9 @@
 #include "platform/Platform.h"
 #include "tools/PatternColours.h"
 #include "tools/SearchReplace.h"
-#include "ui/main/DocumentController.h"
+#include "ui/jobs/DocumentCommands.h"
 #include "ui/jobs/DocumentJob.h"
-#include "ui/main/LineSearch.h"
-#include "ui/main/MainWindow.h"
+#include "ui/tools/LineSearch.h"
 #include "ui/persons/PersonListWindow.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/UiPlatform.h"
@@ -198,7 +197,7 @@ void HitListWindow::fill(const LineTable& lines, std::vector<LineIndex> hits) {
 }
 void HitListWindow::closing() {
   // A listing that would fill this window ends with it, however it is closed.
-  if (MainWindow* main = openMainWindow()) main->controller().stopSearch(this);
+  if (DocumentCommands* document = openDocumentCommands()) document->stopSearch(this);
 }
 
 void HitListWindow::clearHits() {
@@ -292,9 +291,9 @@ SearchWindow::SearchWindow()
   connectGuarded(help, &QPushButton::clicked, this, "Suchfenster/Hilfe/Action",
                  [] { SingleWindow<RegexHelpWindow>::show(); });
 
-  if (MainWindow* main = openMainWindow()) {
-    regex->setChecked(main->controller().regexSearch());
-    field->setText(QString::fromStdString(main->controller().searchTerm()));
+  if (DocumentCommands* document = openDocumentCommands()) {
+    regex->setChecked(document->regexSearch());
+    field->setText(QString::fromStdString(document->searchTerm()));
   }
   textChanged();
   field->selectAll();
@@ -312,10 +311,10 @@ bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void SearchWindow::closing() {
-  if (MainWindow* main = openMainWindow()) {
-    main->controller().setRegexSearch(regex->isChecked());
+  if (DocumentCommands* document = openDocumentCommands()) {
+    document->setRegexSearch(regex->isChecked());
     // A listing or replacement started here ends with its window, unshown.
-    main->controller().stopSearch(this);
+    document->stopSearch(this);
   }
 }
 
@@ -324,11 +323,11 @@ tools::SearchOptions SearchWindow::options() const {
 }
 
 void SearchWindow::rememberTerm() {
-  if (MainWindow* main = openMainWindow()) main->controller().setSearchTerm(field->text().toStdString());
+  if (DocumentCommands* document = openDocumentCommands()) document->setSearchTerm(field->text().toStdString());
 }
 
 void SearchWindow::textChanged() {
-  if (MainWindow* main = openMainWindow()) main->controller().setFindPosition(0);
+  if (DocumentCommands* document = openDocumentCommands()) document->setFindPosition(0);
   button->setText(uiText(19));
   if (!regex->isChecked()) return;
   const std::u16string text = field->text().toStdU16String();
@@ -342,24 +341,24 @@ void SearchWindow::searchStep() {
     hinweis(Text(55));
     return;
   }
-  MainWindow* main = openMainWindow();
-  if (!main) return;
-  if (refusedDuringJob(*main)) return;
+  DocumentCommands* document = openDocumentCommands();
+  if (!document) return;
+  if (refusedDuringJob(*document)) return;
   rememberTerm();
   button->setText(uiText(20));
-  main->controller().findNext(this);
+  document->findNext(this);
 }
 
-bool SearchWindow::refusedDuringJob(MainWindow& main) {
+bool SearchWindow::refusedDuringJob(DocumentCommands& document) {
   // A load, a table build or another search owns the line table until it ends: refused before
   // anything changes.
-  if (!main.controller().jobRunning()) return false;
+  if (!document.jobRunning()) return false;
   soundBeep();
   return true;
 }
 
 void SearchWindow::showAllHits() {
-  if (MainWindow* main = openMainWindow(); main && refusedDuringJob(*main)) return;
+  if (DocumentCommands* document = openDocumentCommands(); document && refusedDuringJob(*document)) return;
   HitListWindow* list = SingleWindow<HitListWindow>::get();
   list->show();
   list->raise();
@@ -368,13 +367,13 @@ void SearchWindow::showAllHits() {
     hinweis(Text(55));
     return;
   }
-  MainWindow* main = openMainWindow();
-  if (!main) return;
+  DocumentCommands* document = openDocumentCommands();
+  if (!document) return;
   rememberTerm();
   // The listing reads a snapshot of the lines: later edits leave the list alone.
-  const bool started = main->controller().startSearch(
+  const bool started = document->startSearch(
       this, kShowAllLocation,
-      [this, search](const LineTable& lines, std::stop_token stop) -> DocumentController::SearchOutcome {
+      [this, search](const LineTable& lines, std::stop_token stop) -> DocumentCommands::SearchOutcome {
         auto hits = std::make_shared<tools::HitList>(tools::ListHits(lines, search, tools::kSearchWorkLimit, stop));
         if (hits->status == tools::HitList::Status::Stopped) return {};
         return [this, lines, hits] { guarded(kShowAllLocation, [&] { showListing(lines, std::move(*hits)); }); };
@@ -396,15 +395,15 @@ void SearchWindow::showListing(const LineTable& lines, tools::HitList hits) {
 }
 
 void SearchWindow::replaceAll() {
-  MainWindow* main = openMainWindow();
-  if (!main || refusedDuringJob(*main)) return;
+  DocumentCommands* document = openDocumentCommands();
+  if (!document || refusedDuringJob(*document)) return;
   if (!field->text().isEmpty()) rememberTerm();
   const tools::SearchOptions search = options();
   // A pasted line break stays in the field; it is replaced by a blank, as in the cell editor.
   const std::string with = LineEndsAsBlanks(replacement->text().toStdString());
-  main->controller().startSearch(
+  document->startSearch(
       this, kReplaceLocation,
-      [this, search, with](const LineTable& lines, std::stop_token stop) -> DocumentController::SearchOutcome {
+      [this, search, with](const LineTable& lines, std::stop_token stop) -> DocumentCommands::SearchOutcome {
         auto plan = std::make_shared<tools::ReplaceResult>(
             tools::PlanReplaceAll(lines, search, with, tools::kSearchWorkLimit, stop));
         if (plan->stopped) return {};  // Escape: nothing is replaced, nothing said
@@ -427,7 +426,7 @@ void SearchWindow::writeReplacements(tools::ReplaceResult& plan) {
   // The replacement is written while its job still holds the document; the table is built after.
   if (changed > 0)
     DocumentJob::whenFree(qApp, [] {
-      if (MainWindow* main = openMainWindow()) main->controller().rebuildTable();
+      if (DocumentCommands* commands = openDocumentCommands()) commands->rebuildTable();
     });
 }
 

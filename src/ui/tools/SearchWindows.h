@@ -17,7 +17,7 @@ class QPushButton;
 
 namespace vnt::ui {
 
-class MainWindow;
+class DocumentCommands;
 class PatternField;
 class SearchLinesModel;
 class SearchBadge;
@@ -73,7 +73,7 @@ class SearchWindow : public ToolWindow {
   // Every change sends find-next back to the first line; with the RegEx box on the term is coloured.
   void textChanged();
   // While a job holds the document: the beep, and true (the command does nothing more).
-  static bool refusedDuringJob(MainWindow& main);
+  static bool refusedDuringJob(DocumentCommands& document);
   void searchStep();
   // The list of all hits: the search runs as a search job of the document, and its end fills the
   // hit-list window and closes this one.

@@ -1,4 +1,4 @@
-#include "ui/language/LanguageLoad.h"
+#include "ui/main/LanguageLoad.h"
 
 #include <QTimer>
 
@@ -36,7 +36,7 @@ void closeLanguageWindows() {
 
 LanguageHooks languageLoadHooks() {
   LanguageHooks hooks;
-  hooks.showLanguageChooser = [] { showLanguageChooser(); };
+  hooks.showLanguageChooser = [] { showLanguageChooser(openMainWindow()); };
   hooks.askUpdateLanguageFile = [] {
     return askCaution(openMainWindow(), uiText(564), uiText(565), uiText(563), uiText(24));
   };

@@ -1,4 +1,4 @@
-#include "ui/main/NamedPictures.h"
+#include "ui/platform/NamedPictures.h"
 
 #include <map>
 #include <string>

@@ -1,4 +1,4 @@
-#include "ui/main/LineSearch.h"
+#include "ui/tools/LineSearch.h"
 
 #include <QMessageBox>
 
