@@ -85,13 +85,14 @@ LineTable::Entry LineTable::wideEntry(std::uint64_t wide) {
 LineTable::Entry LineTable::spanEntry(std::size_t offset, std::size_t length) {
   if (fitsInline(offset, length)) return makeEntry(static_cast<std::uint32_t>(offset), static_cast<unsigned char>(length));
   if (spanFits(offset, length)) return wideEntry(wideSpan(offset, length));
-  return wideEntry(overlayEntry(d_->buffer->substr(offset, length)));
+  d_->longSpans.push_back({offset, length});
+  return wideEntry(kLongSpanBits | static_cast<std::uint64_t>(d_->longSpans.size() - 1));
 }
 
 void LineTable::dropOverlayOf(Entry entry) {
   if (!isWide(entry)) return;
   const std::uint64_t wide = d_->wide[word(entry)];
-  if (wide & kOverlayBit) d_->overlay[static_cast<std::size_t>(wide & ~kOverlayBit)] = std::string();
+  if (isOverlay(wide)) d_->overlay[static_cast<std::size_t>(wide & ~kOverlayBit)] = std::string();
 }
 
 void LineTable::set(std::size_t index, std::string text) {
@@ -104,7 +105,7 @@ void LineTable::set(std::size_t index, std::string text) {
     return;
   }
   std::uint64_t& wide = d_->wide[word(entry)];
-  if (wide & kOverlayBit) {
+  if (isOverlay(wide)) {
     d_->overlay[static_cast<std::size_t>(wide & ~kOverlayBit)] = std::move(text);
   } else {
     wide = overlayEntry(std::move(text));
@@ -149,6 +150,8 @@ void LineTable::clear() {
     d_->wide.shrink_to_fit();
     d_->overlay.clear();
     d_->overlay.shrink_to_fit();
+    d_->longSpans.clear();
+    d_->longSpans.shrink_to_fit();
   }
   d_->buffer = emptyBuffer();
 }
@@ -327,6 +330,7 @@ std::size_t LineTable::lineOffset(std::size_t index) const {
   const Entry entry = d_->entries.at(index);
   if (!isWide(entry)) return word(entry);
   const std::uint64_t wide = d_->wide[word(entry)];
+  if (isLongSpan(wide)) return d_->longSpans[static_cast<std::size_t>(wide & ~kLongSpanBits)].offset;
   if (wide & kOverlayBit) return std::string::npos;
   return static_cast<std::size_t>(wide >> kLengthBits);
 }
@@ -361,7 +365,11 @@ std::size_t LineTable::trimLeftAndDropBlankLines() {
     if (skip > 0) {
       if (!isWide(entry)) {
         entry = makeEntry(word(entry) + static_cast<std::uint32_t>(skip), static_cast<unsigned char>(entry.bytes[4] - skip));
-      } else if (std::uint64_t& wide = d_->wide[word(entry)]; wide & kOverlayBit) {
+      } else if (std::uint64_t& wide = d_->wide[word(entry)]; isLongSpan(wide)) {
+        Span& span = d_->longSpans[static_cast<std::size_t>(wide & ~kLongSpanBits)];
+        span.offset += skip;
+        span.length -= skip;
+      } else if (wide & kOverlayBit) {
         d_->overlay[static_cast<std::size_t>(wide & ~kOverlayBit)].erase(0, skip);
       } else {
         wide += static_cast<std::uint64_t>(skip) << kLengthBits;  // offset forward
@@ -404,7 +412,7 @@ std::string LineTable::joined(std::string_view lineEnd) const {
 std::size_t LineTable::memoryBytes() const {
   std::size_t bytes = d_->buffer ? d_->buffer->capacity() : 0;
   bytes += d_->entries.size() * sizeof(Entry) + d_->wide.capacity() * sizeof(std::uint64_t);
-  bytes += d_->overlay.capacity() * sizeof(std::string);
+  bytes += d_->overlay.capacity() * sizeof(std::string) + d_->longSpans.capacity() * sizeof(Span);
   for (const std::string& s : d_->overlay) bytes += s.capacity() > 15 ? s.capacity() : 0;
   return bytes;
 }

@@ -3,7 +3,8 @@
 // Index 0 is the first line; the number shown to the user is index + 1.
 //
 // Shape: one shared buffer of decoded text plus one 5-byte span per line; longer lines and lines
-// that were set or inserted go through a side table. Copying a table is O(1): copies share
+// that were set or inserted go through a side table. Every line that was not set or inserted,
+// however long, is a view of the buffer at its place there. Copying a table is O(1): copies share
 // their data and the first write to a shared copy detaches it (copy-on-write), so a copy is a
 // cheap immutable snapshot for an analysis run. One table object must not be written by two threads; distinct copies may
 // be read and written on different threads.
@@ -94,8 +95,9 @@ class LineTable {
  private:
   // An entry is a line of up to kMaxInline bytes at a 32-bit offset of the buffer (offset in
   // the first four bytes, length in the fifth), or, with the length byte kWideMark, the index
-  // of a wide entry. A wide entry is a span (offset << 24 | length, top bit clear) or an
-  // overlay index with the top bit set; spans longer than kMaxSpan go to the overlay.
+  // of a wide entry. A wide entry is a span (offset << 24 | length, top bit clear), an overlay
+  // index with the top bit set, or, with the next bit set too, an index into `longSpans` for a
+  // span longer than kMaxSpan (kept in the buffer, so its offset stays known).
   struct Entry {
     unsigned char bytes[5];
   };
@@ -103,6 +105,7 @@ class LineTable {
   static constexpr unsigned char kWideMark = 0xFF;
   static constexpr std::size_t kMaxInline = kWideMark - 1;
   static constexpr std::uint64_t kOverlayBit = 1ULL << 63;
+  static constexpr std::uint64_t kLongSpanBits = kOverlayBit | (1ULL << 62);
   static constexpr std::uint64_t kLengthBits = 24;
   static constexpr std::uint64_t kMaxSpan = (1ULL << kLengthBits) - 1;
   static constexpr std::uint64_t kMaxOffset = (1ULL << (63 - kLengthBits)) - 1;
@@ -112,6 +115,7 @@ class LineTable {
     std::vector<Entry> entries;
     std::vector<std::uint64_t> wide;
     std::vector<std::string> overlay;
+    std::vector<Span> longSpans;
   };
 
   static std::uint32_t word(Entry entry) {
@@ -132,7 +136,13 @@ class LineTable {
   static std::uint64_t wideSpan(std::size_t offset, std::size_t length) {
     return (static_cast<std::uint64_t>(offset) << kLengthBits) | length;
   }
+  static bool isLongSpan(std::uint64_t wide) { return (wide & kLongSpanBits) == kLongSpanBits; }
+  static bool isOverlay(std::uint64_t wide) { return (wide & kLongSpanBits) == kOverlayBit; }
   std::string_view viewWide(std::uint64_t wide) const {
+    if (isLongSpan(wide)) {
+      const Span& span = d_->longSpans[static_cast<std::size_t>(wide & ~kLongSpanBits)];
+      return std::string_view(d_->buffer->data() + span.offset, span.length);
+    }
     if (wide & kOverlayBit) return d_->overlay[static_cast<std::size_t>(wide & ~kOverlayBit)];
     return std::string_view(d_->buffer->data() + (wide >> kLengthBits), static_cast<std::size_t>(wide & kMaxSpan));
   }
@@ -140,7 +150,7 @@ class LineTable {
     if (isWide(entry)) return viewWide(d_->wide[word(entry)]);
     return std::string_view(d_->buffer->data() + word(entry), entry.bytes[4]);
   }
-  // The entry of a buffer span: inline, wide, or (too long for a span) a copy in the overlay.
+  // The entry of a buffer span: inline, wide, or (too long for a span) a long span.
   Entry spanEntry(std::size_t offset, std::size_t length);
   Entry wideEntry(std::uint64_t wide);
   std::uint64_t overlayEntry(std::string text);

@@ -58,22 +58,6 @@ std::size_t firstInvalidLine(const std::shared_ptr<const std::string>& text, con
   return first + 1;
 }
 
-// Where line `index` of `lines`, the load's lines of `text`, starts in `text`. A line too long for
-// a span of the table is held apart from the text: it starts at the first byte after the line
-// before it that is no white space, as only line ends and blank lines lie between.
-std::size_t lineStart(const LineTable& lines, std::string_view text, std::size_t index) {
-  const auto skipWhite = [&text](std::size_t at) {
-    while (at < text.size() && IsWhite(text[at])) ++at;
-    return at;
-  };
-  std::size_t i = index;
-  while (i > 0 && lines.lineOffset(i) == std::string::npos) --i;
-  std::size_t at = lines.lineOffset(i);
-  if (at == std::string::npos) at = skipWhite(0);  // the first line
-  for (; i < index; ++i) at = skipWhite(at + lines[i].size());
-  return at;
-}
-
 // Where the line of `text` that holds `at` starts, with the white space in front of it.
 std::size_t rawLineStart(std::string_view text, std::size_t at) {
   const std::size_t end = at == 0 ? std::string_view::npos : text.rfind('\r', at - 1);
@@ -383,16 +367,16 @@ void ConversionRun::writeCopy(const CollectedFile& file, const std::shared_ptr<c
     std::vector<Splice> splices;
     if (const HeaderFact* charLine = header.charLine()) {
       const auto index = static_cast<std::size_t>(charLine->line);
-      const std::size_t trimmed = lineStart(lines, *text, index);
+      const std::size_t trimmed = lines.lineOffset(index);
       const std::size_t start = rawLineStart(*text, trimmed);  // the whole line is replaced
       const std::size_t end = trimmed + lines[index].size();
       splices.push_back({start, end - start, std::string(kCharUtf8Line)});
     } else if (hasRecords) {
       // Directly after the header's line (the first line: it ends where the text's first line ends).
-      splices.push_back({lineStart(lines, *text, 0) + lines[0].size() + 1, 0, std::string(kCharUtf8Line) + '\r'});
+      splices.push_back({lines.lineOffset(0) + lines[0].size() + 1, 0, std::string(kCharUtf8Line) + '\r'});
     }
     if (options_.headerNote && !declaredUtf8 && hasRecords) {
-      const std::size_t endLine = lineStart(lines, *text, static_cast<std::size_t>(header.endLine));
+      const std::size_t endLine = lines.lineOffset(static_cast<std::size_t>(header.endLine));
       splices.push_back({rawLineStart(*text, endLine), 0, std::string(kNoteLine) + '\r'});
     }
 

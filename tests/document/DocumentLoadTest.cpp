@@ -284,6 +284,23 @@ TEST_F(DocumentLoad, UndecodableBytesAreNoticedOnceAndTheirMarksFollowEdits) {
   }
 }
 
+// A line longer than the line table's spans holds its undecodable bytes like any other line: the
+// load marks it, and the lines before and after it keep their own marks.
+TEST_F(DocumentLoad, UndecodableBytesAroundAndInsideAVeryLongLineAreMarkedOnTheirOwnLines) {
+  std::string huge(17u << 20, 'x');
+  huge[huge.size() / 2] = '\xE4';
+  const std::string text = "0 HEAD\n1 CHAR UTF-8\n1 NOTE \xF6\n1 NOTE " + huge + "\n1 NOTE ok\n1 NOTE \xFC\n0 TRLR\n";
+  Document doc;
+  ASSERT_EQ(doc.loadBytes(text, "long.ged").outcome, LoadOutcome::Loaded);
+  ASSERT_EQ(doc.lines().size(), 7u);
+  EXPECT_NE(doc.lines()[3].find("\xEF\xBF\xBD"), std::string_view::npos);
+  const std::vector<std::size_t> expected = {2, 3, 5};
+  EXPECT_EQ(doc.linesWithBadBytes(), expected);
+  const MarkedLines marked = FindMarkedLines(doc.lines(), doc.badByteMarks());
+  EXPECT_EQ(marked.count, 3u);
+  EXPECT_EQ(marked.first, expected);
+}
+
 TEST_F(DocumentLoad, TextCalledUtf16IsDecodedAsUtf16) {
   // 1 KB of 8-bit text, then UTF-16: the one UTF-16 test and the decoder agree, so either the
   // whole file is decoded or none of it is taken for UTF-16; no line is left full of zero bytes.

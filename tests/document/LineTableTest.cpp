@@ -130,18 +130,35 @@ TEST(LineTable, CopiesAreSnapshotsThatWritesNeverReach) {
   EXPECT_EQ(table.size(), 4u);
 }
 
+// A line longer than a span can say still points into the text, at its place, like any other
+// unedited line (the marks of undecodable bytes are found so), until it is edited.
 TEST(LineTable, LineLongerThanASpanIsKeptWhole) {
   std::string huge(17u << 20, 'x');  // longer than a span can say
-  LineTable table = LineTable::FromText("0 HEAD\n1 NOTE " + huge + "\n0 TRLR");
+  const auto text = std::make_shared<const std::string>("0 HEAD\n  1 NOTE " + huge + "\n0 TRLR");
+  const auto inText = [&text](std::string_view line) {
+    return line.data() >= text->data() && line.data() < text->data() + text->size();
+  };
+  LineTable table = LineTable::FromText(text);
+  EXPECT_EQ(table.trimLeftAndDropBlankLines(), 0u);
   ASSERT_EQ(table.size(), 3u);
   EXPECT_EQ(table[1].size(), huge.size() + 7);
   EXPECT_EQ(table[2], "0 TRLR");
+  EXPECT_EQ(table.lineOffset(1), 9u);
+  EXPECT_TRUE(inText(table[1]));
+  LineTable snapshot = table;
+  table.set(1, "1 NOTE short");
+  EXPECT_EQ(table[1], "1 NOTE short");
+  EXPECT_EQ(table.lineOffset(1), std::string::npos);
+  EXPECT_EQ(snapshot.lineOffset(1), 9u);
+  EXPECT_EQ(snapshot[1].size(), huge.size() + 7);
 
   std::size_t blank = 0;
   LineTable trimmed = LineTable::FromTextTrimmed(
       std::make_shared<const std::string>("0 HEAD\n\n  1 NOTE " + huge + "\n0 TRLR"), &blank);
   ASSERT_EQ(trimmed.size(), 3u);
   EXPECT_EQ(trimmed[1].size(), huge.size() + 7);
+  EXPECT_EQ(trimmed.lineOffset(1), 10u);
+  EXPECT_EQ(trimmed.lineOffset(2), 10u + huge.size() + 8);
   EXPECT_EQ(blank, 1u);
 }
 
