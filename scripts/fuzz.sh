@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets with clang and the address and undefined-behaviour sanitizers, cuts
 # seed corpora from the GEDCOM samples (tests/data/gedcom-samples, or VNT_SAMPLES_DIR) and the
 # built-in language files, and runs every target for a while.
-# Usage: scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET ...]     (default 60 s, every target)
+# Usage: [VNT_FUZZ_PARALLEL=1] scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET ...]   (default 60 s, every target)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_PER_TARGET=${1:-60}
@@ -59,11 +59,35 @@ seeds() {
   esac
 }
 
-for target in "${TARGETS[@]}"; do
+fuzz_target() {
+  local target=$1
   rm -rf "$BUILD_DIR/corpus/$target"
   seeds "$target"
   echo "== $target: ${SECONDS_PER_TARGET} s"
   # A fixed seed keeps a run repeatable; a crash prints its report and fails the script.
   "$BUILD_DIR/fuzz/$target" -seed=1 -max_total_time="$SECONDS_PER_TARGET" -max_len=65536 -timeout=20 \
     -rss_limit_mb=4096 -print_final_stats=1 "$BUILD_DIR/corpus/$target" 2>&1 | grep -v '# Uses:' | tail -n 80
-done
+}
+
+# VNT_FUZZ_PARALLEL=1 runs the targets at once, one processor each, and prints each one's output
+# when it ends: every target for 300 s then takes five minutes, not forty.
+if [ "${VNT_FUZZ_PARALLEL:-0}" = 1 ]; then
+  declare -A pids=()
+  for target in "${TARGETS[@]}"; do
+    fuzz_target "$target" >"$BUILD_DIR/$target.log" 2>&1 &
+    pids[$target]=$!
+  done
+  failed=()
+  for target in "${TARGETS[@]}"; do
+    wait "${pids[$target]}" || failed+=("$target")
+    cat "$BUILD_DIR/$target.log"
+  done
+  if [ ${#failed[@]} -gt 0 ]; then
+    echo "Failed: ${failed[*]}" >&2
+    exit 1
+  fi
+else
+  for target in "${TARGETS[@]}"; do
+    fuzz_target "$target"
+  done
+fi
