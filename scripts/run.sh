@@ -6,7 +6,7 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 # Only the program and what it links, in the build folder and configuration scripts/test.sh uses:
 # the tests build there later and compile none of it again. The build shows its progress on
 # standard error, so that what the program itself prints stays apart.
-[ -x "$here/build/varnolt" ] || echo "Building Varnolt in $here/build (the first build takes a few minutes) ..." >&2
+[ -x "$here/build/varnolt" ] || echo "Building Varnolt in $here/build (the first build takes several minutes) ..." >&2
 "$here/scripts/setup.sh" "$here/build" RelWithDebInfo varnolt >&2
 args=()
 [ $# -gt 0 ] && args+=("$(realpath "$1")")
