@@ -6,8 +6,8 @@
 # at once (default: one per processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# The build folder scripts/run.sh builds, configured the same way (scripts/setup.sh): what it
-# built is reused.
+# The build folder scripts/run.sh builds the program in, configured the same way (scripts/setup.sh):
+# what it built is reused, and the rest (the tests, the fuzz replays, the benchmark) builds here.
 scripts/setup.sh build
 cd build
 ctest --output-on-failure --timeout 600 -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <exception>
+#include <iostream>
 #include <string_view>
 
 #include "TestServices.h"
@@ -13,6 +14,25 @@ namespace {
 std::mutex watchMutex;
 FailureCollector* collector = nullptr;       // guarded by watchMutex
 std::vector<ReportedFailure> unexpected;     // guarded by watchMutex
+
+// What the stand-ins for the boxes and the clipboard were given during the running test.
+std::mutex keptMutex;
+std::vector<std::string> keptNotices;    // guarded by keptMutex
+std::vector<std::string> keptClipboard;  // guarded by keptMutex
+
+void forgetKept() {
+  std::lock_guard lock(keptMutex);
+  keptNotices.clear();
+  keptClipboard.clear();
+}
+
+// A failed test shows what it was told, as the program would have shown it.
+void printKept() {
+  std::lock_guard lock(keptMutex);
+  for (const std::string& notice : keptNotices) std::cout << "notice shown during the test: " << notice << '\n';
+  for (const std::string& text : keptClipboard) std::cout << "put on the clipboard during the test:\n" << text << '\n';
+  std::cout.flush();
+}
 
 std::vector<ReportedFailure> takeUnexpected() {
   std::lock_guard lock(watchMutex);
@@ -35,10 +55,11 @@ class FailureListener : public ::testing::EmptyTestEventListener {
     for (const ReportedFailure& failure : takeUnexpected())
       ADD_FAILURE() << "a failure was reported after the end of " << previous_ << ": " << failure;
     previous_ = fullName(test);
+    forgetKept();
   }
   // Runs after the test's TearDown and before the result is printed, so the failure counts. The
   // clean-up comes first: what the closing steps report belongs to this test.
-  void OnTestEnd(const ::testing::TestInfo&) override {
+  void OnTestEnd(const ::testing::TestInfo& test) override {
     if (const std::function<void()>& cleanUp = testCleanUp()) {
       try {
         cleanUp();
@@ -50,6 +71,7 @@ class FailureListener : public ::testing::EmptyTestEventListener {
     }
     for (const ReportedFailure& failure : takeUnexpected())
       ADD_FAILURE() << "a failure was reported to the error handler: " << failure;
+    if (test.result()->Failed()) printKept();
   }
   // After the last test: what came since its end fails the run.
   void OnTestIterationEnd(const ::testing::UnitTest&, int) override {
@@ -94,6 +116,26 @@ void RecordReportedFailure(std::string_view location, std::string_view message) 
   collector->locations_.emplace_back(location);
 }
 
+std::vector<std::string> StandInNotices() {
+  std::lock_guard lock(keptMutex);
+  return keptNotices;
+}
+
+std::vector<std::string> StandInClipboard() {
+  std::lock_guard lock(keptMutex);
+  return keptClipboard;
+}
+
+void KeepNotice(const std::string& text, const std::string&) {
+  std::lock_guard lock(keptMutex);
+  keptNotices.push_back(text);
+}
+
+void KeepClipboardText(const std::string& text) {
+  std::lock_guard lock(keptMutex);
+  keptClipboard.push_back(text);
+}
+
 void SetTestCleanUp(std::function<void()> cleanUp) { testCleanUp() = std::move(cleanUp); }
 
 void ExpectReportedLocations(const FailureCollector& collector, const std::vector<std::string>& expected) {
@@ -102,7 +144,11 @@ void ExpectReportedLocations(const FailureCollector& collector, const std::vecto
 }
 
 void WatchReportedFailures() {
-  ChangeServices([](Services& watched) { watched.failureReported = RecordReportedFailure; });
+  ChangeServices([](Services& watched) {
+    watched.failureReported = RecordReportedFailure;
+    watched.showNotice = KeepNotice;
+    watched.setClipboard = KeepClipboardText;
+  });
   ::testing::UnitTest::GetInstance()->listeners().Append(new FailureListener);
 }
 

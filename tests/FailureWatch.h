@@ -2,6 +2,9 @@
 // Every test program watches the error handler: a failure handed to it during a test fails that
 // test, whether or not the handler would have shown it. A test that provokes failures collects
 // them with a FailureCollector and judges them itself.
+// The boxes and the clipboard of a test program are stand-ins that keep what they are given
+// (the error handler's report, a notice) for the running test instead of printing it: what a test
+// provokes on purpose stays out of the output. A test that fails prints what they kept.
 #include <functional>
 #include <mutex>
 #include <string>
@@ -38,14 +41,23 @@ class FailureCollector {
 // The watch's member of the services (failureReported): records the failure for the current test.
 void RecordReportedFailure(std::string_view location, std::string_view message);
 
-// Installs the watch: the services' failureReported, and a listener that fails a test for every
-// failure reported during it that no collector took. Called once by the test programs' main.
+// Installs the watch: the services' failureReported and the stand-ins, and a listener that fails a
+// test for every failure reported during it that no collector took. Called once by the test
+// programs' main.
 // What comes between two tests (a late end of a run) fails the next test, naming the one before.
 void WatchReportedFailures();
 
 // The clean-up the watch runs at the end of every test, before it looks at what was reported, so
 // that failures of the closing steps count for the test that left them (the window tests' clean-up).
 void SetTestCleanUp(std::function<void()> cleanUp);
+
+// What the stand-ins were given since the running test began, oldest first: the notices shown,
+// the texts put on the clipboard. A test that looks at them reads them here.
+std::vector<std::string> StandInNotices();
+std::vector<std::string> StandInClipboard();
+// The stand-ins themselves, the services' showNotice and setClipboard of a test program.
+void KeepNotice(const std::string& text, const std::string& button);
+void KeepClipboardText(const std::string& text);
 
 // Fails the running test unless `collector` saw exactly the failure locations `expected`, in
 // this order; a collector's test says so with this instead of taking every failure blindly.

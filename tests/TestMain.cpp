@@ -11,11 +11,14 @@ namespace {
 QtMessageHandler previousHandler = nullptr;
 
 // The offscreen platform the window tests run on warns at every raise, size hint and keyboard grab
-// that it cannot do them. These say nothing about the program, and by the hundred they bury a
-// failure; every other message goes on to the handler that was there before.
+// that it cannot do them, and Qt warns when the machine's session gives no runtime folder. These
+// say nothing about the program, and by the hundred they bury a failure; every other message goes
+// on to the handler that was there before.
 void dropOffscreenPlatformNotes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support ")) &&
       QGuiApplication::platformName() == QLatin1String("offscreen"))
+    return;
+  if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
     return;
   previousHandler(type, context, message);
 }

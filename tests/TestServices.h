@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/Services.h"
+#include "FailureWatch.h"
 
 namespace vnt::test {
 
@@ -15,9 +16,12 @@ inline Services ChangeServices(const std::function<void(Services&)>& change) {
 }
 
 // Installs `set` in place of the set in force, keeping the test program's watch on reported
-// failures (FailureWatch.h); returns the set it replaced.
+// failures, and its stand-ins for the boxes and the clipboard where `set` has none
+// (FailureWatch.h); returns the set it replaced.
 inline Services InstallServices(Services set) {
   set.failureReported = services()->failureReported;
+  if (!set.showNotice) set.showNotice = KeepNotice;
+  if (!set.setClipboard) set.setClipboard = KeepClipboardText;
   return installServices(std::move(set));
 }
 

@@ -5,17 +5,13 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSysInfo>
-#include <QTimeZone>
 #include <stdexcept>
 
+#include "core/BuildDate.h"
 #include "core/ErrorHandler.h"
 #include "core/TextTable.h"
 #include "core/Services.h"
 #include "platform/Platform.h"
-
-#ifndef VNT_BUILD_DATE
-#define VNT_BUILD_DATE ""
-#endif
 
 namespace vnt {
 namespace {
@@ -40,10 +36,7 @@ std::string TextOrEmpty(int n) {
 }
 
 QString ShortBuildDateTime() {
-  QDateTime built = QDateTime::fromString(QStringLiteral(VNT_BUILD_DATE), QStringLiteral("yyyy-MM-dd HH:mm"));
-  if (!built.isValid()) return QStringLiteral(VNT_BUILD_DATE);
-  built.setTimeZone(QTimeZone::utc());
-  built = built.toLocalTime();
+  const QDateTime built = ProgramBuildDate();
   const QLocale locale = QLocale::system();
   return locale.toString(built.date(), QLocale::ShortFormat) + QStringLiteral("   ") +
          locale.toString(built.time(), QLocale::ShortFormat);

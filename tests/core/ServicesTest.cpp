@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <sstream>
 #include <string>
 
 #include "LanguageTestSupport.h"
@@ -30,10 +32,14 @@ TEST_F(ServicesTest, InstallingReturnsTheFormerSet) {
 // the rest is skipped, questions are answered no, and a language loads and applies.
 TEST_F(ServicesTest, EveryMemberLeftEmptyIsTheLeastStub) {
   installServices(Services{});  // the fixture puts its set back
+  std::ostringstream printed;
+  std::streambuf* const standardError = std::cerr.rdbuf(printed.rdbuf());
   PutOnClipboard("report");
   OpenUrl("https://a.example/");
   QuitApplication(3);
   hinweis("notice");
+  std::cerr.rdbuf(standardError);
+  EXPECT_EQ(printed.str(), "[clipboard]\nreport\n[notice] notice\n");
   EXPECT_TRUE(FehlerHinweis().empty());
   EXPECT_TRUE(clipboard.empty());
   EXPECT_TRUE(shown.empty());

@@ -5,9 +5,13 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <iostream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "app/App.h"
 #include "core/ErrorHandler.h"
 #include "core/Notices.h"
 #include "core/RunLog.h"
@@ -18,6 +22,7 @@
 #include "ui/platform/Guard.h"
 #include "FailureWatch.h"
 #include "TestApplication.h"
+#include "TestServices.h"
 
 namespace vnt::ui {
 namespace {
@@ -48,6 +53,26 @@ class Guard : public ::testing::Test {
   QTemporaryDir folder_;
   test::FailureCollector provoked_;
 };
+
+// A failure a test provokes reaches the test program's stand-ins for the clipboard and the notice
+// box, where the test reads it; none of it is printed among the tests' results.
+TEST_F(Guard, AProvokedFailureIsKeptByTheStandInsNotPrinted) {
+  expected = {"Window1/Sichern"};
+  const Services saved = test::InstallServices(app::windowServices());  // as every window test has them
+  std::ostringstream printed;
+  std::streambuf* const standardError = std::cerr.rdbuf(printed.rdbuf());
+  EXPECT_FALSE(guarded("Window1/Sichern", [] { throw 7; }));
+  DrainNoticeQueue();
+  std::cerr.rdbuf(standardError);
+  installServices(saved);
+
+  EXPECT_EQ(printed.str(), "");
+  const std::string message = ErrorMessage("Window1/Sichern", "unkown error");
+  const std::vector<std::string> clipboard = test::StandInClipboard();
+  ASSERT_EQ(clipboard.size(), 1u);
+  EXPECT_NE(clipboard[0].find(message), std::string::npos);
+  EXPECT_EQ(test::StandInNotices(), std::vector<std::string>{message});
+}
 
 TEST_F(Guard, ReportsEveryExceptionWithItsLocation) {
   struct Case {

@@ -18,8 +18,10 @@
 
 #include "TestApplication.h"
 #include "TestServices.h"
+#include "core/BuildDate.h"
 #include "core/LanguageTestSupport.h"
 #include "core/Settings.h"
+#include "language/AboutText.h"
 #include "language/WebAddresses.h"
 #include "platform/Platform.h"
 #include "ui/language/AboutWindow.h"
@@ -300,6 +302,24 @@ TEST_F(LanguageWindows, AboutWindowThanksTheTranslatorInTheSingular) {
     QTest::keyClick(window, Qt::Key_Escape);
     flushDeletes();
   }
+}
+
+// The run log and the about window name the program's one build date, the same in every build:
+// neither the clock's nor the last commit's.
+TEST_F(LanguageWindows, RunLogAndAboutWindowNameTheOneBuildDate) {
+  const QDate day(2023, 9, 25);
+  const QTime time(6, 51, 56);
+  EXPECT_EQ(ProgramBuildDate(), QDateTime(day, time));
+
+  const QLocale system = QLocale::system();
+  const QString shortForms = system.toString(day, QLocale::ShortFormat) + "   " + system.toString(time, QLocale::ShortFormat);
+  EXPECT_EQ(RunLogHeaderLines().at(4), Text(47) + " " + shortForms.toStdString());
+
+  AboutWindow* window = SingleWindow<AboutWindow>::show();
+  const std::string longDate = QLocale().toString(day, QLocale::LongFormat).toStdString();
+  EXPECT_EQ(window->staticText(7)->text().toStdString(), language::AuthorLine(longDate));
+  QTest::keyClick(window, Qt::Key_Escape);
+  flushDeletes();
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 #include "TestApplication.h"
 
@@ -25,21 +27,43 @@ class FailsWhenClosed : public QWidget {
   }
 };
 
-// The inner tests: disabled, so that only the test below runs them.
-TEST(InnerTests, DISABLED_LeavesAWindowWhoseClosingStepFails) {
+// The inner tests. They exist only in the process the test below starts (VNT_INNER_TESTS set), so
+// that a run of the window tests neither lists nor skips them.
+class InnerTest : public ::testing::Test {
+ public:
+  explicit InnerTest(void (*body)()) : body_(body) {}
+  void TestBody() override { body_(); }
+
+ private:
+  void (*body_)();
+};
+
+void LeavesAWindowWhoseClosingStepFails() {
   ResetProgramState();
   (new FailsWhenClosed)->show();
 }
 
-TEST(InnerTests, DISABLED_LeavesAQuestionNobodyAnswers) {
+void LeavesAQuestionNobodyAnswers() {
   ResetProgramState();
   QMessageBox::question(nullptr, "Inner test", "Nobody answers this");
 }
 
-TEST(InnerTests, DISABLED_LeavesTheDocumentsGateTaken) {
+void LeavesTheDocumentsGateTaken() {
   ResetProgramState();
   CurrentDocument().beginJob();
 }
+
+[[maybe_unused]] const bool innerTestsRegistered = [] {
+  if (!std::getenv("VNT_INNER_TESTS")) return false;
+  const std::pair<const char*, void (*)()> tests[] = {
+      {"LeavesAWindowWhoseClosingStepFails", LeavesAWindowWhoseClosingStepFails},
+      {"LeavesAQuestionNobodyAnswers", LeavesAQuestionNobodyAnswers},
+      {"LeavesTheDocumentsGateTaken", LeavesTheDocumentsGateTaken}};
+  for (const auto& [name, body] : tests)
+    ::testing::RegisterTest("InnerTests", name, nullptr, nullptr, __FILE__, __LINE__,
+                            [body]() -> InnerTest* { return new InnerTest(body); });
+  return true;
+}();
 
 struct InnerRun {
   int exitCode = -1;
@@ -50,10 +74,10 @@ InnerRun RunInner(const QString& test) {
   QProcess inner;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("VNT_TEST_MODAL_SECONDS", "3");  // the fail-safe's 30 s, shortened
+  environment.insert("VNT_INNER_TESTS", "1");
   inner.setProcessEnvironment(environment);
   inner.setProcessChannelMode(QProcess::MergedChannels);
-  inner.start(QCoreApplication::applicationFilePath(),
-              {"--gtest_also_run_disabled_tests", "--gtest_filter=InnerTests." + test});
+  inner.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=InnerTests." + test});
   if (!inner.waitForFinished(300000)) {
     inner.kill();
     inner.waitForFinished();
@@ -73,9 +97,9 @@ TEST(TestIsolation, WhatATestLeavesBehindFailsThatTest) {
   for (const Case& c : {Case{"LeavesAWindowWhoseClosingStepFails", "a failure was reported to the error handler: Test/ClosingStep"},
                         Case{"LeavesAQuestionNobodyAnswers", "a modal window was left open for 3 s and is closed: QMessageBox"},
                         Case{"LeavesTheDocumentsGateTaken", "the document's gate was left taken with no job to give it back"}}) {
-    const InnerRun run = RunInner(QStringLiteral("DISABLED_") + c.inner);
+    const InnerRun run = RunInner(c.inner);
     EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
-    EXPECT_TRUE(run.output.contains(QStringLiteral("[  FAILED  ] InnerTests.DISABLED_") + c.inner)) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("[  FAILED  ] InnerTests.") + c.inner)) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains(c.message)) << run.output.toStdString();
   }
 }
