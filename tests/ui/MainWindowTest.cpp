@@ -50,6 +50,7 @@
 #include "ui/analysis/ResultsWindow.h"
 #include "ui/language/AboutWindow.h"
 #include "ui/language/LanguageChooser.h"
+#include "ui/language/LanguageEditor.h"
 #include "ui/main/EncodingQuestionWindow.h"
 #include "ui/jobs/DocumentJob.h"
 #include "ui/main/MainWindow.h"
@@ -1242,6 +1243,120 @@ TEST_F(MainWindowTest, AQuitRefusedByAWindowBuildsTheStoppedTableAgain) {
       << window_->recordButton(1)->text().toStdString();
   EXPECT_TRUE(Window1Open.load());
   EXPECT_TRUE(keeping->isVisible());
+}
+
+namespace {
+// Answers every question box while it lives: "Nicht speichern" where the box has it (Open's
+// unsaved-changes question), else "Abbrechen"; counts the unsaved-changes questions and the
+// language editor's.
+class DroppingAnswers {
+ public:
+  DroppingAnswers() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return;
+      if (box->text() == QString::fromStdString(Text(28))) ++unsaved;
+      if (box->text() == QString::fromStdString(WithLineBreaks(Text(613)))) ++editor;
+      QAbstractButton* cancel = nullptr;
+      for (QAbstractButton* button : box->buttons()) {
+        if (button->text() == QString::fromStdString(Text(16))) {
+          button->click();
+          return;
+        }
+        if (button->text() == QString::fromStdString(Text(24))) cancel = button;
+      }
+      if (cancel) cancel->click();
+    });
+    timer_.start(20);
+  }
+  int unsaved = 0;
+  int editor = 0;
+
+ private:
+  QTimer timer_;
+};
+}  // namespace
+
+// Open over a changed document, "Nicht speichern", then Quit while the next file loads: the
+// dropped changes ask nothing more. The quit stops the load and ends the program; a language
+// editor with unapplied edits, which Open's closing of the windows kept, still asks and keeps it.
+class QuitDuringTheNextLoad : public MainWindowTest {
+ protected:
+  // Returns once the quit has run to its end (the program ended, or a window kept it).
+  void OpenOverAnEditThenQuit(bool editorKept) {
+    Load(kFixture);
+    const QString other = dir_->filePath("other.ged");
+    test::WriteTestFile(other, "0 HEAD\n1 CHAR UTF-8\n0 @F1@ FAM\n0 TRLR\n");
+    // The app's File → Open.
+    addMenuHandler("Ablageoeffnen", [this] {
+      window_->controller().open();
+      return true;
+    });
+    if (editorKept) {
+      LanguageEditor* editor = SingleWindow<LanguageEditor>::show();
+      editor->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+      QTest::keyClicks(editor->nameField(), "x");
+      ASSERT_TRUE(editor->changed());
+    }
+    window_->show();
+    window_->activateWindow();  // the shortcuts are the main window's
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+
+    // A cell edit changes the document.
+    RecordTableView* table = window_->recordTable();
+    table->selectRow(table->recordModel()->index(2, 0));  // 0 @F1@ FAM, line 10
+    QTest::keyClick(table, Qt::Key_F2);
+    QLineEdit* cell = table->lineEditor(table->selectedRow());
+    ASSERT_NE(cell, nullptr);
+    cell->selectAll();
+    QTest::keyClicks(cell, "0 @F7@ FAM");
+    QTest::keyClick(cell, Qt::Key_Return);
+    ASSERT_TRUE(CurrentDocument().changed());
+
+    DroppingAnswers answers;
+    DocumentJobTestSeam held(DocumentJobTestSeam::Mode::Hold);  // the load waits for the quit
+    WhenModalShows([other](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      ASSERT_NE(dialog, nullptr) << modal->metaObject()->className();
+      dialog->findChild<QLineEdit*>("fileNameEdit")->setText(other);
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    QTest::keyClick(window_, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(answers.unsaved, 1);
+    ASSERT_EQ(answers.editor, editorKept ? 1 : 0);
+    ASSERT_NE(DocumentJob::running(), nullptr);  // the load, held
+    EXPECT_EQ(SingleWindow<LanguageEditor>::isOpen(), editorKept);
+
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+    QTest::keyClick(window_, Qt::Key_Q, Qt::ControlModifier);
+    DocumentJobTestSeam::release();
+    // The end: the program ended, a window kept it, or the quit asked about the document.
+    const bool ended = WaitLong([&] {
+      return !CurrentDocument().jobRunning() && (!Window1Open.load() || answers.editor == 2 || answers.unsaved > 1);
+    });
+    for (int k = 0; k < 5; ++k) QCoreApplication::processEvents();  // a quit queued at a job's end
+    unsaved_ = answers.unsaved;
+    editorAsked_ = answers.editor;
+    ASSERT_TRUE(ended);
+  }
+  int unsaved_ = 0;
+  int editorAsked_ = 0;
+};
+
+TEST_F(QuitDuringTheNextLoad, AsksNothingAboutTheDroppedChangesAndEndsTheProgram) {
+  OpenOverAnEditThenQuit(false);
+  EXPECT_EQ(unsaved_, 1);  // Open's question only
+  EXPECT_FALSE(Window1Open.load());
+}
+
+TEST_F(QuitDuringTheNextLoad, AnEditorWithUnappliedEditsStillAsksAndKeepsTheProgram) {
+  OpenOverAnEditThenQuit(true);
+  EXPECT_EQ(unsaved_, 1);
+  EXPECT_EQ(editorAsked_, 2);  // at Open's closing of the windows, and at the quit
+  EXPECT_TRUE(Window1Open.load());
+  EXPECT_TRUE(SingleWindow<LanguageEditor>::isOpen());
 }
 
 // A refused find next changes nothing and beeps: its keys do not move the selection or reset the

@@ -44,6 +44,7 @@
 #include "ui/language/AboutWindow.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/RecordTableView.h"
+#include "ui/platform/UiPlatform.h"
 
 using namespace vnt;
 using namespace vnt::ui;
@@ -617,7 +618,8 @@ const char* kWalkFixture =
 
 // A walk over all rows chosen while the run goes on takes the rows the run reports after the
 // click too, up to the run's end ("all" is every row of its kind); Escape stops it also while it
-// waits for them, and the rows that come later are listed as usual, not repaired.
+// waits for them, and the rows that come later are listed as usual, not repaired. A walk that
+// starts after the run has recorded its end but before the window has heard of it takes that end.
 TEST_F(ResultsWindowTest, AWalkDuringARunReachesTheRowsThatArriveAfterTheClick) {
   struct Case {
     int item;      // the menu item: correct all dates, remove trailing blanks everywhere
@@ -626,13 +628,15 @@ TEST_F(ResultsWindowTest, AWalkDuringARunReachesTheRowsThatArriveAfterTheClick) 
     const char* earlyRepaired;
     const char* lateRepaired;
     bool escape;   // Escape while the walk waits for the run
+    bool endedFirst = false;  // the run records its end while the question is open
   };
-  test::ChangeServices([](Services& seam) { seam.confirmAll = [](const std::string&, const std::string&) { return true; }; });
   for (const Case& c : {Case{75, 512, 7, 11, "2 DATE 12 MAY 1900", "2 DATE 12 MAY 1900", false},
                         Case{572, 567, 8, 12, "1 NOTE early", "1 NOTE late", false},
-                        Case{75, 512, 7, 11, "2 DATE 12 MAY 1900", "2 DATE 12.5.1900", true}}) {
+                        Case{75, 512, 7, 11, "2 DATE 12 MAY 1900", "2 DATE 12.5.1900", true},
+                        Case{75, 512, 7, 11, "2 DATE 12 MAY 1900", "2 DATE 12 MAY 1900", false, true}}) {
     SCOPED_TRACE(c.item);
     SCOPED_TRACE(c.escape);
+    SCOPED_TRACE(c.endedFirst);
     ASSERT_TRUE(CurrentDocument().setWelcomeText(kWalkFixture));
     CurrentDocument().setChanged(false);
     const std::string lateBefore(CurrentDocument().lines()[static_cast<std::size_t>(c.late - 1)]);
@@ -641,10 +645,23 @@ TEST_F(ResultsWindowTest, AWalkDuringARunReachesTheRowsThatArriveAfterTheClick) 
     };
     test::HeldRun hold(finding(c.early), finding(c.late));
     ResultsWindow* window = SingleWindow<ResultsWindow>::get();
+    bool endUnseen = false;
+    test::ChangeServices([&](Services& seam) {
+      seam.confirmAll = [&](const std::string&, const std::string&) {
+        if (c.endedFirst) {
+          // The run's end is recorded; its signal waits for the events to run.
+          hold.release();
+          window->run()->Wait();
+          endUnseen = window->running() && window->runSignals();
+        }
+        return true;
+      };
+    });
     QTest::mouseClick(window->radioButton2(), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return hold.held() && RowOfLine(window, ResultListKind::Errors, c.early) >= 0; }));
     ASSERT_TRUE(ChooseFromMenu(window->analyseListbox(), RowOfLine(window, ResultListKind::Errors, c.early), Q(c.item)));
     ASSERT_TRUE(window->bulkJobRunning());
+    EXPECT_EQ(endUnseen, c.endedFirst);
     ASSERT_TRUE(WaitFor([&] { return window->walkWaitsForRun() || !window->bulkJobRunning(); }));
     if (c.escape) {
       QTest::keyClick(window->analyseListbox(), Qt::Key_Escape);
@@ -671,6 +688,74 @@ TEST_F(ResultsWindowTest, AWalkDuringARunReachesTheRowsThatArriveAfterTheClick) 
     EXPECT_EQ(window->tabPanel1()->tabText(0).toStdString(), Text(63) + " (" + std::to_string(errors) + ")");
     EXPECT_EQ(window->label6()->text().toStdString(), WithVars(Text(454), std::to_string(errors)));
     EXPECT_TRUE(window->tabPanel1()->isEnabled());
+    window->closeByCode();
+  }
+}
+
+// The real "correct all" question and a notice box, each asked while the progress window is the
+// active one, stay open while the held run ends and its progress window goes: a window that
+// deletes itself is no parent of a box. Their answer then changes nothing, and the window shows
+// the completed run.
+TEST_F(ResultsWindowTest, ABoxOutlivesTheProgressWindowOfARunThatEnds) {
+  struct Case {
+    const char* name;
+    std::function<void(ResultsWindow*)> ask;  // its last event, with the progress window active
+    int answer;                               // the caption of the button that answers it
+  };
+  const std::vector<Case> cases = {
+      {"correct all",
+       [](ResultsWindow* window) {
+         ASSERT_TRUE(ChooseFromMenu(window->analyseListbox(), RowOfLine(window, ResultListKind::Errors, 7), Q(75)));
+       },
+       23},
+      {"notice",
+       [](ResultsWindow* window) {
+         for (QPushButton* button : window->findChildren<QPushButton*>())
+           if (button->text() == Q(497)) QTest::mouseClick(button, Qt::LeftButton);
+       },
+       22},
+  };
+  test::ChangeServices([](Services& seam) { seam.confirmAll = desktopServices().confirmAll; });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(CurrentDocument().setWelcomeText(kWalkFixture));
+    CurrentDocument().setChanged(false);
+    test::HeldRun hold([](const CheckContext& ctx) { ctx.error("Fehler in INDI-Record @I1@", 6, 512); });
+    ResultsWindow* window = SingleWindow<ResultsWindow>::get();
+    QTest::mouseClick(window->radioButton2(), Qt::LeftButton);
+    QPointer<ProgressWindow> progress;
+    ASSERT_TRUE(WaitFor([&] {
+      progress = SingleWindow<ProgressWindow>::ifOpen();
+      return hold.held() && progress && RowOfLine(window, ResultListKind::Errors, 7) >= 0;
+    }));
+    if (c.answer == 22) {
+      QTabBar* tabs = window->tabPanel1()->tabBar();
+      QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    }
+    progress->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(progress));
+
+    bool outlived = false;
+    QString asked;
+    test::WhenModalShows([&](QWidget* modal) {
+      QPointer<QMessageBox> box(qobject_cast<QMessageBox*>(modal));
+      if (box) asked = box->text();
+      hold.release();
+      // The run's end closes the progress window, which is deleted while the box is open.
+      test::RunEventsUntil([&] { return !progress; });
+      outlived = box && !progress;
+      if (box)
+        for (QAbstractButton* button : box->buttons())
+          if (button->text() == Q(c.answer)) button->click();
+    });
+    c.ask(window);
+    EXPECT_EQ(asked, Q(c.answer == 23 ? 76 : 376));
+    EXPECT_TRUE(outlived);
+    EXPECT_FALSE(window->bulkJobRunning());
+    ASSERT_TRUE(WaitFor([&] { return !window->running(); }));
+    EXPECT_EQ(CurrentDocument().lines()[6], "2 DATE 12.5.1900");
+    EXPECT_FALSE(CurrentDocument().changed());
+    EXPECT_EQ(window->label6()->text().toStdString(), WithVars(Text(454), std::to_string(window->run()->errorCount.load())));
     window->closeByCode();
   }
 }

@@ -389,7 +389,10 @@ void ResultsWindow::startNewAnalysis() {
     // The lists read the new run from its first finding on; its signals bring them to the GUI
     // thread. The run is made, watched, then started, so that no change goes unsignalled.
     dropRunSignals();
-    run_ = MakeAnalysisRun(std::move(request));
+    std::shared_ptr<AnalysisRun> run = MakeAnalysisRun(std::move(request));
+    // The start's notices run their own loops: a window closed meanwhile starts no run.
+    if (!self || !isOpen()) return;
+    run_ = std::move(run);
     if (!run_) return;
     lists_.reset(&run_->findings, &run_->Texts(), run_, &run_->cutShort);
     label8_->setVisible(run_->versionMismatch.load());
@@ -593,7 +596,11 @@ void ResultsWindow::menuAction(ResultListKind kind, std::optional<std::size_t> r
         }
         const bool dates = action == ResultAction::RepairAllDates;
         const auto installed = services();
-        if (!installed->confirmAll || !installed->confirmAll(Text(dates ? 76 : 504), Text(dates ? 77 : 505))) break;
+        const QPointer<ResultsWindow> self(this);
+        const bool confirmed =
+            installed->confirmAll && installed->confirmAll(Text(dates ? 76 : 504), Text(dates ? 77 : 505));
+        // The question runs its own loop: a window closed meanwhile starts nothing.
+        if (!confirmed || !self || !isOpen()) break;
         startBulkJob(action, location);
         break;
       }
@@ -738,7 +745,7 @@ bool ResultsWindow::keyPressed(QKeyEvent* event) {
 // Closing
 
 bool ResultsWindow::askStopRun() {
-  QMessageBox box(this);
+  QMessageBox box(modalParent(this));
   box.setIcon(QMessageBox::Question);
   box.setTextFormat(Qt::PlainText);
   box.setText(uiText(85));
@@ -766,8 +773,10 @@ bool ResultsWindow::mayClose(bool byUser) {
   // Only the user's own close (close box, Escape, Ctrl+W) asks; a close by code stops the run.
   if (!byUser || closingByCode_ || QCoreApplication::closingDown() || !running()) return true;
   // The question is asked only while the run runs: an answer that comes after its end (the
-  // question closes then) changes nothing.
-  return askStopRun() && running();
+  // question closes then) changes nothing. Its loop may have deleted the window.
+  const QPointer<ResultsWindow> self(this);
+  const bool stop = askStopRun();
+  return self && stop && running();
 }
 
 void ResultsWindow::closing() {

@@ -382,7 +382,8 @@ void LanguageEditor::applyCommand() {
 
 bool LanguageEditor::mayDropChanges() {
   if (!changed_) return true;
-  QMessageBox box(this);
+  const QPointer<LanguageEditor> self(this);
+  QMessageBox box(modalParent(this));
   box.setIcon(QMessageBox::Warning);
   box.setTextFormat(Qt::PlainText);
   box.setText(toQString(WithLineBreaks(Text(613))));
@@ -392,6 +393,7 @@ bool LanguageEditor::mayDropChanges() {
   box.setDefaultButton(apply);
   box.setEscapeButton(cancel);
   box.exec();
+  if (!self) return false;  // closed under the question: nothing left to apply or drop
   if (box.clickedButton() == dontApply) return true;
   if (box.clickedButton() != apply) return false;
   applyCommand();
@@ -411,9 +413,10 @@ void LanguageEditor::newCommand() {
 
 void LanguageEditor::openCommand() {
   if (!mayDropChanges()) return;
-  const QString path = QFileDialog::getOpenFileName(this, QString(), QString(),
+  const QPointer<LanguageEditor> self(this);
+  const QString path = QFileDialog::getOpenFileName(modalParent(this), QString(), QString(),
                                                     QStringLiteral("Textdateien (*.txt *.TXT)"));
-  if (path.isEmpty() || !QFileInfo::exists(path)) return;
+  if (!self || path.isEmpty() || !QFileInfo::exists(path)) return;
   openFile(path);
 }
 
@@ -434,7 +437,9 @@ void LanguageEditor::openFile(const QString& path) {
 }
 
 void LanguageEditor::saveAsCommand() {
-  const QString path = QFileDialog::getSaveFileName(this, QString(), QStringLiteral("language.txt"));
+  const QPointer<LanguageEditor> self(this);
+  const QString path = QFileDialog::getSaveFileName(modalParent(this), QString(), QStringLiteral("language.txt"));
+  if (!self) return;
   if (path.isEmpty()) {
     hinweis(Text(28));
     return;
@@ -488,8 +493,9 @@ void LanguageEditor::moveEdit(QWidget* editor, int step) {
 }
 
 void LanguageEditor::loadPictureCommand() {
-  const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), pictureFilters());
-  if (path.isEmpty() || !QFileInfo::exists(path)) return;
+  const QPointer<LanguageEditor> self(this);
+  const QString path = QFileDialog::getOpenFileName(modalParent(this), QString(), QString(), pictureFilters());
+  if (!self || path.isEmpty() || !QFileInfo::exists(path)) return;
   // The dialog offers every picture type, but a flag is loaded from a ".jpg" file only.
   if (!QFileInfo(path).fileName().endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive)) {
     hinweis(Text(600));

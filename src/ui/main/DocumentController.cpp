@@ -211,7 +211,14 @@ void DocumentController::askToStop() {
 // ---------------------------------------------------------------------------------------------
 // Loading
 
-bool DocumentController::mayDiscardChanges() { return !doc_.changed() || view_.askLoseChanges(16); }
+bool DocumentController::mayDiscardChanges() {
+  if (!doc_.changed()) return true;
+  if (!view_.askLoseChanges(16)) return false;
+  // The user dropped the changes: no later question asks about them again, neither a quit while
+  // the next file loads nor one after a load that leaves this document in place.
+  doc_.setChanged(false);
+  return true;
+}
 
 void DocumentController::open(const QString& file) {
   std::unique_ptr<DocumentJob> job = DocumentJob::begin(doc_, "Window1/Oeffnen");

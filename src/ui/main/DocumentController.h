@@ -109,7 +109,8 @@ class DocumentController : public QObject, public DocumentCommands {
   // name; from then on the document and the title name the chosen file.
   bool saveAs();
   // Before the document is replaced: asks (texts 28/29) when it has unsaved changes; true: go on
-  // and lose the changes. Escape and the close box keep the document.
+  // and lose the changes, which then no longer count as unsaved. Escape and the close box keep
+  // the document.
   bool mayDiscardChanges();
 
   // ---- the record table ----

@@ -68,12 +68,22 @@ void showInFront(QWidget* window) {
   window->activateWindow();
 }
 
+QWidget* modalParent(QWidget* asking) {
+  bool deletesItself = false;
+  for (const QWidget* widget = asking; widget && !deletesItself; widget = widget->parentWidget())
+    deletesItself = widget->testAttribute(Qt::WA_DeleteOnClose);
+  if (asking && !deletesItself) return asking->window();
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (qobject_cast<QMainWindow*>(top) && !top->testAttribute(Qt::WA_DeleteOnClose)) return top;
+  return nullptr;
+}
+
 void showNoticeBox(const QString& text, const QString& button) {
   if (!QCoreApplication::instance()) return;
   if (!platform::OnGuiThread()) return onGui([text, button] { showNoticeBox(text, button); }, /*wait=*/true);
   bringApplicationToFront();
   QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), text,
-                  QMessageBox::NoButton, QApplication::activeWindow());
+                  QMessageBox::NoButton, modalParent(QApplication::activeWindow()));
   box.setTextFormat(Qt::PlainText);
   box.addButton(button, QMessageBox::AcceptRole);
   box.exec();
@@ -209,7 +219,7 @@ bool applyToolkitLanguage(std::string_view languageName) {
 
 bool askCaution(QWidget* parent, const QString& message, const QString& explanation,
                 const QString& action, const QString& cancel, bool cancelIsDefault) {
-  QMessageBox box(parent);
+  QMessageBox box(modalParent(parent));
   box.setIcon(QMessageBox::Warning);
   box.setTextFormat(Qt::PlainText);
   box.setText(message);
@@ -223,7 +233,7 @@ bool askCaution(QWidget* parent, const QString& message, const QString& explanat
 
 bool askConfirmAll(QWidget* parent, const QString& message, const QString& explanation) {
   bringApplicationToFront();
-  QMessageBox box(parent);
+  QMessageBox box(modalParent(parent));
   box.setIcon(QMessageBox::Warning);
   box.setTextFormat(Qt::PlainText);
   box.setText(message);

@@ -36,8 +36,9 @@ inline constexpr Qt::WindowFlags kWindowWithoutMaximise = Qt::Window | Qt::Custo
 bool applyToolkitLanguage(std::string_view languageName);
 
 // Shows `text` as plain text in a modal caution box with the single button `button`, after
-// bringing the application to the front; returns when the box is closed. Off the GUI thread it
-// waits for the GUI thread to show the box (the core's hinweis queues such texts instead).
+// bringing the application to the front, over the active window (modalParent); returns when the
+// box is closed. Off the GUI thread it waits for the GUI thread to show the box (the core's
+// hinweis queues such texts instead).
 void showNoticeBox(const QString& text, const QString& button);
 
 // Whether a key sent to `receiver` is pressed in `window`: the receiver is that window or one of
@@ -83,15 +84,24 @@ void openUrlInSystem(const QString& encodedUrl);
 // Ends the application's event loop with `exitCode`, always queued so the caller can finish.
 void quitWithExitCode(int exitCode);
 
-// A caution box with an action button and a cancel button, shown modally on the GUI thread;
-// true when the action was chosen. Return picks the action, or the cancel button when
-// `cancelIsDefault` (for questions whose action loses data).
+// The parent of a modal box or dialog that `asking` opens on the stack: `asking`'s window when
+// neither it nor a window it lies in deletes itself on its close, else the program's main window,
+// else none. A box is deleted with its parent, and a window that deletes itself may do so while
+// the box's own loop runs (the progress window at the end of its run). A window that deletes
+// itself and asks holds itself in a QPointer and checks it after the box. Every box and dialog
+// that a tool window or the active window asks takes its parent from here; the boxes below do so
+// themselves.
+QWidget* modalParent(QWidget* asking);
+
+// A caution box with an action button and a cancel button, shown modally on the GUI thread over
+// modalParent(parent); true when the action was chosen. Return picks the action, or the cancel
+// button when `cancelIsDefault` (for questions whose action loses data).
 bool askCaution(QWidget* parent, const QString& message, const QString& explanation,
                 const QString& action, const QString& cancel, bool cancelIsDefault = false);
 
 // The modal confirmation of a change of every listed finding, after bringing the application to
-// the front: only its accept button (text 78) goes on; Return, Escape and the close box cancel
-// (text 23).
+// the front, over modalParent(parent): only its accept button (text 78) goes on; Return, Escape
+// and the close box cancel (text 23).
 bool askConfirmAll(QWidget* parent, const QString& message, const QString& explanation);
 
 // The filters of the GEDCOM file dialogs: "GEDCOM (*.ged)" first, all files second.

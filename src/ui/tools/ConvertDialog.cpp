@@ -34,7 +34,7 @@ namespace {
 // A modal folder dialog in the interface's words: title, prompt and the choose button (text 89),
 // opening in the documents folder. Empty when the user cancels.
 QString chooseFolder(QWidget* parent, int title, int prompt) {
-  QFileDialog dialog(parent, uiText(title), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+  QFileDialog dialog(modalParent(parent), uiText(title), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly);
   dialog.setLabelText(QFileDialog::Accept, uiText(89));
@@ -167,7 +167,9 @@ ConvertDialog::ConvertDialog()
   // A folder chosen in the dialog that does not exist is named, and taken all the same; a dropped
   // item is not tested.
   source_->clicked = [this] {
+    const QPointer<ConvertDialog> self(this);
     const QString folder = chooseFolder(this, 90, 90);
+    if (!self) return;
     if (!folder.isEmpty()) {
       if (!QFileInfo::exists(folder)) hinweis(Text(91));
       chooseSource(folder);
@@ -176,7 +178,9 @@ ConvertDialog::ConvertDialog()
     refreshEnabled();
   };
   target_->clicked = [this] {
+    const QPointer<ConvertDialog> self(this);
     const QString folder = chooseFolder(this, 92, 93);
+    if (!self) return;
     if (!folder.isEmpty()) {
       if (!QFileInfo::exists(folder)) hinweis(Text(91));
       chooseTarget(folder);
@@ -283,8 +287,12 @@ void ConvertDialog::startRun() {
   if (!guarded("ConvertDialog/Pushbutton1.Action", [&] {
     start_->setEnabled(false);
     bool goOn = true;
-    if (!options_[3]->isChecked()) goOn = askCaution(nullptr, uiText(95), uiText(96), uiText(94), uiText(24));
-    if (options_[1]->isChecked() && !askCaution(nullptr, uiText(97), uiText(98), uiText(22), uiText(24))) goOn = false;
+    // The questions run their own loops, which may close this window.
+    const QPointer<ConvertDialog> asking(this);
+    if (!options_[3]->isChecked()) goOn = askCaution(this, uiText(95), uiText(96), uiText(94), uiText(24));
+    if (!asking) return;
+    if (options_[1]->isChecked() && !askCaution(this, uiText(97), uiText(98), uiText(22), uiText(24))) goOn = false;
+    if (!asking) return;
     if (!goOn) {
       refreshCaption();
       refreshEnabled();

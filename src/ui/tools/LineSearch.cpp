@@ -3,12 +3,13 @@
 #include <QMessageBox>
 
 #include "tools/SearchReplace.h"
+#include "ui/platform/UiPlatform.h"
 #include "ui/platform/UiText.h"
 
 namespace vnt::ui {
 
 void showPatternErrorBox(QWidget* parent, const tools::PatternError& error) {
-  QMessageBox box(parent);
+  QMessageBox box(modalParent(parent));
   box.setIcon(QMessageBox::Warning);
   // A pattern that only reached a limit is valid: the box says the search was stopped.
   if (error.tooComplex()) {

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -127,7 +128,7 @@ PreferencesWindow::PreferencesWindow()
                  [this](int row, int) { editRow(row); });
 
   pick = [this](QColor& colour) {
-    const QColor chosen = QColorDialog::getColor(colour, this, QStringLiteral("Select a Color"));
+    const QColor chosen = QColorDialog::getColor(colour, modalParent(this), QStringLiteral("Select a Color"));
     if (!chosen.isValid()) return false;
     colour = chosen;
     return true;
@@ -143,11 +144,13 @@ PreferencesWindow::PreferencesWindow()
 
 void PreferencesWindow::editRow(int row) {
   if (row < 0 || row >= list_->rowCount()) return;
+  const QPointer<PreferencesWindow> self(this);
   if (ShadeArray* shades = ColoursForTag(list_->item(row, 0)->text().toStdString())) {
     QColor colour = (*shades)[0];
     if (pick && pick(colour)) SetBaseColour(*shades, colour);
   }
-  repaintColours();
+  // The picker runs its own loop, which may have closed this window.
+  if (self) repaintColours();
 }
 
 void PreferencesWindow::repaintColours() {
