@@ -1359,6 +1359,57 @@ TEST_F(QuitDuringTheNextLoad, AnEditorWithUnappliedEditsStillAsksAndKeepsTheProg
   EXPECT_TRUE(SingleWindow<LanguageEditor>::isOpen());
 }
 
+// "Nicht speichern", then a load that leaves the document in place (its encoding question
+// cancelled): the changes are still there and still unsaved, and a quit asks about them.
+TEST_F(QuitDuringTheNextLoad, ALoadThatKeepsTheChangedDocumentLeavesItsChangesForTheQuitToAsk) {
+  Load(kFixture);
+  const QString asked = dir_->filePath("asked.ged");
+  test::WriteTestFile(asked, "0 HEAD\n1 SOUR X\n1 NOTE y\n");  // no CHAR and no second record: asked
+  addMenuHandler("Ablageoeffnen", [this] {
+    window_->controller().open();
+    return true;
+  });
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  RecordTableView* table = window_->recordTable();
+  table->selectRow(table->recordModel()->index(2, 0));  // 0 @F1@ FAM, line 10
+  QTest::keyClick(table, Qt::Key_F2);
+  QLineEdit* cell = table->lineEditor(table->selectedRow());
+  ASSERT_NE(cell, nullptr);
+  cell->selectAll();
+  QTest::keyClicks(cell, "0 @F7@ FAM");
+  QTest::keyClick(cell, Qt::Key_Return);
+  ASSERT_TRUE(CurrentDocument().changed());
+
+  DroppingAnswers answers;
+  // The file dialog takes the file; the encoding question that follows is cancelled.
+  QTimer cancelQuestion;
+  QObject::connect(&cancelQuestion, &QTimer::timeout, [] {
+    if (auto* question = EncodingQuestionWindow::current()) question->cancelButton()->click();
+  });
+  cancelQuestion.start(20);
+  WhenModalShows([asked](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr) << modal->metaObject()->className();
+    dialog->findChild<QLineEdit*>("fileNameEdit")->setText(asked);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  QTest::keyClick(window_, Qt::Key_O, Qt::ControlModifier);
+  ASSERT_TRUE(WaitLong([] { return !CurrentDocument().jobRunning(); }));
+  cancelQuestion.stop();
+  ASSERT_EQ(answers.unsaved, 1);
+  EXPECT_TRUE(CurrentDocument().changed());
+  EXPECT_EQ(CurrentDocument().lines()[10], "0 @F7@ FAM");
+
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  QTest::keyClick(window_, Qt::Key_Q, Qt::ControlModifier);
+  ASSERT_TRUE(WaitLong([&] { return answers.unsaved == 2; }));  // answered with its "Abbrechen"
+  EXPECT_TRUE(Window1Open.load());
+  EXPECT_TRUE(CurrentDocument().changed());
+}
+
 // A refused find next changes nothing and beeps: its keys do not move the selection or reset the
 // find position, and no cell editor opens while a job holds the document.
 TEST_F(MainWindowTest, FindNextKeysAndCellEditsDuringAJobChangeNothingAndBeep) {

@@ -211,14 +211,9 @@ void DocumentController::askToStop() {
 // ---------------------------------------------------------------------------------------------
 // Loading
 
-bool DocumentController::mayDiscardChanges() {
-  if (!doc_.changed()) return true;
-  if (!view_.askLoseChanges(16)) return false;
-  // The user dropped the changes: no later question asks about them again, neither a quit while
-  // the next file loads nor one after a load that leaves this document in place.
-  doc_.setChanged(false);
-  return true;
-}
+bool DocumentController::mayDiscardChanges() { return !doc_.changed() || view_.askLoseChanges(16); }
+
+bool DocumentController::hasUnsavedChanges() const { return doc_.changed() && !changesDropped_; }
 
 void DocumentController::open(const QString& file) {
   std::unique_ptr<DocumentJob> job = DocumentJob::begin(doc_, "Window1/Oeffnen");
@@ -245,6 +240,10 @@ void DocumentController::open(const QString& file) {
         takeJob()->finish();
         return;
       } else {
+        // The user chose to lose the changes: a quit while the next file loads does not ask about
+        // them again. A load that leaves this document in place ends that (endLoad), so its
+        // changes still count.
+        changesDropped_ = doc_.changed();
         view_.closeOtherWindows();
         rememberFileDialogFolder(path);
         // The title names the file from the start of its load; a load that leaves the previous
@@ -394,6 +393,7 @@ void DocumentController::endLoad(std::optional<LoadOutcome> outcome, bool stoppe
   // out but a failure and a stop (a cancelled dialog and a refused file included), on the
   // document then in place.
   view_.showLoadEnded(outcome == LoadOutcome::Loaded);
+  changesDropped_ = false;
   bool closing = !stopped;
   if (outcome) {
     switch (*outcome) {

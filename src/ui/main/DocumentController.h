@@ -109,9 +109,11 @@ class DocumentController : public QObject, public DocumentCommands {
   // name; from then on the document and the title name the chosen file.
   bool saveAs();
   // Before the document is replaced: asks (texts 28/29) when it has unsaved changes; true: go on
-  // and lose the changes, which then no longer count as unsaved. Escape and the close box keep
-  // the document.
+  // and lose the changes. Escape and the close box keep the document.
   bool mayDiscardChanges();
+  // Changes a quit must ask about: those of the document, unless the user chose to lose them for
+  // the file that is loading now.
+  bool hasUnsavedChanges() const;
 
   // ---- the record table ----
   // Rebuilds the record table, dictionaries and person table from the line table as a document
@@ -225,6 +227,7 @@ class DocumentController : public QObject, public DocumentCommands {
   bool dictionariesStale_ = false;
   bool askingStop_ = false;
   bool rebuildOnCancel_ = false;  // the last build was stopped by a quit
+  bool changesDropped_ = false;   // the user chose to lose the changes for the load now running
   std::shared_ptr<FileLoad> load_;  // the running load
   std::function<void()> deferred_;  // a load step that came while the stop question was open
   struct SearchSnapshot;

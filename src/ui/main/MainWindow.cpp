@@ -428,7 +428,7 @@ void MainWindow::showPersonList() { ui::showPersonList(this); }
 // Window events
 
 bool MainWindow::mayQuit() {
-  quitConfirmed_ = guardedOr("Window1.CancelClose", true, [&] { return !doc_.changed() || askLoseChanges(27); });
+  quitConfirmed_ = guardedOr("Window1.CancelClose", true, [&] { return !controller_->hasUnsavedChanges() || askLoseChanges(27); });
   quitCoveredChanges_ = doc_.changed();
   return quitConfirmed_;
 }
