@@ -137,7 +137,9 @@ std::string ResultLists::lineRef(long long line) const {
 
 std::optional<FindingStore::Parts> ResultLists::partsOf(const Row& row) const {
   if (row.finding == kNoErrorsRow) return std::nullopt;
-  return store_->parts({row.finding}).front();
+  std::vector<FindingStore::Parts> parts;
+  store_->parts({row.finding}, parts);
+  return parts.front();
 }
 
 std::string ResultLists::result(ResultListKind kind, const Row& row) const {
@@ -512,12 +514,13 @@ void ResultLists::eachRow(ResultListKind kind, std::size_t first, std::size_t en
   // still be writing.
   constexpr std::size_t kBlock = 4096;
   std::vector<std::uint32_t> indexes;
+  std::vector<FindingStore::Parts> parts;
   for (std::size_t from = first; from < end; from += kBlock) {
     const std::size_t to = std::min(end, from + kBlock);
     indexes.clear();
     for (std::size_t k = from; k < to; ++k)
       if (rows[k].finding != kNoErrorsRow) indexes.push_back(rows[k].finding);
-    const std::vector<FindingStore::Parts> parts = store_->parts(indexes);
+    store_->parts(indexes, parts);
     std::size_t next = 0;
     for (std::size_t k = from; k < to; ++k) {
       const Row& row = rows[k];

@@ -384,13 +384,12 @@ std::string FindingStore::message(const FindingRecord& record) const {
   return taken.message();
 }
 
-std::vector<FindingStore::Parts> FindingStore::parts(const std::vector<std::uint32_t>& indexes) const {
-  std::vector<Parts> out;
+void FindingStore::parts(const std::vector<std::uint32_t>& indexes, std::vector<Parts>& out) const {
+  out.clear();
   out.reserve(indexes.size());
   std::lock_guard lock(mutex_);
   std::size_t hint = 0;
   for (const std::uint32_t index : indexes) out.push_back(takeLocked(records_.at(index, hint)));
-  return out;
 }
 
 Finding FindingStore::finding(std::size_t index) const {

@@ -186,9 +186,10 @@ class FindingStore {
     // Appends the message to `out` (no text of its own is made on the way).
     void appendMessage(std::string& out) const;
   };
-  // The parts of the findings at `indexes`, in that order, in one pass under the lock (at most a
-  // block: the caller reads a long list in blocks so that the run's tasks never wait long).
-  std::vector<Parts> parts(const std::vector<std::uint32_t>& indexes) const;
+  // The parts of the findings at `indexes`, in that order, in one pass under the lock, into
+  // `out` (emptied first; a reader of a long list reads it in blocks into the same vector, so
+  // that the run's tasks never wait long and no block takes new memory).
+  void parts(const std::vector<std::uint32_t>& indexes, std::vector<Parts>& out) const;
   Finding finding(std::size_t index) const;
   const TextList* texts() const;
 
