@@ -533,7 +533,7 @@ std::optional<std::size_t> ResultLists::findRow(ResultListKind kind, int column,
                                                 const std::function<bool(std::string_view text)>& matches) const {
   const std::string head = LineReferenceHead(T(67));
   std::optional<std::size_t> found;
-  std::string comment;
+  std::string scratch;  // a comment made for the comparison
   eachRow(kind, first, end, [&](std::size_t k, const Row& row, const FindingStore::Parts* finding) {
     std::string_view text;
     char digits[16];
@@ -551,18 +551,18 @@ std::optional<std::size_t> ResultLists::findRow(ResultListKind kind, int column,
         break;
       case kCommentColumn:
         if (!finding || (row.edit >= 0 && edits_[static_cast<std::size_t>(row.edit)].comment)) {
-          comment = commentOf(kind, row, finding);
-          text = kind == ResultListKind::Errors ? TrimText(WithoutReferenceHead(comment, head)) : std::string_view(comment);
+          scratch = commentOf(kind, row, finding);
+          text = kind == ResultListKind::Errors ? TrimText(WithoutReferenceHead(scratch, head)) : std::string_view(scratch);
           break;
         }
         // The message alone, as in the copy: the error list shows it without its line reference.
-        comment.clear();
-        finding->appendMessage(comment);
-        text = TrimText(comment);
+        scratch.clear();
+        finding->appendMessage(scratch);
+        text = TrimText(scratch);
         if (kind == ResultListKind::Errors && finding->record.line > 0) {
           if (text.empty()) {
-            comment = head + std::to_string(finding->record.line) + ")";
-            text = comment;
+            scratch = head + std::to_string(finding->record.line) + ")";
+            text = scratch;
           }
         } else if (kind == ResultListKind::Errors) {
           text = TrimText(WithoutReferenceHead(text, head));
