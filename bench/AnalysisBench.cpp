@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analysis/AnalysisRun.h"
+#include "analysis/ResultLists.h"
 #include "analysis/StartAnalysis.h"
 #include "core/Findings.h"
 #include "document/Document.h"
@@ -41,6 +42,8 @@ AnalysisArgs TakeAnalysisArgs(int& argc, char** argv) {
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     if (std::strcmp(arg, "--findings") == 0) {
       args.findings = true;
+    } else if (std::strcmp(arg, "--table") == 0) {
+      args.table = true;
     } else if (std::strcmp(arg, "--version") == 0) {
       ++i;
       if (value && std::strcmp(value, "5.5") == 0) args.by551 = false;
@@ -62,24 +65,33 @@ AnalysisArgs TakeAnalysisArgs(int& argc, char** argv) {
   return args;
 }
 
-int RunAnalysis(const Document& document, const AnalysisArgs& args) {
-  // The run the main window would start, with the version and addendum given here overriding
-  // what the header declares.
+namespace {
+
+// Makes and starts the run the main window would start, with the version and addendum given here
+// overriding what the header declares. A synchronous run works on a thread of its own
+// (`synchronousRun`), so that both kinds are waited for alike.
+std::shared_ptr<AnalysisRun> StartRun(const Document& document, const AnalysisArgs& args, std::thread& synchronousRun) {
   StartRequest request;
   request.input = InputFrom(document);
   request.choice.by551 = args.by551;
   request.choice.addendum = args.addendum;
   request.options.synchronous = args.synchronous;
   request.showNotice = [](const std::string& notice) { std::fprintf(stderr, "notice: %s\n", notice.c_str()); };
+  std::shared_ptr<AnalysisRun> run = MakeAnalysisRun(std::move(request));
+  if (!run) return run;
+  if (args.synchronous) synchronousRun = std::thread([run] { run->Start(); });
+  else run->Start();
+  return run;
+}
 
+}  // namespace
+
+int RunAnalysis(const Document& document, const AnalysisArgs& args) {
   const auto start = std::chrono::steady_clock::now();
-  const std::shared_ptr<AnalysisRun> run = MakeAnalysisRun(std::move(request));
+  std::thread synchronousRun;
+  const std::shared_ptr<AnalysisRun> run = StartRun(document, args, synchronousRun);
   if (!run) return 1;
   const RunConfig config = run->Config();
-  // A synchronous run works on a thread of its own, so that both kinds are waited for alike.
-  std::thread synchronousRun;
-  if (args.synchronous) synchronousRun = std::thread([&run] { run->Start(); });
-  else run->Start();
   // Where the run's memory peaks: the highest resident memory seen while waiting, when, and how
   // many tasks had ended by then.
   long highestKb = 0;
@@ -141,6 +153,42 @@ int RunAnalysis(const Document& document, const AnalysisArgs& args) {
   std::fprintf(stderr, "resident memory during analysis: highest %.1f MB at %.3f s (%zu of %zu tasks ended); findings store %.1f MB; after the run %.1f MB\n",
                highestKb / 1024.0, highestAt, endedAtHighest, kTaskCount, store.memoryBytes() / 1048576.0,
                CurrentResidentKb() / 1024.0);
+  return run->Finished() ? 0 : 1;
+}
+
+int RunTable(const Document& document, const AnalysisArgs& args) {
+  const auto start = std::chrono::steady_clock::now();
+  std::thread synchronousRun;
+  const std::shared_ptr<AnalysisRun> run = StartRun(document, args, synchronousRun);
+  if (!run) return 1;
+  if (synchronousRun.joinable()) synchronousRun.join();
+  run->Wait();
+  const double analysed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+  // The rows as the results window holds them at the run's end, in the order the run recorded
+  // them, and their copy as its copy command makes it.
+  const auto takeStart = std::chrono::steady_clock::now();
+  ResultLists lists;
+  lists.reset(&run->findings, &run->Texts(), run);
+  lists.take();
+  const auto copyStart = std::chrono::steady_clock::now();
+  const double taken = std::chrono::duration<double>(copyStart - takeStart).count();
+  const std::string table = lists.copyText(ResultListKind::Errors, CopyTitleLine());
+  const double copied = std::chrono::duration<double>(std::chrono::steady_clock::now() - copyStart).count();
+  std::fwrite(table.data(), 1, table.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+
+  const RunConfig config = run->Config();
+  std::fprintf(stderr, "analysis (GEDCOM %s, addendum %d, %s): %.3f s, %zu findings, %d errors\n",
+               config.CheckBy_5_5_1 ? "5.5.1" : "5.5", config.CheckAddendum,
+               args.synchronous ? "one thread" : "threads", analysed, run->findings.size(), run->errorCount.load());
+  std::fprintf(stderr, "rows taken into the lists: %.3f s\n", taken);
+  std::fprintf(stderr, "table (error list as copied): %.3f s, %zu rows, %.1f MB\n", copied,
+               lists.rowCount(ResultListKind::Errors), table.size() / 1048576.0);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::fprintf(stderr, "peak resident memory after the copy: %.1f MB\n", usage.ru_maxrss / 1024.0);
   return run->Finished() ? 0 : 1;
 }
 

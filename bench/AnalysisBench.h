@@ -1,5 +1,7 @@
 #pragma once
-// The analysis part of the benchmark: --findings [--version 5.5|5.5.1] [--addendum 0|1|2] [--threads 1].
+// The analysis part of the benchmark: --findings [--version 5.5|5.5.1] [--addendum 0|1|2] [--threads 1],
+// and --table with the same options: the analysis, then its error list as the results window's
+// copy command puts it on the clipboard.
 #include <optional>
 
 namespace vnt {
@@ -10,6 +12,7 @@ namespace vnt::bench {
 
 struct AnalysisArgs {
   bool findings = false;       // run one full analysis after the load and print its findings
+  bool table = false;          // run one full analysis and print the copied error list
   std::optional<bool> by551;   // --version; default: what the main window's start would choose
   std::optional<int> addendum; // --addendum; default likewise
   bool synchronous = false;    // --threads 1
@@ -26,5 +29,10 @@ AnalysisArgs TakeAnalysisArgs(int& argc, char** argv);
 // and peak memory to standard error. Returns 0, or 1 when the run did not end with its closing
 // finding.
 int RunAnalysis(const Document& document, const AnalysisArgs& args);
+
+// Runs the analysis, takes its findings into the results window's lists and prints the error
+// list's copy (title line, then one line per row, as the window copies it) to standard output;
+// the time of the analysis and of the copy to standard error. Returns as RunAnalysis.
+int RunTable(const Document& document, const AnalysisArgs& args);
 
 }  // namespace vnt::bench

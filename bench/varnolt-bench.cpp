@@ -4,6 +4,7 @@
 // the counts to standard error. With --lines the final line table goes to standard output,
 // one line per line, UTF-8, LF. --language makes the texts those of a built-in language (the
 // findings are printed in it). The analysis options (AnalysisBench.h) run one analysis after;
+// --table (AnalysisBench.h) runs it and prints the error list as the results window copies it;
 // --persons [--given TEXT] (PersonsBench.h) builds and prints the person index after; --repair
 // (RepairBench.h) analyses, applies the single-row repairs of the error list and prints the lines;
 // --replace and --hits (SearchBench.h) run the search tools after; --anonymise OPTIONS
@@ -68,7 +69,7 @@ const char* outcomeName(vnt::LoadOutcome outcome) {
 
 constexpr const char* kUsage =
     "usage: varnolt-bench [--lines] [--language NAME] [--findings [--version 5.5|5.5.1] [--addendum 0|1|2] "
-    "[--threads 1]] [--persons [--given TEXT]] [--repair [--version 5.5|5.5.1] [--addendum 0|1|2]] [--replace "
+    "[--threads 1]] [--table [--version 5.5|5.5.1] [--addendum 0|1|2]] [--persons [--given TEXT]] [--repair [--version 5.5|5.5.1] [--addendum 0|1|2]] [--replace "
     "SEARCH REPLACEMENT | --hits SEARCH [--regex] [--ignore-case]] [--anonymise "
     "given,surname,dates,notes,occupation,files,contacts [--after-year YEAR]] FILE.ged\n";
 
@@ -81,6 +82,10 @@ constexpr const char* kHelp =
     "  varnolt-bench --findings [--version 5.5|5.5.1] [--addendum 0|1|2] [--threads 1] FILE.ged\n"
     "                                                      one analysis after the load, its findings\n"
     "                                                      to standard output\n"
+    "  varnolt-bench --table [--version 5.5|5.5.1] [--addendum 0|1|2] [--threads 1] FILE.ged\n"
+    "                                                      one analysis, then its error list as the\n"
+    "                                                      results window copies it (title line, line\n"
+    "                                                      numbers) to standard output\n"
     "  varnolt-bench --repair [--version 5.5|5.5.1] [--addendum 0|1|2] FILE.ged\n"
     "                                                      analyse, apply the single-row repairs, print\n"
     "                                                      the lines\n"
@@ -225,8 +230,8 @@ static int runBench(int argc, char** argv) {
   }
   if (printLines) printLineTable(document.lines());
   if (persons.persons && result.outcome == vnt::LoadOutcome::Loaded) return vnt::bench::RunPersons(document, persons);
-  if (analysis.findings && result.outcome == vnt::LoadOutcome::Loaded) return vnt::bench::RunAnalysis(document, analysis);
   if (result.outcome != vnt::LoadOutcome::Loaded) return 1;
+  if (analysis.table) return vnt::bench::RunTable(document, analysis);
   if (analysis.findings) return vnt::bench::RunAnalysis(document, analysis);
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "analysis/ResultLists.h"
 
 #include <algorithm>
+#include <charconv>
 #include <numeric>
 #include <set>
 
@@ -42,17 +43,33 @@ std::string_view TestWord(std::string_view comment) { return NthField(TrimText(c
 
 }  // namespace
 
-std::string_view WithoutLineReference(std::string_view comment, std::string_view lineWord) {
-  const std::string_view trimmed = TrimLeft(comment);
+namespace {
+// "(" + the line word + " ", the start of a line reference.
+std::string LineReferenceHead(std::string_view lineWord) {
   std::string head = "(";
   head += lineWord;
   head += ' ';
+  return head;
+}
+
+std::string_view WithoutReferenceHead(std::string_view comment, std::string_view head) {
+  const std::string_view trimmed = TrimLeft(comment);
   if (!IStartsWith(trimmed, head)) return comment;
   std::size_t at = head.size();
   const std::size_t digits = at;
   while (at < trimmed.size() && trimmed[at] >= '0' && trimmed[at] <= '9') ++at;
   if (at == digits || trimmed.substr(at, 2) != ") ") return comment;
   return trimmed.substr(at + 2);
+}
+}  // namespace
+
+std::string_view WithoutLineReference(std::string_view comment, std::string_view lineWord) {
+  return WithoutReferenceHead(comment, LineReferenceHead(lineWord));
+}
+
+std::string CopyTitleLine() {
+  const auto heading = [](int n) { return WithLineBreaks(TextOr(n, "")); };
+  return heading(67) + '\t' + heading(70) + '\t' + heading(71) + '\t' + heading(72);
 }
 
 void ResultLists::reset(const FindingStore* store, const TextList* texts, std::shared_ptr<const void> owner,
@@ -118,25 +135,43 @@ std::string ResultLists::lineRef(long long line) const {
   return "(" + std::string(T(67)) + " " + std::to_string(line) + ") ";
 }
 
+std::optional<FindingStore::Parts> ResultLists::partsOf(const Row& row) const {
+  if (row.finding == kNoErrorsRow) return std::nullopt;
+  std::vector<FindingStore::Parts> parts;
+  store_->parts({row.finding}, parts);
+  return parts.front();
+}
+
 std::string ResultLists::result(ResultListKind kind, const Row& row) const {
-  if (row.edit >= 0 && edits_[static_cast<std::size_t>(row.edit)].result)
-    return *edits_[static_cast<std::size_t>(row.edit)].result;
-  if (row.finding == kNoErrorsRow) return std::string(T(22));
-  if (kind == ResultListKind::Notes) return std::string(T(66));
-  const FindingRecord record = store_->record(row.finding);
-  if (record.category == FindingCategory::Error) return std::string(T(63));
-  if (record.category == FindingCategory::Note) return std::string(T(66));
-  if (record.category == FindingCategory::Stopped) return "--";
-  return {};
+  const auto parts = partsOf(row);
+  return std::string(resultOf(kind, row, parts ? &*parts : nullptr));
 }
 
 std::string ResultLists::comment(ResultListKind kind, const Row& row) const {
+  const auto parts = partsOf(row);
+  return commentOf(kind, row, parts ? &*parts : nullptr);
+}
+
+std::string_view ResultLists::resultOf(ResultListKind kind, const Row& row, const FindingStore::Parts* parts) const {
+  if (row.edit >= 0 && edits_[static_cast<std::size_t>(row.edit)].result)
+    return *edits_[static_cast<std::size_t>(row.edit)].result;
+  if (!parts) return T(22);
+  if (kind == ResultListKind::Notes) return T(66);
+  switch (parts->record.category) {
+    case FindingCategory::Error: return T(63);
+    case FindingCategory::Note: return T(66);
+    case FindingCategory::Stopped: return "--";
+    default: return {};
+  }
+}
+
+std::string ResultLists::commentOf(ResultListKind kind, const Row& row, const FindingStore::Parts* parts) const {
   if (row.edit >= 0 && edits_[static_cast<std::size_t>(row.edit)].comment)
     return *edits_[static_cast<std::size_t>(row.edit)].comment;
-  if (row.finding == kNoErrorsRow) return std::string(T(552));
-  const FindingRecord record = store_->record(row.finding);
-  std::string text = store_->message(record);
-  if (kind == ResultListKind::Errors && record.line > 0) text = lineRef(record.line) + text;
+  if (!parts) return std::string(T(552));
+  std::string text;
+  if (kind == ResultListKind::Errors && parts->record.line > 0) text = lineRef(parts->record.line);
+  parts->appendMessage(text);
   return std::string(TrimText(text));
 }
 
@@ -471,22 +506,136 @@ std::size_t ResultLists::removeTagLines(std::string_view tag, LineEdits& edits) 
 
 // ---------------------------------------------------------------------------------------------
 
-std::string ResultLists::copyText(ResultListKind kind, std::string_view titleLine) const {
-  std::string out(titleLine);
+template <class Visit>
+void ResultLists::eachRow(ResultListKind kind, std::size_t first, std::size_t end, Visit&& visit) const {
   const std::vector<Row>& rows = list(kind);
-  for (std::size_t row = 0; row < rows.size(); ++row) {
-    out += platform::LineEnd();
+  end = std::min(end, rows.size());
+  // The findings of a block of rows are read under one lock of the store, which the run may
+  // still be writing.
+  constexpr std::size_t kBlock = 4096;
+  std::vector<std::uint32_t> indexes;
+  std::vector<FindingStore::Parts> parts;
+  for (std::size_t from = first; from < end; from += kBlock) {
+    const std::size_t to = std::min(end, from + kBlock);
+    indexes.clear();
+    for (std::size_t k = from; k < to; ++k)
+      if (rows[k].finding != kNoErrorsRow) indexes.push_back(rows[k].finding);
+    store_->parts(indexes, parts);
+    std::size_t next = 0;
+    for (std::size_t k = from; k < to; ++k) {
+      const Row& row = rows[k];
+      if (!visit(k, row, row.finding == kNoErrorsRow ? nullptr : &parts[next++])) return;
+    }
+  }
+}
+
+std::optional<std::size_t> ResultLists::findRow(ResultListKind kind, int column, std::size_t first, std::size_t end,
+                                                const std::function<bool(std::string_view text)>& matches) const {
+  const std::string head = LineReferenceHead(T(67));
+  std::optional<std::size_t> found;
+  std::string scratch;  // a comment made for the comparison
+  eachRow(kind, first, end, [&](std::size_t k, const Row& row, const FindingStore::Parts* finding) {
+    std::string_view text;
+    char digits[16];
+    switch (column) {
+      case kCheckColumn:
+        if (finding) text = finding->area;
+        break;
+      case kResultColumn:
+        text = resultOf(kind, row, finding);
+        break;
+      case kLineColumn:
+        if (finding && finding->record.line > 0)
+          text = std::string_view(digits, static_cast<std::size_t>(
+                                              std::to_chars(digits, digits + sizeof digits, finding->record.line).ptr - digits));
+        break;
+      case kCommentColumn:
+        if (!finding || (row.edit >= 0 && edits_[static_cast<std::size_t>(row.edit)].comment)) {
+          scratch = commentOf(kind, row, finding);
+          text = kind == ResultListKind::Errors ? TrimText(WithoutReferenceHead(scratch, head)) : std::string_view(scratch);
+          break;
+        }
+        // The message alone, as in the copy: the error list shows it without its line reference.
+        scratch.clear();
+        finding->appendMessage(scratch);
+        text = TrimText(scratch);
+        if (kind == ResultListKind::Errors && finding->record.line > 0) {
+          if (text.empty()) {
+            scratch = head + std::to_string(finding->record.line) + ")";
+            text = scratch;
+          }
+        } else if (kind == ResultListKind::Errors) {
+          text = TrimText(WithoutReferenceHead(text, head));
+        }
+        break;
+      default:
+        break;
+    }
+    if (matches(text)) found = k;
+    return !found;
+  });
+  return found;
+}
+
+std::string ResultLists::copyText(ResultListKind kind, std::string_view titleLine) const {
+  const std::vector<std::string> pieces = copyPieces(kind, titleLine);
+  std::size_t size = 0;
+  for (const std::string& piece : pieces) size += piece.size();
+  std::string text;
+  text.reserve(size);
+  for (const std::string& piece : pieces) text += piece;
+  return text;
+}
+
+std::vector<std::string> ResultLists::copyPieces(ResultListKind kind, std::string_view titleLine) const {
+  std::vector<std::string> pieces(1, std::string(titleLine));
+  constexpr std::size_t kPieceBytes = 1 << 20;
+  const std::string_view lineEnd = platform::LineEnd();
+  const std::string head = LineReferenceHead(T(67));
+  std::string message;
+  char digits[16];
+  eachRow(kind, 0, SIZE_MAX, [&](std::size_t, const Row& row, const FindingStore::Parts* finding) {
+    if (pieces.back().size() >= kPieceBytes) {
+      pieces.emplace_back();
+      pieces.back().reserve(kPieceBytes + 4096);
+    }
+    std::string& out = pieces.back();
+    out += lineEnd;
     // The line the row refers to, so that the finding can be found again in the file; a repair or
     // the user may have rewritten the comment, and with it its line reference.
-    out += cell(kind, row, kLineColumn);
+    const int line = finding ? finding->record.line : 0;
+    const std::string_view number(digits, static_cast<std::size_t>(
+                                              line > 0 ? std::to_chars(digits, digits + sizeof digits, line).ptr - digits : 0));
+    out += number;
     out += '\t';
-    out += cell(kind, row, kCheckColumn);
+    if (finding) out += finding->area;
     out += '\t';
-    out += cell(kind, row, kResultColumn);
+    out += resultOf(kind, row, finding);
     out += '\t';
-    out += WithoutLineReference(cell(kind, row, kCommentColumn), T(67));
-  }
-  return out;
+    const bool edited = row.edit >= 0 && edits_[static_cast<std::size_t>(row.edit)].comment;
+    if (!finding || edited) {
+      out += WithoutReferenceHead(commentOf(kind, row, finding), head);
+      return true;
+    }
+    message.clear();
+    finding->appendMessage(message);
+    if (kind == ResultListKind::Errors && line > 0) {
+      // The comment is "(line N) " and the message, trimmed; without that reference it is the
+      // message trimmed at its end, or only the reference when the message is blank.
+      const std::string_view text = TrimRight(message);
+      if (text.empty()) {
+        out += head;
+        out += number;
+        out += ')';
+      } else {
+        out += text;
+      }
+    } else {
+      out += WithoutReferenceHead(TrimText(message), head);
+    }
+    return true;
+  });
+  return pieces;
 }
 
 void ResultLists::sort(ResultListKind kind, int column, bool ascending) {

@@ -132,7 +132,18 @@ class ResultLists {
   // comment, joined by tabs), then per row the line it refers to (its line column, empty for a
   // finding without one, whatever the comment says now), the check, the result and the comment
   // without its leading line reference, tab-separated, in the list's current order; one line each.
+  // Made in one pass over the findings, read from the store in blocks.
   std::string copyText(ResultListKind kind, std::string_view titleLine) const;
+  // The same text in pieces of about a megabyte, in order: a text of many megabytes that grows by
+  // doubling spends most of its time copying itself, and a caller that keeps the text elsewhere
+  // joins the pieces there at once.
+  std::vector<std::string> copyPieces(ResultListKind kind, std::string_view titleLine) const;
+
+  // The first row of [first, end) whose text in `column`, as the list shows it (the error list's
+  // comments without their line reference), `matches`; none when no row does. Reads the findings
+  // in blocks, as the copy does.
+  std::optional<std::size_t> findRow(ResultListKind kind, int column, std::size_t first, std::size_t end,
+                                     const std::function<bool(std::string_view text)>& matches) const;
 
   // Orders a list by a column (the line column by number, the error list's comments by result and
   // comment, the rest as text ignoring case). Stable.
@@ -156,6 +167,14 @@ class ResultLists {
   Outcome repairAgeLine(std::size_t errorRow, LineEdits& edits, int checkAddendum);
   std::string result(ResultListKind kind, const Row& row) const;
   std::string comment(ResultListKind kind, const Row& row) const;
+  // The same from the parts of the row's finding, read beforehand (null for the no-errors row).
+  std::string_view resultOf(ResultListKind kind, const Row& row, const FindingStore::Parts* parts) const;
+  std::string commentOf(ResultListKind kind, const Row& row, const FindingStore::Parts* parts) const;
+  std::optional<FindingStore::Parts> partsOf(const Row& row) const;
+  // Calls visit(row index, row, its finding's parts or null) for the rows of [first, end) in
+  // order, the findings read in blocks, until it returns false.
+  template <class Visit>
+  void eachRow(ResultListKind kind, std::size_t first, std::size_t end, Visit&& visit) const;
   std::string lineRef(long long line) const;
   bool commentHasAny(ResultListKind kind, const Row& row, std::initializer_list<int> texts) const;
   // The old line at the row's line, or nothing when the number names no line.
@@ -175,5 +194,9 @@ class ResultLists {
 
 // `comment` without a leading line reference "(" + word + " " + digits + ") ".
 std::string_view WithoutLineReference(std::string_view comment, std::string_view lineWord);
+
+// The first line of a copied list: the headings of line, check, result and comment in the
+// current language (as the windows show them), joined by tabs.
+std::string CopyTitleLine();
 
 }  // namespace vnt

@@ -99,7 +99,7 @@ std::size_t StringPool::memoryBytes() const {
 // ---------------------------------------------------------------------------------------------
 // FindingRecords
 
-FindingRecord FindingRecords::operator[](std::size_t index) const {
+FindingRecord FindingRecords::unpack(std::size_t index, std::size_t* hint) const {
   const Packed& packed = blocks_[index / kBlockRecords][index % kBlockRecords].packed;
   FindingRecord record;
   record.area = packed.area;
@@ -110,16 +110,31 @@ FindingRecord FindingRecords::operator[](std::size_t index) const {
   record.form = static_cast<MessageForm>(packed.formAndOrigin & 3u);
   record.origin = static_cast<std::uint8_t>(packed.formAndOrigin >> 2);
   if (packed.category & kSecondVar) {
-    const auto at = std::lower_bound(secondVars_.begin(), secondVars_.end(), index,
-                                     [](const SecondVar& second, std::size_t i) { return second.index < i; });
-    if (at != secondVars_.end() && at->index == index) record.var2 = at->var2;
+    // A few steps on from the hint, else a search of the whole list.
+    std::size_t at = hint ? *hint : secondVars_.size();
+    for (int steps = 0; at < secondVars_.size() && secondVars_[at].index < index && steps < 8; ++steps) ++at;
+    if (at >= secondVars_.size() || secondVars_[at].index != index)
+      at = static_cast<std::size_t>(std::lower_bound(secondVars_.begin(), secondVars_.end(), index,
+                                                     [](const SecondVar& second, std::size_t i) { return second.index < i; }) -
+                                    secondVars_.begin());
+    if (at < secondVars_.size() && secondVars_[at].index == index) {
+      record.var2 = secondVars_[at].var2;
+      if (hint) *hint = at;
+    }
   }
   return record;
 }
 
+FindingRecord FindingRecords::operator[](std::size_t index) const { return unpack(index, nullptr); }
+
 FindingRecord FindingRecords::at(std::size_t index) const {
   if (index >= size_) throw std::out_of_range("no finding with this number");
-  return (*this)[index];
+  return unpack(index, nullptr);
+}
+
+FindingRecord FindingRecords::at(std::size_t index, std::size_t& hint) const {
+  if (index >= size_) throw std::out_of_range("no finding with this number");
+  return unpack(index, &hint);
 }
 
 void FindingRecords::push_back(const FindingRecord& record) {
@@ -261,29 +276,52 @@ std::size_t FindingStore::count(FindingCategory category) const {
   return counts_[CategorySlot(category)];
 }
 
-FindingStore::Taken FindingStore::takeLocked(const FindingRecord& record) const {
-  return Taken{record, pool_.view(record.area), pool_.view(record.var1), pool_.view(record.var2), texts_};
+FindingStore::Parts FindingStore::takeLocked(const FindingRecord& record) const {
+  return Parts{record, pool_.view(record.area), pool_.view(record.var1), pool_.view(record.var2), texts_};
 }
 
-std::string FindingStore::messageOf(const Taken& taken) {
-  const FindingRecord& record = taken.record;
-  if (record.form == MessageForm::Data) return std::string(taken.var1);
-  std::string text(taken.texts ? TextFrom(*taken.texts, record.textNo) : std::string_view{});
-  if (record.form == MessageForm::Text) return WithVars(std::move(text), taken.var1, taken.var2);
-  text = WithVars(std::move(text), taken.var1);
-  if (record.form == MessageForm::Appended) text.append(taken.var2);
+std::string FindingStore::Parts::message() const {
+  std::string text;
+  appendMessage(text);
   return text;
 }
 
-Finding FindingStore::expand(const Taken& taken) {
-  return Finding{std::string(taken.area), taken.record.category, taken.record.line, messageOf(taken)};
+void FindingStore::Parts::appendMessage(std::string& out) const {
+  if (record.form == MessageForm::Data) {
+    out += var1;
+    return;
+  }
+  // WithVars without a copy: the first "<VAR1>" and the first "<VAR2>" of the text (the Appended
+  // and the closing form put nothing at "<VAR2>"), then for Appended var2 after the text.
+  const std::string_view text = texts ? TextFrom(*texts, record.textNo) : std::string_view{};
+  const std::string_view second = record.form == MessageForm::Text ? var2 : std::string_view{};
+  std::size_t at1 = text.find("<VAR1>");
+  std::size_t at2 = text.find("<VAR2>");
+  std::string_view put1 = var1, put2 = second;
+  if (at2 < at1) {
+    std::swap(at1, at2);
+    std::swap(put1, put2);
+  }
+  std::size_t from = 0;
+  for (const auto& [at, put] : {std::pair{at1, put1}, std::pair{at2, put2}}) {
+    if (at == std::string_view::npos) break;
+    out.append(text.substr(from, at - from));
+    out.append(put);
+    from = at + 6;
+  }
+  out.append(text.substr(from));
+  if (record.form == MessageForm::Appended) out.append(var2);
+}
+
+Finding FindingStore::expand(const Parts& taken) {
+  return Finding{std::string(taken.area), taken.record.category, taken.record.line, taken.message()};
 }
 
 std::vector<Finding> FindingStore::takeFrom(std::size_t from) const {
   // In blocks: the records of a block are taken under the lock, their messages made after it.
   constexpr std::size_t kBlock = 4096;
   std::vector<Finding> out;
-  std::vector<Taken> taken;
+  std::vector<Parts> taken;
   std::size_t end = 0;
   {
     std::lock_guard lock(mutex_);
@@ -299,7 +337,7 @@ std::vector<Finding> FindingStore::takeFrom(std::size_t from) const {
       if (to <= at) break;  // cleared meanwhile
       for (std::size_t i = at; i < to; ++i) taken.push_back(takeLocked(records_[i]));
     }
-    for (const Taken& one : taken) out.push_back(expand(one));
+    for (const Parts& one : taken) out.push_back(expand(one));
   }
   return out;
 }
@@ -338,16 +376,24 @@ std::string_view FindingStore::text(std::uint32_t id) const {
 }
 
 std::string FindingStore::message(const FindingRecord& record) const {
-  Taken taken;
+  Parts taken;
   {
     std::lock_guard lock(mutex_);
     taken = takeLocked(record);
   }
-  return messageOf(taken);
+  return taken.message();
+}
+
+void FindingStore::parts(const std::vector<std::uint32_t>& indexes, std::vector<Parts>& out) const {
+  out.clear();
+  out.reserve(indexes.size());
+  std::lock_guard lock(mutex_);
+  std::size_t hint = 0;
+  for (const std::uint32_t index : indexes) out.push_back(takeLocked(records_.at(index, hint)));
 }
 
 Finding FindingStore::finding(std::size_t index) const {
-  Taken taken;
+  Parts taken;
   {
     std::lock_guard lock(mutex_);
     taken = takeLocked(records_.at(index));

@@ -96,6 +96,9 @@ class FindingRecords {
   bool empty() const { return size_ == 0; }
   FindingRecord operator[](std::size_t index) const;
   FindingRecord at(std::size_t index) const;
+  // The same for a reader that mostly goes up the numbers: `hint` keeps where the last second
+  // variable part was found, so that the next one is looked for from there.
+  FindingRecord at(std::size_t index, std::size_t& hint) const;
   void push_back(const FindingRecord& record);
   // Empties the list; `keepFirstBlock` keeps one block for the records to come (a buffer that is
   // handed over and filled again).
@@ -112,6 +115,7 @@ class FindingRecords {
     std::uint8_t formAndOrigin;  // the form in the low two bits, the origin above them
   };
   static_assert(sizeof(Packed) == 16);
+  FindingRecord unpack(std::size_t index, std::size_t* hint) const;
   static constexpr std::uint8_t kSecondVar = 0x80;
   // A place for one record, left untouched until a record is put there: a block only takes the
   // memory its records use.
@@ -171,6 +175,21 @@ class FindingStore {
   std::string_view text(std::uint32_t id) const;
   // The message of a record, made from the store's texts.
   std::string message(const FindingRecord& record) const;
+
+  // A stored finding with the texts it names (valid while the store lives and is not cleared), so
+  // that many findings are read under the lock once and their messages made after it.
+  struct Parts {
+    FindingRecord record;
+    std::string_view area, var1, var2;
+    const TextList* texts = nullptr;
+    std::string message() const;
+    // Appends the message to `out` (no text of its own is made on the way).
+    void appendMessage(std::string& out) const;
+  };
+  // The parts of the findings at `indexes`, in that order, in one pass under the lock, into
+  // `out` (emptied first; a reader of a long list reads it in blocks into the same vector, so
+  // that the run's tasks never wait long and no block takes new memory).
+  void parts(const std::vector<std::uint32_t>& indexes, std::vector<Parts>& out) const;
   Finding finding(std::size_t index) const;
   const TextList* texts() const;
 
@@ -186,14 +205,8 @@ class FindingStore {
   // A record with the texts it names, taken under the lock: its message is made after the lock
   // is released, so that the tasks handing over findings never wait while a reader makes text.
   // The texts stay where they are until the store is cleared.
-  struct Taken {
-    FindingRecord record;
-    std::string_view area, var1, var2;
-    const TextList* texts = nullptr;
-  };
-  Taken takeLocked(const FindingRecord& record) const;
-  static std::string messageOf(const Taken& taken);
-  static Finding expand(const Taken& taken);
+  Parts takeLocked(const FindingRecord& record) const;
+  static Finding expand(const Parts& taken);
 
   mutable std::mutex mutex_;
   const TextList* texts_ = nullptr;

@@ -286,3 +286,85 @@ TEST(ResultListsTest, CopyKeepsTheLineOfCorrectedAndEditedRows) {
                 "\n4\tA\t" + T(68) + "\t2 AGE 4 Jahre   =>   2 AGE 4y" +
                 "\n5\tA\t" + T(63) + "\tmy own words");
 }
+
+namespace {
+// The copy as the rows' cells give it: per row the line, check and result cells and the comment
+// cell without its line reference.
+std::string CopyOfCells(const ResultLists& lists, ResultListKind kind, std::string_view title) {
+  std::string out(title);
+  for (std::size_t row = 0; row < lists.rowCount(kind); ++row) {
+    out += "\n" + lists.cell(kind, row, kLineColumn) + "\t" + lists.cell(kind, row, kCheckColumn) + "\t" +
+           lists.cell(kind, row, kResultColumn) + "\t" +
+           std::string(WithoutLineReference(lists.cell(kind, row, kCommentColumn), T(67)));
+  }
+  return out;
+}
+
+// The text a list shows in a cell (the error list's comments without their line reference).
+std::string Shown(const ResultLists& lists, ResultListKind kind, std::size_t row, int column) {
+  return kind == ResultListKind::Errors && column == kCommentColumn ? lists.paintedComment(kind, row)
+                                                                    : lists.cell(kind, row, column);
+}
+
+// Rows of every kind of comment: blanks around the message, a blank message, a message that
+// itself begins like a line reference, coded messages with their variable parts, a stopped
+// run's row, a repaired and an edited row.
+void FillVariedRows(Lists& l) {
+  l.store.add(Finding{"A", FindingCategory::Error, 3, "  lead and trail  "});
+  l.store.add(Finding{"B", FindingCategory::Error, 4, "   "});
+  l.store.add(Finding{"C", FindingCategory::Error, 0, "(Zeile 7) named in the text"});
+  l.store.add(Finding{"D", FindingCategory::Error, 5, "(Zeile 5) twice"});
+  l.error(2, 512);
+  l.store.add("E", FindingCategory::Error, 6, 62, "var one", "var two", German(), MessageForm::Appended);
+  l.store.add("F", FindingCategory::Error, 8, 160, "<VAR2>", "two", German());
+  l.store.add(Finding{"G", FindingCategory::Stopped, 0, "stopped"});
+  l.store.add(Finding{"g", FindingCategory::Error, 9, "ümlaut first"});
+  l.note(11, "  (Zeile 11) note  ");
+  l.note(0, "x");
+  l.lists.take();
+}
+}  // namespace
+
+// The copy made in one pass over the findings is, byte for byte, what the rows' cells give, in
+// the list's order, also after a sort, a repair and an edit.
+TEST(ResultListsTest, TheCopyIsWhatTheRowsCellsGive) {
+  Lists l({"0 HEAD", "2 DATE 12.5.1900"});
+  FillVariedRows(l);
+  ASSERT_EQ(l.lists.repairDate(4, l.edits), ResultLists::Outcome::Done);
+  l.lists.setComment(ResultListKind::Errors, 0, "(Zeile 3) my own words");
+  for (const ResultListKind kind : {ResultListKind::Errors, ResultListKind::Notes}) {
+    EXPECT_EQ(l.lists.copyText(kind, "T"), CopyOfCells(l.lists, kind, "T"));
+    l.lists.sort(kind, kCheckColumn, false);
+    EXPECT_EQ(l.lists.copyText(kind, "T"), CopyOfCells(l.lists, kind, "T"));
+  }
+  // The closing row of a run without errors.
+  Lists none({"0 HEAD"});
+  none.store.addClosing(62, "0", German());
+  none.lists.take();
+  ASSERT_EQ(none.lists.rowCount(ResultListKind::Errors), 1u);
+  EXPECT_EQ(none.lists.copyText(ResultListKind::Errors, "T"), CopyOfCells(none.lists, ResultListKind::Errors, "T"));
+}
+
+// findRow gives the first row of a range whose shown text in a column matches, in every column
+// of both lists.
+TEST(ResultListsTest, FindRowGivesTheFirstRowWhoseShownTextMatches) {
+  Lists l({"0 HEAD", "2 DATE 12.5.1900"});
+  FillVariedRows(l);
+  l.lists.setComment(ResultListKind::Errors, 0, "edited");
+  for (const ResultListKind kind : {ResultListKind::Errors, ResultListKind::Notes})
+    for (const int column : {kCheckColumn, kResultColumn, kLineColumn, kCommentColumn}) {
+      const std::size_t rows = l.lists.rowCount(kind);
+      for (std::size_t row = 0; row < rows; ++row) {
+        const std::string text = Shown(l.lists, kind, row, column);
+        for (const std::size_t first : {std::size_t{0}, row}) {
+          std::optional<std::size_t> expected;
+          for (std::size_t k = first; k < rows && !expected; ++k)
+            if (Shown(l.lists, kind, k, column) == text) expected = k;
+          EXPECT_EQ(l.lists.findRow(kind, column, first, rows, [&](std::string_view shown) { return shown == text; }),
+                    expected)
+              << "column " << column << ", row " << row << ": " << text;
+        }
+      }
+      EXPECT_EQ(l.lists.findRow(kind, column, 0, rows, [](std::string_view) { return false; }), std::nullopt);
+    }
+}

@@ -30,11 +30,13 @@ TEST_F(FindingTest, CodedFindingsAreMadeFromTheRunsTextsWhenRead) {
   texts[10] = "Tag '<VAR1>' in <VAR2>";
   texts[11] = "<VAR1> errors";
   texts[12] = "Bad age";
+  texts[13] = "<VAR2> before <VAR1>, <VAR1> once";
   FindingStore store;
   store.add("Area", FindingCategory::Error, 5, 10, "_X", "HEAD", texts);
   store.add(Finding{"Other", FindingCategory::Note, -1, "free text"});
   store.addClosing(11, "3", texts);
   store.add("Age", FindingCategory::Error, 7, 12, {}, "    (old)", texts, MessageForm::Appended);
+  store.add("Order", FindingCategory::Note, 8, 13, "one <VAR2>", "two", texts);
   // The store keeps the number: a later change of the run's texts shows in the message.
   texts[10] = "Kennzeichen '<VAR1>' (<VAR2>)";
   texts[11] = "<VAR1> Fehler";
@@ -43,14 +45,15 @@ TEST_F(FindingTest, CodedFindingsAreMadeFromTheRunsTextsWhenRead) {
   EXPECT_EQ(store.all(), (std::vector<Finding>{{"Area", FindingCategory::Error, 5, "Kennzeichen '_X' (HEAD)"},
                                                {"Other", FindingCategory::Note, 0, "free text"},
                                                {"", FindingCategory::None, 0, "3 Fehler"},
-                                               {"Age", FindingCategory::Error, 7, "Unzulässiges Alter    (old)"}}));
+                                               {"Age", FindingCategory::Error, 7, "Unzulässiges Alter    (old)"},
+                                               {"Order", FindingCategory::Note, 8, "two before one <VAR2>, <VAR1> once"}}));
   EXPECT_EQ(store.count(FindingCategory::Error), 2u);
-  EXPECT_EQ(store.count(FindingCategory::Note), 1u);
+  EXPECT_EQ(store.count(FindingCategory::Note), 2u);
   // The closing finding is told by its mark, not by its text or its empty fields.
   EXPECT_FALSE(store.record(1).closing());
   EXPECT_TRUE(store.record(2).closing());
-  EXPECT_EQ(store.takeFrom(1).size(), 3u);
-  EXPECT_TRUE(store.takeFrom(4).empty());
+  EXPECT_EQ(store.takeFrom(1).size(), 4u);
+  EXPECT_TRUE(store.takeFrom(5).empty());
 }
 
 TEST_F(FindingTest, RepeatedVariableTextsAreKeptOnce) {
@@ -143,6 +146,22 @@ TEST_F(FindingTest, SecondVariablePartsStayWithTheirFindings) {
     EXPECT_EQ(finding.message, expected(i)) << i;
     EXPECT_EQ(finding.line, i + 1);
     if (::testing::Test::HasFailure()) break;
+  }
+  // Read many at once, up, down and across the numbers, the parts give the same messages.
+  std::vector<std::uint32_t> up, down, across;
+  for (std::uint32_t i = 0; i < 10000; ++i) {
+    up.push_back(i);
+    down.push_back(9999 - i);
+    across.push_back((i * 7919) % 10000);
+  }
+  std::vector<FindingStore::Parts> parts;
+  for (const auto* order : {&up, &down, &across}) {
+    run.parts(*order, parts);
+    ASSERT_EQ(parts.size(), order->size());
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+      EXPECT_EQ(parts[k].message(), expected(static_cast<int>((*order)[k]))) << (*order)[k];
+      if (::testing::Test::HasFailure()) break;
+    }
   }
   const FindingRecord last = run.record(10000);
   EXPECT_EQ(last.form, MessageForm::Appended);

@@ -23,6 +23,7 @@
 #include <QTableView>
 #include <QTimer>
 
+#include "DisplayReads.h"
 #include "DocumentJobSeam.h"
 #include "FailureWatch.h"
 #include "HeldRun.h"
@@ -428,6 +429,55 @@ TEST_F(ResultsWindowTest, CopiedListsBeginWithATitleAndEachRowWithItsLine) {
   QGuiApplication::clipboard()->clear();
   ASSERT_TRUE(ChooseFromMenu(window->hinweiseListbox(), 0, Q(69)));
   EXPECT_EQ(QGuiApplication::clipboard()->text(), title + "13\tIndividuelles Kennzeichen\tHinweis\t1 _XYZ hello");
+}
+
+// A letter typed into a long result list goes to the next row whose text in the current column
+// starts with it (ignoring case, wrapping), and no row's text is asked of the model for it: the
+// toolkit's own search asked every row, which froze the window on a million rows.
+TEST_F(ResultsWindowTest, ATypedLetterFindsItsRowWithoutAskingEveryRowForItsText) {
+  constexpr int kPersons = 3000;
+  std::string text = kFixture;
+  text.erase(text.find("0 TRLR\n"));
+  for (int k = 2; k <= kPersons; ++k) text += "0 @I" + std::to_string(k) + "@ INDI\n1 BIRT\n2 DATE 12.5.1900\n";
+  text += "0 TRLR\n";
+  ASSERT_TRUE(CurrentDocument().setWelcomeText(text));
+  ResultsWindow* window = RunToEnd();
+  QTableView* view = window->analyseListbox();
+  ASSERT_EQ(view->model()->rowCount(), kPersons);
+  // The first row below `from` whose shown text in `column` starts with `typed`, read here.
+  const auto expected = [view](int from, int column, const QString& typed) {
+    for (int row = from + 1; row < view->model()->rowCount(); ++row)
+      if (view->model()->index(row, column).data().toString().startsWith(typed, Qt::CaseInsensitive)) return row;
+    return -1;
+  };
+  const int lineStartingWith9 = expected(0, kLineColumn, "9");
+  ASSERT_GT(lineStartingWith9, 10);
+  test::DisplayReads* reads = test::CountDisplayReads(view);
+  // A key typed a few milliseconds after the last one starts a new search.
+  struct Interval {
+    int kept = QApplication::keyboardInputInterval();
+    Interval() { QApplication::setKeyboardInputInterval(1); }
+    ~Interval() { QApplication::setKeyboardInputInterval(kept); }
+  } interval;
+
+  struct Case {
+    int column;
+    Qt::Key key;
+    int row;  // the current row after the key
+  };
+  for (const Case& c : {Case{kCheckColumn, Qt::Key_X, 0},             // no check starts with x
+                        Case{kCheckColumn, Qt::Key_F, 1},             // "Fehler in INDI-Record @I2@"
+                        Case{kLineColumn, Qt::Key_9, lineStartingWith9},
+                        Case{kCommentColumn, Qt::Key_D, 1},           // "Die Angabe ..." 
+                        Case{kResultColumn, Qt::Key_Q, 0}}) {
+    ClickCell(view, 0, c.column);
+    QTest::qWait(5);
+    reads->count = 0;
+    QTest::keyClick(view, c.key);
+    EXPECT_EQ(view->currentIndex().row(), c.row) << "column " << c.column;
+    EXPECT_EQ(view->currentIndex().column(), c.column);
+    EXPECT_LT(reads->count, 100) << "column " << c.column << ": the search asked the rows for their texts";
+  }
 }
 
 TEST_F(ResultsWindowTest, ClosingByCodeStopsTheRunWithoutAsking) {

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "DisplayReads.h"
 #include "DocumentJobSeam.h"
 #include "TestApplication.h"
 #include "TestServices.h"
@@ -242,6 +243,53 @@ TEST_F(SearchWindowsTest, HitListScrollsTheTextAreaToTheHitsLine) {
   QApplication::processEvents();
   EXPECT_EQ(topLine().row(), 230);
   EXPECT_EQ(topLine().data().toString(), "0 @N228@ NOTE needle, edited too");
+}
+
+// A letter typed into the hit list or the text area below it goes to the next row that starts
+// with it, and no row's text is asked of the model for it: the toolkit's own search asked every
+// row, which froze the window on a million lines.
+TEST_F(SearchWindowsTest, ATypedLetterInTheHitListFindsItsRowWithoutAskingEveryRowForItsText) {
+  constexpr int kNotes = 3000;
+  std::string text = "0 HEAD\n1 CHAR UTF-8\n";
+  for (int i = 0; i < kNotes; ++i) text += "0 @N" + std::to_string(i) + "@ NOTE filler\n";
+  text += "1 CONT filler, the last\n0 TRLR\n";
+  Load(text);
+  QWidget* search = OpenSearch();
+  SetSearch(search, "filler", QString(), false);
+  Press(search, "PushButton2");
+  QWidget* list = TopLevel("ZeigeAlle");
+  ASSERT_NE(list, nullptr);
+  auto* hits = Child<QListView>(list, "FundstellenListBox");
+  auto* area = Child<QListView>(list, "TextArea1");
+  ASSERT_EQ(hits->model()->rowCount(), kNotes + 1);
+  struct Interval {  // a key typed a few milliseconds after the last one starts a new search
+    int kept = QApplication::keyboardInputInterval();
+    Interval() { QApplication::setKeyboardInputInterval(1); }
+    ~Interval() { QApplication::setKeyboardInputInterval(kept); }
+  } interval;
+
+  test::DisplayReads* hitReads = test::CountDisplayReads(hits);
+  test::DisplayReads* areaReads = test::CountDisplayReads(area);
+
+  struct Case {
+    QListView* view;
+    int from;  // the current row before the key
+    Qt::Key key;
+    int row;   // and after it
+  };
+  for (const Case& c : {Case{hits, 0, Qt::Key_X, 0},           // no hit starts with x
+                        Case{hits, 0, Qt::Key_1, kNotes},      // the last hit, "1 CONT ..."
+                        Case{hits, kNotes, Qt::Key_0, 0},      // round to the first
+                        Case{area, 0, Qt::Key_1, 1},           // "1 CHAR UTF-8"
+                        Case{area, 0, Qt::Key_X, 0}}) {
+    test::DisplayReads* reads = c.view == hits ? hitReads : areaReads;
+    c.view->setCurrentIndex(c.view->model()->index(c.from, 0));
+    QTest::qWait(5);
+    reads->count = 0;
+    QTest::keyClick(c.view, c.key);
+    EXPECT_EQ(c.view->currentIndex().row(), c.row) << c.view->objectName().toStdString() << " " << c.key;
+    EXPECT_LT(reads->count, 100) << c.view->objectName().toStdString() << ": the search asked the rows for their texts";
+  }
 }
 
 // A replace-all that changed lines leaves a running analysis to go on to its end, closes the

@@ -44,17 +44,12 @@
 #include "ui/language/GedcomLNoteWindow.h"
 #include "ui/persons/PersonListWindow.h"
 #include "ui/platform/Guard.h"
+#include "ui/platform/TypeToFind.h"
 #include "ui/platform/UiPlatform.h"
 #include "ui/platform/UiText.h"
 
 namespace vnt::ui {
 namespace {
-
-// The first line of a copied list: the headings of line, check, result and comment in the
-// interface language, in the order of the copied fields.
-std::string copyTitleLine() {
-  return (uiText(67) + '\t' + uiText(70) + '\t' + uiText(71) + '\t' + uiText(72)).toStdString();
-}
 
 // Paints the comment column as usual and widens it to the longest comment drawn so far: a long
 // comment is read by scrolling sideways instead of being cut at the window's edge.
@@ -96,8 +91,37 @@ bool mayWriteDocument() {
   return false;
 }
 
-QTableView* makeList(QWidget* parent) {
-  auto* view = new QTableView(parent);
+// A result list whose type-to-find compares the list's own rows (ResultLists::findRow) in the
+// current column instead of asking the model for the text of every row.
+class ResultListView : public QTableView {
+ public:
+  ResultListView(QWidget* parent, const ResultLists& lists, ResultListKind kind)
+      : QTableView(parent), lists_(lists), kind_(kind) {}
+
+  void keyboardSearch(const QString& search) override {
+    guarded(kind_ == ResultListKind::Errors ? "Analyse/AnalyseListbox/KeyDown" : "Analyse/HinweiseListbox/KeyDown", [&] {
+      const QModelIndex current = currentIndex();
+      const int column = current.isValid() ? current.column() : 0;
+      const int row = typeToFind_.search(
+          search, current.isValid() ? current.row() : -1, model()->rowCount(), column,
+          [this](const TypedPrefix& prefix, int inColumn, int first, int end) {
+            const auto found = lists_.findRow(kind_, inColumn, static_cast<std::size_t>(first),
+                                              static_cast<std::size_t>(end),
+                                              [&](std::string_view text) { return prefix.starts(text); });
+            return found ? static_cast<int>(*found) : -1;
+          });
+      if (row >= 0) setCurrentIndex(model()->index(row, column));
+    });
+  }
+
+ private:
+  const ResultLists& lists_;
+  ResultListKind kind_;
+  TypeToFind typeToFind_;
+};
+
+QTableView* makeList(QWidget* parent, const ResultLists& lists, ResultListKind kind) {
+  auto* view = new ResultListView(parent, lists, kind);
   view->setSelectionBehavior(QAbstractItemView::SelectRows);
   view->setSelectionMode(QAbstractItemView::SingleSelection);
   view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
@@ -201,8 +225,8 @@ void ResultsWindow::buildControls() {
 
   errors_ = new ResultListModel(lists_, ResultListKind::Errors, this);
   notes_ = new ResultListModel(lists_, ResultListKind::Notes, this);
-  errorsView_ = makeList(errorsPage_);
-  notesView_ = makeList(notesPage_);
+  errorsView_ = makeList(errorsPage_, lists_, ResultListKind::Errors);
+  notesView_ = makeList(notesPage_, lists_, ResultListKind::Notes);
   errorsView_->setModel(errors_);
   notesView_->setModel(notes_);
   for (QTableView* view : {errorsView_, notesView_}) {
@@ -565,7 +589,7 @@ void ResultsWindow::menuAction(ResultListKind kind, std::optional<std::size_t> r
     } rebuild{this};
     switch (action) {
       case ResultAction::Copy:
-        setClipboardText(toQString(lists_.copyText(kind, copyTitleLine())));
+        setClipboardUtf8(lists_.copyPieces(kind, CopyTitleLine()));
         break;
       case ResultAction::Jump:
         if (row)

@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleOptionViewItem>
@@ -92,6 +93,23 @@ void showNoticeBox(const QString& text, const QString& button) {
 void setClipboardText(const QString& text) {
   onGui([text] {
     if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
+  });
+}
+
+void setClipboardUtf8(const std::vector<std::string>& pieces) {
+  // The bytes as the clipboard's plain text, as they are: a long text is not turned into UTF-16
+  // on the way (whoever pastes it asks for UTF-8).
+  qsizetype size = 0;
+  for (const std::string& piece : pieces) size += static_cast<qsizetype>(piece.size());
+  QByteArray joined;
+  joined.reserve(size);
+  for (const std::string& piece : pieces) joined.append(piece.data(), static_cast<qsizetype>(piece.size()));
+  onGui([bytes = std::move(joined)] {
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+      auto* data = new QMimeData;
+      data->setData(QStringLiteral("text/plain"), bytes);
+      clipboard->setMimeData(data);
+    }
   });
 }
 

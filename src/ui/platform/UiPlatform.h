@@ -8,6 +8,7 @@
 #include <Qt>
 
 #include <stop_token>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -80,6 +81,8 @@ void showInFront(QWidget* window);
 
 // Thread-safe: the work is queued to the GUI thread (done at once when called on it).
 void setClipboardText(const QString& text);
+// The same for UTF-8 text given in pieces, which the clipboard keeps as it is (for long texts).
+void setClipboardUtf8(const std::vector<std::string>& pieces);
 void openUrlInSystem(const QString& encodedUrl);
 // Ends the application's event loop with `exitCode`, always queued so the caller can finish.
 void quitWithExitCode(int exitCode);

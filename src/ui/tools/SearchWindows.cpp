@@ -33,6 +33,7 @@
 #include "ui/tools/LineSearch.h"
 #include "ui/persons/PersonListWindow.h"
 #include "ui/platform/Guard.h"
+#include "ui/platform/TypeToFind.h"
 #include "ui/platform/UiPlatform.h"
 #include "ui/platform/UiText.h"
 #include "ui/tools/PatternField.h"
@@ -71,6 +72,18 @@ class SearchLinesModel : public QAbstractListModel {
     return rows_.empty() && !emptyRow_.isEmpty() ? 1 : static_cast<int>(rows_.size());
   }
 
+  // The first row of [first, end) whose text starts with `prefix`, read from the lines themselves;
+  // -1 for none.
+  int findRow(const TypedPrefix& prefix, int first, int end) const {
+    end = std::min(end, rowCount());
+    if (!all_ && rows_.empty()) return first < end && prefix.starts(emptyRow_.toStdString()) ? first : -1;
+    for (int row = std::max(first, 0); row < end; ++row) {
+      const auto line = static_cast<std::size_t>(lineOf(row));
+      if (line < lines_.size() && prefix.starts(lines_[line])) return row;
+    }
+    return -1;
+  }
+
   QVariant data(const QModelIndex& index, int role) const override {
     return guardedOr("ZeigeAlle/Listbox1/Data", QVariant(), [&]() -> QVariant {
       if (!index.isValid()) return {};
@@ -92,12 +105,26 @@ class SearchLinesModel : public QAbstractListModel {
 
 // A list of lines, one row each, that reads like a text: it takes the keys when the mouse enters
 // it, and its selected rows (several at once) are copied with the copy key or its context menu.
+// Its type-to-find compares the lines of its rows (SearchLinesModel::findRow), not the model's
+// texts of every row.
 class LineListView : public QListView {
  public:
   explicit LineListView(QWidget* parent) : QListView(parent) {
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+  }
+  void setLines(const SearchLinesModel* lines) { lines_ = lines; }
+
+  void keyboardSearch(const QString& search) override {
+    guarded(location("KeyDown"), [&] {
+      const QModelIndex current = currentIndex();
+      const int row = typeToFind_.search(search, current.isValid() ? current.row() : -1, model()->rowCount(), 0,
+                                         [this](const TypedPrefix& prefix, int, int first, int end) {
+                                           return lines_ ? lines_->findRow(prefix, first, end) : -1;
+                                         });
+      if (row >= 0) setCurrentIndex(model()->index(row, 0));
+    });
   }
 
   // The selected rows' texts, top to bottom, one line each.
@@ -145,6 +172,9 @@ class LineListView : public QListView {
   void copy() const {
     if (selectionModel()->hasSelection()) setClipboardText(selectedText());
   }
+
+  const SearchLinesModel* lines_ = nullptr;
+  TypeToFind typeToFind_;
 };
 
 HitListWindow::HitListWindow() : ToolWindow({"ZeigeAlle", kSlotSearchHits}) {
@@ -155,15 +185,19 @@ HitListWindow::HitListWindow() : ToolWindow({"ZeigeAlle", kSlotSearchHits}) {
   count_->setObjectName("AnzahlFundstellen");
   count_->setTextFormat(Qt::PlainText);
   count_->setEnabled(false);
-  hits_ = new LineListView(this);
+  auto* hits = new LineListView(this);
+  hits_ = hits;
   hits_->setObjectName("FundstellenListBox");
   hitsModel_ = new SearchLinesModel(hits_);
   hitsModel_->shaded = true;
-  hits_->setModel(hitsModel_);
-  text_ = new LineListView(this);
+  hits->setModel(hitsModel_);
+  hits->setLines(hitsModel_);
+  auto* text = new LineListView(this);
+  text_ = text;
   text_->setObjectName("TextArea1");
   textModel_ = new SearchLinesModel(text_);
-  text_->setModel(textModel_);
+  text->setModel(textModel_);
+  text->setLines(textModel_);
   auto* splitter = new QSplitter(Qt::Vertical, this);
   splitter->addWidget(hits_);
   splitter->addWidget(text_);
