@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPointer>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -44,6 +45,7 @@
 #include "ui/analysis/ResultsWindow.h"
 #include "ui/language/AboutWindow.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/MenuBar.h"
 #include "ui/main/RecordTableView.h"
 #include "ui/platform/UiPlatform.h"
 
@@ -123,6 +125,53 @@ bool ChooseFromMenu(QTableView* view, int row, const QString& caption) {
 }
 
 QString Q(int n) { return QString::fromStdString(Text(n)); }
+
+// Leads the main window's menu bar into its keyboard mode as the user does, by Alt pressed and
+// released or by a click on "Datei" and an Escape that closes its menu, then presses Escape
+// `escapes` times more. Every key goes to the active main window as the platform delivers it: to
+// the open menu, else to the control with the focus (the bar itself while in its keyboard mode).
+void MenuBarThenEscapes(MainWindow* main, bool byAlt, int escapes) {
+  main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+  QWindow* keys = main->windowHandle();
+  QMenuBar* bar = main->menuBar();
+  if (byAlt) {
+    QTest::keyClick(keys, Qt::Key_Alt);
+  } else {
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(fileMenu()).center());
+    // The open menu has the keys once the platform has shown it.
+    ASSERT_TRUE(test::RunEventsUntil([] {
+      QWidget* menu = QApplication::activePopupWidget();
+      return menu && QGuiApplication::focusWindow() == menu->windowHandle();
+    }));
+    QTest::keyClick(keys, Qt::Key_Escape);
+  }
+  // What the user sees before the next key: the menu closed, the bar's item lit.
+  ASSERT_TRUE(test::RunEventsUntil(
+      [bar] { return !QApplication::activePopupWidget() && bar->hasFocus() && bar->activeAction(); }));
+  for (int k = 0; k < escapes; ++k) QTest::keyClick(keys, Qt::Key_Escape);
+  EXPECT_EQ(bar->activeAction(), nullptr);
+}
+
+// Counts the stop questions of a load (text 603) while it lives, and answers each with "OK".
+class StopQuestionWatch : public QObject {
+ public:
+  StopQuestionWatch() { qApp->installEventFilter(this); }
+  int asked = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* box = qobject_cast<QMessageBox*>(watched);
+    if (event->type() == QEvent::Show && box && box->text() == Q(603)) {
+      ++asked;
+      QTimer::singleShot(0, box, [box] {
+        for (QAbstractButton* button : box->buttons())
+          if (button->text() == Q(22)) button->click();
+      });
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
 
 }  // namespace
 
@@ -206,15 +255,22 @@ TEST_F(ResultsWindowTest, EscapeStopsCorrectAllMidWayAndItsPartIsAppliedInOneSte
 }
 
 // An Escape that another window takes (it closes the about window, it cancels Quit's question)
-// leaves a walk over all rows running to its end; one in the main window or in the results window
-// stops it. The walk waits until the key has been handled.
+// leaves a walk over all rows running to its end, as does one the menu bar takes to leave its
+// keyboard mode; one in the main window or in the results window stops it. The walk waits until
+// the keys have been handled. A load follows the same rule: only an Escape that stops a walk asks
+// whether to stop the load.
 TEST_F(ResultsWindowTest, OnlyAnEscapeInTheMainOrTheResultsWindowStopsAWalk) {
   MainWindow* main = mainWindow();
   main->show();
+  enum class Job { Walk, Load };
   struct Case {
     const char* name;
     std::function<void(ResultsWindow*)> escape;
     bool stops;
+    Job job = Job::Walk;
+  };
+  auto menuBar = [main](bool byAlt, int escapes) {
+    return [main, byAlt, escapes](ResultsWindow*) { MenuBarThenEscapes(main, byAlt, escapes); };
   };
   const std::vector<Case> cases = {
       {"about window",
@@ -241,11 +297,35 @@ TEST_F(ResultsWindowTest, OnlyAnEscapeInTheMainOrTheResultsWindowStopsAWalk) {
        false},
       {"main window", [main](ResultsWindow*) { QTest::keyClick(main->recordTable(), Qt::Key_Escape); }, true},
       {"results window", [](ResultsWindow* window) { QTest::keyClick(window->analyseListbox(), Qt::Key_Escape); }, true},
+      {"Alt, Escape: the menu bar's", menuBar(true, 1), false},
+      {"Datei, Escape, Escape: the menu's, then the menu bar's", menuBar(false, 1), false},
+      {"Alt, Escape, Escape: the second in the main window", menuBar(true, 2), true},
+      {"Datei, Escape, Escape, Escape: the third in the main window", menuBar(false, 2), true},
+      {"load: Alt, Escape", menuBar(true, 1), false, Job::Load},
+      {"load: Datei, Escape, Escape", menuBar(false, 1), false, Job::Load},
+      {"load: Alt, Escape, Escape", menuBar(true, 2), true, Job::Load},
   };
+  QTemporaryDir folder;
+  const QString big = folder.filePath("big.ged");
+  std::string persons = "0 HEAD\n1 CHAR UTF-8\n";
+  for (int k = 1; k <= 2000; ++k) persons += "0 @I" + std::to_string(k) + "@ INDI\n1 NAME A /B/\n";
+  test::WriteTestFile(big, persons + "0 TRLR\n");
   test::ChangeServices([](Services& seam) { seam.confirmAll = [](const std::string&, const std::string&) { return true; }; });
   for (const Case& c : cases) {
     ASSERT_TRUE(CurrentDocument().setWelcomeText(kFixture));
     CurrentDocument().setChanged(false);
+    if (c.job == Job::Load) {
+      StopQuestionWatch questions;
+      DocumentJobTestSeam held(DocumentJobTestSeam::Mode::Hold);
+      main->controller().open(big);
+      ASSERT_TRUE(CurrentDocument().jobRunning()) << c.name;
+      c.escape(nullptr);
+      DocumentJobTestSeam::release();
+      ASSERT_TRUE(WaitFor([] { return !CurrentDocument().jobRunning(); })) << c.name;
+      EXPECT_EQ(questions.asked, c.stops ? 1 : 0) << c.name;
+      EXPECT_EQ(CurrentDocument().fileName(), c.stops ? "" : "big.ged") << c.name;
+      continue;
+    }
     ResultsWindow* window = RunToEnd();
     DocumentJobTestSeam held(DocumentJobTestSeam::Mode::Hold);
     ASSERT_TRUE(ChooseFromMenu(window->analyseListbox(), 0, Q(75))) << c.name;

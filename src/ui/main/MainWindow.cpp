@@ -465,10 +465,10 @@ void MainWindow::dropEvent(QDropEvent* event) {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
-    // A question shown during the load (the encoding) takes its keys itself, as does every other
-    // window: only a key pressed here asks to stop.
-    if (isClosingKey(static_cast<QKeyEvent*>(event)) && controller_->mayAskToStop() && pressedIn(watched, this) &&
-        !QApplication::activeModalWidget()) {
+    // A question shown during the load (the encoding) takes its keys itself, as do every other
+    // window and the menus: only a key pressed here asks to stop.
+    if (isClosingKey(static_cast<QKeyEvent*>(event)) && controller_->mayAskToStop() &&
+        isStopRequest(watched, {this})) {
       controller_->askToStop();
       return true;
     }

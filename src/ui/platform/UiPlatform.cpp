@@ -11,6 +11,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProxyStyle>
@@ -122,11 +123,33 @@ void quitWithExitCode(int exitCode) {
     QMetaObject::invokeMethod(app, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
 }
 
+namespace {
+
+// Whether a key sent to `receiver` is pressed in `window`: a key reaches the platform window first
+// and then the control with the focus, and goes on to the control's parents when it leaves it:
+// the control tells whose key it is.
 bool pressedIn(const QObject* receiver, const QWidget* window) {
-  // A key reaches the platform window first and then the control with the focus: the control
-  // tells whose key it is.
   const auto* widget = qobject_cast<const QWidget*>(receiver);
   return window && widget && widget->window() == window;
+}
+
+// The program's one main window, which counts for every job; null before it is made.
+QWidget* programMainWindow() {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (qobject_cast<QMainWindow*>(top)) return top;
+  return nullptr;
+}
+
+}  // namespace
+
+bool isStopRequest(const QObject* receiver, const std::vector<QWidget*>& windows) {
+  if (QApplication::activePopupWidget() || QApplication::activeModalWidget()) return false;
+  // The menu bar gets the keys only in its keyboard mode, and it leaves the mode on Escape while an
+  // item is lit. Asked before the bar has handled the key: a key it leaves goes on to its window
+  // and comes here again.
+  if (const auto* bar = qobject_cast<const QMenuBar*>(receiver); bar && bar->activeAction()) return false;
+  return std::any_of(windows.begin(), windows.end(),
+                     [receiver](const QWidget* window) { return pressedIn(receiver, window); });
 }
 
 EscapeStop::EscapeStop(std::stop_source source, const std::vector<QWidget*>& windows) : source_(std::move(source)) {
@@ -136,15 +159,10 @@ EscapeStop::EscapeStop(std::stop_source source, const std::vector<QWidget*>& win
 }
 
 bool EscapeStop::eventFilter(QObject* watched, QEvent* event) {
-  // An Escape that closes a menu or a popup is that popup's own; one that answers a box or closes
-  // another window is that window's.
-  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
-      !QApplication::activePopupWidget()) {
-    const auto* widget = qobject_cast<const QWidget*>(watched);
-    // The program's one main window counts for every job.
-    bool mine = widget && qobject_cast<const QMainWindow*>(widget->window());
-    for (const QPointer<QWidget>& window : windows_) mine = mine || pressedIn(watched, window);
-    if (mine) source_.request_stop();
+  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    std::vector<QWidget*> windows(windows_.begin(), windows_.end());
+    windows.push_back(programMainWindow());
+    if (isStopRequest(watched, windows)) source_.request_stop();
   }
   return QObject::eventFilter(watched, event);
 }

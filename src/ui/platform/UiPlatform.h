@@ -42,14 +42,18 @@ bool applyToolkitLanguage(std::string_view languageName);
 // hinweis queues such texts instead).
 void showNoticeBox(const QString& text, const QString& button);
 
-// Whether a key sent to `receiver` is pressed in `window`: the receiver is that window or one of
-// its controls. A box, a dialog or another window that takes the key is not `window`.
-bool pressedIn(const QObject* receiver, const QWidget* window);
+// Whether a stop key (Escape; the load also takes Ctrl+W) pressed and sent to `receiver` asks to
+// stop the job of `windows`: it is pressed in one of them (the receiver is that window or one of
+// its controls) and no menu takes it. One that an open menu or popup takes is the menu's, and so
+// is one the menu bar takes in its keyboard mode (after Alt, or after an Escape closed one of its
+// menus; the bar then has the keys and an active item): that Escape only leaves the mode. One that
+// a box, a dialog or another window takes is theirs. Asked from an application event filter, as
+// the key arrives at each receiver, before the receiver has handled it.
+bool isStopRequest(const QObject* receiver, const std::vector<QWidget*>& windows);
 
 // The stop of a job (a search on its worker, a walk over the findings): while it lives, Escape
-// pressed in the main window or in one of `windows` (those the job belongs to) requests it, unless
-// it closes a menu or popup. An Escape that another window, a dialog or a box takes is theirs. The
-// key goes on to its window as usual.
+// pressed in the main window or in one of `windows` (those the job belongs to) requests it, as
+// isStopRequest() tells. The key goes on to its window as usual.
 class EscapeStop : public QObject {
  public:
   explicit EscapeStop(std::stop_source source = {}, const std::vector<QWidget*>& windows = {});
