@@ -70,14 +70,25 @@ void showInFront(QWidget* window) {
   window->activateWindow();
 }
 
+namespace {
+
+// The program's one main window: the parent of last resort, and it counts for every job; null
+// before it is made.
+QWidget* programMainWindow() {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (qobject_cast<QMainWindow*>(top)) return top;
+  return nullptr;
+}
+
+}  // namespace
+
 QWidget* modalParent(QWidget* asking) {
   bool deletesItself = false;
   for (const QWidget* widget = asking; widget && !deletesItself; widget = widget->parentWidget())
     deletesItself = widget->testAttribute(Qt::WA_DeleteOnClose);
   if (asking && !deletesItself) return asking->window();
-  for (QWidget* top : QApplication::topLevelWidgets())
-    if (qobject_cast<QMainWindow*>(top) && !top->testAttribute(Qt::WA_DeleteOnClose)) return top;
-  return nullptr;
+  QWidget* main = programMainWindow();
+  return main && !main->testAttribute(Qt::WA_DeleteOnClose) ? main : nullptr;
 }
 
 void showNoticeBox(const QString& text, const QString& button) {
@@ -131,13 +142,6 @@ namespace {
 bool pressedIn(const QObject* receiver, const QWidget* window) {
   const auto* widget = qobject_cast<const QWidget*>(receiver);
   return window && widget && widget->window() == window;
-}
-
-// The program's one main window, which counts for every job; null before it is made.
-QWidget* programMainWindow() {
-  for (QWidget* top : QApplication::topLevelWidgets())
-    if (qobject_cast<QMainWindow*>(top)) return top;
-  return nullptr;
 }
 
 }  // namespace
