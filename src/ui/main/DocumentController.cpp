@@ -608,7 +608,7 @@ void DocumentController::searchEnded() {
 void DocumentController::startAnalysis() {
   guarded("Window1/StartAnalyse", [&] {
     if (doc_.jobRunning()) {
-      view_.beep();  // a load, build or bulk repair holds the document
+      view_.beep();  // a load, build, walk or search holds the document
       return;
     }
     if (ResultsWindow* results = SingleWindow<ResultsWindow>::ifOpen()) {
