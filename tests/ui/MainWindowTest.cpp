@@ -96,7 +96,7 @@ class MainWindowTest : public ::testing::Test {
   // One find-next step, to its end: the scan runs on a worker.
   // A find-next key pressed on `target`; returns when its search has ended.
   void PressFindNext(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-    QTest::keyClick(target, key, modifiers);
+    ASSERT_TRUE(test::PressInActiveWindow(target, key, modifiers));
     ASSERT_TRUE(test::RunEventsUntil([this] { return !window_->controller().searchRunning(); }));
   }
 
@@ -429,8 +429,7 @@ TEST_F(MainWindowTest, DestroyedWithAnOpenCellEditorKeepsTheEdit) {
   QLineEdit* editor = OpenEditor(table);
   ASSERT_NE(editor, nullptr);
   editor->setText("0 @F9@ FAM");
-  window_->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  ASSERT_TRUE(test::ActivateWindow(window_));
   editor->setFocus();
   ASSERT_TRUE(editor->hasFocus());
   struct Seen {
@@ -901,9 +900,7 @@ void PressSave(MainWindow* window) {
   const QMetaObject::Connection bound =
       QObject::connect(ui::saveItem(), &QAction::triggered, [window] { window->controller().save(); });
   window->show();
-  window->activateWindow();
-  EXPECT_TRUE(QTest::qWaitForWindowActive(window));
-  QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_TRUE(test::PressInActiveWindow(window, Qt::Key_S, Qt::ControlModifier));
   QObject::disconnect(bound);
 }
 }  // namespace
@@ -1163,13 +1160,13 @@ TEST_F(MainWindowTest, QuitTwiceDuringARebuildAsksOnceAndCancelKeepsTheBuild) {
   Load(ManyPersons(150000).c_str());
   CurrentDocument().setChanged(true);
   QuestionWatch questions(QString::fromStdString(Text(24)));  // "Abbrechen"
-  window_->activateWindow();  // the quit's shortcut is the main window's
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  ASSERT_TRUE(test::ActivateWindow(window_));  // before the build: the first press runs no events
   ASSERT_TRUE(window_->controller().rebuildTable());
   // The second press comes as soon as events run again: while the first question is open, or
   // while the first quit waits.
-  QTimer::singleShot(0, test::TestScope(), [this] { QTest::keyClick(window_, Qt::Key_Q, Qt::ControlModifier); });
-  QTest::keyClick(window_, Qt::Key_Q, Qt::ControlModifier);
+  QTimer::singleShot(0, test::TestScope(),
+                     [this] { EXPECT_TRUE(test::PressInActiveWindow(window_, Qt::Key_Q, Qt::ControlModifier)); });
+  ASSERT_TRUE(test::PressInActiveWindow(window_, Qt::Key_Q, Qt::ControlModifier));
   ASSERT_TRUE(WaitLong([] { return !CurrentDocument().jobRunning(); }));
   for (int k = 0; k < 5; ++k) QCoreApplication::processEvents();  // a quit queued at the job's end
   EXPECT_EQ(questions.asked, 1);
@@ -1193,8 +1190,6 @@ TEST_F(MainWindowTest, AQuitWhoseStoppedWalkChangedTheDocumentAsksOnceAndCancelK
   ASSERT_LT(row, results->lists().rowCount(ResultListKind::Errors));
   test::ChangeServices([](Services& seam) { seam.confirmAll = [](const std::string&, const std::string&) { return true; }; });
   QuestionWatch questions(QString::fromStdString(Text(24)));  // "Abbrechen"
-  window_->activateWindow();  // the quit's shortcut is the main window's
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
 
   DocumentJobTestSeam watch(DocumentJobTestSeam::Mode::Watch);
   QTableView* list = results->analyseListbox();
@@ -1210,7 +1205,9 @@ TEST_F(MainWindowTest, AQuitWhoseStoppedWalkChangedTheDocumentAsksOnceAndCancelK
   QApplication::sendEvent(list->viewport(), &menuEvent);
   ASSERT_NE(DocumentJob::running(), nullptr);  // the walk
   ASSERT_TRUE(DocumentJobTestSeam::waitUntilReturned(1));
-  QTest::keyClick(window_, Qt::Key_Q, Qt::ControlModifier);
+  // The menu has closed, and its window may take the activation still: the quit's shortcut is the
+  // main window's.
+  ASSERT_TRUE(test::PressInActiveWindow(window_, Qt::Key_Q, Qt::ControlModifier));
   ASSERT_TRUE(WaitLong([&] { return questions.asked > 0 || !Window1Open.load(); }));
   ASSERT_TRUE(WaitLong([] { return !CurrentDocument().jobRunning(); }));
   for (int k = 0; k < 5; ++k) QCoreApplication::processEvents();  // a quit queued at a job's end
@@ -1227,14 +1224,13 @@ TEST_F(MainWindowTest, AQuitRefusedByAWindowBuildsTheStoppedTableAgain) {
   Load(ManyPersons(150000).c_str());
   auto* keeping = new KeepingWindow;  // goes with the test's other windows
   keeping->show();
-  window_->activateWindow();  // the quit's shortcut is the main window's
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  ASSERT_TRUE(test::ActivateWindow(window_));  // before the build: the press runs no events
   DocumentJobTestSeam held(DocumentJobTestSeam::Mode::Hold);  // the build waits for the quit's stop
   ASSERT_TRUE(window_->controller().rebuildTable());
   QString stoppedTable;  // the buttons as the stopped build left them
   QObject::connect(DocumentJob::running(), &DocumentJob::ended, test::TestScope(),
                    [&] { stoppedTable = window_->recordButton(1)->text(); });
-  QTest::keyClick(window_, Qt::Key_Q, Qt::ControlModifier);
+  ASSERT_TRUE(test::PressInActiveWindow(window_, Qt::Key_Q, Qt::ControlModifier));
   held.release();
   EXPECT_TRUE(WaitLong([&] { return keeping->asked > 0; }));
   EXPECT_EQ(stoppedTable, "INDI (0)");
@@ -1495,13 +1491,13 @@ TEST_F(MainWindowTest, AnalyseDuringARunBringsItsWindowToTheFront) {
 
   // The user comes back to the main window and clicks Analyse again.
   showInFront(window_);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  ASSERT_TRUE(test::WaitUntilActive(window_));
   QTest::mouseClick(window_->toolButton(3), Qt::LeftButton);
   ASSERT_TRUE(results);
   EXPECT_EQ(SingleWindow<ResultsWindow>::ifOpen(), results.data());
   EXPECT_EQ(results->run(), run);
   EXPECT_FALSE(run->StopRequested());
-  EXPECT_TRUE(QTest::qWaitForWindowActive(results.data()));
+  EXPECT_TRUE(test::WaitUntilActive(results.data()));
 
   hold.release();
   ASSERT_TRUE(test::RunEventsUntil([&] { return !results->running(); }));

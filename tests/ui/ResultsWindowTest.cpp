@@ -227,14 +227,12 @@ TEST_F(ResultsWindowTest, OnlyAnEscapeInTheMainOrTheResultsWindowStopsAWalk) {
       {"quit question",
        [main](ResultsWindow*) {
          CurrentDocument().setChanged(true);  // Quit asks first
-         main->activateWindow();              // the quit's shortcut is the main window's
-         ASSERT_TRUE(QTest::qWaitForWindowActive(main));
          QString asked;
          test::WhenModalShows([&asked](QWidget* modal) {
            if (auto* box = qobject_cast<QMessageBox*>(modal)) asked = box->text();
            QTest::keyClick(modal, Qt::Key_Escape);  // its cancel button
          });
-         QTest::keyClick(main, Qt::Key_Q, Qt::ControlModifier);
+         ASSERT_TRUE(test::PressInActiveWindow(main, Qt::Key_Q, Qt::ControlModifier));
          EXPECT_EQ(asked, Q(28));
          EXPECT_TRUE(Window1Open.load());
        },
