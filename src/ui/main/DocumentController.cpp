@@ -237,6 +237,7 @@ void DocumentController::open(const QString& file) {
         outcome = refused.result().outcome;
       } else if (!mayDiscardChanges()) {
         // The user keeps the changed document: the load never began, so it has no closing steps.
+        job_->markCancelled();
         takeJob()->finish();
         return;
       } else {
@@ -258,6 +259,7 @@ void DocumentController::open(const QString& file) {
     view_.showRecordTable();
     outcome = LoadOutcome::Failed;
   }
+  if (!outcome) job_->markCancelled();  // the dialog was cancelled
   takeJob()->finish();
   endLoad(outcome, false);
 }
@@ -321,6 +323,7 @@ void DocumentController::afterDetect(bool goOn) {
     if (!job_->stopRequested()) {
       try {
         choice = view_.askEncoding();
+        if (!choice) job_->markCancelled();
       } catch (...) {
         reportHandlerFailure("Window1/Oeffnen");
         load_.reset();
