@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QDialog>
 
 #include <string>
 
@@ -375,6 +376,33 @@ TEST_F(LanguageEditorTest, SearchAndArrowKeys) {
   EXPECT_EQ(list->currentIndex().row(), last);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
   EXPECT_EQ(list->currentIndex().row(), last - 1);
+}
+
+// The editor's file dialogs are titled with its buttons' texts in the program's language, not with
+// the toolkit's English.
+TEST_F(LanguageEditorTest, TheFileDialogsAreTitledWithTheButtonsTexts) {
+  EditLanguageStrings() = GermanOriginalTexts();  // the toolkit's English titles differ from it
+  LanguageEditor* editor = openEditor();
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+    int title;
+  };
+  const std::vector<Case> cases = {
+      {"open", [editor] { editor->openCommand(); }, 409},                 // "Öffnen"
+      {"save as", [editor] { editor->saveAsCommand(); }, 411},            // "Sichern als"
+      {"flag picture", [editor] { editor->loadPictureCommand(); }, 606},  // "Bild für Flagge laden"
+  };
+  for (const Case& c : cases) {
+    QString title;
+    test::WhenModalShows([&title](QWidget* modal) {
+      title = modal->windowTitle();
+      static_cast<QDialog*>(modal)->reject();
+    });
+    c.open();
+    EXPECT_EQ(title, QString::fromUtf8(GermanText(c.title).data(), static_cast<qsizetype>(GermanText(c.title).size())))
+        << c.name;
+  }
 }
 
 }  // namespace

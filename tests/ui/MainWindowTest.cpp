@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QDialog>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QElapsedTimer>
@@ -791,6 +792,32 @@ TEST_F(MainWindowTest, QuitCancelledLeavesEveryWindowAsItWas) {
   ui::quitItem()->trigger();
   EXPECT_FALSE(Window1Open.load());
   EXPECT_EQ(SingleWindow<ResultsWindow>::ifOpen(), nullptr);
+}
+
+// The file dialogs are titled in the program's language, as its menu items ("Öffnen", "Sichern
+// als"), not with the toolkit's English.
+TEST_F(MainWindowTest, TheFileDialogsAreTitledWithTheProgramsTexts) {
+  Load("0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Anna /Berg/\n0 TRLR\n", "original.ged");
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+    const char* title;
+  };
+  const std::vector<Case> cases = {
+      {"open", [this] { window_->controller().open(QString()); }, "Öffnen"},
+      {"save as", [this] { window_->controller().saveAs(); }, "Sichern als"},
+  };
+  for (const Case& c : cases) {
+    QString title;
+    WhenModalShows([&title](QWidget* modal) {
+      title = modal->windowTitle();
+      static_cast<QDialog*>(modal)->reject();
+    });
+    c.open();
+    ASSERT_TRUE(test::RunEventsUntil([] { return !CurrentDocument().jobRunning(); })) << c.name;
+    EXPECT_EQ(title, QString::fromUtf8(c.title)) << c.name;
+  }
+  EXPECT_EQ(CurrentDocument().fileName(), "original.ged");
 }
 
 // After Save as the window works on the new file: the title names it and a later Save writes it,
