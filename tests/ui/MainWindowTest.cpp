@@ -1317,14 +1317,12 @@ class QuitDuringTheNextLoad : public MainWindowTest {
     });
     if (editorKept) {
       LanguageEditor* editor = SingleWindow<LanguageEditor>::show();
-      editor->activateWindow();
-      ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+      ASSERT_TRUE(test::ActivateWindow(editor));
       QTest::keyClicks(editor->nameField(), "x");
       ASSERT_TRUE(editor->changed());
     }
     window_->show();
-    window_->activateWindow();  // the shortcuts are the main window's
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+    ASSERT_TRUE(test::ActivateWindow(window_));  // the shortcuts are the main window's
 
     // A cell edit changes the document.
     RecordTableView* table = window_->recordTable();
@@ -1345,15 +1343,13 @@ class QuitDuringTheNextLoad : public MainWindowTest {
       dialog->findChild<QLineEdit*>("fileNameEdit")->setText(other);
       static_cast<QDialog*>(dialog)->accept();
     });
-    QTest::keyClick(window_, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(test::PressInActiveWindow(window_, Qt::Key_O, Qt::ControlModifier));
     ASSERT_EQ(answers.unsaved, 1);
     ASSERT_EQ(answers.editor, editorKept ? 1 : 0);
     ASSERT_NE(DocumentJob::running(), nullptr);  // the load, held
     EXPECT_EQ(SingleWindow<LanguageEditor>::isOpen(), editorKept);
 
-    window_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
-    QTest::keyClick(window_, Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_TRUE(test::PressInActiveWindow(window_, Qt::Key_Q, Qt::ControlModifier));
     DocumentJobTestSeam::release();
     // The end: the program ended, a window kept it, or the quit asked about the document.
     const bool ended = WaitLong([&] {
@@ -1393,8 +1389,7 @@ TEST_F(QuitDuringTheNextLoad, ALoadThatKeepsTheChangedDocumentLeavesItsChangesFo
     return true;
   });
   window_->show();
-  window_->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  ASSERT_TRUE(test::ActivateWindow(window_));
   RecordTableView* table = window_->recordTable();
   table->selectRow(table->recordModel()->index(2, 0));  // 0 @F1@ FAM, line 10
   QTest::keyClick(table, Qt::Key_F2);
@@ -1418,16 +1413,14 @@ TEST_F(QuitDuringTheNextLoad, ALoadThatKeepsTheChangedDocumentLeavesItsChangesFo
     dialog->findChild<QLineEdit*>("fileNameEdit")->setText(asked);
     static_cast<QDialog*>(dialog)->accept();
   });
-  QTest::keyClick(window_, Qt::Key_O, Qt::ControlModifier);
+  ASSERT_TRUE(test::PressInActiveWindow(window_, Qt::Key_O, Qt::ControlModifier));
   ASSERT_TRUE(WaitLong([] { return !CurrentDocument().jobRunning(); }));
   cancelQuestion.stop();
   ASSERT_EQ(answers.unsaved, 1);
   EXPECT_TRUE(CurrentDocument().changed());
   EXPECT_EQ(CurrentDocument().lines()[10], "0 @F7@ FAM");
 
-  window_->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
-  QTest::keyClick(window_, Qt::Key_Q, Qt::ControlModifier);
+  ASSERT_TRUE(test::PressInActiveWindow(window_, Qt::Key_Q, Qt::ControlModifier));
   ASSERT_TRUE(WaitLong([&] { return answers.unsaved == 2; }));  // answered with its "Abbrechen"
   EXPECT_TRUE(Window1Open.load());
   EXPECT_TRUE(CurrentDocument().changed());

@@ -780,8 +780,7 @@ TEST_F(ResultsWindowTest, ABoxOutlivesTheProgressWindowOfARunThatEnds) {
       QTabBar* tabs = window->tabPanel1()->tabBar();
       QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
     }
-    progress->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(progress));
+    ASSERT_TRUE(test::ActivateWindow(progress));
 
     bool outlived = false;
     QString asked;
