@@ -356,23 +356,41 @@ LoadResult Document::runLoad(FileLoad& job, bool detected, const LoadHooks& hook
   return result;
 }
 
+namespace {
+// Holds the document's gate for one synchronous load, from its first step to its end.
+class LoadGate {
+ public:
+  explicit LoadGate(Document& document) : document_(document), taken_(document.beginJob()) {}
+  ~LoadGate() {
+    if (taken_) document_.endJob();
+  }
+  LoadGate(const LoadGate&) = delete;
+  LoadGate& operator=(const LoadGate&) = delete;
+  bool taken() const { return taken_; }
+
+ private:
+  Document& document_;
+  const bool taken_;
+};
+
+LoadResult busy(const FileLoad& job) {
+  LoadResult result = job.result();
+  result.outcome = LoadOutcome::Busy;
+  return result;
+}
+}  // namespace
+
 LoadResult Document::load(const std::string& path, const LoadHooks& hooks) {
   FileLoad job(path, hooks);
-  if (jobRunning_) {
-    LoadResult result = job.result();
-    result.outcome = LoadOutcome::Busy;
-    return result;
-  }
+  const LoadGate gate(*this);
+  if (!gate.taken()) return busy(job);
   return runLoad(job, job.readAndDetect(), hooks);
 }
 
 LoadResult Document::loadBytes(std::string bytes, const std::string& path, const LoadHooks& hooks) {
   FileLoad job(path, hooks);
-  if (jobRunning_) {
-    LoadResult result = job.result();
-    result.outcome = LoadOutcome::Busy;
-    return result;
-  }
+  const LoadGate gate(*this);
+  if (!gate.taken()) return busy(job);
   return runLoad(job, job.detectBytes(std::move(bytes)), hooks);
 }
 

@@ -191,7 +191,8 @@ class Document {
   static bool HasGedExtension(const std::string& fileName);
   // Loads `path` as the document on this thread (a FileLoad, the encoding question through
   // hooks.asker, then adopt). A fresh load clears the changed mark; tell a stopped build by the
-  // outcome Stopped. Refused (Busy) while a job holds the document's gate.
+  // outcome Stopped. It holds the document's gate from its first step to its end, the question
+  // included; refused (Busy) while a job holds it.
   LoadResult load(const std::string& path, const LoadHooks& hooks = {});
   // Loads GEDCOM bytes as if read from `path` (no file checks, nothing read); for tests.
   LoadResult loadBytes(std::string bytes, const std::string& path, const LoadHooks& hooks = {});
@@ -221,7 +222,8 @@ class Document {
   // document is refused meanwhile.
   bool jobRunning() const { return jobRunning_; }
   // Takes the gate; false when it is taken already. endJob() gives it back. Called only by the
-  // job object of the windows (ui::DocumentJob), which releases it once, and by buildTable().
+  // job object of the windows (ui::DocumentJob), which releases it once, and by load(), loadBytes()
+  // and buildTable() for their own run.
   bool beginJob();
   void endJob() { jobRunning_ = false; }
 

@@ -437,6 +437,37 @@ TEST_F(DocumentLoad, CommandsAreRefusedWhileABuildRuns) {
   EXPECT_EQ(doc.lines()[0], "0 HEAD");
 }
 
+// A load on the caller's thread holds the gate from its first step to its end, its question
+// included: a load, a build or a writer started meanwhile (from the question's own events) is
+// refused.
+TEST_F(DocumentLoad, ALoadHoldsTheGateWhileItAsks) {
+  struct Asker : EncodingAsker {
+    Document* doc = nullptr;
+    bool gateTaken = false;
+    LoadOutcome nested = LoadOutcome::Loaded;
+    bool welcome = true;
+    RecordTableBuild build;
+    std::optional<TextEncoding> AskEncoding() override {
+      gateTaken = doc->jobRunning();
+      nested = doc->loadBytes("0 HEAD\n1 CHAR UTF-8\n0 TRLR\n", "n.ged").outcome;
+      welcome = doc->setWelcomeText("x");
+      build = doc->buildTable();
+      return TextEncoding::Windows1252;
+    }
+  } asker;
+  Document doc;
+  asker.doc = &doc;
+  LoadHooks hooks;
+  hooks.asker = &asker;
+  ASSERT_EQ(doc.loadBytes("0 HEAD\n1 NOTE caf\xE9\n", "ask.ged", hooks).outcome, LoadOutcome::Loaded);
+  EXPECT_TRUE(asker.gateTaken);
+  EXPECT_EQ(asker.nested, LoadOutcome::Busy);
+  EXPECT_FALSE(asker.welcome);
+  EXPECT_FALSE(asker.build.index);
+  EXPECT_FALSE(doc.jobRunning());  // given back at the end
+  EXPECT_EQ(doc.fileName(), "ask.ged");
+}
+
 // The document has one gate, and only the one that took it gives it back: emptying the document
 // leaves it taken, so that a job still running keeps out every load and build.
 TEST_F(DocumentLoad, EmptyingTheDocumentLeavesItsGateTaken) {

@@ -187,3 +187,58 @@ TEST_F(DocumentJobTest, DestroyingTheControllerWhileItsJobRunsFreesTheDocument) 
   }
   EXPECT_EQ(view.beeps, 0);
 }
+
+// A load the user cancels, at the file dialog, at the question about unsaved changes or at the
+// encoding question, ends its job as cancelled and leaves the document as it was.
+TEST_F(DocumentJobTest, ALoadTheUserCancelsEndsAsCancelled) {
+  Load(ManyPersons(3));
+  // Asked while the load's job holds the document, it hears how that job ends.
+  class CancellingView : public SilentView {
+   public:
+    QString file;  // what the file dialog gives
+    std::vector<DocumentJob::Outcome> ends;
+    QString chooseFileToOpen() override {
+      watch();
+      return file;
+    }
+    bool askLoseChanges(int) override {
+      watch();
+      return false;
+    }
+    std::optional<TextEncoding> askEncoding() override {
+      watch();
+      return std::nullopt;
+    }
+
+   private:
+    void watch() {
+      if (DocumentJob::running() == watched_) return;
+      watched_ = DocumentJob::running();
+      QObject::connect(watched_, &DocumentJob::ended, [this](DocumentJob::Outcome outcome) { ends.push_back(outcome); });
+    }
+    DocumentJob* watched_ = nullptr;
+  };
+  test::WriteTestFile(dir_.filePath("plain.ged"), ManyPersons(2));
+  test::WriteTestFile(dir_.filePath("unknown.ged"), "0 HEAD\n1 NOTE caf\xE9\n");
+  struct Case {
+    const char* name;
+    QString file;
+    bool changed;
+  };
+  const std::vector<Case> cases = {
+      {"file dialog", QString(), false},
+      {"unsaved changes", dir_.filePath("plain.ged"), true},
+      {"encoding", dir_.filePath("unknown.ged"), false},
+  };
+  for (const Case& c : cases) {
+    CancellingView view;
+    view.file = c.file;
+    DocumentController controller(CurrentDocument(), view);
+    CurrentDocument().setChanged(c.changed);
+    controller.open(QString());
+    ASSERT_TRUE(test::RunEventsUntil([] { return !CurrentDocument().jobRunning(); })) << c.name;
+    EXPECT_EQ(view.ends, std::vector<DocumentJob::Outcome>{DocumentJob::Outcome::Cancelled}) << c.name;
+    EXPECT_EQ(CurrentDocument().fileName(), "family.ged") << c.name;
+    EXPECT_EQ(CurrentDocument().lines().size(), 9u) << c.name;
+  }
+}

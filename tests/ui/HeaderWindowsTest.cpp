@@ -70,7 +70,7 @@ TEST_F(HeaderWindowsTest, AddressWindowHasTheKeysAndTabsThroughItsFieldsByNumber
   QTest::mouseClick(more, Qt::LeftButton);
   QWidget* address = TopLevel("AdressStructure");
   ASSERT_TRUE(address);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(address));
+  ASSERT_TRUE(test::WaitUntilActive(address));
   EXPECT_EQ(QApplication::focusWidget(), address);
 
   QStringList expected;

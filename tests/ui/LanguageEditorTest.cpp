@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QDialog>
 
 #include <string>
 
@@ -77,15 +78,13 @@ class LanguageEditorTest : public testing::LanguageFixture {
 
   LanguageEditor* openEditor() {
     LanguageEditor* editor = SingleWindow<LanguageEditor>::show();
-    editor->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(editor));
+    EXPECT_TRUE(test::ActivateWindow(editor));
     return editor;
   }
 
   // Clicks the translation of `row` and types `text` over it.
   static void editRow(LanguageEditor* editor, int row, const QString& text) {
-    editor->activateWindow();  // a question box may have had the focus
-    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    ASSERT_TRUE(test::ActivateWindow(editor));  // a question box may have had the focus
     QTableView* list = editor->list();
     const QModelIndex cell = list->model()->index(row, 1);
     list->scrollTo(cell);
@@ -98,8 +97,12 @@ class LanguageEditorTest : public testing::LanguageFixture {
     QCoreApplication::processEvents();
   }
 
-  static void closeByKey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-    QTest::keyClick(window, key, modifiers);
+  // Presses `key` in `window` and answers its question with the button captioned with text
+  // `button`. The window is active first: the press then runs no events before the question.
+  void closeByKey(QWidget* window, int button, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    ASSERT_TRUE(test::ActivateWindow(window));
+    answer(button);
+    ASSERT_TRUE(test::PressInActiveWindow(window, key, modifiers));
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
@@ -159,15 +162,13 @@ TEST_F(LanguageEditorTest, CloseQuestionCancelKeepsEditsDoNotApplyChangesNothing
   EXPECT_EQ(editor->flagText()->toPlainText(), flagBefore);
   EXPECT_TRUE(shown.empty());
 
-  answer(24);
-  closeByKey(editor, Qt::Key_W, Qt::ControlModifier);
+  closeByKey(editor, 24, Qt::Key_W, Qt::ControlModifier);
   EXPECT_TRUE(asked);
   ASSERT_EQ(SingleWindow<LanguageEditor>::ifOpen(), editor);
   EXPECT_EQ(editor->rows()[5], "Fünf");
 
   const TextList before = LanguageStrings();
-  answer(615);
-  closeByKey(editor, Qt::Key_Escape);
+  closeByKey(editor, 615, Qt::Key_Escape);
   EXPECT_TRUE(asked);
   EXPECT_EQ(SingleWindow<LanguageEditor>::ifOpen(), nullptr);
   EXPECT_EQ(LanguageStrings(), before);
@@ -375,6 +376,33 @@ TEST_F(LanguageEditorTest, SearchAndArrowKeys) {
   EXPECT_EQ(list->currentIndex().row(), last);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
   EXPECT_EQ(list->currentIndex().row(), last - 1);
+}
+
+// The editor's file dialogs are titled with its buttons' texts in the program's language, not with
+// the toolkit's English.
+TEST_F(LanguageEditorTest, TheFileDialogsAreTitledWithTheButtonsTexts) {
+  EditLanguageStrings() = GermanOriginalTexts();  // the toolkit's English titles differ from it
+  LanguageEditor* editor = openEditor();
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+    int title;
+  };
+  const std::vector<Case> cases = {
+      {"open", [editor] { editor->openCommand(); }, 409},                 // "Öffnen"
+      {"save as", [editor] { editor->saveAsCommand(); }, 411},            // "Sichern als"
+      {"flag picture", [editor] { editor->loadPictureCommand(); }, 606},  // "Bild für Flagge laden"
+  };
+  for (const Case& c : cases) {
+    QString title;
+    test::WhenModalShows([&title](QWidget* modal) {
+      title = modal->windowTitle();
+      static_cast<QDialog*>(modal)->reject();
+    });
+    c.open();
+    EXPECT_EQ(title, QString::fromUtf8(GermanText(c.title).data(), static_cast<qsizetype>(GermanText(c.title).size())))
+        << c.name;
+  }
 }
 
 }  // namespace

@@ -252,7 +252,7 @@ TEST_F(LanguageWindows, GedcomLNoteShowsItsTextListAndLinks) {
   ASSERT_EQ(opened.size(), 2u);
   EXPECT_EQ(opened[1], window->info().mid(links[1].start, links[1].length));
 
-  press(list, Qt::Key_W, Qt::ControlModifier);
+  ASSERT_TRUE(test::PressInActiveWindow(list, Qt::Key_W, Qt::ControlModifier));
   flushDeletes();
   EXPECT_EQ(SingleWindow<GedcomLNoteWindow>::ifOpen(), nullptr);
   SingleWindow<GedcomLNoteWindow>::get();

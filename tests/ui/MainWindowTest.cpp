@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QDialog>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QElapsedTimer>
@@ -96,7 +97,7 @@ class MainWindowTest : public ::testing::Test {
   // One find-next step, to its end: the scan runs on a worker.
   // A find-next key pressed on `target`; returns when its search has ended.
   void PressFindNext(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-    QTest::keyClick(target, key, modifiers);
+    ASSERT_TRUE(test::PressInActiveWindow(target, key, modifiers));
     ASSERT_TRUE(test::RunEventsUntil([this] { return !window_->controller().searchRunning(); }));
   }
 
@@ -429,8 +430,7 @@ TEST_F(MainWindowTest, DestroyedWithAnOpenCellEditorKeepsTheEdit) {
   QLineEdit* editor = OpenEditor(table);
   ASSERT_NE(editor, nullptr);
   editor->setText("0 @F9@ FAM");
-  window_->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  ASSERT_TRUE(test::ActivateWindow(window_));
   editor->setFocus();
   ASSERT_TRUE(editor->hasFocus());
   struct Seen {
@@ -794,6 +794,32 @@ TEST_F(MainWindowTest, QuitCancelledLeavesEveryWindowAsItWas) {
   EXPECT_EQ(SingleWindow<ResultsWindow>::ifOpen(), nullptr);
 }
 
+// The file dialogs are titled in the program's language, as its menu items ("Öffnen", "Sichern
+// als"), not with the toolkit's English.
+TEST_F(MainWindowTest, TheFileDialogsAreTitledWithTheProgramsTexts) {
+  Load("0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Anna /Berg/\n0 TRLR\n", "original.ged");
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+    const char* title;
+  };
+  const std::vector<Case> cases = {
+      {"open", [this] { window_->controller().open(QString()); }, "Öffnen"},
+      {"save as", [this] { window_->controller().saveAs(); }, "Sichern als"},
+  };
+  for (const Case& c : cases) {
+    QString title;
+    WhenModalShows([&title](QWidget* modal) {
+      title = modal->windowTitle();
+      static_cast<QDialog*>(modal)->reject();
+    });
+    c.open();
+    ASSERT_TRUE(test::RunEventsUntil([] { return !CurrentDocument().jobRunning(); })) << c.name;
+    EXPECT_EQ(title, QString::fromUtf8(c.title)) << c.name;
+  }
+  EXPECT_EQ(CurrentDocument().fileName(), "original.ged");
+}
+
 // After Save as the window works on the new file: the title names it and a later Save writes it,
 // never the file the document came from.
 TEST_F(MainWindowTest, SaveAsMovesTheWorkToTheChosenFile) {
@@ -901,9 +927,7 @@ void PressSave(MainWindow* window) {
   const QMetaObject::Connection bound =
       QObject::connect(ui::saveItem(), &QAction::triggered, [window] { window->controller().save(); });
   window->show();
-  window->activateWindow();
-  EXPECT_TRUE(QTest::qWaitForWindowActive(window));
-  QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_TRUE(test::PressInActiveWindow(window, Qt::Key_S, Qt::ControlModifier));
   QObject::disconnect(bound);
 }
 }  // namespace
@@ -1163,13 +1187,13 @@ TEST_F(MainWindowTest, QuitTwiceDuringARebuildAsksOnceAndCancelKeepsTheBuild) {
   Load(ManyPersons(150000).c_str());
   CurrentDocument().setChanged(true);
   QuestionWatch questions(QString::fromStdString(Text(24)));  // "Abbrechen"
-  window_->activateWindow();  // the quit's shortcut is the main window's
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  ASSERT_TRUE(test::ActivateWindow(window_));  // before the build: the first press runs no events
   ASSERT_TRUE(window_->controller().rebuildTable());
   // The second press comes as soon as events run again: while the first question is open, or
   // while the first quit waits.
-  QTimer::singleShot(0, test::TestScope(), [this] { QTest::keyClick(window_, Qt::Key_Q, Qt::ControlModifier); });
-  QTest::keyClick(window_, Qt::Key_Q, Qt::ControlModifier);
+  QTimer::singleShot(0, test::TestScope(),
+                     [this] { EXPECT_TRUE(test::PressInActiveWindow(window_, Qt::Key_Q, Qt::ControlModifier)); });
+  ASSERT_TRUE(test::PressInActiveWindow(window_, Qt::Key_Q, Qt::ControlModifier));
   ASSERT_TRUE(WaitLong([] { return !CurrentDocument().jobRunning(); }));
   for (int k = 0; k < 5; ++k) QCoreApplication::processEvents();  // a quit queued at the job's end
   EXPECT_EQ(questions.asked, 1);
@@ -1193,8 +1217,6 @@ TEST_F(MainWindowTest, AQuitWhoseStoppedWalkChangedTheDocumentAsksOnceAndCancelK
   ASSERT_LT(row, results->lists().rowCount(ResultListKind::Errors));
   test::ChangeServices([](Services& seam) { seam.confirmAll = [](const std::string&, const std::string&) { return true; }; });
   QuestionWatch questions(QString::fromStdString(Text(24)));  // "Abbrechen"
-  window_->activateWindow();  // the quit's shortcut is the main window's
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
 
   DocumentJobTestSeam watch(DocumentJobTestSeam::Mode::Watch);
   QTableView* list = results->analyseListbox();
@@ -1210,7 +1232,9 @@ TEST_F(MainWindowTest, AQuitWhoseStoppedWalkChangedTheDocumentAsksOnceAndCancelK
   QApplication::sendEvent(list->viewport(), &menuEvent);
   ASSERT_NE(DocumentJob::running(), nullptr);  // the walk
   ASSERT_TRUE(DocumentJobTestSeam::waitUntilReturned(1));
-  QTest::keyClick(window_, Qt::Key_Q, Qt::ControlModifier);
+  // The menu has closed, and its window may take the activation still: the quit's shortcut is the
+  // main window's.
+  ASSERT_TRUE(test::PressInActiveWindow(window_, Qt::Key_Q, Qt::ControlModifier));
   ASSERT_TRUE(WaitLong([&] { return questions.asked > 0 || !Window1Open.load(); }));
   ASSERT_TRUE(WaitLong([] { return !CurrentDocument().jobRunning(); }));
   for (int k = 0; k < 5; ++k) QCoreApplication::processEvents();  // a quit queued at a job's end
@@ -1227,14 +1251,13 @@ TEST_F(MainWindowTest, AQuitRefusedByAWindowBuildsTheStoppedTableAgain) {
   Load(ManyPersons(150000).c_str());
   auto* keeping = new KeepingWindow;  // goes with the test's other windows
   keeping->show();
-  window_->activateWindow();  // the quit's shortcut is the main window's
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  ASSERT_TRUE(test::ActivateWindow(window_));  // before the build: the press runs no events
   DocumentJobTestSeam held(DocumentJobTestSeam::Mode::Hold);  // the build waits for the quit's stop
   ASSERT_TRUE(window_->controller().rebuildTable());
   QString stoppedTable;  // the buttons as the stopped build left them
   QObject::connect(DocumentJob::running(), &DocumentJob::ended, test::TestScope(),
                    [&] { stoppedTable = window_->recordButton(1)->text(); });
-  QTest::keyClick(window_, Qt::Key_Q, Qt::ControlModifier);
+  ASSERT_TRUE(test::PressInActiveWindow(window_, Qt::Key_Q, Qt::ControlModifier));
   held.release();
   EXPECT_TRUE(WaitLong([&] { return keeping->asked > 0; }));
   EXPECT_EQ(stoppedTable, "INDI (0)");
@@ -1294,14 +1317,12 @@ class QuitDuringTheNextLoad : public MainWindowTest {
     });
     if (editorKept) {
       LanguageEditor* editor = SingleWindow<LanguageEditor>::show();
-      editor->activateWindow();
-      ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+      ASSERT_TRUE(test::ActivateWindow(editor));
       QTest::keyClicks(editor->nameField(), "x");
       ASSERT_TRUE(editor->changed());
     }
     window_->show();
-    window_->activateWindow();  // the shortcuts are the main window's
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+    ASSERT_TRUE(test::ActivateWindow(window_));  // the shortcuts are the main window's
 
     // A cell edit changes the document.
     RecordTableView* table = window_->recordTable();
@@ -1322,15 +1343,13 @@ class QuitDuringTheNextLoad : public MainWindowTest {
       dialog->findChild<QLineEdit*>("fileNameEdit")->setText(other);
       static_cast<QDialog*>(dialog)->accept();
     });
-    QTest::keyClick(window_, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(test::PressInActiveWindow(window_, Qt::Key_O, Qt::ControlModifier));
     ASSERT_EQ(answers.unsaved, 1);
     ASSERT_EQ(answers.editor, editorKept ? 1 : 0);
     ASSERT_NE(DocumentJob::running(), nullptr);  // the load, held
     EXPECT_EQ(SingleWindow<LanguageEditor>::isOpen(), editorKept);
 
-    window_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
-    QTest::keyClick(window_, Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_TRUE(test::PressInActiveWindow(window_, Qt::Key_Q, Qt::ControlModifier));
     DocumentJobTestSeam::release();
     // The end: the program ended, a window kept it, or the quit asked about the document.
     const bool ended = WaitLong([&] {
@@ -1370,8 +1389,7 @@ TEST_F(QuitDuringTheNextLoad, ALoadThatKeepsTheChangedDocumentLeavesItsChangesFo
     return true;
   });
   window_->show();
-  window_->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  ASSERT_TRUE(test::ActivateWindow(window_));
   RecordTableView* table = window_->recordTable();
   table->selectRow(table->recordModel()->index(2, 0));  // 0 @F1@ FAM, line 10
   QTest::keyClick(table, Qt::Key_F2);
@@ -1395,16 +1413,14 @@ TEST_F(QuitDuringTheNextLoad, ALoadThatKeepsTheChangedDocumentLeavesItsChangesFo
     dialog->findChild<QLineEdit*>("fileNameEdit")->setText(asked);
     static_cast<QDialog*>(dialog)->accept();
   });
-  QTest::keyClick(window_, Qt::Key_O, Qt::ControlModifier);
+  ASSERT_TRUE(test::PressInActiveWindow(window_, Qt::Key_O, Qt::ControlModifier));
   ASSERT_TRUE(WaitLong([] { return !CurrentDocument().jobRunning(); }));
   cancelQuestion.stop();
   ASSERT_EQ(answers.unsaved, 1);
   EXPECT_TRUE(CurrentDocument().changed());
   EXPECT_EQ(CurrentDocument().lines()[10], "0 @F7@ FAM");
 
-  window_->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
-  QTest::keyClick(window_, Qt::Key_Q, Qt::ControlModifier);
+  ASSERT_TRUE(test::PressInActiveWindow(window_, Qt::Key_Q, Qt::ControlModifier));
   ASSERT_TRUE(WaitLong([&] { return answers.unsaved == 2; }));  // answered with its "Abbrechen"
   EXPECT_TRUE(Window1Open.load());
   EXPECT_TRUE(CurrentDocument().changed());
@@ -1495,13 +1511,13 @@ TEST_F(MainWindowTest, AnalyseDuringARunBringsItsWindowToTheFront) {
 
   // The user comes back to the main window and clicks Analyse again.
   showInFront(window_);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  ASSERT_TRUE(test::WaitUntilActive(window_));
   QTest::mouseClick(window_->toolButton(3), Qt::LeftButton);
   ASSERT_TRUE(results);
   EXPECT_EQ(SingleWindow<ResultsWindow>::ifOpen(), results.data());
   EXPECT_EQ(results->run(), run);
   EXPECT_FALSE(run->StopRequested());
-  EXPECT_TRUE(QTest::qWaitForWindowActive(results.data()));
+  EXPECT_TRUE(test::WaitUntilActive(results.data()));
 
   hold.release();
   ASSERT_TRUE(test::RunEventsUntil([&] { return !results->running(); }));

@@ -200,8 +200,7 @@ TEST_F(PersonWindowsTest, ASurnameOfManyPersonsIsListedInPaneOrderAndAllKeepsThe
   PersonListWindow* list = SingleWindow<PersonListWindow>::get();
   ASSERT_TRUE(WaitForIndex(list));
   list->show();
-  list->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(list));
+  ASSERT_TRUE(test::ActivateWindow(list));
   // "Aaa" is the first surname: a click on the first row of the surname pane chooses it.
   QTest::mouseClick(list->findChild<QWidget*>("Canvas1"), Qt::LeftButton, {}, QPoint(20, 3));
   ASSERT_EQ(list->shownPersons().size(), 3000u);
@@ -363,7 +362,7 @@ TEST_F(PersonWindowsTest, ClosingKeysWorkFromTheTextFields) {
 
   PersonDetailsWindow* details = SingleWindow<PersonDetailsWindow>::show();
   details->showPerson(1);
-  QTest::keyClick(details->findChild<QTextEdit*>("TextArea1"), Qt::Key_W, Qt::ControlModifier);
+  ASSERT_TRUE(test::PressInActiveWindow(details->findChild<QTextEdit*>("TextArea1"), Qt::Key_W, Qt::ControlModifier));
   EXPECT_FALSE(details->isOpen());
   EXPECT_FALSE(InfoPersonOffen);
 }

@@ -227,9 +227,7 @@ TEST_F(ResultsAndDocumentTest, CancelInTheQuestionOfOpenKeepsTheResultsAndStarts
     // Then the question whether to lose the changes.
     ClickInNextQuestion(QString::fromStdString(Text(24)), &asked);  // "Abbrechen"
   });
-  main_->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(main_));
-  QTest::keyClick(main_, Qt::Key_O, Qt::ControlModifier);
+  ASSERT_TRUE(test::PressInActiveWindow(main_, Qt::Key_O, Qt::ControlModifier));
   ASSERT_TRUE(test::RunEventsUntil([] { return !CurrentDocument().jobRunning(); }));
   QCoreApplication::processEvents();
   AnalyseAutostart = false;

@@ -204,7 +204,7 @@ TEST_F(ResultsWindowTest, CorrectAllGoesOnOnlyWithItsAcceptButton) {
 
   test::ChangeServices([](Services& seam) { seam.confirmAll = [](const std::string&, const std::string&) { return true; }; });
   ASSERT_TRUE(ChooseFromMenu(window->analyseListbox(), 0, Q(75)));
-  EXPECT_TRUE(WaitFor([&] { return !window->bulkJobRunning(); }));
+  EXPECT_TRUE(WaitFor([&] { return !window->walkRunning(); }));
   EXPECT_EQ(CurrentDocument().lines()[2], "1 DATE 12 MAY 2000");
   EXPECT_TRUE(CurrentDocument().changed());
   EXPECT_EQ(window->analyseListbox()->model()->index(0, kResultColumn).data().toString().toStdString(), Text(68));
@@ -231,11 +231,11 @@ TEST_F(ResultsWindowTest, EscapeStopsCorrectAllMidWayAndItsPartIsAppliedInOneSte
   while (!window->lists().isDateFinding(static_cast<std::size_t>(first))) ++first;
   window->analyseListbox()->scrollTo(window->analyseListbox()->model()->index(first, 0));
   ASSERT_TRUE(ChooseFromMenu(window->analyseListbox(), first, Q(75)));
-  ASSERT_TRUE(window->bulkJobRunning());
+  ASSERT_TRUE(window->walkRunning());
   EXPECT_TRUE(CurrentDocument().lines().sharesDataWith(before));  // nothing written under the window
   EXPECT_FALSE(CurrentDocument().changed());
   QTest::keyClick(window->analyseListbox(), Qt::Key_Escape);
-  ASSERT_TRUE(WaitFor([&] { return !window->bulkJobRunning(); }));
+  ASSERT_TRUE(WaitFor([&] { return !window->walkRunning(); }));
   EXPECT_EQ(SingleWindow<ResultsWindow>::ifOpen(), window);
 
   std::size_t corrected = 0;
@@ -283,14 +283,12 @@ TEST_F(ResultsWindowTest, OnlyAnEscapeInTheMainOrTheResultsWindowStopsAWalk) {
       {"quit question",
        [main](ResultsWindow*) {
          CurrentDocument().setChanged(true);  // Quit asks first
-         main->activateWindow();              // the quit's shortcut is the main window's
-         ASSERT_TRUE(QTest::qWaitForWindowActive(main));
          QString asked;
          test::WhenModalShows([&asked](QWidget* modal) {
            if (auto* box = qobject_cast<QMessageBox*>(modal)) asked = box->text();
            QTest::keyClick(modal, Qt::Key_Escape);  // its cancel button
          });
-         QTest::keyClick(main, Qt::Key_Q, Qt::ControlModifier);
+         ASSERT_TRUE(test::PressInActiveWindow(main, Qt::Key_Q, Qt::ControlModifier));
          EXPECT_EQ(asked, Q(28));
          EXPECT_TRUE(Window1Open.load());
        },
@@ -329,10 +327,10 @@ TEST_F(ResultsWindowTest, OnlyAnEscapeInTheMainOrTheResultsWindowStopsAWalk) {
     ResultsWindow* window = RunToEnd();
     DocumentJobTestSeam held(DocumentJobTestSeam::Mode::Hold);
     ASSERT_TRUE(ChooseFromMenu(window->analyseListbox(), 0, Q(75))) << c.name;
-    ASSERT_TRUE(window->bulkJobRunning()) << c.name;
+    ASSERT_TRUE(window->walkRunning()) << c.name;
     c.escape(window);
     DocumentJobTestSeam::release();
-    ASSERT_TRUE(WaitFor([&] { return !window->bulkJobRunning(); })) << c.name;
+    ASSERT_TRUE(WaitFor([&] { return !window->walkRunning(); })) << c.name;
     EXPECT_EQ(CurrentDocument().lines()[2], std::string(c.stops ? "1 DATE 12.5.2000" : "1 DATE 12 MAY 2000")) << c.name;
     EXPECT_EQ(SingleWindow<ResultsWindow>::ifOpen(), window) << c.name;
   }
@@ -790,16 +788,16 @@ TEST_F(ResultsWindowTest, AWalkDuringARunReachesTheRowsThatArriveAfterTheClick) 
     QTest::mouseClick(window->radioButton2(), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return hold.held() && RowOfLine(window, ResultListKind::Errors, c.early) >= 0; }));
     ASSERT_TRUE(ChooseFromMenu(window->analyseListbox(), RowOfLine(window, ResultListKind::Errors, c.early), Q(c.item)));
-    ASSERT_TRUE(window->bulkJobRunning());
+    ASSERT_TRUE(window->walkRunning());
     EXPECT_EQ(endUnseen, c.endedFirst);
-    ASSERT_TRUE(WaitFor([&] { return window->walkWaitsForRun() || !window->bulkJobRunning(); }));
+    ASSERT_TRUE(WaitFor([&] { return window->walkWaitsForRun() || !window->walkRunning(); }));
     if (c.escape) {
       QTest::keyClick(window->analyseListbox(), Qt::Key_Escape);
-      ASSERT_TRUE(WaitFor([&] { return !window->bulkJobRunning(); }));  // the run is still held
+      ASSERT_TRUE(WaitFor([&] { return !window->walkRunning(); }));  // the run is still held
       EXPECT_TRUE(window->running());
     }
     hold.release();
-    ASSERT_TRUE(WaitFor([&] { return !window->running() && !window->bulkJobRunning(); }));
+    ASSERT_TRUE(WaitFor([&] { return !window->running() && !window->walkRunning(); }));
     EXPECT_FALSE(hold.stoppedWhileHeld());
 
     const LineTable& lines = CurrentDocument().lines();
@@ -862,8 +860,7 @@ TEST_F(ResultsWindowTest, ABoxOutlivesTheProgressWindowOfARunThatEnds) {
       QTabBar* tabs = window->tabPanel1()->tabBar();
       QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
     }
-    progress->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(progress));
+    ASSERT_TRUE(test::ActivateWindow(progress));
 
     bool outlived = false;
     QString asked;
@@ -881,7 +878,7 @@ TEST_F(ResultsWindowTest, ABoxOutlivesTheProgressWindowOfARunThatEnds) {
     c.ask(window);
     EXPECT_EQ(asked, Q(c.answer == 23 ? 76 : 376));
     EXPECT_TRUE(outlived);
-    EXPECT_FALSE(window->bulkJobRunning());
+    EXPECT_FALSE(window->walkRunning());
     ASSERT_TRUE(WaitFor([&] { return !window->running(); }));
     EXPECT_EQ(CurrentDocument().lines()[6], "2 DATE 12.5.1900");
     EXPECT_FALSE(CurrentDocument().changed());

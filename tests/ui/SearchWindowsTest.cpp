@@ -343,7 +343,7 @@ TEST_F(SearchWindowsTest, ALineBreakPastedIntoTheReplacementBecomesABlank) {
   QApplication::clipboard()->setText("Ber\r\ng");
   auto* with = Child<QLineEdit>(search, "TextField2");
   QTest::mouseClick(with, Qt::LeftButton, {}, with->rect().center());
-  QTest::keyClick(with, Qt::Key_V, Qt::ControlModifier);
+  ASSERT_TRUE(test::PressInActiveWindow(with, Qt::Key_V, Qt::ControlModifier));
   ASSERT_TRUE(with->text().contains('\n')) << with->text().toStdString();
   TypeAndClick(search, "Berg", "PushButton4");
   EXPECT_EQ(Line(3), "1 NAME Anna /Ber g/");
@@ -598,8 +598,7 @@ TEST_F(SearchWindowsTest, HitListLinesAreSelectedAndCopiedAndTakeTheKeysOnEnter)
   }));
   auto* hits = Child<QListView>(list, "FundstellenListBox");
   auto* area = Child<QListView>(list, "TextArea1");
-  list->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(list));
+  ASSERT_TRUE(test::ActivateWindow(list));
 
   Enter(area);
   EXPECT_TRUE(area->hasFocus());
@@ -614,7 +613,7 @@ TEST_F(SearchWindowsTest, HitListLinesAreSelectedAndCopiedAndTakeTheKeysOnEnter)
   QTest::mouseClick(area->viewport(), Qt::LeftButton, Qt::ControlModifier, rowAt(0));
   const QString expected = QString::fromStdString(Line(0) + "\n" + Line(2) + "\n" + Line(3) + "\n" + Line(4));
   QGuiApplication::clipboard()->clear();
-  QTest::keyClick(area, Qt::Key_C, Qt::ControlModifier);
+  ASSERT_TRUE(test::PressInActiveWindow(area, Qt::Key_C, Qt::ControlModifier));
   EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
 
   QGuiApplication::clipboard()->clear();
@@ -634,7 +633,7 @@ TEST_F(SearchWindowsTest, HitListLinesAreSelectedAndCopiedAndTakeTheKeysOnEnter)
 
   QTest::mouseClick(hits->viewport(), Qt::LeftButton, {}, hits->visualRect(hits->model()->index(0, 0)).center());
   QTest::keyClick(hits, Qt::Key_Down, Qt::ShiftModifier);
-  QTest::keyClick(hits, Qt::Key_C, Qt::ControlModifier);
+  ASSERT_TRUE(test::PressInActiveWindow(hits, Qt::Key_C, Qt::ControlModifier));
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "1 NAME Anna /Berg/\n1 NAME Carl /Berg/");
 }
 
@@ -698,7 +697,7 @@ TEST_F(SearchWindowsTest, ClosingTheSearchWindowStopsItsFindNext) {
   auto* button = Child<QPushButton>(search, "PushButton1");
   QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
   ASSERT_TRUE(SearchRunning());
-  QTest::keyClick(Child<QLineEdit>(search, "TextField1"), Qt::Key_W, Qt::ControlModifier);
+  ASSERT_TRUE(test::PressInActiveWindow(Child<QLineEdit>(search, "TextField1"), Qt::Key_W, Qt::ControlModifier));
   EXPECT_EQ(TopLevel("Suchfenster"), nullptr);
   WaitForSearch();
   QApplication::processEvents();
@@ -727,7 +726,10 @@ TEST_F(SearchWindowsTest, ClosingTheHitListStopsItsListing) {
   };
   const std::vector<Case> cases = {
       {"close box", [](QWidget* list) { ClickCloseBox(list); }},
-      {"Ctrl+W", [](QWidget* list) { QTest::keyClick(Child<QListView>(list, "FundstellenListBox"), Qt::Key_W, Qt::ControlModifier); }},
+      {"Ctrl+W",
+       [](QWidget* list) {
+         EXPECT_TRUE(test::PressInActiveWindow(Child<QListView>(list, "FundstellenListBox"), Qt::Key_W, Qt::ControlModifier));
+       }},
       {"Escape", [](QWidget* list) { QTest::keyClick(Child<QListView>(list, "FundstellenListBox"), Qt::Key_Escape); }},
   };
   for (const Case& c : cases) {

@@ -113,6 +113,37 @@ inline bool RunEventsUntil(const std::function<bool()>& done) {
   return done();
 }
 
+// Whether `widget`'s window becomes the active window, with no popup open, while the events run
+// (at most two minutes): the window whose shortcuts answer a key.
+inline ::testing::AssertionResult WaitUntilActive(QWidget* widget) {
+  QWidget* window = widget->window();
+  if (RunEventsUntil([window] { return QApplication::activeWindow() == window && !QApplication::activePopupWidget(); }))
+    return ::testing::AssertionSuccess();
+  QWidget* active = QApplication::activeWindow();
+  return ::testing::AssertionFailure() << window->objectName().toStdString() << " did not become the active window ("
+                                       << (active ? active->objectName().toStdString() : "none") << " is)";
+}
+
+// Makes `widget`'s window the active window, as a click on it does, and waits until it is. The
+// platform activates windows by queued events: a popup or window shown just before may still be
+// taking the activation (a popup's comes late under load, after the popup has closed, and leaves
+// no window active).
+inline ::testing::AssertionResult ActivateWindow(QWidget* widget) {
+  widget->window()->activateWindow();
+  return WaitUntilActive(widget);
+}
+
+// Presses `key` with `modifiers` in `target` once `target`'s window is the active window: a
+// window's shortcuts (the menu bar's Ctrl+Q, Ctrl+S, Ctrl+O, Ctrl+G, a window's own Ctrl+W) answer
+// only in the active window, and another window's shortcut must not take a key meant for this
+// one. Every test that presses a key with Ctrl presses it through this.
+inline ::testing::AssertionResult PressInActiveWindow(QWidget* target, Qt::Key key,
+                                                      Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  if (::testing::AssertionResult active = ActivateWindow(target); !active) return active;
+  QTest::keyClick(target, key, modifiers);
+  return ::testing::AssertionSuccess();
+}
+
 // What every window test starts from: the application, the built-in texts, the default settings,
 // and the services the windows give the core (no boxes, clipboard, web handler or quitting).
 inline void ResetProgramState() {

@@ -128,7 +128,7 @@ TEST_F(ToolWindowTable, EveryToolWindowKeepsItsSlotKeysFlagAndLanguageRule) {
       settle();
       window = c.open();
       ASSERT_TRUE(window->isOpen());
-      QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+      ASSERT_TRUE(test::PressInActiveWindow(window, Qt::Key_W, Qt::ControlModifier));
       EXPECT_FALSE(window->isOpen());
       settle();
       window = c.open();

@@ -159,7 +159,7 @@ ResultsWindow::ResultsWindow()
 // What a walk over all rows works on, on its worker: its own copy of the window's lists, which
 // goes on taking the rows the run records until the run's end, and a copy of the document's lines
 // that it writes.
-struct ResultsWindow::WalkRows {
+struct ResultsWindow::Walk {
   ResultAction action = ResultAction::RepairAllDates;
   std::string location;        // the menu command's, for a failure on the worker
   int checkAddendum = 0;
@@ -211,7 +211,7 @@ struct ResultsWindow::WalkRows {
 
 ResultsWindow::~ResultsWindow() {
   if (run_) run_->Stop();
-  bulkJob_.reset();  // a walk still running stops and gives the document back, unapplied
+  walkJob_.reset();  // a walk still running stops and gives the document back, unapplied
 }
 
 void ResultsWindow::buildControls() {
@@ -440,8 +440,8 @@ void ResultsWindow::showRunChanges(unsigned /*changes*/) {
     if (!run_) return;
     // A walk over all rows works on its own lists and takes what the run recorded meanwhile
     // itself; the window shows it when the walk's lists are back.
-    if (walkRows_) {
-      walkRows_->runChanged();
+    if (walk_) {
+      walk_->runChanged();
       return;
     }
     showTaken(lists_.take());
@@ -625,7 +625,7 @@ void ResultsWindow::menuAction(ResultListKind kind, std::optional<std::size_t> r
             installed->confirmAll && installed->confirmAll(Text(dates ? 76 : 504), Text(dates ? 77 : 505));
         // The question runs its own loop: a window closed meanwhile starts nothing.
         if (!confirmed || !self || !isOpen()) break;
-        startBulkJob(action, location);
+        startWalk(action, location);
         break;
       }
       case ResultAction::RemoveBlanks: {
@@ -640,7 +640,7 @@ void ResultsWindow::menuAction(ResultListKind kind, std::optional<std::size_t> r
         break;
       }
       case ResultAction::RemoveAllBlanks:
-        startBulkJob(action, location);
+        startWalk(action, location);
         break;
       case ResultAction::HideTag:
         if (row) lists_.hideTag(lists_.rowTag(*row));
@@ -671,9 +671,9 @@ void ResultsWindow::menuAction(ResultListKind kind, std::optional<std::size_t> r
   });
 }
 
-void ResultsWindow::startBulkJob(ResultAction action, std::string location) {
+void ResultsWindow::startWalk(ResultAction action, std::string location) {
   Document& doc = CurrentDocument();
-  auto walk = std::make_shared<WalkRows>();
+  auto walk = std::make_shared<Walk>();
   walk->location = std::move(location);
   std::unique_ptr<DocumentJob> documentJob = DocumentJob::begin(doc, walk->location.c_str());
   if (!documentJob) {
@@ -690,13 +690,13 @@ void ResultsWindow::startBulkJob(ResultAction action, std::string location) {
   walk->lines = doc.lines();
   walk->startedFrom = walk->lines;
   walk->followsRun = run_ && signals_ && !lists_.closed();
-  walkRows_ = walk;
-  bulkJob_ = std::move(documentJob);
-  bulkJob_->stopOnEscape({this});
-  closeAfterBulk_ = false;
+  walk_ = walk;
+  walkJob_ = std::move(documentJob);
+  walkJob_->stopOnEscape({this});
+  closeAfterWalk_ = false;
   // The lists stay as the walk found them until it ends: no sorting, editing or menus meanwhile.
   tabs_->setEnabled(false);
-  bulkJob_->runOnWorker(
+  walkJob_->runOnWorker(
       [walk](std::stop_token stop) {
         LineEdits edits{walk->lines, [&walk] { walk->linesChanged = true; },
                         [stop] { return !stop.stop_requested(); }};
@@ -714,12 +714,12 @@ void ResultsWindow::startBulkJob(ResultAction action, std::string location) {
         }
         return true;
       },
-      [this](bool) { finishBulkJob(); });
+      [this](bool) { finishWalk(); });
 }
 
-void ResultsWindow::finishBulkJob() {
-  const std::shared_ptr<WalkRows> walk = std::exchange(walkRows_, nullptr);
-  const std::unique_ptr<DocumentJob> documentJob = std::move(bulkJob_);
+void ResultsWindow::finishWalk() {
+  const std::shared_ptr<Walk> walk = std::exchange(walk_, nullptr);
+  const std::unique_ptr<DocumentJob> documentJob = std::move(walkJob_);
   if (!walk || !documentJob) return;
   Document& doc = CurrentDocument();
   bool applied = false;
@@ -751,18 +751,18 @@ void ResultsWindow::finishBulkJob() {
     });
   showRunChanges(0);
   if (applied) rebuildMainTable();
-  if (closeAfterBulk_) closeByCode();
+  if (closeAfterWalk_) closeByCode();
 }
 
-bool ResultsWindow::walkWaitsForRun() const { return walkRows_ && walkRows_->waitsForRun(); }
+bool ResultsWindow::walkWaitsForRun() const { return walk_ && walk_->waitsForRun(); }
 
-void ResultsWindow::stopBulkJob() {
-  if (bulkJob_) bulkJob_->requestStop();
+void ResultsWindow::stopWalk() {
+  if (walkJob_) walkJob_->requestStop();
 }
 
 bool ResultsWindow::keyPressed(QKeyEvent* event) {
   // The walk has seen the key already (its Escape stop looks at every key of this window).
-  return walkRows_ && event->key() == Qt::Key_Escape;
+  return walk_ && event->key() == Qt::Key_Escape;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -789,9 +789,9 @@ void ResultsWindow::closeByCode() {
 
 bool ResultsWindow::mayClose(bool byUser) {
   // A walk over all rows writes into this window's lists: it stops, and its end closes the window.
-  if (walkRows_ && !QCoreApplication::closingDown()) {
-    closeAfterBulk_ = true;
-    stopBulkJob();
+  if (walk_ && !QCoreApplication::closingDown()) {
+    closeAfterWalk_ = true;
+    stopWalk();
     return false;
   }
   // Only the user's own close (close box, Escape, Ctrl+W) asks; a close by code stops the run.

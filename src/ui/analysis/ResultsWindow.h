@@ -61,11 +61,11 @@ class ResultsWindow : public ToolWindow {
   // A walk over all rows (correct all dates or ages, remove trailing blanks everywhere) runs on a
   // worker over copies of the lists and the lines; while the run goes on it also takes the rows
   // the run records, up to the run's end. Its end applies what it did in one step.
-  bool bulkJobRunning() const { return walkRows_ != nullptr; }
+  bool walkRunning() const { return walk_ != nullptr; }
   // The walk has walked the rows it has and waits for the run's next ones.
   bool walkWaitsForRun() const;
   // Stops the walk at its current row; what it did so far is applied at its end.
-  void stopBulkJob();
+  void stopWalk();
 
  public:
   // Selecting a row selects its line in the main window.
@@ -113,9 +113,9 @@ class ResultsWindow : public ToolWindow {
   // Edits of the document's lines; each line written sets *linesChanged.
   LineEdits documentEdits(bool* linesChanged, std::function<bool()> goOn = {});
   void rebuildMainTable();
-  struct WalkRows;
-  void startBulkJob(ResultAction action, std::string location);
-  void finishBulkJob();
+  struct Walk;
+  void startWalk(ResultAction action, std::string location);
+  void finishWalk();
 
   void dropRunSignals();
 
@@ -128,9 +128,9 @@ class ResultsWindow : public ToolWindow {
   bool by551_ = true;
   int addendum_ = 0;
   bool closingByCode_ = false;
-  std::shared_ptr<WalkRows> walkRows_;   // what the running walk over all rows works on
-  std::unique_ptr<DocumentJob> bulkJob_;  // its job on the document: its worker, stop and end
-  bool closeAfterBulk_ = false;          // a close came during the walk: it closes at the walk's end
+  std::shared_ptr<Walk> walk_;           // what the running walk over all rows works on
+  std::unique_ptr<DocumentJob> walkJob_;  // its job on the document: its worker, stop and end
+  bool closeAfterWalk_ = false;          // a close came during the walk: it closes at the walk's end
   QPointer<QMessageBox> stopQuestion_;   // the stop question while it is open
   int statusWidth_ = 290;  // the status labels at the foot of the pages
   int hintWidth_ = 425;    // the hint labels beside them

@@ -16,7 +16,7 @@ namespace vnt::ui {
 
 class DocumentCommands {
  public:
-  // True while a job holds the document (a load, a build, a bulk repair, a search).
+  // True while a job holds the document (a load, a build, a walk over all rows, a search).
   virtual bool jobRunning() const = 0;
   // Before a change made at once that keeps every line in its place (a repair): false with the
   // beep while a job holds the document.

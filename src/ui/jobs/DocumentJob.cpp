@@ -121,7 +121,10 @@ void DocumentJob::finish(const std::function<void()>& apply) {
       ReportCurrentException(location_.c_str());
     }
   }
-  outcome_ = failed_ ? Outcome::Failed : stop_.stop_requested() ? Outcome::Stopped : Outcome::Done;
+  outcome_ = failed_                  ? Outcome::Failed
+             : stop_.stop_requested() ? Outcome::Stopped
+             : cancelled_             ? Outcome::Cancelled
+                                      : Outcome::Done;
   document_.endJob();
   if (runningJob == this) runningJob = nullptr;
   emit ended(outcome_);

@@ -26,9 +26,11 @@ namespace vnt::ui {
 class DocumentJob : public QObject {
   Q_OBJECT
  public:
-  // How a job ended: its work ran to its end, it was stopped (by the user, a quit, its owner's
-  // end), or its work failed (reported under the job's location, or its thread did not start).
-  enum class Outcome { Done, Stopped, Failed };
+  // How a job ended: its work ran to its end; it was stopped (by the user, a quit, its owner's
+  // end); the user cancelled it at a dialog or question it asked before its work changed anything
+  // (a load whose file dialog, unsaved-changes question or encoding question was cancelled); or
+  // its work failed (reported under the job's location, or its thread did not start).
+  enum class Outcome { Done, Stopped, Cancelled, Failed };
   Q_ENUM(Outcome)
 
   // Takes the document's gate; null when a job holds it already (the caller beeps). `location`
@@ -59,6 +61,9 @@ class DocumentJob : public QObject {
   bool building() const { return build_ != nullptr; }
   // The owner saw the job's work fail (a failure it reported itself): the job ends as failed.
   void markFailed() { failed_ = true; }
+  // The user cancelled the job at a dialog or question it asked: it ends as cancelled, unless it
+  // was stopped or failed.
+  void markCancelled() { cancelled_ = true; }
   // Ends the job, once: a build it started goes to the document, `apply` (the outcome, on the GUI
   // thread) runs, then the gate is released, then ended() is emitted. Later calls do nothing.
   void finish(const std::function<void()>& apply = {});
@@ -94,6 +99,7 @@ class DocumentJob : public QObject {
   std::shared_ptr<TableBuild> build_;  // the record table build of this job, until handed over
   std::thread worker_;
   bool failed_ = false;  // written on the worker only while the GUI thread waits for its end
+  bool cancelled_ = false;
   bool finished_ = false;
   Outcome outcome_ = Outcome::Done;
 };

@@ -414,7 +414,7 @@ void LanguageEditor::newCommand() {
 void LanguageEditor::openCommand() {
   if (!mayDropChanges()) return;
   const QPointer<LanguageEditor> self(this);
-  const QString path = QFileDialog::getOpenFileName(modalParent(this), QString(), QString(),
+  const QString path = QFileDialog::getOpenFileName(modalParent(this), uiText(409), QString(),
                                                     QStringLiteral("Textdateien (*.txt *.TXT)"));
   if (!self || path.isEmpty() || !QFileInfo::exists(path)) return;
   openFile(path);
@@ -438,7 +438,7 @@ void LanguageEditor::openFile(const QString& path) {
 
 void LanguageEditor::saveAsCommand() {
   const QPointer<LanguageEditor> self(this);
-  const QString path = QFileDialog::getSaveFileName(modalParent(this), QString(), QStringLiteral("language.txt"));
+  const QString path = QFileDialog::getSaveFileName(modalParent(this), uiText(411), QStringLiteral("language.txt"));
   if (!self) return;
   if (path.isEmpty()) {
     hinweis(Text(28));
@@ -494,7 +494,7 @@ void LanguageEditor::moveEdit(QWidget* editor, int step) {
 
 void LanguageEditor::loadPictureCommand() {
   const QPointer<LanguageEditor> self(this);
-  const QString path = QFileDialog::getOpenFileName(modalParent(this), QString(), QString(), pictureFilters());
+  const QString path = QFileDialog::getOpenFileName(modalParent(this), uiText(606), QString(), pictureFilters());
   if (!self || path.isEmpty() || !QFileInfo::exists(path)) return;
   // The dialog offers every picture type, but a flag is loaded from a ".jpg" file only.
   if (!QFileInfo(path).fileName().endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive)) {

@@ -237,6 +237,7 @@ void DocumentController::open(const QString& file) {
         outcome = refused.result().outcome;
       } else if (!mayDiscardChanges()) {
         // The user keeps the changed document: the load never began, so it has no closing steps.
+        job_->markCancelled();
         takeJob()->finish();
         return;
       } else {
@@ -258,6 +259,7 @@ void DocumentController::open(const QString& file) {
     view_.showRecordTable();
     outcome = LoadOutcome::Failed;
   }
+  if (!outcome) job_->markCancelled();  // the dialog was cancelled
   takeJob()->finish();
   endLoad(outcome, false);
 }
@@ -321,6 +323,7 @@ void DocumentController::afterDetect(bool goOn) {
     if (!job_->stopRequested()) {
       try {
         choice = view_.askEncoding();
+        if (!choice) job_->markCancelled();
       } catch (...) {
         reportHandlerFailure("Window1/Oeffnen");
         load_.reset();
@@ -608,7 +611,7 @@ void DocumentController::searchEnded() {
 void DocumentController::startAnalysis() {
   guarded("Window1/StartAnalyse", [&] {
     if (doc_.jobRunning()) {
-      view_.beep();  // a load, build or bulk repair holds the document
+      view_.beep();  // a load, build, walk or search holds the document
       return;
     }
     if (ResultsWindow* results = SingleWindow<ResultsWindow>::ifOpen()) {

@@ -122,8 +122,9 @@ class DocumentController : public QObject, public DocumentCommands {
   bool rebuildTable() override;
   // ---- the document gate ----
   // True while a job (a DocumentJob) reads or changes the document off the GUI thread (a load, a
-  // record table build, a bulk repair of the results window, a search): Open, Reload, a drop, Save,
-  // Save as, Analyse, Replace, a repair and a language change are refused with the beep meanwhile.
+  // record table build, a walk over all rows of the results window, a search): Open, Reload, a
+  // drop, Save, Save as, Analyse, Replace, a repair and a language change are refused with the
+  // beep meanwhile.
   bool jobRunning() const override;
   // Before a change made at once on the GUI thread that keeps every line in its place (a repair,
   // the anonymiser): false with the beep while a job runs; otherwise the person index build stops

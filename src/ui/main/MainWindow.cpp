@@ -329,11 +329,11 @@ void MainWindow::showLoadProgress(std::size_t done, std::size_t total) {
 // The questions of the document commands
 
 QString MainWindow::chooseFileToOpen() {
-  return QFileDialog::getOpenFileName(this, QString(), fileDialogFolder(), gedcomFileFilters());
+  return QFileDialog::getOpenFileName(this, uiText(409), fileDialogFolder(), gedcomFileFilters());  // "Öffnen"
 }
 
 QString MainWindow::chooseFileToSave(const QString& start) {
-  return QFileDialog::getSaveFileName(this, QString(), start, gedcomFileFilters());
+  return QFileDialog::getSaveFileName(this, uiText(411), start, gedcomFileFilters());  // "Sichern als"
 }
 
 bool MainWindow::askLoseChanges(int goOnText) {
