@@ -131,8 +131,7 @@ QString Q(int n) { return QString::fromStdString(Text(n)); }
 // `escapes` times more. Every key goes to the active main window as the platform delivers it: to
 // the open menu, else to the control with the focus (the bar itself while in its keyboard mode).
 void MenuBarThenEscapes(MainWindow* main, bool byAlt, int escapes) {
-  main->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+  ASSERT_TRUE(test::ActivateWindow(main));
   QWindow* keys = main->windowHandle();
   QMenuBar* bar = main->menuBar();
   if (byAlt) {
