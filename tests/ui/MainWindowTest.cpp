@@ -1305,12 +1305,10 @@ class DroppingAnswers {
 // editor with unapplied edits, which Open's closing of the windows kept, still asks and keeps it.
 class QuitDuringTheNextLoad : public MainWindowTest {
  protected:
-  // Returns once the quit has run to its end (the program ended, or a window kept it).
-  void OpenOverAnEditThenQuit(bool editorKept) {
+  // The fixture loaded with File → Open as the app's handler, and a language editor with
+  // unapplied edits when `editorKept`.
+  void LoadWithOpenHandler(bool editorKept) {
     Load(kFixture);
-    const QString other = dir_->filePath("other.ged");
-    test::WriteTestFile(other, "0 HEAD\n1 CHAR UTF-8\n0 @F1@ FAM\n0 TRLR\n");
-    // The app's File → Open.
     addMenuHandler("Ablageoeffnen", [this] {
       window_->controller().open();
       return true;
@@ -1322,9 +1320,11 @@ class QuitDuringTheNextLoad : public MainWindowTest {
       ASSERT_TRUE(editor->changed());
     }
     window_->show();
-    ASSERT_TRUE(test::ActivateWindow(window_));  // the shortcuts are the main window's
+  }
 
-    // A cell edit changes the document.
+  // A cell edit that changes the document.
+  void EditACell() {
+    ASSERT_TRUE(test::ActivateWindow(window_));
     RecordTableView* table = window_->recordTable();
     table->selectRow(table->recordModel()->index(2, 0));  // 0 @F1@ FAM, line 10
     QTest::keyClick(table, Qt::Key_F2);
@@ -1334,16 +1334,29 @@ class QuitDuringTheNextLoad : public MainWindowTest {
     QTest::keyClicks(cell, "0 @F7@ FAM");
     QTest::keyClick(cell, Qt::Key_Return);
     ASSERT_TRUE(CurrentDocument().changed());
+  }
 
-    DroppingAnswers answers;
-    DocumentJobTestSeam held(DocumentJobTestSeam::Mode::Hold);  // the load waits for the quit
-    WhenModalShows([other](QWidget* modal) {
+  // Ctrl+O, and `file` taken in the file dialog.
+  void OpenInTheDialog(const QString& file) {
+    WhenModalShows([file](QWidget* modal) {
       auto* dialog = qobject_cast<QFileDialog*>(modal);
       ASSERT_NE(dialog, nullptr) << modal->metaObject()->className();
-      dialog->findChild<QLineEdit*>("fileNameEdit")->setText(other);
+      dialog->findChild<QLineEdit*>("fileNameEdit")->setText(file);
       static_cast<QDialog*>(dialog)->accept();
     });
     ASSERT_TRUE(test::PressInActiveWindow(window_, Qt::Key_O, Qt::ControlModifier));
+  }
+
+  // Returns once the quit has run to its end (the program ended, or a window kept it).
+  void OpenOverAnEditThenQuit(bool editorKept) {
+    LoadWithOpenHandler(editorKept);
+    const QString other = dir_->filePath("other.ged");
+    test::WriteTestFile(other, "0 HEAD\n1 CHAR UTF-8\n0 @F1@ FAM\n0 TRLR\n");
+    EditACell();
+
+    DroppingAnswers answers;
+    DocumentJobTestSeam held(DocumentJobTestSeam::Mode::Hold);  // the load waits for the quit
+    OpenInTheDialog(other);
     ASSERT_EQ(answers.unsaved, 1);
     ASSERT_EQ(answers.editor, editorKept ? 1 : 0);
     ASSERT_NE(DocumentJob::running(), nullptr);  // the load, held
@@ -1381,39 +1394,19 @@ TEST_F(QuitDuringTheNextLoad, AnEditorWithUnappliedEditsStillAsksAndKeepsTheProg
 // "Nicht speichern", then a load that leaves the document in place (its encoding question
 // cancelled): the changes are still there and still unsaved, and a quit asks about them.
 TEST_F(QuitDuringTheNextLoad, ALoadThatKeepsTheChangedDocumentLeavesItsChangesForTheQuitToAsk) {
-  Load(kFixture);
+  LoadWithOpenHandler(false);
   const QString asked = dir_->filePath("asked.ged");
   test::WriteTestFile(asked, "0 HEAD\n1 SOUR X\n1 NOTE y\n");  // no CHAR and no second record: asked
-  addMenuHandler("Ablageoeffnen", [this] {
-    window_->controller().open();
-    return true;
-  });
-  window_->show();
-  ASSERT_TRUE(test::ActivateWindow(window_));
-  RecordTableView* table = window_->recordTable();
-  table->selectRow(table->recordModel()->index(2, 0));  // 0 @F1@ FAM, line 10
-  QTest::keyClick(table, Qt::Key_F2);
-  QLineEdit* cell = table->lineEditor(table->selectedRow());
-  ASSERT_NE(cell, nullptr);
-  cell->selectAll();
-  QTest::keyClicks(cell, "0 @F7@ FAM");
-  QTest::keyClick(cell, Qt::Key_Return);
-  ASSERT_TRUE(CurrentDocument().changed());
+  EditACell();
 
   DroppingAnswers answers;
-  // The file dialog takes the file; the encoding question that follows is cancelled.
+  // The encoding question that follows the file dialog is cancelled.
   QTimer cancelQuestion;
   QObject::connect(&cancelQuestion, &QTimer::timeout, [] {
     if (auto* question = EncodingQuestionWindow::current()) question->cancelButton()->click();
   });
   cancelQuestion.start(20);
-  WhenModalShows([asked](QWidget* modal) {
-    auto* dialog = qobject_cast<QFileDialog*>(modal);
-    ASSERT_NE(dialog, nullptr) << modal->metaObject()->className();
-    dialog->findChild<QLineEdit*>("fileNameEdit")->setText(asked);
-    static_cast<QDialog*>(dialog)->accept();
-  });
-  ASSERT_TRUE(test::PressInActiveWindow(window_, Qt::Key_O, Qt::ControlModifier));
+  OpenInTheDialog(asked);
   ASSERT_TRUE(WaitLong([] { return !CurrentDocument().jobRunning(); }));
   cancelQuestion.stop();
   ASSERT_EQ(answers.unsaved, 1);
