@@ -117,10 +117,6 @@ inline bool RunEventsUntil(const std::function<bool()>& done) {
 // (at most two minutes): the window whose shortcuts answer a key.
 inline ::testing::AssertionResult WaitUntilActive(QWidget* widget) {
   QWidget* window = widget->window();
-  // Activations come as queued window-system events: those still pending are delivered first, so
-  // that one of a popup that closed before its activation arrived does not take the activation
-  // from this window after the wait.
-  QCoreApplication::processEvents();
   if (RunEventsUntil([window] { return QApplication::activeWindow() == window && !QApplication::activePopupWidget(); }))
     return ::testing::AssertionSuccess();
   QWidget* active = QApplication::activeWindow();
@@ -131,13 +127,12 @@ inline ::testing::AssertionResult WaitUntilActive(QWidget* widget) {
 // Makes `widget`'s window the active window, as a click on it does, and waits until it is. The
 // platform activates windows by queued events: a popup or window shown just before may still be
 // taking the activation (a popup's comes late under load, after the popup has closed, and leaves
-// no window active). Those pending are delivered first; the window is asked only when it is not
-// active then, so that no request of this helper is left pending either: one that came after
-// the wait would close the menu the test opens next.
+// no window active). A window already active is not asked again and no events run: a request
+// left pending would take the activation back later, from a menu the test opens next.
 inline ::testing::AssertionResult ActivateWindow(QWidget* widget) {
-  QCoreApplication::processEvents();
   QWidget* window = widget->window();
-  if (QApplication::activeWindow() != window || QApplication::activePopupWidget()) window->activateWindow();
+  if (QApplication::activeWindow() == window && !QApplication::activePopupWidget()) return ::testing::AssertionSuccess();
+  window->activateWindow();
   return WaitUntilActive(widget);
 }
 
