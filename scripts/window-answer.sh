@@ -38,23 +38,11 @@ fi
 
 export HOME="$(mktemp -d)"   # a fresh user: no preferences, windows in their default places
 trap 'rm -rf "$HOME"' EXIT
-export VNT_PROGRAM="$BUILD_DIR/varnolt" VNT_FILE="$file" VNT_PING="$ping_helper"
+export VNT_PROGRAM="$BUILD_DIR/varnolt" VNT_FILE="$file" VNT_PING="$ping_helper" VNT_SCRIPTS="$here/scripts"
 
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   set -u
-  # Waits until the program has used no CPU for two seconds (after at least `$1` seconds).
-  settle() {
-    sleep "$1"
-    local last now quiet=0
-    last=$(awk "{print \$14 + \$15}" /proc/$pid/stat)
-    while [ $quiet -lt 4 ]; do
-      sleep 0.5
-      kill -0 $pid 2>/dev/null || { echo "program ended" >&2; exit 1; }
-      now=$(awk "{print \$14 + \$15}" /proc/$pid/stat)
-      if [ $((now - last)) -le 2 ]; then quiet=$((quiet + 1)); else quiet=0; fi
-      last=$now
-    done
-  }
+  source "$VNT_SCRIPTS/window-settle.sh"
   "$VNT_PROGRAM" "$VNT_FILE" >/dev/null 2>&1 & pid=$!
   # A fresh user is asked for the language first: Return takes the one offered.
   settle 1
