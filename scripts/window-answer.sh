@@ -17,7 +17,7 @@
 #   (a ping answered within 0.05 s counts as answered; a step that fails prints "failed").
 # VNT_BENCH_BUILD_DIR names the Release build (build-release by default); the ping helper
 # scripts/window-ping.c is compiled into it.
-# Needs (Debian packages): xvfb, xdotool, gcc, libx11-dev, and imagemagick for "shot".
+# Needs (Debian packages): xvfb, xauth, xdotool, gcc, libx11-dev, and imagemagick for "shot".
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD_DIR="${VNT_BENCH_BUILD_DIR:-$here/build-release}"
