@@ -82,13 +82,33 @@ QWidget* programMainWindow() {
 
 }  // namespace
 
+namespace {
+
+// The owner of the boxes that a window which deletes itself asks: a window that is never shown and
+// lives on (with the main window), given the asking window's rectangle before each box, so that
+// the box opens centred over the asking window, kept on its screen, as over a parent of its own.
+// A box placed once stays where it is when the next one moves the owner.
+QWidget* ownerOver(const QWidget* window) {
+  static QPointer<QWidget> owner;
+  if (!owner) {
+    owner = new QWidget(programMainWindow(), Qt::Window);
+    owner->setObjectName(QStringLiteral("BoxOwner"));
+  }
+  owner->setGeometry(window->geometry());
+  return owner;
+}
+
+}  // namespace
+
 QWidget* modalParent(QWidget* asking) {
+  if (!asking) {
+    QWidget* main = programMainWindow();
+    return main && !main->testAttribute(Qt::WA_DeleteOnClose) ? main : nullptr;
+  }
   bool deletesItself = false;
   for (const QWidget* widget = asking; widget && !deletesItself; widget = widget->parentWidget())
     deletesItself = widget->testAttribute(Qt::WA_DeleteOnClose);
-  if (asking && !deletesItself) return asking->window();
-  QWidget* main = programMainWindow();
-  return main && !main->testAttribute(Qt::WA_DeleteOnClose) ? main : nullptr;
+  return deletesItself ? ownerOver(asking->window()) : asking->window();
 }
 
 void showNoticeBox(const QString& text, const QString& button) {

@@ -91,13 +91,14 @@ void openUrlInSystem(const QString& encodedUrl);
 // Ends the application's event loop with `exitCode`, always queued so the caller can finish.
 void quitWithExitCode(int exitCode);
 
-// The parent of a modal box or dialog that `asking` opens on the stack: `asking`'s window when
-// neither it nor a window it lies in deletes itself on its close, else the program's main window,
-// else none. A box is deleted with its parent, and a window that deletes itself may do so while
-// the box's own loop runs (the progress window at the end of its run). A window that deletes
-// itself and asks holds itself in a QPointer and checks it after the box. Every box and dialog
-// that a tool window or the active window asks takes its parent from here; the boxes below do so
-// themselves.
+// The parent of a modal box or dialog that `asking` opens on the stack; the box opens centred over
+// `asking`'s window (kept on its screen). That window is the parent when neither it nor a window
+// it lies in deletes itself on its close. A box is deleted with its parent, and a window that
+// deletes itself may do so while the box's own loop runs (the progress window at the end of its
+// run): such a window's box is owned by a hidden window that lives on, placed where the asking
+// window is. A window that deletes itself and asks holds itself in a QPointer and checks it after
+// the box. With no asking window: the program's main window, else none. Every box and dialog of
+// the program takes its parent from here; the boxes below do so themselves.
 QWidget* modalParent(QWidget* asking);
 
 // A caution box with an action button and a cancel button, shown modally on the GUI thread over
