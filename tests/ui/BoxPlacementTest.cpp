@@ -20,6 +20,8 @@
 
 #include "TestApplication.h"
 #include "core/TextTable.h"
+#include "TestServices.h"
+#include "ui/language/LanguageEditor.h"
 #include "ui/main/MainWindow.h"
 #include "ui/platform/ToolWindow.h"
 #include "ui/tools/ConvertDialog.h"
@@ -43,9 +45,11 @@ QPoint CentredOver(const QWidget* asker, QSize size) {
 
 // Each kind of box, asked by a tool window (which deletes itself on close) moved to the lower right
 // of the screen, far from the main window, opens centred over that window, kept on the screen; it
-// is not the window's child, so that the window may go while the box is open.
+// is not the window's child, so that the window may go while the box is open. So does a notice
+// right after a dialog closed, when no window is active.
 TEST(BoxPlacementTest, EachKindOfBoxOpensOverTheToolWindowThatAskedIt) {
   test::ResetProgramState();
+  Services before = test::ChangeServices([](Services& seam) { seam.showNotice = desktopServices().showNotice; });
   mainWindow();
   QTemporaryDir folder;
   test::WriteTestFile(folder.filePath("a.ged"), "0 HEAD\r\n1 CHAR UTF-8\r\n0 TRLR\r\n");
@@ -76,6 +80,12 @@ TEST(BoxPlacementTest, EachKindOfBoxOpensOverTheToolWindowThatAskedIt) {
          QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0, 1)).center());
        },
        [](QWidget* box) { return qobject_cast<QColorDialog*>(box) != nullptr; }},
+      {"the language editor's Save as, cancelled, and its notice", [] { return SingleWindow<LanguageEditor>::show(); },
+       [](QWidget* window) {
+         for (QPushButton* button : window->findChildren<QPushButton*>())
+           if (button->text() == QString::fromStdString(Text(411))) QTest::mouseClick(button, Qt::LeftButton);
+       },
+       [](QWidget* box) { return qobject_cast<QFileDialog*>(box) || qobject_cast<QMessageBox*>(box); }, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -97,8 +107,10 @@ TEST(BoxPlacementTest, EachKindOfBoxOpensOverTheToolWindowThatAskedIt) {
       EXPECT_NEAR(box->x(), expected.x(), 6) << "asker " << window->geometry().center().x() << ", box " << box->width();
       EXPECT_NEAR(box->y(), expected.y(), 6) << "asker " << window->geometry().center().y() << ", box " << box->height();
       if (auto* question = qobject_cast<QMessageBox*>(box)) {
+        QAbstractButton* cancel = question->buttons().front();
         for (QAbstractButton* button : question->buttons())
-          if (button->text() == QString::fromStdString(Text(24))) button->click();
+          if (button->text() == QString::fromStdString(Text(24))) cancel = button;
+        cancel->click();
       } else {
         QTest::keyClick(box, Qt::Key_Escape);
       }
@@ -110,6 +122,7 @@ TEST(BoxPlacementTest, EachKindOfBoxOpensOverTheToolWindowThatAskedIt) {
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+  installServices(std::move(before));
 }
 
 }  // namespace

@@ -37,9 +37,10 @@ inline constexpr Qt::WindowFlags kWindowWithoutMaximise = Qt::Window | Qt::Custo
 bool applyToolkitLanguage(std::string_view languageName);
 
 // Shows `text` as plain text in a modal caution box with the single button `button`, after
-// bringing the application to the front, over the active window (modalParent); returns when the
-// box is closed. Off the GUI thread it waits for the GUI thread to show the box (the core's
-// hinweis queues such texts instead).
+// bringing the application to the front, over the active window, else the one the user last
+// worked in while it is shown (right after a box closed no window is active), through
+// modalParent; returns when the box is closed. Off the GUI thread it waits for the GUI thread to
+// show the box (the core's hinweis queues such texts instead).
 void showNoticeBox(const QString& text, const QString& button);
 
 // Whether a stop key (Escape; the load also takes Ctrl+W) pressed and sent to `receiver` asks to
@@ -78,9 +79,11 @@ void fitRowsToFont(QTableView* table, int least = 0);
 // needs. Installed once, before the first window.
 void installProgramStyle();
 
-// Raises and activates the application's active (or first visible) window.
+// Raises and activates the application's active window (else the one the user last worked in
+// while it is shown, else the first visible one).
 void bringApplicationToFront();
-// Shows a window, or brings it to the front when it is shown already, and gives it the keys.
+// Shows a window, or brings it to the front when it is shown already, and gives it the keys. From
+// the first call on, the window the user last worked in is followed.
 void showInFront(QWidget* window);
 
 // Thread-safe: the work is queued to the GUI thread (done at once when called on it).
