@@ -129,8 +129,9 @@ QWidget* ownerOver(const QWidget* window) {
 
 QWidget* modalParent(QWidget* asking) {
   if (!asking) {
+    // A box over a main window not yet shown would open where that window has not been placed.
     QWidget* main = programMainWindow();
-    return main && !main->testAttribute(Qt::WA_DeleteOnClose) ? main : nullptr;
+    return main && main->isVisible() && !main->testAttribute(Qt::WA_DeleteOnClose) ? main : nullptr;
   }
   bool deletesItself = false;
   for (const QWidget* widget = asking; widget && !deletesItself; widget = widget->parentWidget())

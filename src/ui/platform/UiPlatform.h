@@ -100,7 +100,7 @@ void quitWithExitCode(int exitCode);
 // deletes itself may do so while the box's own loop runs (the progress window at the end of its
 // run): such a window's box is owned by a hidden window that lives on, placed where the asking
 // window is. A window that deletes itself and asks holds itself in a QPointer and checks it after
-// the box. With no asking window: the program's main window, else none. Every box and dialog of
+// the box. With no asking window: the program's main window while it is shown, else none. Every box and dialog of
 // the program takes its parent from here; the boxes below do so themselves.
 QWidget* modalParent(QWidget* asking);
 
