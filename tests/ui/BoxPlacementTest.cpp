@@ -92,7 +92,8 @@ TEST(BoxPlacementTest, EachKindOfBoxOpensOverTheToolWindowThatAskedIt) {
     QWidget* window = c.open();
     ASSERT_TRUE(window->testAttribute(Qt::WA_DeleteOnClose));
     const QRect screen = window->screen()->availableGeometry();
-    window->move(screen.right() + 1 - window->frameGeometry().width(), screen.bottom() + 1 - window->frameGeometry().height());
+    const QSize frame = window->frameGeometry().size();
+    window->move(screen.right() + 1 - frame.width(), screen.bottom() + 1 - frame.height());
     ASSERT_TRUE(test::ActivateWindow(window));
 
     int seen = 0;
@@ -105,7 +106,8 @@ TEST(BoxPlacementTest, EachKindOfBoxOpensOverTheToolWindowThatAskedIt) {
       const QPoint expected = CentredOver(window, box->size());
       // The frame's few pixels aside.
       EXPECT_NEAR(box->x(), expected.x(), 6) << "asker " << window->geometry().center().x() << ", box " << box->width();
-      EXPECT_NEAR(box->y(), expected.y(), 6) << "asker " << window->geometry().center().y() << ", box " << box->height();
+      EXPECT_NEAR(box->y(), expected.y(), 6)
+          << "asker " << window->geometry().center().y() << ", box " << box->height();
       if (auto* question = qobject_cast<QMessageBox*>(box)) {
         QAbstractButton* cancel = question->buttons().front();
         for (QAbstractButton* button : question->buttons())
