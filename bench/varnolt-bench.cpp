@@ -9,7 +9,9 @@
 // (RepairBench.h) analyses, applies the single-row repairs of the error list and prints the lines;
 // --replace and --hits (SearchBench.h) run the search tools after; --anonymise OPTIONS
 // [--after-year YEAR] (AnonymiseBench.h) anonymises and prints the lines.
-// --convert SOURCE TARGET [options] (ConvertBench.h) converts a folder instead of loading a file.
+// --convert SOURCE TARGET [options] (ConvertBench.h) converts a folder instead of loading a file;
+// a run whose copies would replace their own source files is refused (exit status 2) unless
+// --replace-originals is given.
 // --help prints the modes and options and exits 0; an argument that begins with "-" and is no
 // option of the mode is refused with the usage and exit status 2, never taken as a file name.
 // Every failure reported to the error handler is printed to standard error as
@@ -99,13 +101,15 @@ constexpr const char* kHelp =
     "                                                      surname, dates, notes, occupation, files,\n"
     "                                                      contacts, comma-separated\n"
     "  varnolt-bench --convert SOURCE TARGET [--ged-only] [--skip-ansel] [--header-note] [--suffix]\n"
-    "                [--subfolders] [--skip-unknown] [--language NAME]\n"
-    "                                                      convert a folder, print the log\n"
+    "                [--subfolders] [--skip-unknown] [--replace-originals] [--language NAME]\n"
+    "                                                      convert a folder, print the log; copies\n"
+    "                                                      that would replace their own source files\n"
+    "                                                      are refused without --replace-originals\n"
     "  varnolt-bench --help                                this text\n"
     "\n"
     "--language NAME gives the texts of a built-in language (Deutsch, English, Français, ...).\n"
     "Exit status: 0 done; 1 the file was not loaded, the run did not end or a copy was not written;\n"
-    "2 bad arguments; 3 a failure was reported (printed as \"failure: <location>: <message>\").\n";
+    "2 bad arguments or a conversion refused; 3 a failure was reported (printed as \"failure: <location>: <message>\").\n";
 
 bool wantsHelp(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
