@@ -185,6 +185,15 @@ class SearchWindowsTest : public ::testing::Test {
     EXPECT_TRUE(answered);
   }
   static std::string Line(std::size_t index) { return std::string(CurrentDocument().lines()[index]); }
+  // The clipboard's text once the copy that `copy` starts has put it there: a copy is made on a
+  // worker.
+  static QString Copied(const std::function<void()>& copy) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    copy();
+    EXPECT_TRUE(test::RunEventsUntil([clipboard] { return !clipboard->text().isEmpty(); }));
+    return clipboard->text();
+  }
 
   MainWindow* window_ = nullptr;
   std::unique_ptr<QTemporaryDir> dir_;
@@ -612,11 +621,8 @@ TEST_F(SearchWindowsTest, HitListLinesAreSelectedAndCopiedAndTakeTheKeysOnEnter)
   QTest::mouseClick(area->viewport(), Qt::LeftButton, Qt::ShiftModifier, rowAt(2));
   QTest::mouseClick(area->viewport(), Qt::LeftButton, Qt::ControlModifier, rowAt(0));
   const QString expected = QString::fromStdString(Line(0) + "\n" + Line(2) + "\n" + Line(3) + "\n" + Line(4));
-  QGuiApplication::clipboard()->clear();
-  ASSERT_TRUE(test::PressInActiveWindow(area, Qt::Key_C, Qt::ControlModifier));
-  EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
+  EXPECT_EQ(Copied([area] { ASSERT_TRUE(test::PressInActiveWindow(area, Qt::Key_C, Qt::ControlModifier)); }), expected);
 
-  QGuiApplication::clipboard()->clear();
   QString caption;
   test::WhenMenuShows([&caption](QMenu* menu) {
     caption = menu->actions().value(0)->text();
@@ -624,17 +630,71 @@ TEST_F(SearchWindowsTest, HitListLinesAreSelectedAndCopiedAndTakeTheKeysOnEnter)
     QTest::keyClick(menu, Qt::Key_Return);
   });
   const QPoint at = rowAt(3);  // a row of the selection: the selection stays
-  QTest::mousePress(area->viewport(), Qt::RightButton, {}, at);
-  QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, area->viewport()->mapToGlobal(at));
-  QApplication::sendEvent(area->viewport(), &menuEvent);
-  QTest::mouseRelease(area->viewport(), Qt::RightButton, {}, at);
+  EXPECT_EQ(Copied([&] {
+              QTest::mousePress(area->viewport(), Qt::RightButton, {}, at);
+              QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, area->viewport()->mapToGlobal(at));
+              QApplication::sendEvent(area->viewport(), &menuEvent);
+              QTest::mouseRelease(area->viewport(), Qt::RightButton, {}, at);
+            }),
+            expected);
   EXPECT_EQ(caption, QCoreApplication::translate("QWidgetTextControl", "&Copy"));
-  EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
 
   QTest::mouseClick(hits->viewport(), Qt::LeftButton, {}, hits->visualRect(hits->model()->index(0, 0)).center());
   QTest::keyClick(hits, Qt::Key_Down, Qt::ShiftModifier);
-  ASSERT_TRUE(test::PressInActiveWindow(hits, Qt::Key_C, Qt::ControlModifier));
-  EXPECT_EQ(QGuiApplication::clipboard()->text(), "1 NAME Anna /Berg/\n1 NAME Carl /Berg/");
+  EXPECT_EQ(Copied([hits] { ASSERT_TRUE(test::PressInActiveWindow(hits, Qt::Key_C, Qt::ControlModifier)); }),
+            "1 NAME Anna /Berg/\n1 NAME Carl /Berg/");
+}
+
+// Ctrl+A and Ctrl+C in the hit list and in the text area below it copy every row, top to bottom,
+// as the rows read, and neither key asks the rows one by one: the selection stays one range of
+// rows and the copy reads the lines themselves on a worker. Walking every row froze the window on
+// a million rows. Ctrl+A in the hit list brings the first hit's line to the top of the text area.
+TEST_F(SearchWindowsTest, SelectingAndCopyingEveryRowAsksNoRowAboutItself) {
+  constexpr int kPersons = 10000;
+  std::string text = "0 HEAD\n1 CHAR UTF-8\n";
+  for (int k = 1; k <= kPersons; ++k)
+    text += "0 @I" + std::to_string(k) + "@ INDI\n1 BIRT\n2 DATE " + std::to_string(k % 28 + 1) + ".5.19" +
+            std::to_string(k % 100) + " \xC3\xBC\n";
+  text += "0 TRLR\n";
+  Load(text);
+  TypeAndClick(OpenSearch(), "DATE", "PushButton2");
+  QWidget* list = TopLevel("ZeigeAlle");
+  ASSERT_NE(list, nullptr);
+  auto* hits = Child<QListView>(list, "FundstellenListBox");
+  auto* area = Child<QListView>(list, "TextArea1");
+  ASSERT_EQ(hits->model()->rowCount(), kPersons);
+  std::string hitLines, allLines;
+  for (std::size_t line = 0; line < CurrentDocument().lines().size(); ++line) {
+    const std::string row = Line(line);
+    allLines += (line > 0 ? "\n" : "") + row;
+    if (row.find("DATE") != std::string::npos) hitLines += (hitLines.empty() ? "" : "\n") + row;
+  }
+  test::DisplayReads* hitReads = test::CountDisplayReads(hits);
+  test::DisplayReads* areaReads = test::CountDisplayReads(area);
+  hits->setCurrentIndex(hits->model()->index(3, 0));
+  ASSERT_TRUE(test::ActivateWindow(list));
+
+  struct Case {
+    QListView* view;
+    test::DisplayReads* reads;
+    const std::string& text;
+  };
+  for (const Case& c : {Case{hits, hitReads, hitLines}, Case{area, areaReads, allLines}}) {
+    const std::string name = c.view->objectName().toStdString();
+    c.reads->questions = 0;
+    ASSERT_TRUE(test::PressInActiveWindow(c.view, Qt::Key_A, Qt::ControlModifier));
+    EXPECT_LT(c.reads->questions, 100) << name << ": Ctrl+A asked every row";
+    EXPECT_EQ(c.view->selectionModel()->selection().size(), 1) << name;
+    c.reads->questions = 0;
+    const std::string copied = Copied([&] {
+                                 ASSERT_TRUE(test::PressInActiveWindow(c.view, Qt::Key_C, Qt::ControlModifier));
+                                 EXPECT_LT(c.reads->questions, 100) << name << ": Ctrl+C asked every row";
+                               }).toStdString();
+    EXPECT_EQ(copied.size(), c.text.size()) << name;
+    EXPECT_TRUE(copied == c.text) << name << ": the copy differs from the rows' lines";
+  }
+  // The first hit, "2 DATE 2.5.191 ü" in line 5, at the top of the text area.
+  EXPECT_TRUE(test::RunEventsUntil([area] { return area->indexAt(QPoint(2, 2)).row() == 4; }));
 }
 
 // Extra height of the hit-list window goes to the list; the text area keeps its height.
