@@ -697,6 +697,45 @@ TEST_F(SearchWindowsTest, SelectingAndCopyingEveryRowAsksNoRowAboutItself) {
   EXPECT_TRUE(test::RunEventsUntil([area] { return area->indexAt(QPoint(2, 2)).row() == 4; }));
 }
 
+// A listing of many hits fills the window in steps: the text area lays out its lines in batches
+// between events, so the window answers meanwhile, and a hit chosen before the layout has reached
+// its line still brings that line to the top once it has. The layout of every line in one step
+// froze the window on a million hits.
+TEST_F(SearchWindowsTest, AListingOfManyLinesIsLaidOutInStepsAndAChosenHitStillComesToTheTop) {
+  constexpr int kPersons = 50000;
+  std::string text = "0 HEAD\n1 CHAR UTF-8\n";
+  for (int k = 1; k <= kPersons; ++k) text += "0 @I" + std::to_string(k) + "@ INDI\n1 BIRT\n2 DATE 12.5.1900\n";
+  text += "0 TRLR\n";
+  Load(text);
+  QWidget* search = OpenSearch();
+  SetSearch(search, "DATE", QString(), false);
+  Child<QPushButton>(search, "PushButton2")->click();
+  QWidget* list = TopLevel("ZeigeAlle");
+  ASSERT_NE(list, nullptr);
+  auto* hits = Child<QListView>(list, "FundstellenListBox");
+  auto* area = Child<QListView>(list, "TextArea1");
+  test::DisplayReads* areaReads = test::CountDisplayReads(area);
+  // Right after the step that fills the list: how many questions the text area asked in it, and
+  // a hit far below the layout's first batch chosen.
+  constexpr int kChosen = 30000;
+  int askedInTheFill = -1;
+  QObject::connect(
+      areaReads, &QAbstractItemModel::modelReset, list,
+      [&] {
+        askedInTheFill = areaReads->questions;
+        hits->setCurrentIndex(hits->model()->index(kChosen, 0));
+      },
+      Qt::QueuedConnection);
+  WaitForSearch();
+  ASSERT_TRUE(test::RunEventsUntil([&] { return askedInTheFill >= 0; }));
+  const int lines = static_cast<int>(CurrentDocument().lines().size());
+  EXPECT_LT(askedInTheFill, lines / 2) << "the text area laid out every line in one step";
+  const int chosenLine = 3 * kChosen + 4;
+  ASSERT_EQ(Line(static_cast<std::size_t>(chosenLine)), "2 DATE 12.5.1900");
+  EXPECT_TRUE(test::RunEventsUntil([&] { return area->indexAt(QPoint(2, 2)).row() == chosenLine; }))
+      << "the top row is " << area->indexAt(QPoint(2, 2)).row();
+}
+
 // Extra height of the hit-list window goes to the list; the text area keeps its height.
 TEST_F(SearchWindowsTest, HitListGivesExtraHeightToTheList) {
   Load(kFamily);
