@@ -75,6 +75,16 @@ std::string SlowDocument(int costly) {
   return text + kSlowHit + "\n0 TRLR\n";
 }
 
+// `count` persons, each with a birth date in line 3 of the record (line 3k + 1 of person k), then
+// the trailer.
+std::string DatedPersons(int count) {
+  std::string text = "0 HEAD\n1 CHAR UTF-8\n";
+  for (int k = 1; k <= count; ++k)
+    text += "0 @I" + std::to_string(k) + "@ INDI\n1 BIRT\n2 DATE " + std::to_string(k % 28 + 1) + ".5.19" +
+            std::to_string(k % 100) + " \xC3\xBC\n";
+  return text + "0 TRLR\n";
+}
+
 // Closes every modal window that shows while it lives, and counts them.
 class ModalWatch {
  public:
@@ -651,12 +661,7 @@ TEST_F(SearchWindowsTest, HitListLinesAreSelectedAndCopiedAndTakeTheKeysOnEnter)
 // a million rows. Ctrl+A in the hit list brings the first hit's line to the top of the text area.
 TEST_F(SearchWindowsTest, SelectingAndCopyingEveryRowAsksNoRowAboutItself) {
   constexpr int kPersons = 10000;
-  std::string text = "0 HEAD\n1 CHAR UTF-8\n";
-  for (int k = 1; k <= kPersons; ++k)
-    text += "0 @I" + std::to_string(k) + "@ INDI\n1 BIRT\n2 DATE " + std::to_string(k % 28 + 1) + ".5.19" +
-            std::to_string(k % 100) + " \xC3\xBC\n";
-  text += "0 TRLR\n";
-  Load(text);
+  Load(DatedPersons(kPersons));
   TypeAndClick(OpenSearch(), "DATE", "PushButton2");
   QWidget* list = TopLevel("ZeigeAlle");
   ASSERT_NE(list, nullptr);
@@ -702,11 +707,7 @@ TEST_F(SearchWindowsTest, SelectingAndCopyingEveryRowAsksNoRowAboutItself) {
 // its line still brings that line to the top once it has. The layout of every line in one step
 // froze the window on a million hits.
 TEST_F(SearchWindowsTest, AListingOfManyLinesIsLaidOutInStepsAndAChosenHitStillComesToTheTop) {
-  constexpr int kPersons = 50000;
-  std::string text = "0 HEAD\n1 CHAR UTF-8\n";
-  for (int k = 1; k <= kPersons; ++k) text += "0 @I" + std::to_string(k) + "@ INDI\n1 BIRT\n2 DATE 12.5.1900\n";
-  text += "0 TRLR\n";
-  Load(text);
+  Load(DatedPersons(100000));
   QWidget* search = OpenSearch();
   SetSearch(search, "DATE", QString(), false);
   Child<QPushButton>(search, "PushButton2")->click();
@@ -729,9 +730,10 @@ TEST_F(SearchWindowsTest, AListingOfManyLinesIsLaidOutInStepsAndAChosenHitStillC
   WaitForSearch();
   ASSERT_TRUE(test::RunEventsUntil([&] { return askedInTheFill >= 0; }));
   const int lines = static_cast<int>(CurrentDocument().lines().size());
-  EXPECT_LT(askedInTheFill, lines / 2) << "the text area laid out every line in one step";
+  // Laying out a line asks for it about twice; a step of batches asks for a fraction of the lines.
+  EXPECT_LT(askedInTheFill, lines) << "the text area laid out every line in one step";
   const int chosenLine = 3 * kChosen + 4;
-  ASSERT_EQ(Line(static_cast<std::size_t>(chosenLine)), "2 DATE 12.5.1900");
+  ASSERT_EQ(Line(static_cast<std::size_t>(chosenLine)).substr(0, 6), "2 DATE");
   EXPECT_TRUE(test::RunEventsUntil([&] { return area->indexAt(QPoint(2, 2)).row() == chosenLine; }))
       << "the top row is " << area->indexAt(QPoint(2, 2)).row();
 }
