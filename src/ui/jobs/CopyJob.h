@@ -4,6 +4,7 @@
 // the GUI thread. Escape in the main window or in the owner's window, a next copy and the end of
 // the job stop a running copy, and a stopped copy leaves the clipboard as it was. GUI thread only
 // (the making of the text excepted).
+#include <QByteArray>
 #include <QObject>
 
 #include <functional>

@@ -166,7 +166,7 @@ class LineListView : public QListView {
     setFocus(Qt::MouseFocusReason);
     QListView::enterEvent(event);
   }
-  // Called once the last batch of the layout is done.
+  // Called after a layout's first and last batch, among other times.
   void updateGeometries() override {
     QListView::updateGeometries();
     if (pendingRow_ < 0) return;
