@@ -7,7 +7,8 @@
 // --table (AnalysisBench.h) runs it and prints the error list as the results window copies it;
 // --persons [--given TEXT] (PersonsBench.h) builds and prints the person index after; --repair
 // (RepairBench.h) analyses, applies the single-row repairs of the error list and prints the lines;
-// --replace and --hits (SearchBench.h) run the search tools after; --anonymise OPTIONS
+// --replace and --hits (SearchBench.h) run the search tools after, --copy-hits (SearchBench.h)
+// lists the hits and prints them as the hit list copies them all; --anonymise OPTIONS
 // [--after-year YEAR] (AnonymiseBench.h) anonymises and prints the lines.
 // --convert SOURCE TARGET [options] (ConvertBench.h) converts a folder instead of loading a file;
 // a run whose copies would replace their own source files is refused (exit status 2) unless
@@ -72,7 +73,7 @@ const char* outcomeName(vnt::LoadOutcome outcome) {
 constexpr const char* kUsage =
     "usage: varnolt-bench [--lines] [--language NAME] [--findings [--version 5.5|5.5.1] [--addendum 0|1|2] "
     "[--threads 1]] [--table [--version 5.5|5.5.1] [--addendum 0|1|2]] [--persons [--given TEXT]] [--repair [--version 5.5|5.5.1] [--addendum 0|1|2]] [--replace "
-    "SEARCH REPLACEMENT | --hits SEARCH [--regex] [--ignore-case]] [--anonymise "
+    "SEARCH REPLACEMENT | --hits SEARCH | --copy-hits SEARCH [--regex] [--ignore-case]] [--anonymise "
     "given,surname,dates,notes,occupation,files,contacts [--after-year YEAR]] FILE.ged\n";
 
 constexpr const char* kHelp =
@@ -94,6 +95,11 @@ constexpr const char* kHelp =
     "  varnolt-bench --persons [--given TEXT] FILE.ged     the person index (or the given-name filter)\n"
     "  varnolt-bench --hits SEARCH [--regex] [--ignore-case] FILE.ged\n"
     "                                                      the list of all hits\n"
+    "  varnolt-bench --copy-hits SEARCH [--regex] [--ignore-case] FILE.ged\n"
+    "                                                      the list of all hits, then its text as the\n"
+    "                                                      hit list copies every row (Ctrl+A, Ctrl+C) to\n"
+    "                                                      standard output; the time of that copy and of\n"
+    "                                                      the copy of every line of the text area\n"
     "  varnolt-bench --replace SEARCH REPLACEMENT [--regex] [--ignore-case] FILE.ged\n"
     "                                                      replace all, print the lines\n"
     "  varnolt-bench --anonymise OPTIONS [--after-year YEAR] FILE.ged\n"

@@ -10,7 +10,7 @@ if(NOT help MATCHES "Exit status: 0 done;.*1 the file.*2 bad arguments.*;.*3 a f
   message(FATAL_ERROR "--help does not list the exit statuses 0, 1, 2 and 3:\n${help}")
 endif()
 foreach(mode --lines --language --findings --table --version --addendum --threads --repair --persons --given --hits
-             --replace --regex --ignore-case --anonymise --after-year --convert --ged-only --skip-unknown
+             --copy-hits --replace --regex --ignore-case --anonymise --after-year --convert --ged-only --skip-unknown
              --replace-originals)
   string(FIND "${help}" "${mode}" at)
   if(at EQUAL -1)

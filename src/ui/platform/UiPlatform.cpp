@@ -156,15 +156,21 @@ void setClipboardText(const QString& text) {
   });
 }
 
-void setClipboardUtf8(const std::vector<std::string>& pieces) {
-  // The bytes as the clipboard's plain text, as they are: a long text is not turned into UTF-16
-  // on the way (whoever pastes it asks for UTF-8).
+QByteArray joinedBytes(const std::vector<std::string>& pieces) {
   qsizetype size = 0;
   for (const std::string& piece : pieces) size += static_cast<qsizetype>(piece.size());
   QByteArray joined;
   joined.reserve(size);
   for (const std::string& piece : pieces) joined.append(piece.data(), static_cast<qsizetype>(piece.size()));
-  onGui([bytes = std::move(joined)] {
+  return joined;
+}
+
+void setClipboardUtf8(const std::vector<std::string>& pieces) { setClipboardUtf8(joinedBytes(pieces)); }
+
+void setClipboardUtf8(QByteArray text) {
+  // The bytes as the clipboard's plain text, as they are: a long text is not turned into UTF-16
+  // on the way (whoever pastes it asks for UTF-8).
+  onGui([bytes = std::move(text)] {
     if (QClipboard* clipboard = QGuiApplication::clipboard()) {
       auto* data = new QMimeData;
       data->setData(QStringLiteral("text/plain"), bytes);

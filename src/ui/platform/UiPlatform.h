@@ -3,6 +3,7 @@
 // each usable from any thread by queuing to the GUI thread. desktopServices() hands them to the
 // core, which never links the widgets.
 #include <QObject>
+#include <QByteArray>
 #include <QPointer>
 #include <QString>
 #include <Qt>
@@ -90,6 +91,10 @@ void showInFront(QWidget* window);
 void setClipboardText(const QString& text);
 // The same for UTF-8 text given in pieces, which the clipboard keeps as it is (for long texts).
 void setClipboardUtf8(const std::vector<std::string>& pieces);
+// The same for UTF-8 text joined already (off the GUI thread, by a copy that runs on a worker).
+void setClipboardUtf8(QByteArray text);
+// Pieces of text joined into one block of bytes, as setClipboardUtf8 takes them; any thread.
+QByteArray joinedBytes(const std::vector<std::string>& pieces);
 void openUrlInSystem(const QString& encodedUrl);
 // Ends the application's event loop with `exitCode`, always queued so the caller can finish.
 void quitWithExitCode(int exitCode);
