@@ -330,11 +330,11 @@ void MainWindow::showLoadProgress(std::size_t done, std::size_t total) {
 // The questions of the document commands
 
 QString MainWindow::chooseFileToOpen() {
-  return QFileDialog::getOpenFileName(this, uiText(409), fileDialogFolder(), gedcomFileFilters());  // "Öffnen"
+  return QFileDialog::getOpenFileName(modalParent(this), uiText(409), fileDialogFolder(), gedcomFileFilters());  // "Öffnen"
 }
 
 QString MainWindow::chooseFileToSave(const QString& start) {
-  QFileDialog dialog(this, uiText(411), start, gedcomFileFilters());  // "Sichern als"
+  QFileDialog dialog(modalParent(this), uiText(411), start, gedcomFileFilters());  // "Sichern als"
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   // A name typed without an extension gets ".ged": the program opens no other file.
   dialog.setDefaultSuffix(QStringLiteral("ged"));
@@ -364,7 +364,7 @@ std::optional<TextEncoding> MainWindow::askEncoding() {
 }
 
 bool MainWindow::askStopWork() {
-  QMessageBox box(this);
+  QMessageBox box(modalParent(this));
   box.setIcon(QMessageBox::Warning);
   box.setText(uiText(603));
   QPushButton* ok = box.addButton(uiText(22), QMessageBox::AcceptRole);
