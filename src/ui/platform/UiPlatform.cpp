@@ -108,14 +108,20 @@ void setClipboardText(const QString& text) {
   });
 }
 
-void setClipboardUtf8(const std::vector<std::string>& pieces) {
-  // The bytes as the clipboard's plain text, as they are: a long text is not turned into UTF-16
-  // on the way (whoever pastes it asks for UTF-8).
+void setClipboardUtf8(const std::vector<std::string>& pieces) { setClipboardUtf8(joinedUtf8(pieces)); }
+
+QByteArray joinedUtf8(const std::vector<std::string>& pieces) {
   qsizetype size = 0;
   for (const std::string& piece : pieces) size += static_cast<qsizetype>(piece.size());
   QByteArray joined;
   joined.reserve(size);
   for (const std::string& piece : pieces) joined.append(piece.data(), static_cast<qsizetype>(piece.size()));
+  return joined;
+}
+
+void setClipboardUtf8(QByteArray joined) {
+  // The bytes as the clipboard's plain text, as they are: a long text is not turned into UTF-16
+  // on the way (whoever pastes it asks for UTF-8).
   onGui([bytes = std::move(joined)] {
     if (QClipboard* clipboard = QGuiApplication::clipboard()) {
       auto* data = new QMimeData;

@@ -2,6 +2,7 @@
 // The window-facing part of the platform layer: message boxes, the clipboard, URLs and quitting,
 // each usable from any thread by queuing to the GUI thread. desktopServices() hands them to the
 // core, which never links the widgets.
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -87,6 +88,10 @@ void showInFront(QWidget* window);
 void setClipboardText(const QString& text);
 // The same for UTF-8 text given in pieces, which the clipboard keeps as it is (for long texts).
 void setClipboardUtf8(const std::vector<std::string>& pieces);
+// The pieces as one text, made where the caller likes (a worker), and that text put on the
+// clipboard as it is.
+QByteArray joinedUtf8(const std::vector<std::string>& pieces);
+void setClipboardUtf8(QByteArray bytes);
 void openUrlInSystem(const QString& encodedUrl);
 // Ends the application's event loop with `exitCode`, always queued so the caller can finish.
 void quitWithExitCode(int exitCode);
