@@ -500,6 +500,7 @@ TEST_F(ResultsWindowTest, CopiedListsBeginWithATitleAndEachRowWithItsLine) {
 
   QGuiApplication::clipboard()->clear();
   ASSERT_TRUE(ChooseFromMenu(window->analyseListbox(), 1, Q(69)));
+  ASSERT_TRUE(WaitFor([window] { return !window->listJobRunning(); }));  // the copy is made on a worker
   EXPECT_EQ(QGuiApplication::clipboard()->text(),
             title + "3\tFehler in HEAD-Record\tFehler\tDie Angabe zu <TRANSMISSION_DATE> ist unzul\u00E4ssig.\n"
                     "\tDateiende (TRLR)\tFehler\tDateiende fehlt");
@@ -508,6 +509,7 @@ TEST_F(ResultsWindowTest, CopiedListsBeginWithATitleAndEachRowWithItsLine) {
   QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
   QGuiApplication::clipboard()->clear();
   ASSERT_TRUE(ChooseFromMenu(window->hinweiseListbox(), 0, Q(69)));
+  ASSERT_TRUE(WaitFor([window] { return !window->listJobRunning(); }));  // the copy is made on a worker
   EXPECT_EQ(QGuiApplication::clipboard()->text(), title + "13\tIndividuelles Kennzeichen\tHinweis\t1 _XYZ hello");
 }
 
