@@ -15,8 +15,9 @@ set(comment "Fehler\tDie Angabe zu <DATE_VALUE>ist unzulässig.\n")
 set(i2 "12\tFehler in INDI-Record @I2@\t${comment}")
 set(i10 "15\tFehler in INDI-Record @I10@\t${comment}")
 set(i1 "18\tFehler in INDI-Record @I1@\t${comment}")
-foreach(case "check;${title}${i1}${i10}${i2}"
-             "check --descending;${title}${i2}${i10}${i1}"
+# "@I10@" before "@I1@": the texts compare byte by byte, and "0" comes before "@".
+foreach(case "check;${title}${i10}${i1}${i2}"
+             "check --descending;${title}${i2}${i1}${i10}"
              "line --descending;${title}${i1}${i10}${i2}"
              "comment;${title}${i2}${i10}${i1}")
   list(GET case 0 sort)
