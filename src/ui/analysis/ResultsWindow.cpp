@@ -756,25 +756,8 @@ bool ResultsWindow::walkWaitsForRun() const { return walk_ && walk_->waitsForRun
 // user may repair, edit and scroll meanwhile.
 
 void ResultsWindow::startCopy(ResultListKind kind, const std::string& location) {
-  copyJob_.reset();  // a copy still being made gives way to the new one
-  // Shared with the job's end, so that the run the copy reads is let go on this thread.
-  auto lists = std::make_shared<const ResultLists>(lists_);
-  auto text = std::make_shared<QByteArray>();
-  copyJob_ = DocumentJob::beside(CurrentDocument(), location);
-  copyJob_->stopOnEscape({this});
-  copyJob_->runOnWorker(
-      [lists, text, kind, title = CopyTitleLine()](std::stop_token stop) {
-        const std::vector<std::string> pieces = lists->copyPieces(kind, title, stop);
-        if (stop.stop_requested()) return false;
-        *text = joinedUtf8(pieces);
-        return true;
-      },
-      [this, lists, text](bool made) {
-        const std::unique_ptr<DocumentJob> job = std::move(copyJob_);
-        job->finish([&] {
-          if (made && !job->stopRequested()) setClipboardUtf8(std::move(*text));
-        });
-      });
+  copy_.start(location, [lists = std::make_shared<const ResultLists>(lists_), kind,
+                         title = CopyTitleLine()](std::stop_token stop) { return lists->copyPieces(kind, title, stop); });
 }
 
 void ResultsWindow::sortByColumn(ResultListKind kind, int column) {
@@ -833,7 +816,7 @@ void ResultsWindow::stopWalk() {
 
 bool ResultsWindow::keyPressed(QKeyEvent* event) {
   // The job has seen the key already (its Escape stop looks at every key of this window).
-  return (walk_ || copyJob_ || sortJob_) && event->key() == Qt::Key_Escape;
+  return (walk_ || copy_.running() || sortJob_) && event->key() == Qt::Key_Escape;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -876,7 +859,7 @@ bool ResultsWindow::mayClose(bool byUser) {
 
 void ResultsWindow::closing() {
   if (run_) run_->Stop();
-  copyJob_.reset();
+  copy_.stop();
   sortJob_.reset();
   dropRunSignals();
 }

@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include "analysis/ResultLists.h"
+#include "ui/jobs/CopyJob.h"
 #include "document/HeaderModel.h"
 #include "ui/platform/ToolWindow.h"
 
@@ -69,7 +70,7 @@ class ResultsWindow : public ToolWindow {
   // A copy or a sort of a list is being made on its worker, from a copy of the lists that nothing
   // changes meanwhile; the window goes on answering, Escape stops it, and its end puts the text
   // on the clipboard or the rows into their order in one step.
-  bool listJobRunning() const { return copyJob_ || sortJob_; }
+  bool listJobRunning() const { return copy_.running() || sortJob_; }
 
  public:
   // Selecting a row selects its line in the main window.
@@ -148,7 +149,7 @@ class ResultsWindow : public ToolWindow {
   std::shared_ptr<Walk> walk_;           // what the running walk over all rows works on
   std::unique_ptr<DocumentJob> walkJob_;  // its job on the document: its worker, stop and end
   bool closeAfterWalk_ = false;          // a close came during the walk: it closes at the walk's end
-  std::unique_ptr<DocumentJob> copyJob_;  // a copy of a list being made
+  CopyJob copy_{this};                    // a copy of a list being made
   std::unique_ptr<DocumentJob> sortJob_;  // a sort of a list being made, as `sorting_` asks
   Sorting sorting_;
   std::optional<Sorting> sorted_[2];  // by list: the order it was last sorted in
