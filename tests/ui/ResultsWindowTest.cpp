@@ -933,6 +933,14 @@ std::vector<std::string> ListRows(const ResultLists& lists, ResultListKind kind)
   return rows;
 }
 
+// The fixture with persons 2 to `persons` more, each with a bad date: a row each.
+std::string WithBadDates(int persons) {
+  std::string text = kFixture;
+  text.erase(text.find("0 TRLR\n"));
+  for (int k = 2; k <= persons; ++k) text += "0 @I" + std::to_string(k) + "@ INDI\n1 BIRT\n2 DATE 12.5.1900\n";
+  return text + "0 TRLR\n";
+}
+
 // Clicks the middle of a column's heading.
 void ClickHeading(QTableView* view, int column) {
   QHeaderView* header = view->horizontalHeader();
@@ -945,10 +953,7 @@ void ClickHeading(QTableView* view, int column) {
 // is made (a key moves the current row), and its whole text lands on the clipboard at its end;
 // Escape stops it, keeps the window and leaves the clipboard as it was.
 TEST_F(ResultsWindowTest, ACopyIsMadeOnAWorkerWhileTheWindowAnswers) {
-  std::string text = kFixture;
-  text.erase(text.find("0 TRLR\n"));
-  for (int k = 2; k <= 6; ++k) text += "0 @I" + std::to_string(k) + "@ INDI\n1 BIRT\n2 DATE 12.5.1900\n";
-  ASSERT_TRUE(CurrentDocument().setWelcomeText(text + "0 TRLR\n"));
+  ASSERT_TRUE(CurrentDocument().setWelcomeText(WithBadDates(6)));
   ResultsWindow* window = RunToEnd();
   QTableView* view = window->analyseListbox();
   const std::string expected = window->lists().copyText(ResultListKind::Errors, CopyTitleLine());
@@ -1051,10 +1056,7 @@ TEST_F(ResultsWindowTest, AClickOnAHeadingSortsOnAWorkerWhileTheWindowAnswers) {
 // A row edited while a sort is being made changes the order it was made from: the sort is made
 // again from the rows as they are now, and only that order lands.
 TEST_F(ResultsWindowTest, ARowEditedDuringASortIsSortedAsItIsNow) {
-  std::string text = kFixture;
-  text.erase(text.find("0 TRLR\n"));
-  for (int k = 2; k <= 4; ++k) text += "0 @I" + std::to_string(k) + "@ INDI\n1 BIRT\n2 DATE 12.5.1900\n";
-  ASSERT_TRUE(CurrentDocument().setWelcomeText(text + "0 TRLR\n"));
+  ASSERT_TRUE(CurrentDocument().setWelcomeText(WithBadDates(4)));
   ResultsWindow* window = RunToEnd();
   QTableView* view = window->analyseListbox();
   DocumentJobTestSeam held(DocumentJobTestSeam::Mode::Hold);
