@@ -3,8 +3,8 @@
 // store (a row is a finding's index plus what the user's actions changed of it), taken in batches,
 // with the cells, the context-menu items and the actions on rows and document lines. The window
 // is a thin view over this; the benchmark's repair mode drives it directly. One thread at a time
-// (the window's lists on the GUI thread, a walk's copy of them on its worker); the finding store
-// itself may still be written by the run meanwhile.
+// (the window's lists on the GUI thread, the copy of them that a walk, a copy or a sort works on on
+// its worker); the finding store itself may still be written by the run meanwhile.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
