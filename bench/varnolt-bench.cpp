@@ -4,7 +4,8 @@
 // the counts to standard error. With --lines the final line table goes to standard output,
 // one line per line, UTF-8, LF. --language makes the texts those of a built-in language (the
 // findings are printed in it). The analysis options (AnalysisBench.h) run one analysis after;
-// --table (AnalysisBench.h) runs it and prints the error list as the results window copies it;
+// --table (AnalysisBench.h) runs it and prints the error list as the results window copies it,
+// with --sort check|result|line|comment [--descending] sorted first as a click on a heading sorts it;
 // --persons [--given TEXT] (PersonsBench.h) builds and prints the person index after; --repair
 // (RepairBench.h) analyses, applies the single-row repairs of the error list and prints the lines;
 // --replace and --hits (SearchBench.h) run the search tools after, --copy-hits (SearchBench.h)
@@ -72,7 +73,7 @@ const char* outcomeName(vnt::LoadOutcome outcome) {
 
 constexpr const char* kUsage =
     "usage: varnolt-bench [--lines] [--language NAME] [--findings [--version 5.5|5.5.1] [--addendum 0|1|2] "
-    "[--threads 1]] [--table [--version 5.5|5.5.1] [--addendum 0|1|2]] [--persons [--given TEXT]] [--repair [--version 5.5|5.5.1] [--addendum 0|1|2]] [--replace "
+    "[--threads 1]] [--table [--version 5.5|5.5.1] [--addendum 0|1|2] [--sort COLUMN [--descending]]] [--persons [--given TEXT]] [--repair [--version 5.5|5.5.1] [--addendum 0|1|2]] [--replace "
     "SEARCH REPLACEMENT | --hits SEARCH | --copy-hits SEARCH [--regex] [--ignore-case]] [--anonymise "
     "given,surname,dates,notes,occupation,files,contacts [--after-year YEAR]] FILE.ged\n";
 
@@ -85,10 +86,13 @@ constexpr const char* kHelp =
     "  varnolt-bench --findings [--version 5.5|5.5.1] [--addendum 0|1|2] [--threads 1] FILE.ged\n"
     "                                                      one analysis after the load, its findings\n"
     "                                                      to standard output\n"
-    "  varnolt-bench --table [--version 5.5|5.5.1] [--addendum 0|1|2] [--threads 1] FILE.ged\n"
+    "  varnolt-bench --table [--version 5.5|5.5.1] [--addendum 0|1|2] [--threads 1]\n"
+    "                [--sort check|result|line|comment [--descending]] FILE.ged\n"
     "                                                      one analysis, then its error list as the\n"
     "                                                      results window copies it (title line, line\n"
-    "                                                      numbers) to standard output\n"
+    "                                                      numbers) to standard output; --sort sorts\n"
+    "                                                      it by that column first, as a click on the\n"
+    "                                                      heading does (a second click: --descending)\n"
     "  varnolt-bench --repair [--version 5.5|5.5.1] [--addendum 0|1|2] FILE.ged\n"
     "                                                      analyse, apply the single-row repairs, print\n"
     "                                                      the lines\n"

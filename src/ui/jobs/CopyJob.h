@@ -2,23 +2,22 @@
 // A copy to the clipboard whose text is made on a worker from a snapshot, so that the window
 // answers while a long text is made (a million rows); the text goes to the clipboard in one step on
 // the GUI thread. Escape in the main window or in the owner's window, a next copy and the end of
-// the job stop a running copy, and a stopped copy leaves the clipboard as it was. GUI thread only
-// (the making of the text excepted).
-#include <QByteArray>
+// the job stop a running copy, and a stopped copy leaves the clipboard as it was. The worker is a
+// DocumentJob beside the document's jobs (it takes no gate). GUI thread only (the making of the
+// text excepted).
 #include <QObject>
 
 #include <functional>
 #include <memory>
 #include <stop_token>
 #include <string>
-#include <thread>
 #include <vector>
 
 class QWidget;
 
 namespace vnt::ui {
 
-class EscapeStop;
+class DocumentJob;
 
 class CopyJob : public QObject {
  public:
@@ -33,17 +32,11 @@ class CopyJob : public QObject {
   // error handler.
   void start(std::string location, MakeText make);
   void stop();
-  bool running() const { return worker_.joinable(); }
+  bool running() const { return job_ != nullptr; }
 
  private:
-  void finish(unsigned started, const std::shared_ptr<QByteArray>& text);
-
   QWidget* owner_;
-  std::string location_;
-  std::stop_source stop_;
-  std::unique_ptr<EscapeStop> escape_;
-  std::thread worker_;
-  unsigned started_ = 0;  // the copies started so far: an end of an earlier one is dropped
+  std::unique_ptr<DocumentJob> job_;
 };
 
 }  // namespace vnt::ui
