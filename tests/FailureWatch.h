@@ -4,7 +4,9 @@
 // them with a FailureCollector and judges them itself.
 // The boxes and the clipboard of a test program are stand-ins that keep what they are given
 // (the error handler's report, a notice) for the running test instead of printing it: what a test
-// provokes on purpose stays out of the output. A test that fails prints what they kept.
+// provokes on purpose stays out of the output. A test takes the notices it means to provoke
+// (TakeNotices) and asserts them; a notice it leaves fails it, named, as does one shown or queued
+// after its end. A test that fails prints the clipboard texts it was given.
 #include <functional>
 #include <mutex>
 #include <string>
@@ -51,9 +53,14 @@ void WatchReportedFailures();
 // that failures of the closing steps count for the test that left them (the window tests' clean-up).
 void SetTestCleanUp(std::function<void()> cleanUp);
 
-// What the stand-ins were given since the running test began, oldest first: the notices shown,
-// the texts put on the clipboard. A test that looks at them reads them here.
-std::vector<std::string> StandInNotices();
+// The notices the running test provoked since it began or since it last took them, oldest first,
+// which it now takes: those the stand-in was shown, then those still queued to be shown
+// (FehlerHinweis, core/Notices.h). The watch fails the test for every notice left at its end, after
+// the clean-up, so a test that means to provoke one asserts what this returns, e.g.
+//   EXPECT_EQ(test::TakeNotices(), std::vector<std::string>{"Encoding nicht erkannt."});
+std::vector<std::string> TakeNotices();
+// The texts put on the clipboard since the running test began, oldest first. A test that looks at
+// them reads them here; nobody needs to take them.
 std::vector<std::string> StandInClipboard();
 // The stand-ins themselves, the services' showNotice and setClipboard of a test program.
 void KeepNotice(const std::string& text, const std::string& button);

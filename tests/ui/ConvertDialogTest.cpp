@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <string>
+#include <vector>
 
 #include "FailureWatch.h"
 #include "TestApplication.h"
@@ -72,6 +73,7 @@ TEST(ConvertDialogTest, SourceBecomesTargetCountsAndRunsWithoutTouchingTheWindow
 
   ClickBox(window->option(2));  // no ANSEL question
   ASSERT_FALSE(window->option(2)->isChecked());
+  EXPECT_EQ(test::TakeNotices(), std::vector<std::string>{Text(612)});  // a run without the question may take long
   FolderDialogSeen seen;
   AnswerNextFolderDialog(dir.path(), &seen);
   QTest::mouseClick(window->sourceField(), Qt::LeftButton);
@@ -138,6 +140,7 @@ TEST(ConvertDialogTest, FolderDialogsSpeakTheInterfaceAndReturnStarts) {
   EXPECT_EQ(window->targetField()->text(), text(86));  // cancelled: still no folder
 
   ClickBox(window->option(2));
+  EXPECT_EQ(test::TakeNotices(), std::vector<std::string>{Text(612)});
   AnswerNextFolderDialog(dir.path(), nullptr);
   QTest::mouseClick(window->sourceField(), Qt::LeftButton);
   ASSERT_TRUE(window->startButton()->isEnabled());

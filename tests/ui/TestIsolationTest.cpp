@@ -1,6 +1,8 @@
 // The window tests' clean-up and watch, tried on small inner tests run in a process of their own:
-// a failure reported while a test's windows close fails that test, and a modal window that nobody
-// answers is closed and fails the test that left it (after 3 s here, 30 s in the real tests).
+// a failure reported while a test's windows close fails that test, a modal window that nobody
+// answers is closed and fails the test that left it (after 3 s here, 30 s in the real tests), and
+// a notice the test does not take fails it, whether shown, queued by a worker or shown while its
+// windows close.
 #include <QApplication>
 #include <QMessageBox>
 #include <QProcess>
@@ -9,10 +11,14 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "TestApplication.h"
 
+#include "core/Notices.h"
 #include "document/Document.h"
 #include "ui/platform/Guard.h"
 
@@ -25,6 +31,12 @@ class FailsWhenClosed : public QWidget {
   ~FailsWhenClosed() override {
     ui::guarded("Test/ClosingStep", [] { throw std::runtime_error("the closing step failed"); });
   }
+};
+
+// A window that shows a notice as it closes: the clean-up closes it after the test.
+class NoticeWhenClosed : public QWidget {
+ public:
+  ~NoticeWhenClosed() override { hinweis("Shown while the window closes"); }
 };
 
 // The inner tests. They exist only in the process the test below starts (VNT_INNER_TESTS set), so
@@ -53,12 +65,38 @@ void LeavesTheDocumentsGateTaken() {
   CurrentDocument().beginJob();
 }
 
+void LeavesANotice() {
+  ResetProgramState();
+  hinweis("Nobody takes this");
+}
+
+void LeavesANoticeQueuedByAWorker() {
+  ResetProgramState();
+  std::thread([] { hinweis("Queued by a worker"); }).join();
+}
+
+void LeavesAWindowThatShowsANoticeWhenClosed() {
+  ResetProgramState();
+  (new NoticeWhenClosed)->show();
+}
+
+void TakesTheNoticesItProvokes() {
+  ResetProgramState();
+  hinweis("Shown");
+  std::thread([] { hinweis("Queued"); }).join();
+  EXPECT_EQ(TakeNotices(), (std::vector<std::string>{"Shown", "Queued"}));
+}
+
 [[maybe_unused]] const bool innerTestsRegistered = [] {
   if (!std::getenv("VNT_INNER_TESTS")) return false;
   const std::pair<const char*, void (*)()> tests[] = {
       {"LeavesAWindowWhoseClosingStepFails", LeavesAWindowWhoseClosingStepFails},
       {"LeavesAQuestionNobodyAnswers", LeavesAQuestionNobodyAnswers},
-      {"LeavesTheDocumentsGateTaken", LeavesTheDocumentsGateTaken}};
+      {"LeavesTheDocumentsGateTaken", LeavesTheDocumentsGateTaken},
+      {"LeavesANotice", LeavesANotice},
+      {"LeavesANoticeQueuedByAWorker", LeavesANoticeQueuedByAWorker},
+      {"LeavesAWindowThatShowsANoticeWhenClosed", LeavesAWindowThatShowsANoticeWhenClosed},
+      {"TakesTheNoticesItProvokes", TakesTheNoticesItProvokes}};
   for (const auto& [name, body] : tests)
     ::testing::RegisterTest("InnerTests", name, nullptr, nullptr, __FILE__, __LINE__,
                             [body]() -> InnerTest* { return new InnerTest(body); });
@@ -87,7 +125,8 @@ InnerRun RunInner(const QString& test) {
 }
 
 // What a test leaves behind fails that test: a failure reported while its windows close, a
-// question left open that nobody answers, and the document's gate taken with no job to free it.
+// question left open that nobody answers, the document's gate taken with no job to free it, and a
+// notice it does not take, named.
 TEST(TestIsolation, WhatATestLeavesBehindFailsThatTest) {
   TestApplication();
   struct Case {
@@ -96,12 +135,25 @@ TEST(TestIsolation, WhatATestLeavesBehindFailsThatTest) {
   };
   for (const Case& c : {Case{"LeavesAWindowWhoseClosingStepFails", "a failure was reported to the error handler: Test/ClosingStep"},
                         Case{"LeavesAQuestionNobodyAnswers", "a modal window was left open for 3 s and is closed: QMessageBox"},
-                        Case{"LeavesTheDocumentsGateTaken", "the document's gate was left taken with no job to give it back"}}) {
+                        Case{"LeavesTheDocumentsGateTaken", "the document's gate was left taken with no job to give it back"},
+                        Case{"LeavesANotice", "a notice the test did not take (test::TakeNotices): Nobody takes this"},
+                        Case{"LeavesANoticeQueuedByAWorker", "a notice the test did not take (test::TakeNotices): Queued by a worker"},
+                        Case{"LeavesAWindowThatShowsANoticeWhenClosed",
+                             "a notice the test did not take (test::TakeNotices): Shown while the window closes"}}) {
     const InnerRun run = RunInner(c.inner);
     EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains(QStringLiteral("[  FAILED  ] InnerTests.") + c.inner)) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains(c.message)) << run.output.toStdString();
   }
+}
+
+// A test that takes the notices it provokes, shown and queued, passes, and prints nothing of them.
+TEST(TestIsolation, ATestThatTakesItsNoticesPasses) {
+  TestApplication();
+  const InnerRun run = RunInner("TakesTheNoticesItProvokes");
+  EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+  EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << run.output.toStdString();
+  EXPECT_FALSE(run.output.contains("Shown")) << run.output.toStdString();
 }
 
 }  // namespace
