@@ -2,10 +2,11 @@
 // a failure reported while a test's windows close fails that test, a modal window that nobody
 // answers is closed and fails the test that left it (after 3 s here, 30 s in the real tests), and
 // a notice the test does not take fails it, whether shown, queued by a worker or shown while its
-// windows close.
+// windows close; one shown after its end fails the next test, naming it.
 #include <QApplication>
 #include <QMessageBox>
 #include <QProcess>
+#include <QStringList>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -87,6 +88,18 @@ void TakesTheNoticesItProvokes() {
   EXPECT_EQ(TakeNotices(), (std::vector<std::string>{"Shown", "Queued"}));
 }
 
+void ShowsANoticeAfterItsEnd() { ResetProgramState(); }
+void LeavesNothing() { ResetProgramState(); }
+
+// Work of a test that ends after the watch has judged the test: a notice shown once
+// ShowsANoticeAfterItsEnd is over. GoogleTest ends a test with its listeners in reverse order, so
+// this one, added before the watch's, comes after it.
+class NoticeAfterTheEnd : public ::testing::EmptyTestEventListener {
+  void OnTestEnd(const ::testing::TestInfo& test) override {
+    if (std::string(test.name()) == "ShowsANoticeAfterItsEnd") hinweis("Shown after the end");
+  }
+};
+
 [[maybe_unused]] const bool innerTestsRegistered = [] {
   if (!std::getenv("VNT_INNER_TESTS")) return false;
   const std::pair<const char*, void (*)()> tests[] = {
@@ -96,10 +109,13 @@ void TakesTheNoticesItProvokes() {
       {"LeavesANotice", LeavesANotice},
       {"LeavesANoticeQueuedByAWorker", LeavesANoticeQueuedByAWorker},
       {"LeavesAWindowThatShowsANoticeWhenClosed", LeavesAWindowThatShowsANoticeWhenClosed},
-      {"TakesTheNoticesItProvokes", TakesTheNoticesItProvokes}};
+      {"TakesTheNoticesItProvokes", TakesTheNoticesItProvokes},
+      {"ShowsANoticeAfterItsEnd", ShowsANoticeAfterItsEnd},
+      {"LeavesNothing", LeavesNothing}};
   for (const auto& [name, body] : tests)
     ::testing::RegisterTest("InnerTests", name, nullptr, nullptr, __FILE__, __LINE__,
                             [body]() -> InnerTest* { return new InnerTest(body); });
+  ::testing::UnitTest::GetInstance()->listeners().Append(new NoticeAfterTheEnd);
   return true;
 }();
 
@@ -108,18 +124,19 @@ struct InnerRun {
   QString output;
 };
 
-InnerRun RunInner(const QString& test) {
+// Runs the inner tests `tests`, in the order they were registered.
+InnerRun RunInner(const QStringList& tests) {
   QProcess inner;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("VNT_TEST_MODAL_SECONDS", "3");  // the fail-safe's 30 s, shortened
   environment.insert("VNT_INNER_TESTS", "1");
   inner.setProcessEnvironment(environment);
   inner.setProcessChannelMode(QProcess::MergedChannels);
-  inner.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=InnerTests." + test});
+  inner.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=InnerTests." + tests.join(":InnerTests.")});
   if (!inner.waitForFinished(300000)) {
     inner.kill();
     inner.waitForFinished();
-    ADD_FAILURE() << test.toStdString() << " did not end";
+    ADD_FAILURE() << tests.join(", ").toStdString() << " did not end";
   }
   return {inner.exitStatus() == QProcess::NormalExit ? inner.exitCode() : -1, QString::fromUtf8(inner.readAll())};
 }
@@ -140,7 +157,7 @@ TEST(TestIsolation, WhatATestLeavesBehindFailsThatTest) {
                         Case{"LeavesANoticeQueuedByAWorker", "a notice the test did not take (test::TakeNotices): Queued by a worker"},
                         Case{"LeavesAWindowThatShowsANoticeWhenClosed",
                              "a notice the test did not take (test::TakeNotices): Shown while the window closes"}}) {
-    const InnerRun run = RunInner(c.inner);
+    const InnerRun run = RunInner({c.inner});
     EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains(QStringLiteral("[  FAILED  ] InnerTests.") + c.inner)) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains(c.message)) << run.output.toStdString();
@@ -150,10 +167,22 @@ TEST(TestIsolation, WhatATestLeavesBehindFailsThatTest) {
 // A test that takes the notices it provokes, shown and queued, passes, and prints nothing of them.
 TEST(TestIsolation, ATestThatTakesItsNoticesPasses) {
   TestApplication();
-  const InnerRun run = RunInner("TakesTheNoticesItProvokes");
+  const InnerRun run = RunInner({"TakesTheNoticesItProvokes"});
   EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
   EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << run.output.toStdString();
   EXPECT_FALSE(run.output.contains("Shown")) << run.output.toStdString();
+}
+
+// A notice that comes after a test's end, once the watch has judged it, fails the next test,
+// naming the one that left it.
+TEST(TestIsolation, ANoticeAfterATestsEndFailsTheNextNamingIt) {
+  TestApplication();
+  const InnerRun run = RunInner({"ShowsANoticeAfterItsEnd", "LeavesNothing"});
+  EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
+  EXPECT_TRUE(run.output.contains("[       OK ] InnerTests.ShowsANoticeAfterItsEnd")) << run.output.toStdString();
+  EXPECT_TRUE(run.output.contains("[  FAILED  ] InnerTests.LeavesNothing")) << run.output.toStdString();
+  EXPECT_TRUE(run.output.contains("a notice was shown after the end of InnerTests.ShowsANoticeAfterItsEnd: Shown after the end"))
+      << run.output.toStdString();
 }
 
 }  // namespace
