@@ -5,8 +5,8 @@
 // The boxes and the clipboard of a test program are stand-ins that keep what they are given
 // (the error handler's report, a notice) for the running test instead of printing it: what a test
 // provokes on purpose stays out of the output. A test takes the notices it means to provoke
-// (TakeNotices) and asserts them; a notice it leaves fails it, named, as does one shown or queued
-// after its end. A test that fails prints the clipboard texts it was given.
+// (TakeNotices) and asserts them; a notice it leaves fails it, named, and one that comes after its
+// end fails the next test, naming it. A test that fails prints the clipboard texts it was given.
 #include <functional>
 #include <mutex>
 #include <string>
@@ -44,13 +44,15 @@ class FailureCollector {
 void RecordReportedFailure(std::string_view location, std::string_view message);
 
 // Installs the watch: the services' failureReported and the stand-ins, and a listener that fails a
-// test for every failure reported during it that no collector took. Called once by the test
-// programs' main.
-// What comes between two tests (a late end of a run) fails the next test, naming the one before.
+// test for every failure reported during it that no collector took and every notice it did not
+// take. Called once by the test programs' main.
+// What comes between two tests (a failure or a notice from a late end of a run) fails the next
+// test, naming the one before.
 void WatchReportedFailures();
 
-// The clean-up the watch runs at the end of every test, before it looks at what was reported, so
-// that failures of the closing steps count for the test that left them (the window tests' clean-up).
+// The clean-up the watch runs at the end of every test, before it looks at what was reported and
+// shown, so that failures and notices of the closing steps count for the test that left them (the
+// window tests' clean-up).
 void SetTestCleanUp(std::function<void()> cleanUp);
 
 // The notices the running test provoked since it began or since it last took them, oldest first,
