@@ -590,6 +590,7 @@ TEST_F(MainWindowTest, TitleNamesTheFileFromTheStartOfItsLoad) {
   });
   answer.start(20);
   Load("0 HEAD\n1 SOUR X\n1 NOTE y\n", "asked.ged");  // no CHAR and no second record: asked
+  EXPECT_EQ(test::WaitForNotices(1), std::vector<std::string>{"Abbruch durch Benutzer."});  // queued after the load's end
   answer.stop();
   EXPECT_TRUE(titleWhileAsked.contains("asked.ged"));
   EXPECT_FALSE(hintShown);
