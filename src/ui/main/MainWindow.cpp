@@ -329,11 +329,11 @@ void MainWindow::showLoadProgress(std::size_t done, std::size_t total) {
 // The questions of the document commands
 
 QString MainWindow::chooseFileToOpen() {
-  return QFileDialog::getOpenFileName(this, uiText(409), fileDialogFolder(), gedcomFileFilters());  // "Öffnen"
+  return QFileDialog::getOpenFileName(modalParent(this), uiText(409), fileDialogFolder(), gedcomFileFilters());  // "Öffnen"
 }
 
 QString MainWindow::chooseFileToSave(const QString& start) {
-  return QFileDialog::getSaveFileName(this, uiText(411), start, gedcomFileFilters());  // "Sichern als"
+  return QFileDialog::getSaveFileName(modalParent(this), uiText(411), start, gedcomFileFilters());  // "Sichern als"
 }
 
 bool MainWindow::askLoseChanges(int goOnText) {
@@ -355,7 +355,7 @@ std::optional<TextEncoding> MainWindow::askEncoding() {
 }
 
 bool MainWindow::askStopWork() {
-  QMessageBox box(this);
+  QMessageBox box(modalParent(this));
   box.setIcon(QMessageBox::Warning);
   box.setText(uiText(603));
   QPushButton* ok = box.addButton(uiText(22), QMessageBox::AcceptRole);
