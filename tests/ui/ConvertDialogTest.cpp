@@ -197,6 +197,7 @@ TEST(ConvertDialogTest, ReplacingOriginalsIsAskedOnceAndTheDefaultWritesNothing)
   test::WriteTestFile(dir.filePath("b.ged"), ansi);
   ConvertDialog* window = SingleWindow<ConvertDialog>::show();
   ClickBox(window->option(2));  // no ANSEL question
+  EXPECT_EQ(test::TakeNotices(), std::vector<std::string>{Text(612)});
   ClickBox(window->option(4));  // no "_UTF-8": each copy would replace its source
   ASSERT_FALSE(window->option(4)->isChecked());
   AnswerNextFolderDialog(dir.path(), nullptr);
