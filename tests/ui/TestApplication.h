@@ -24,6 +24,7 @@
 #include "core/Services.h"
 #include "FailureWatch.h"
 #include "TestServices.h"
+#include "ui/platform/PasteGuard.h"
 #include "ui/platform/UiPlatform.h"
 
 namespace vnt::test {
@@ -44,6 +45,7 @@ inline QApplication& TestApplication() {
   static char* argv[] = {name, nullptr};
   static QApplication* app = new QApplication(argc, argv);
   ui::installProgramStyle();  // as the program's application object does
+  ui::installPasteGuard();
   StartModalFailSafe();
   return *app;
 }

@@ -8,6 +8,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -333,7 +334,15 @@ QString MainWindow::chooseFileToOpen() {
 }
 
 QString MainWindow::chooseFileToSave(const QString& start) {
-  return QFileDialog::getSaveFileName(modalParent(this), uiText(411), start, gedcomFileFilters());  // "Sichern als"
+  QFileDialog dialog(modalParent(this), uiText(411), start, gedcomFileFilters());  // "Sichern als"
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  // A name typed without an extension gets ".ged": the program opens no other file.
+  dialog.setDefaultSuffix(QStringLiteral("ged"));
+  // The proposed name stands in the name field only, not also selected in the list, as in the
+  // toolkit's own save dialog: a name typed over it is the one taken.
+  if (const QFileInfo proposed(start); !start.isEmpty() && !proposed.isDir()) dialog.selectFile(proposed.fileName());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().constFirst();
 }
 
 bool MainWindow::askLoseChanges(int goOnText) {
