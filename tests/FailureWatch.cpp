@@ -4,8 +4,11 @@
 
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string_view>
+#include <utility>
 
+#include "core/Notices.h"
 #include "TestServices.h"
 
 namespace vnt::test {
@@ -15,21 +18,20 @@ std::mutex watchMutex;
 FailureCollector* collector = nullptr;       // guarded by watchMutex
 std::vector<ReportedFailure> unexpected;     // guarded by watchMutex
 
-// What the stand-ins for the boxes and the clipboard were given during the running test.
+// What the stand-ins for the boxes and the clipboard were given: the notices until a test takes
+// them, the clipboard texts during the running test.
 std::mutex keptMutex;
 std::vector<std::string> keptNotices;    // guarded by keptMutex
 std::vector<std::string> keptClipboard;  // guarded by keptMutex
 
-void forgetKept() {
+void forgetClipboard() {
   std::lock_guard lock(keptMutex);
-  keptNotices.clear();
   keptClipboard.clear();
 }
 
-// A failed test shows what it was told, as the program would have shown it.
-void printKept() {
+// A failed test shows what was put on the clipboard, as the program would have.
+void printClipboard() {
   std::lock_guard lock(keptMutex);
-  for (const std::string& notice : keptNotices) std::cout << "notice shown during the test: " << notice << '\n';
   for (const std::string& text : keptClipboard) std::cout << "put on the clipboard during the test:\n" << text << '\n';
   std::cout.flush();
 }
@@ -51,11 +53,11 @@ std::string fullName(const ::testing::TestInfo& test) {
 class FailureListener : public ::testing::EmptyTestEventListener {
   // Failures reported between two tests: the earlier test's work ended late. The current test
   // fails with them, naming the test that left them.
+  // Notices shown or queued between two tests fail it the same way.
   void OnTestStart(const ::testing::TestInfo& test) override {
-    for (const ReportedFailure& failure : takeUnexpected())
-      ADD_FAILURE() << "a failure was reported after the end of " << previous_ << ": " << failure;
+    failLate();
     previous_ = fullName(test);
-    forgetKept();
+    forgetClipboard();
   }
   // Runs after the test's TearDown and before the result is printed, so the failure counts. The
   // clean-up comes first: what the closing steps report belongs to this test.
@@ -71,12 +73,18 @@ class FailureListener : public ::testing::EmptyTestEventListener {
     }
     for (const ReportedFailure& failure : takeUnexpected())
       ADD_FAILURE() << "a failure was reported to the error handler: " << failure;
-    if (test.result()->Failed()) printKept();
+    for (const std::string& notice : TakeNotices())
+      ADD_FAILURE() << "a notice the test did not take (test::TakeNotices): " << notice;
+    if (test.result()->Failed()) printClipboard();
   }
   // After the last test: what came since its end fails the run.
-  void OnTestIterationEnd(const ::testing::UnitTest&, int) override {
+  void OnTestIterationEnd(const ::testing::UnitTest&, int) override { failLate(); }
+
+  void failLate() const {
     for (const ReportedFailure& failure : takeUnexpected())
       ADD_FAILURE() << "a failure was reported after the end of " << previous_ << ": " << failure;
+    for (const std::string& notice : TakeNotices())
+      ADD_FAILURE() << "a notice was shown after the end of " << previous_ << ": " << notice;
   }
 
   std::string previous_ = "the start of the program";
@@ -116,9 +124,16 @@ void RecordReportedFailure(std::string_view location, std::string_view message) 
   collector->locations_.emplace_back(location);
 }
 
-std::vector<std::string> StandInNotices() {
-  std::lock_guard lock(keptMutex);
-  return keptNotices;
+// The shown ones first, then those still waiting for the main window's timer: a notice queued by
+// a worker counts as soon as it is queued.
+std::vector<std::string> TakeNotices() {
+  std::vector<std::string> notices;
+  {
+    std::lock_guard lock(keptMutex);
+    notices = std::exchange(keptNotices, {});
+  }
+  while (std::optional<std::string> queued = FehlerHinweis().takeFirst()) notices.push_back(std::move(*queued));
+  return notices;
 }
 
 std::vector<std::string> StandInClipboard() {

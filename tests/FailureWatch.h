@@ -4,7 +4,9 @@
 // them with a FailureCollector and judges them itself.
 // The boxes and the clipboard of a test program are stand-ins that keep what they are given
 // (the error handler's report, a notice) for the running test instead of printing it: what a test
-// provokes on purpose stays out of the output. A test that fails prints what they kept.
+// provokes on purpose stays out of the output. A test takes the notices it means to provoke
+// (TakeNotices) and asserts them; a notice it leaves fails it, named, and one that comes after its
+// end fails the next test, naming it. A test that fails prints the clipboard texts it was given.
 #include <functional>
 #include <mutex>
 #include <string>
@@ -42,18 +44,25 @@ class FailureCollector {
 void RecordReportedFailure(std::string_view location, std::string_view message);
 
 // Installs the watch: the services' failureReported and the stand-ins, and a listener that fails a
-// test for every failure reported during it that no collector took. Called once by the test
-// programs' main.
-// What comes between two tests (a late end of a run) fails the next test, naming the one before.
+// test for every failure reported during it that no collector took and every notice it did not
+// take. Called once by the test programs' main.
+// What comes between two tests (a failure or a notice from a late end of a run) fails the next
+// test, naming the one before.
 void WatchReportedFailures();
 
-// The clean-up the watch runs at the end of every test, before it looks at what was reported, so
-// that failures of the closing steps count for the test that left them (the window tests' clean-up).
+// The clean-up the watch runs at the end of every test, before it looks at what was reported and
+// shown, so that failures and notices of the closing steps count for the test that left them (the
+// window tests' clean-up).
 void SetTestCleanUp(std::function<void()> cleanUp);
 
-// What the stand-ins were given since the running test began, oldest first: the notices shown,
-// the texts put on the clipboard. A test that looks at them reads them here.
-std::vector<std::string> StandInNotices();
+// The notices the running test provoked since it began or since it last took them, oldest first,
+// which it now takes: those the stand-in was shown, then those still queued to be shown
+// (FehlerHinweis, core/Notices.h). The watch fails the test for every notice left at its end, after
+// the clean-up, so a test that means to provoke one asserts what this returns, e.g.
+//   EXPECT_EQ(test::TakeNotices(), std::vector<std::string>{"Encoding nicht erkannt."});
+std::vector<std::string> TakeNotices();
+// The texts put on the clipboard since the running test began, oldest first. A test that looks at
+// them reads them here; nobody needs to take them.
 std::vector<std::string> StandInClipboard();
 // The stand-ins themselves, the services' showNotice and setClipboard of a test program.
 void KeepNotice(const std::string& text, const std::string& button);

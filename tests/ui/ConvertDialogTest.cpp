@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <string>
+#include <vector>
 
 #include "FailureWatch.h"
 #include "TestApplication.h"
@@ -73,6 +74,7 @@ TEST(ConvertDialogTest, SourceBecomesTargetCountsAndRunsWithoutTouchingTheWindow
 
   ClickBox(window->option(2));  // no ANSEL question
   ASSERT_FALSE(window->option(2)->isChecked());
+  EXPECT_EQ(test::TakeNotices(), std::vector<std::string>{Text(612)});  // a run without the question may take long
   FolderDialogSeen seen;
   AnswerNextFolderDialog(dir.path(), &seen);
   QTest::mouseClick(window->sourceField(), Qt::LeftButton);
@@ -139,6 +141,7 @@ TEST(ConvertDialogTest, FolderDialogsSpeakTheInterfaceAndReturnStarts) {
   EXPECT_EQ(window->targetField()->text(), text(86));  // cancelled: still no folder
 
   ClickBox(window->option(2));
+  EXPECT_EQ(test::TakeNotices(), std::vector<std::string>{Text(612)});
   AnswerNextFolderDialog(dir.path(), nullptr);
   QTest::mouseClick(window->sourceField(), Qt::LeftButton);
   ASSERT_TRUE(window->startButton()->isEnabled());
@@ -194,6 +197,7 @@ TEST(ConvertDialogTest, ReplacingOriginalsIsAskedOnceAndTheDefaultWritesNothing)
   test::WriteTestFile(dir.filePath("b.ged"), ansi);
   ConvertDialog* window = SingleWindow<ConvertDialog>::show();
   ClickBox(window->option(2));  // no ANSEL question
+  EXPECT_EQ(test::TakeNotices(), std::vector<std::string>{Text(612)});
   ClickBox(window->option(4));  // no "_UTF-8": each copy would replace its source
   ASSERT_FALSE(window->option(4)->isChecked());
   AnswerNextFolderDialog(dir.path(), nullptr);

@@ -9,12 +9,15 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "DocumentJobSeam.h"
 #include "FailureWatch.h"
 #include "TestApplication.h"
 #include "TestServices.h"
 
+#include "core/ErrorHandler.h"
 #include "document/Document.h"
 #include "ui/main/DocumentController.h"
 #include "ui/jobs/DocumentJob.h"
@@ -125,12 +128,13 @@ TEST_F(DocumentJobTest, AJobWhoseThreadCannotStartReportsItAndFreesTheDocument) 
     int starts;  // the threads that still start
     const char* location;
     std::function<bool()> start;
+    bool shown;  // the error handler shows a failure only once in a row
   };
   const std::vector<Case> cases = {
-      {"rebuild", 0, "Window1/TabelleBelegen", [&] { return controller.rebuildTable(); }},
-      {"search", 0, "Test/Suche", [&] { return controller.startSearch(window_, "Test/Suche", search.work()); }},
-      {"load, reading", 0, "Window1/Oeffnen", load},
-      {"load, decoding", 1, "Window1/Oeffnen", load},
+      {"rebuild", 0, "Window1/TabelleBelegen", [&] { return controller.rebuildTable(); }, true},
+      {"search", 0, "Test/Suche", [&] { return controller.startSearch(window_, "Test/Suche", search.work()); }, true},
+      {"load, reading", 0, "Window1/Oeffnen", load, true},
+      {"load, decoding", 1, "Window1/Oeffnen", load, false},
   };
   for (const Case& c : cases) {
     test::FailureCollector failures;
@@ -143,6 +147,10 @@ TEST_F(DocumentJobTest, AJobWhoseThreadCannotStartReportsItAndFreesTheDocument) 
       EXPECT_TRUE(test::RunEventsUntil([] { return !CurrentDocument().jobRunning(); })) << c.name;
     }
     EXPECT_EQ(failures.locations(), std::vector<std::string>{c.location}) << c.name;
+    const std::system_error noThread(std::make_error_code(std::errc::resource_unavailable_try_again));
+    EXPECT_EQ(test::TakeNotices(), c.shown ? std::vector<std::string>{ErrorMessage(c.location, ExceptionName(&noThread))}
+                                           : std::vector<std::string>{})
+        << c.name;
     EXPECT_EQ(ends, 1) << c.name;
     EXPECT_EQ(DocumentJob::running(), nullptr) << c.name;
     EXPECT_EQ(CurrentDocument().fileName(), "family.ged") << c.name;
@@ -224,11 +232,12 @@ TEST_F(DocumentJobTest, ALoadTheUserCancelsEndsAsCancelled) {
     const char* name;
     QString file;
     bool changed;
+    std::vector<std::string> notices;
   };
   const std::vector<Case> cases = {
-      {"file dialog", QString(), false},
-      {"unsaved changes", dir_.filePath("plain.ged"), true},
-      {"encoding", dir_.filePath("unknown.ged"), false},
+      {"file dialog", QString(), false, {}},
+      {"unsaved changes", dir_.filePath("plain.ged"), true, {}},
+      {"encoding", dir_.filePath("unknown.ged"), false, {"Abbruch durch Benutzer."}},
   };
   for (const Case& c : cases) {
     CancellingView view;
@@ -240,5 +249,6 @@ TEST_F(DocumentJobTest, ALoadTheUserCancelsEndsAsCancelled) {
     EXPECT_EQ(view.ends, std::vector<DocumentJob::Outcome>{DocumentJob::Outcome::Cancelled}) << c.name;
     EXPECT_EQ(CurrentDocument().fileName(), "family.ged") << c.name;
     EXPECT_EQ(CurrentDocument().lines().size(), 9u) << c.name;
+    EXPECT_EQ(test::WaitForNotices(c.notices.size()), c.notices) << c.name;
   }
 }

@@ -71,7 +71,7 @@ TEST_F(Guard, AProvokedFailureIsKeptByTheStandInsNotPrinted) {
   const std::vector<std::string> clipboard = test::StandInClipboard();
   ASSERT_EQ(clipboard.size(), 1u);
   EXPECT_NE(clipboard[0].find(message), std::string::npos);
-  EXPECT_EQ(test::StandInNotices(), std::vector<std::string>{message});
+  EXPECT_EQ(test::TakeNotices(), std::vector<std::string>{message});
 }
 
 TEST_F(Guard, ReportsEveryExceptionWithItsLocation) {

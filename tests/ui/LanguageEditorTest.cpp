@@ -18,6 +18,8 @@
 #include <QDialog>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "TestApplication.h"
 #include "TestServices.h"
@@ -387,11 +389,12 @@ TEST_F(LanguageEditorTest, TheFileDialogsAreTitledWithTheButtonsTexts) {
     const char* name;
     std::function<void()> open;
     int title;
+    std::vector<std::string> notices;  // after the dialog is cancelled
   };
   const std::vector<Case> cases = {
-      {"open", [editor] { editor->openCommand(); }, 409},                 // "Öffnen"
-      {"save as", [editor] { editor->saveAsCommand(); }, 411},            // "Sichern als"
-      {"flag picture", [editor] { editor->loadPictureCommand(); }, 606},  // "Bild für Flagge laden"
+      {"open", [editor] { editor->openCommand(); }, 409, {}},                 // "Öffnen"
+      {"save as", [editor] { editor->saveAsCommand(); }, 411, {"Die veränderten Daten wurden nicht gesichert!"}},  // "Sichern als"
+      {"flag picture", [editor] { editor->loadPictureCommand(); }, 606, {}},  // "Bild für Flagge laden"
   };
   for (const Case& c : cases) {
     QString title;
@@ -402,6 +405,9 @@ TEST_F(LanguageEditorTest, TheFileDialogsAreTitledWithTheButtonsTexts) {
     c.open();
     EXPECT_EQ(title, QString::fromUtf8(GermanText(c.title).data(), static_cast<qsizetype>(GermanText(c.title).size())))
         << c.name;
+    std::vector<std::string> notices;
+    for (const auto& notice : std::exchange(shown, {})) notices.push_back(notice.text);
+    EXPECT_EQ(notices, c.notices) << c.name;
   }
 }
 

@@ -145,6 +145,7 @@ TEST_F(MainWindowTest, RefusedFileKeepsTheDocument) {
   Load(kFixture);
   const std::size_t before = CurrentDocument().lines().size();
   Load("0 HEAD\n0 TRLR\n", "notes.txt");
+  EXPECT_EQ(test::WaitForNotices(1), std::vector<std::string>{"Die Dateiendung lautet nicht '.ged'."});
   EXPECT_EQ(CurrentDocument().lines().size(), before);
   EXPECT_TRUE(window_->windowTitle().contains("fixture.ged"));
   EXPECT_EQ(window_->pages()->currentIndex(), 0);
@@ -182,12 +183,12 @@ TEST_F(MainWindowTest, FindNextPlainAndRegex) {
 }
 
 TEST_F(MainWindowTest, FindNextGetsPastHitOnLastLine) {
-  Load("0 HEAD\n1 NOTE x\n0 @N1@ NOTE\n1 CONT needle\n");
+  Load("0 HEAD\n1 CHAR UTF-8\n1 NOTE x\n0 @N1@ NOTE\n1 CONT needle\n");
   window_->controller().setRegexSearch(false);
   window_->controller().setSearchTerm("needle");
   window_->controller().setFindPosition(0);
   PressFindNext(window_->recordTable(), Qt::Key_Return);
-  EXPECT_EQ(Selected(), 3);
+  EXPECT_EQ(Selected(), 4);
   PressFindNext(window_->recordTable(), Qt::Key_Return);
   EXPECT_EQ(window_->controller().findPosition(), 0);  // passed the end: the next search starts at the top
 }
@@ -243,6 +244,7 @@ TEST_F(MainWindowTest, ToolButtonsRefuseWithoutDocumentAndCallTheirWindows) {
   window_->controller().rebuildTable();
   window_->toolButton(6)->click();  // three lines: notice 1, no window
   EXPECT_EQ(shown(), 0);
+  EXPECT_EQ(test::TakeNotices(), std::vector<std::string>{"Keine GEDCOM-Datei vorhanden."});
   window_->toolButton(4)->click();  // conversion works without a document
   EXPECT_EQ(shown(), 1);
   SingleWindow<ConvertDialog>::close();
@@ -281,6 +283,7 @@ TEST_F(MainWindowTest, TimerShowsQueuedNoticesAndNeverDividesByZero) {
   window_->setLoadPosition(50, 0);
   window_->timerTick();
   EXPECT_TRUE(FehlerHinweis().empty());
+  EXPECT_EQ(test::TakeNotices(), (std::vector<std::string>{"first", "second"}));
   EXPECT_EQ(window_->loadProgressBar()->value(), 5);
   window_->setLoadPosition(50, 10);  // the bar moves forward only
   window_->timerTick();
@@ -294,8 +297,8 @@ TEST_F(MainWindowTest, TimerShowsQueuedNoticesAndNeverDividesByZero) {
 TEST_F(MainWindowTest, DropLoadsOnlyTheFirstFile) {
   const QString first = dir_->filePath("first.ged");
   const QString second = dir_->filePath("second.ged");
-  test::WriteTestFile(first, "0 HEAD\n0 @I1@ INDI\n0 TRLR\n");
-  test::WriteTestFile(second, "0 HEAD\n0 @F1@ FAM\n0 TRLR\n");
+  test::WriteTestFile(first, "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n0 TRLR\n");
+  test::WriteTestFile(second, "0 HEAD\n1 CHAR UTF-8\n0 @F1@ FAM\n0 TRLR\n");
   window_->controller().openDropped({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
   for (int k = 0; k < 3; ++k) QCoreApplication::processEvents();
   test::RunEventsUntil([&] { return !CurrentDocument().jobRunning(); });
@@ -326,7 +329,7 @@ void AnswerNextBox(const QString& caption, QString* seenText) {
 TEST_F(MainWindowTest, OpeningOverUnsavedChangesAsksFirst) {
   Load(kFixture);
   const QString other = dir_->filePath("other.ged");
-  test::WriteTestFile(other, "0 HEAD\n0 @F1@ FAM\n0 TRLR\n");
+  test::WriteTestFile(other, "0 HEAD\n1 CHAR UTF-8\n0 @F1@ FAM\n0 TRLR\n");
   CurrentDocument().setChanged(true);
   QString asked;
   AnswerNextBox(QString::fromStdString(Text(24)), &asked);  // "Cancel": keep the changed document
@@ -509,7 +512,7 @@ TEST_F(MainWindowTest, TheWelcomeTextIsNotEditable) {
 
 // After a load and a reload the first row is selected and in view, and the table takes the keys.
 TEST_F(MainWindowTest, LoadShowsTheFirstRowAndFocusesTheTable) {
-  std::string many = "0 HEAD\n";
+  std::string many = "0 HEAD\n1 CHAR UTF-8\n";
   for (int k = 1; k <= 200; ++k) many += "0 @I" + std::to_string(k) + "@ INDI\n1 NAME A /B/\n";
   many += "0 TRLR\n";
   Load(many.c_str());
@@ -536,15 +539,15 @@ TEST_F(MainWindowTest, LoadShowsTheFirstRowAndFocusesTheTable) {
 
 // The line jump opens every row it passes on its way down, not only the target's ancestors.
 TEST_F(MainWindowTest, LineJumpOpensEveryRowItPasses) {
-  Load("0 HEAD\n0 @I1@ INDI\n1 NAME A /B/\n2 GIVN A\n1 BIRT\n2 DATE 1900\n2 PLAC X\n0 TRLR\n");
+  Load("0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME A /B/\n2 GIVN A\n1 BIRT\n2 DATE 1900\n2 PLAC X\n0 TRLR\n");
   RecordTableView* table = window_->recordTable();
-  window_->goToLine("6");
-  EXPECT_EQ(Selected(), 6);
+  window_->goToLine("7");
+  EXPECT_EQ(Selected(), 7);
   const QModelIndex record = table->recordModel()->index(1, 0);
   const QModelIndex name = table->recordModel()->index(0, 0, record);
-  ASSERT_EQ(table->recordModel()->lineOf(name), 2);
+  ASSERT_EQ(table->recordModel()->lineOf(name), 3);
   EXPECT_TRUE(table->isExpanded(record));
-  EXPECT_TRUE(table->isExpanded(name));  // passed on the way to line 6
+  EXPECT_TRUE(table->isExpanded(name));  // passed on the way to line 7
   // A finding without a line (-1) selects the first row and opens nothing.
   window_->goToLine("-1");
   EXPECT_EQ(Selected(), 0);
@@ -587,6 +590,7 @@ TEST_F(MainWindowTest, TitleNamesTheFileFromTheStartOfItsLoad) {
   });
   answer.start(20);
   Load("0 HEAD\n1 SOUR X\n1 NOTE y\n", "asked.ged");  // no CHAR and no second record: asked
+  EXPECT_EQ(test::WaitForNotices(1), std::vector<std::string>{"Abbruch durch Benutzer."});  // queued after the load's end
   answer.stop();
   EXPECT_TRUE(titleWhileAsked.contains("asked.ged"));
   EXPECT_FALSE(hintShown);
@@ -1096,6 +1100,7 @@ TEST_F(MainWindowTest, ASaveMovesNoLineUnderTheResultsWindow) {
       "0 @I1@ INDI\n1 NAME Anna /Berg/\n1 BIRT\n2 DATE 3.4.1899\n1 DEAT\n2 DATE 5.6.1950\n"  // lines 12 and 14
       "0 TRLR\n";
   Load(lines.c_str(), "nochar.ged");
+  EXPECT_EQ(test::WaitForNotices(1), std::vector<std::string>{"Encoding nicht erkannt."});
   window_->toolButton(3)->click();
   ResultsWindow* results = SingleWindow<ResultsWindow>::ifOpen();
   ASSERT_NE(results, nullptr);
@@ -1399,6 +1404,7 @@ class QuitDuringTheNextLoad : public MainWindowTest {
     unsaved_ = answers.unsaved;
     editorAsked_ = answers.editor;
     ASSERT_TRUE(ended);
+    EXPECT_EQ(test::WaitForNotices(1), std::vector<std::string>{"Abbruch durch Benutzer."});  // the load the quit stopped
   }
   int unsaved_ = 0;
   int editorAsked_ = 0;
@@ -1436,6 +1442,7 @@ TEST_F(QuitDuringTheNextLoad, ALoadThatKeepsTheChangedDocumentLeavesItsChangesFo
   OpenInTheDialog(asked);
   ASSERT_TRUE(WaitLong([] { return !CurrentDocument().jobRunning(); }));
   cancelQuestion.stop();
+  EXPECT_EQ(test::WaitForNotices(1), std::vector<std::string>{"Abbruch durch Benutzer."});
   ASSERT_EQ(answers.unsaved, 1);
   EXPECT_TRUE(CurrentDocument().changed());
   EXPECT_EQ(CurrentDocument().lines()[10], "0 @F7@ FAM");

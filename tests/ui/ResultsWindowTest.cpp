@@ -324,6 +324,8 @@ TEST_F(ResultsWindowTest, OnlyAnEscapeInTheMainOrTheResultsWindowStopsAWalk) {
       ASSERT_TRUE(WaitFor([] { return !CurrentDocument().jobRunning(); })) << c.name;
       EXPECT_EQ(questions.asked, c.stops ? 1 : 0) << c.name;
       EXPECT_EQ(CurrentDocument().fileName(), c.stops ? "" : "big.ged") << c.name;
+      EXPECT_EQ(test::WaitForNotices(c.stops ? 1 : 0), c.stops ? std::vector<std::string>{"Abbruch durch Benutzer."} : std::vector<std::string>{})
+          << c.name;  // the stopped load says so
       continue;
     }
     ResultsWindow* window = RunToEnd();

@@ -128,9 +128,6 @@ class SearchWindowsTest : public ::testing::Test {
     vnt::test::ResetProgramState();
     window_ = mainWindow();
     dir_ = std::make_unique<QTemporaryDir>();
-    oldServices_ = test::ChangeServices([this](Services& recording) {
-      recording.showNotice = [this](const std::string& text, const std::string&) { notices_.push_back(text); };
-    });
   }
   void TearDown() override {
     if (SearchRunning()) QTest::keyClick(window_, Qt::Key_Escape);  // a test that ended early
@@ -138,7 +135,6 @@ class SearchWindowsTest : public ::testing::Test {
     for (QWidget* window : QApplication::topLevelWidgets())
       if (window != window_ && window->isVisible()) window->close();
     QApplication::processEvents();
-    installServices(std::move(oldServices_));
     CurrentDocument().setChanged(false);
   }
 
@@ -207,8 +203,6 @@ class SearchWindowsTest : public ::testing::Test {
 
   MainWindow* window_ = nullptr;
   std::unique_ptr<QTemporaryDir> dir_;
-  std::vector<std::string> notices_;
-  Services oldServices_;
 };
 
 }  // namespace
@@ -219,7 +213,7 @@ TEST_F(SearchWindowsTest, SearchButtonStillSearchesAfterShowAllWasRefused) {
   QWidget* search = OpenSearch();
   SetSearch(search, QString(), QString(), false);
   Press(search, "PushButton2");
-  EXPECT_EQ(notices_, std::vector<std::string>{Text(55)});
+  EXPECT_EQ(test::TakeNotices(), std::vector<std::string>{Text(55)});
   ASSERT_TRUE(search->isVisible());
 
   SetSearch(search, "carl", QString(), false);
@@ -240,7 +234,8 @@ TEST_F(SearchWindowsTest, HitListScrollsTheTextAreaToTheHitsLine) {
   text += "0 TRLR\n";
   Load(text);
   LineTable& lines = CurrentDocument().mutableLines();
-  ASSERT_EQ(Line(2), "0 @N0@ NOTE filler");  // the blank lines were dropped
+  ASSERT_EQ(Line(2), "0 @N0@ NOTE filler");  // the blank lines were dropped, and the load says so
+  EXPECT_EQ(test::WaitForNotices(1), std::vector<std::string>{"Es wurden 46 Leerzeilen entfernt."});
   lines.set(120, "0 @N118@ NOTE needle, edited");
   lines.set(230, "0 @N228@ NOTE needle, edited too");
 
@@ -323,7 +318,7 @@ TEST_F(SearchWindowsTest, ReplaceAllThatChangedLinesLetsTheRunGoOnAndRebuildsThe
   const std::shared_ptr<AnalysisRun> run = SingleWindow<ResultsWindow>::ifOpen()->run();
   ASSERT_NE(run, nullptr);
   const auto indexBefore = CurrentDocument().recordIndex();
-  notices_.clear();
+  EXPECT_EQ(test::TakeNotices(), std::vector<std::string>{});
 
   QWidget* search = OpenSearch();
   SetSearch(search, "nobody", "X", false);
@@ -339,7 +334,7 @@ TEST_F(SearchWindowsTest, ReplaceAllThatChangedLinesLetsTheRunGoOnAndRebuildsThe
   EXPECT_FALSE(run->StopRequested());
   EXPECT_TRUE(test::RunEventsUntil([&] { return run->Finished(); }));
   QApplication::processEvents();
-  EXPECT_TRUE(notices_.empty());  // plain mode says nothing
+  EXPECT_EQ(test::TakeNotices(), std::vector<std::string>{});  // plain mode says nothing
   EXPECT_TRUE(CurrentDocument().changed());
   EXPECT_FALSE(PersonenlisteOffen);
   const auto index = CurrentDocument().recordIndex();
@@ -365,6 +360,7 @@ TEST_F(SearchWindowsTest, ALineBreakPastedIntoTheReplacementBecomesABlank) {
   ASSERT_TRUE(test::PressInActiveWindow(with, Qt::Key_V, Qt::ControlModifier));
   ASSERT_TRUE(with->text().contains('\n')) << with->text().toStdString();
   TypeAndClick(search, "Berg", "PushButton4");
+  EXPECT_EQ(test::WaitForNotices(1), std::vector<std::string>{"Es wurden 2 Zeilen verändert."});
   EXPECT_EQ(Line(3), "1 NAME Anna /Ber g/");
   EXPECT_EQ(Line(6), "1 NAME Carl /Ber g/");
   EXPECT_EQ(CurrentDocument().lines().size(), lines);
@@ -391,7 +387,7 @@ TEST_F(SearchWindowsTest, ReplaceAllIsRefusedWhileALoadIsBusy) {
                        if (button->text() == T(24)) button->click();  // "Cancel": keep the document
                    });
   EXPECT_EQ(Line(3), "1 NAME Anna /Berg/");
-  EXPECT_TRUE(notices_.empty());  // not even the count notice of a regular expression
+  EXPECT_EQ(test::TakeNotices(), std::vector<std::string>{});  // not even the count notice of a regular expression
   EXPECT_EQ(CurrentDocument().fileName(), "family.ged");
 }
 
@@ -411,6 +407,7 @@ TEST_F(SearchWindowsTest, SearchFieldComesBackWithTheLastTermUsed) {
   EXPECT_EQ(field->text(), "carl");
   EXPECT_EQ(field->selectedText(), "carl");
   TypeAndClick(search, "dorn", "PushButton4");  // replace-all: no hit, the window stays
+  EXPECT_EQ(test::WaitForNotices(1), std::vector<std::string>{"Es wurden 0 Zeilen verändert."});
   QTest::keyClick(field, Qt::Key_Escape);
   ASSERT_EQ(TopLevel("Suchfenster"), nullptr);
   QApplication::processEvents();
@@ -437,7 +434,7 @@ TEST_F(SearchWindowsTest, ALimitIsReportedAsAStoppedSearchByEveryAction) {
   EXPECT_TRUE(search->isVisible());
 
   TypeAndClick(search, "(a+)+$", "PushButton4");
-  EXPECT_EQ(notices_, (std::vector<std::string>{Text(670), "Es wurden 0 Zeilen verändert."}));
+  EXPECT_EQ(test::TakeNotices(), (std::vector<std::string>{Text(670), "Es wurden 0 Zeilen verändert."}));
   EXPECT_EQ(Line(2), costly);
   EXPECT_FALSE(CurrentDocument().changed());
 }
@@ -526,7 +523,7 @@ TEST_F(SearchWindowsTest, OpeningDuringARunningFindNextIsRefusedAndItsHitShowsIn
   EXPECT_EQ(Line(5), kSlowHit);
   EXPECT_EQ(test::ReadTestFile(slow), slowBytes);
   EXPECT_EQ(SingleWindow<ResultsWindow>::ifOpen(), nullptr);
-  EXPECT_TRUE(notices_.empty());
+  EXPECT_EQ(test::TakeNotices(), std::vector<std::string>{});
 }
 
 // Escape, pressed in the main window or in a window of the search, stops a running find next,
@@ -564,7 +561,7 @@ TEST_F(SearchWindowsTest, EscapeStopsARunningSearchAndItsEndChangesNothing) {
     QApplication::processEvents();
 
     EXPECT_EQ(boxes.shown, 0) << c.name;
-    EXPECT_EQ(notices_, std::vector<std::string>{}) << c.name;
+    EXPECT_EQ(test::TakeNotices(), std::vector<std::string>{}) << c.name;
     EXPECT_EQ(window_->controller().findPosition(), 0) << c.name;
     EXPECT_EQ(window_->recordTable()->selectedLine(), selected) << c.name;
     EXPECT_EQ(TopLevel("ZeigeAlle"), nullptr) << c.name;  // no listing filled it again
@@ -804,7 +801,7 @@ TEST_F(SearchWindowsTest, ClosingTheSearchWindowStopsItsFindNext) {
   QApplication::processEvents();
 
   EXPECT_EQ(boxes.shown, 0);
-  EXPECT_TRUE(notices_.empty());
+  EXPECT_EQ(test::TakeNotices(), std::vector<std::string>{});
   EXPECT_EQ(window_->recordTable()->selectedLine(), selected);
   EXPECT_EQ(window_->controller().findPosition(), 0);
 }

@@ -15,11 +15,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "core/Settings.h"
 #include "core/TextTable.h"
 #include "app/App.h"
 #include "core/Services.h"
+#include "FailureWatch.h"
 #include "TestServices.h"
 #include "ui/platform/PasteGuard.h"
 #include "ui/platform/UiPlatform.h"
@@ -113,6 +116,18 @@ inline bool RunEventsUntil(const std::function<bool()>& done) {
   while (!done() && clock.elapsed() < 120000)
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
   return done();
+}
+
+// Lets the events run until `count` notices have come (at most two minutes), and takes them
+// (TakeNotices): for a notice that is queued to the GUI thread and shown after the step that
+// provoked it has ended.
+inline std::vector<std::string> WaitForNotices(std::size_t count) {
+  std::vector<std::string> notices;
+  RunEventsUntil([&] {
+    for (std::string& notice : TakeNotices()) notices.push_back(std::move(notice));
+    return notices.size() >= count;
+  });
+  return notices;
 }
 
 // Whether `widget`'s window becomes the active window, with no popup open, while the events run

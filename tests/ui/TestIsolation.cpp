@@ -4,7 +4,8 @@
 // window (the main window, the tool windows, boxes, the menu bar with the handlers a test gave it),
 // the open flags, the document, the language it loaded, and keys or mouse buttons that a window
 // closed before they were released. The failure watch runs this clean-up before it looks at what
-// the test reported, so what the closing steps report fails the test that left them.
+// the test reported and the notices it left, so what the closing steps report or show fails the
+// test that left them.
 // While a window test runs, a modal window or popup left open for 30 s is closed and fails the test.
 #include <QApplication>
 #include <QDialog>
@@ -21,7 +22,6 @@
 #include "TestApplication.h"
 
 #include "core/FlagPicture.h"
-#include "core/Notices.h"
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
 #include "document/Document.h"
@@ -90,9 +90,8 @@ void ForgetTheTest() {
                                   &PersonenlisteOffen, &InfoPersonOffen, &LanguageEditorOffen()})
     *flag = false;
   CurrentDocument().clear();
-  // Notices the error handler queued for the timer that shows them: they belong to this test and
-  // would otherwise reach the next one's services.
-  FehlerHinweis().clear();
+  // Notices still queued for the main window's timer stay: the watch judges them for this test
+  // right after this clean-up, as it does the notices shown.
 
   // The built-in German texts, as before the first language load.
   SetLanguages();
