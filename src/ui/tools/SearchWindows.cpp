@@ -84,6 +84,13 @@ class SearchLinesModel : public QAbstractListModel {
     return -1;
   }
 
+  // The whole text of a row, for its copy; the display role gives what the row paints of it.
+  QString text(int row) const {
+    if (!all_ && rows_.empty()) return emptyRow_;
+    const auto line = static_cast<std::size_t>(lineOf(row));
+    return line < lines_.size() ? toQString(lines_[line]) : QString();
+  }
+
   QVariant data(const QModelIndex& index, int role) const override {
     return guardedOr("ZeigeAlle/Listbox1/Data", QVariant(), [&]() -> QVariant {
       if (!index.isValid()) return {};
@@ -92,7 +99,7 @@ class SearchLinesModel : public QAbstractListModel {
       if (role != Qt::DisplayRole) return {};
       if (!all_ && rows_.empty()) return emptyRow_;
       const auto line = static_cast<std::size_t>(lineOf(index.row()));
-      return line < lines_.size() ? toQString(lines_[line]) : QVariant();
+      return line < lines_.size() ? shownText(lines_[line]) : QVariant();
     });
   }
 
@@ -129,6 +136,7 @@ class LineListView : public QListView {
 
   // The selected rows' texts, top to bottom, one line each.
   QString selectedText() const {
+    if (!lines_) return {};
     std::vector<std::pair<int, int>> spans;
     for (const QItemSelectionRange& range : selectionModel()->selection())
       spans.emplace_back(range.top(), range.bottom());
@@ -136,7 +144,7 @@ class LineListView : public QListView {
     QStringList lines;
     int next = 0;  // the first row not taken yet: overlapping spans give each row once
     for (const auto& [top, bottom] : spans) {
-      for (int row = std::max(top, next); row <= bottom; ++row) lines << model()->index(row, 0).data().toString();
+      for (int row = std::max(top, next); row <= bottom; ++row) lines << lines_->text(row);
       next = std::max(next, bottom + 1);
     }
     return lines.join(toQString(platform::LineEnd()));
