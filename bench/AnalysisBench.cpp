@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +54,14 @@ AnalysisArgs TakeAnalysisArgs(int& argc, char** argv) {
       ++i;
       if (value && value[0] >= '0' && value[0] <= '2' && value[1] == '\0') args.addendum = value[0] - '0';
       else args.bad = true;
+    } else if (std::strcmp(arg, "--sort") == 0) {
+      ++i;
+      constexpr const char* kColumns[] = {"check", "result", "line", "comment"};  // as ResultColumn
+      for (int column = 0; column < 4; ++column)
+        if (value && std::strcmp(value, kColumns[column]) == 0) args.sortColumn = column;
+      if (!args.sortColumn) args.bad = true;
+    } else if (std::strcmp(arg, "--descending") == 0) {
+      args.descending = true;
     } else if (std::strcmp(arg, "--threads") == 0) {
       ++i;
       if (value && std::strcmp(value, "1") == 0) args.synchronous = true;
@@ -62,10 +71,20 @@ AnalysisArgs TakeAnalysisArgs(int& argc, char** argv) {
     }
   }
   argc = kept;
+  if ((args.sortColumn || args.descending) && !args.table) args.bad = true;
+  if (args.descending && !args.sortColumn) args.bad = true;
   return args;
 }
 
 namespace {
+
+// The CPU time of the calling thread: on a shared machine the wall time of a step says more about
+// the others' load than about the step.
+double ThreadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 // Makes and starts the run the main window would start, with the version and addendum given here
 // overriding what the header declares. A synchronous run works on a thread of its own
@@ -171,10 +190,18 @@ int RunTable(const Document& document, const AnalysisArgs& args) {
   ResultLists lists;
   lists.reset(&run->findings, &run->Texts(), run);
   lists.take();
+  const auto sortStart = std::chrono::steady_clock::now();
+  const double sortCpuStart = ThreadCpuSeconds();
+  const double taken = std::chrono::duration<double>(sortStart - takeStart).count();
+  // The sort as the window makes it on its worker: the order, then the rows put into it.
+  if (args.sortColumn) lists.sort(ResultListKind::Errors, *args.sortColumn, !args.descending);
   const auto copyStart = std::chrono::steady_clock::now();
-  const double taken = std::chrono::duration<double>(copyStart - takeStart).count();
+  const double copyCpuStart = ThreadCpuSeconds();
+  const double sorted = std::chrono::duration<double>(copyStart - sortStart).count();
+  const double sortCpu = copyCpuStart - sortCpuStart;
   const std::string table = lists.copyText(ResultListKind::Errors, CopyTitleLine());
   const double copied = std::chrono::duration<double>(std::chrono::steady_clock::now() - copyStart).count();
+  const double copyCpu = ThreadCpuSeconds() - copyCpuStart;
   std::fwrite(table.data(), 1, table.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
@@ -184,8 +211,11 @@ int RunTable(const Document& document, const AnalysisArgs& args) {
                config.CheckBy_5_5_1 ? "5.5.1" : "5.5", config.CheckAddendum,
                args.synchronous ? "one thread" : "threads", analysed, run->findings.size(), run->errorCount.load());
   std::fprintf(stderr, "rows taken into the lists: %.3f s\n", taken);
-  std::fprintf(stderr, "table (error list as copied): %.3f s, %zu rows, %.1f MB\n", copied,
-               lists.rowCount(ResultListKind::Errors), table.size() / 1048576.0);
+  if (args.sortColumn)
+    std::fprintf(stderr, "sort (error list, column %d, %s): %.3f s, cpu %.3f s\n", *args.sortColumn,
+                 args.descending ? "descending" : "ascending", sorted, sortCpu);
+  std::fprintf(stderr, "table (error list as copied): %.3f s, %zu rows, %.1f MB, cpu %.3f s\n", copied,
+               lists.rowCount(ResultListKind::Errors), table.size() / 1048576.0, copyCpu);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::fprintf(stderr, "peak resident memory after the copy: %.1f MB\n", usage.ru_maxrss / 1024.0);

@@ -1,7 +1,8 @@
 #pragma once
 // The analysis part of the benchmark: --findings [--version 5.5|5.5.1] [--addendum 0|1|2] [--threads 1],
 // and --table with the same options: the analysis, then its error list as the results window's
-// copy command puts it on the clipboard.
+// copy command puts it on the clipboard; with --sort COLUMN [--descending] the list is sorted by
+// that column first, as a click on its heading sorts it.
 #include <optional>
 
 namespace vnt {
@@ -16,6 +17,8 @@ struct AnalysisArgs {
   std::optional<bool> by551;   // --version; default: what the main window's start would choose
   std::optional<int> addendum; // --addendum; default likewise
   bool synchronous = false;    // --threads 1
+  std::optional<int> sortColumn;  // --sort check|result|line|comment (with --table)
+  bool descending = false;     // --descending: the sort's second click
   bool bad = false;            // an analysis option with a wrong value
 };
 
@@ -30,9 +33,10 @@ AnalysisArgs TakeAnalysisArgs(int& argc, char** argv);
 // finding.
 int RunAnalysis(const Document& document, const AnalysisArgs& args);
 
-// Runs the analysis, takes its findings into the results window's lists and prints the error
-// list's copy (title line, then one line per row, as the window copies it) to standard output;
-// the time of the analysis and of the copy to standard error. Returns as RunAnalysis.
+// Runs the analysis, takes its findings into the results window's lists, sorts the error list
+// when asked, and prints its copy (title line, then one line per row, as the window copies it)
+// to standard output; the time of the analysis, of the sort and of the copy to standard error.
+// Returns as RunAnalysis.
 int RunTable(const Document& document, const AnalysisArgs& args);
 
 }  // namespace vnt::bench

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <numeric>
 #include <set>
+#include <unordered_map>
 
 #include "analysis/AgeRepair.h"
 #include "analysis/DateRepair.h"
@@ -20,23 +21,6 @@ namespace {
 constexpr std::string_view kGedcomLTags =
     "_UID_RUFNAME_LOC_NAMC_FPOST_POST_GOV_FSTAE_FCTRY_MAIDENHEAD_DMGD_AIDN_GOVTYPE_NAME_GODP_WITN_ASSO_STAT";
 constexpr std::initializer_list<int> kDateTexts = {160, 512, 513, 514, 515, 516};
-
-std::string Folded(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return out;
-}
-
-int CompareIgnoringCase(std::string_view a, std::string_view b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto x = static_cast<unsigned char>(AsciiUpper(a[i]));
-    const auto y = static_cast<unsigned char>(AsciiUpper(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
 
 // The second blank-separated field of the trimmed comment.
 std::string_view TestWord(std::string_view comment) { return NthField(TrimText(comment), " ", 2); }
@@ -587,7 +571,8 @@ std::string ResultLists::copyText(ResultListKind kind, std::string_view titleLin
   return text;
 }
 
-std::vector<std::string> ResultLists::copyPieces(ResultListKind kind, std::string_view titleLine) const {
+std::vector<std::string> ResultLists::copyPieces(ResultListKind kind, std::string_view titleLine,
+                                                 std::stop_token stop) const {
   std::vector<std::string> pieces(1, std::string(titleLine));
   constexpr std::size_t kPieceBytes = 1 << 20;
   const std::string_view lineEnd = platform::LineEnd();
@@ -595,6 +580,7 @@ std::vector<std::string> ResultLists::copyPieces(ResultListKind kind, std::strin
   std::string message;
   char digits[16];
   eachRow(kind, 0, SIZE_MAX, [&](std::size_t, const Row& row, const FindingStore::Parts* finding) {
+    if (stop.stop_requested()) return false;
     if (pieces.back().size() >= kPieceBytes) {
       pieces.emplace_back();
       pieces.back().reserve(kPieceBytes + 4096);
@@ -638,37 +624,170 @@ std::vector<std::string> ResultLists::copyPieces(ResultListKind kind, std::strin
   return pieces;
 }
 
-void ResultLists::sort(ResultListKind kind, int column, bool ascending) {
-  std::vector<Row>& rows = list(kind);
-  std::vector<std::size_t> order(rows.size());
-  std::iota(order.begin(), order.end(), 0);
-  auto apply = [&](auto less) {
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-      return ascending ? less(a, b) : less(b, a);
-    });
-    std::vector<Row> sorted;
-    sorted.reserve(rows.size());
-    for (std::size_t i : order) sorted.push_back(rows[i]);
-    rows.swap(sorted);
-  };
-  if (column == kLineColumn) {
-    std::vector<double> keys(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) keys[i] = Val(TrimText(cell(kind, i, kLineColumn)));
-    apply([&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
-    return;
+namespace {
+
+// Sorts `items` by `less` in runs that are merged pass by pass, so that a stop is seen between
+// two steps; false when it came. Equal items may end in any order.
+template <class Less>
+bool SortUnlessStopped(std::vector<std::uint32_t>& items, Less less, const std::stop_token& stop) {
+  constexpr std::size_t kRun = 1 << 14;
+  const std::size_t n = items.size();
+  for (std::size_t from = 0; from < n; from += kRun) {
+    if (stop.stop_requested()) return false;
+    std::sort(items.begin() + static_cast<std::ptrdiff_t>(from),
+              items.begin() + static_cast<std::ptrdiff_t>(std::min(n, from + kRun)), less);
   }
-  std::vector<std::string> keys(rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (column == kCommentColumn && kind == ResultListKind::Errors) {
-      std::string key = cell(kind, i, kResultColumn);
-      if (IEquals(key, T(22))) key.insert(0, ".");
-      key += paintedComment(kind, i);
-      keys[i] = Folded(key);
-    } else {
-      keys[i] = Folded(cell(kind, i, column));
+  std::vector<std::uint32_t> merged(n);
+  for (std::size_t width = kRun; width < n; width *= 2) {
+    for (std::size_t from = 0; from < n; from += 2 * width) {
+      if (stop.stop_requested()) return false;
+      const auto at = [&](std::size_t k) { return items.begin() + static_cast<std::ptrdiff_t>(std::min(n, k)); };
+      std::merge(at(from), at(from + width), at(from + width), at(from + 2 * width),
+                 merged.begin() + static_cast<std::ptrdiff_t>(from), less);
     }
+    items.swap(merged);
   }
-  apply([&](std::size_t a, std::size_t b) { return CompareIgnoringCase(keys[a], keys[b]) < 0; });
+  return true;
+}
+
+// The distinct texts of a column in upper case, one after another in one buffer.
+class FoldedTexts {
+ public:
+  std::uint32_t add(std::string_view text) {
+    for (const char c : text) bytes_.push_back(AsciiUpper(c));
+    ends_.push_back(bytes_.size());
+    return static_cast<std::uint32_t>(ends_.size() - 1);
+  }
+  std::size_t size() const { return ends_.size(); }
+  std::string_view operator[](std::uint32_t k) const {
+    const std::size_t begin = k == 0 ? 0 : ends_[k - 1];
+    return std::string_view(bytes_).substr(begin, ends_[k] - begin);
+  }
+
+  // Each text's rank: equal texts share one, a smaller text has a smaller one. Their bytes compare
+  // as unsigned characters, and a text comes before any longer one it begins (so letters compare
+  // ignoring their case).
+  std::optional<std::vector<std::uint32_t>> ranks(const std::stop_token& stop) const {
+    std::vector<std::uint32_t> byText(size());
+    std::iota(byText.begin(), byText.end(), 0u);
+    if (!SortUnlessStopped(byText, [this](std::uint32_t a, std::uint32_t b) { return (*this)[a] < (*this)[b]; }, stop))
+      return std::nullopt;
+    std::vector<std::uint32_t> rankOf(size());
+    std::uint32_t rank = 0;
+    for (std::size_t k = 0; k < byText.size(); ++k) {
+      if (k > 0 && (*this)[byText[k - 1]] != (*this)[byText[k]]) ++rank;
+      rankOf[byText[k]] = rank;
+    }
+    return rankOf;
+  }
+
+ private:
+  std::string bytes_;
+  std::vector<std::size_t> ends_;
+};
+
+// The rows by their keys, rows of equal keys in their order (a stable sort of the row indexes).
+std::vector<std::uint32_t> OrderByKeys(const std::vector<std::uint32_t>& keys, bool ascending) {
+  std::vector<std::uint64_t> packed(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    packed[i] = static_cast<std::uint64_t>(ascending ? keys[i] : UINT32_MAX - keys[i]) << 32 | i;
+  std::sort(packed.begin(), packed.end());
+  std::vector<std::uint32_t> order(keys.size());
+  for (std::size_t i = 0; i < packed.size(); ++i) order[i] = static_cast<std::uint32_t>(packed[i]);
+  return order;
+}
+
+}  // namespace
+
+void ResultLists::sort(ResultListKind kind, int column, bool ascending) {
+  if (const auto order = sortOrder(kind, column, ascending)) applyOrder(kind, *order);
+}
+
+std::optional<std::vector<std::uint32_t>> ResultLists::sortOrder(ResultListKind kind, int column, bool ascending,
+                                                                 std::stop_token stop) const {
+  const std::size_t n = rowCount(kind);
+  std::vector<std::uint32_t> keys(n);
+  if (column == kLineColumn) {
+    // The line as a number; a row without one counts as 0.
+    eachRow(kind, 0, n, [&](std::size_t k, const Row&, const FindingStore::Parts* finding) {
+      keys[k] = finding && finding->record.line > 0 ? static_cast<std::uint32_t>(finding->record.line) : 0;
+      return !stop.stop_requested();
+    });
+    if (stop.stop_requested()) return std::nullopt;
+    return OrderByKeys(keys, ascending);
+  }
+  // The texts as the cells give them, each distinct one kept once (a check by its name's number in
+  // the store); the error list's comments after their result (the "OK" row's marked to come first)
+  // and without their line reference. Each row's key is the number of its text until the texts
+  // are ranked.
+  FoldedTexts texts;
+  constexpr std::uint32_t kNone = UINT32_MAX;
+  std::vector<std::uint32_t> textOfArea;
+  std::unordered_map<std::string_view, std::uint32_t> textOfResult;
+  std::string key;
+  const std::string head = LineReferenceHead(T(67));
+  eachRow(kind, 0, n, [&](std::size_t k, const Row& row, const FindingStore::Parts* finding) {
+    switch (column) {
+      case kCheckColumn: {
+        const std::uint32_t area = finding ? finding->record.area : 0;  // 0: the empty text
+        if (area >= textOfArea.size()) textOfArea.resize(area + 1, kNone);
+        if (textOfArea[area] == kNone) textOfArea[area] = texts.add(finding ? finding->area : std::string_view{});
+        keys[k] = textOfArea[area];
+        break;
+      }
+      case kResultColumn: {
+        const std::string_view result = resultOf(kind, row, finding);
+        const auto [at, added] = textOfResult.try_emplace(result, 0);
+        if (added) at->second = texts.add(result);
+        keys[k] = at->second;
+        break;
+      }
+      case kCommentColumn:
+        key.clear();
+        if (kind == ResultListKind::Errors) {
+          const std::string_view result = resultOf(kind, row, finding);
+          if (IEquals(result, T(22))) key += '.';
+          key += result;
+          key += TrimText(WithoutReferenceHead(commentOf(kind, row, finding), head));
+        } else {
+          key = commentOf(kind, row, finding);
+        }
+        keys[k] = texts.add(key);
+        break;
+      default:
+        break;
+    }
+    return !stop.stop_requested();
+  });
+  if (stop.stop_requested()) return std::nullopt;
+  const auto ranks = texts.ranks(stop);
+  if (!ranks) return std::nullopt;
+  for (std::uint32_t& k : keys) k = (*ranks)[k];
+  return OrderByKeys(keys, ascending);
+}
+
+void ResultLists::applyOrder(ResultListKind kind, const std::vector<std::uint32_t>& order) {
+  std::vector<Row>& rows = list(kind);
+  if (order.size() > rows.size()) return;
+  std::vector<Row> sorted;
+  sorted.reserve(rows.size());
+  for (const std::uint32_t i : order) sorted.push_back(rows[i]);
+  sorted.insert(sorted.end(), rows.begin() + static_cast<std::ptrdiff_t>(order.size()), rows.end());
+  rows.swap(sorted);
+}
+
+bool ResultLists::startsWith(const ResultLists& earlier, ResultListKind kind) const {
+  const std::vector<Row>& rows = list(kind);
+  const std::vector<Row>& before = earlier.list(kind);
+  if (store_ != earlier.store_ || texts_ != earlier.texts_ || rows.size() < before.size()) return false;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (rows[i].finding != before[i].finding || rows[i].edit != before[i].edit) return false;
+    if (before[i].edit < 0) continue;
+    const RowEdit& now = edits_[static_cast<std::size_t>(rows[i].edit)];
+    const RowEdit& then = earlier.edits_[static_cast<std::size_t>(before[i].edit)];
+    if (now.result != then.result || now.comment != then.comment) return false;
+  }
+  return true;
 }
 
 }  // namespace vnt

@@ -3,14 +3,15 @@
 // store (a row is a finding's index plus what the user's actions changed of it), taken in batches,
 // with the cells, the context-menu items and the actions on rows and document lines. The window
 // is a thin view over this; the benchmark's repair mode drives it directly. One thread at a time
-// (the window's lists on the GUI thread, a walk's copy of them on its worker); the finding store
-// itself may still be written by the run meanwhile.
+// (the window's lists on the GUI thread, the copy of them that a walk, a copy or a sort works on on
+// its worker); the finding store itself may still be written by the run meanwhile.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -137,7 +138,9 @@ class ResultLists {
   // The same text in pieces of about a megabyte, in order: a text of many megabytes that grows by
   // doubling spends most of its time copying itself, and a caller that keeps the text elsewhere
   // joins the pieces there at once.
-  std::vector<std::string> copyPieces(ResultListKind kind, std::string_view titleLine) const;
+  // `stop` ends it early (what it made is then of no use).
+  std::vector<std::string> copyPieces(ResultListKind kind, std::string_view titleLine,
+                                      std::stop_token stop = {}) const;
 
   // The first row of [first, end) whose text in `column`, as the list shows it (the error list's
   // comments without their line reference), `matches`; none when no row does. Reads the findings
@@ -148,6 +151,16 @@ class ResultLists {
   // Orders a list by a column (the line column by number, the error list's comments by result and
   // comment, the rest as text ignoring case). Stable.
   void sort(ResultListKind kind, int column, bool ascending);
+  // The order sort() gives, as the indexes of the list's rows, made from these lists alone (a
+  // worker's copy of the window's); nothing when `stop` came first. Each row's key is made once:
+  // a text's rank among the column's texts, or the line number.
+  std::optional<std::vector<std::uint32_t>> sortOrder(ResultListKind kind, int column, bool ascending,
+                                                      std::stop_token stop = {}) const;
+  // Puts the first order.size() rows into that order; the rows taken since stay after them.
+  void applyOrder(ResultListKind kind, const std::vector<std::uint32_t>& order);
+  // Whether the rows of `earlier` (a copy of these lists) are still the first rows of the list,
+  // over the same findings, each with the same edits: an order made from it still holds.
+  bool startsWith(const ResultLists& earlier, ResultListKind kind) const;
 
   // The text of the run's texts (empty outside).
   std::string_view T(int n) const;

@@ -1,7 +1,10 @@
 // The error and note lists over a run's findings: rows, menus and the actions on document lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
 #include <stdexcept>
+#include <stop_token>
 
 #include <QTemporaryDir>
 
@@ -11,6 +14,7 @@
 #include "core/ErrorHandler.h"
 #include "core/Notices.h"
 #include "core/RunLog.h"
+#include "core/TextOps.h"
 #include "core/WindowFlags.h"
 
 using namespace vnt;
@@ -367,4 +371,123 @@ TEST(ResultListsTest, FindRowGivesTheFirstRowWhoseShownTextMatches) {
       }
       EXPECT_EQ(l.lists.findRow(kind, column, 0, rows, [](std::string_view) { return false; }), std::nullopt);
     }
+}
+
+namespace {
+// A row as all its cells give it, to tell rows apart in an order.
+std::string RowText(const ResultLists& lists, ResultListKind kind, std::size_t row) {
+  return lists.cell(kind, row, kLineColumn) + "|" + lists.cell(kind, row, kCheckColumn) + "|" +
+         lists.cell(kind, row, kResultColumn) + "|" + lists.cell(kind, row, kCommentColumn);
+}
+
+std::vector<std::string> RowTexts(const ResultLists& lists, ResultListKind kind) {
+  std::vector<std::string> rows;
+  for (std::size_t row = 0; row < lists.rowCount(kind); ++row) rows.push_back(RowText(lists, kind, row));
+  return rows;
+}
+
+// The order of a sort as the list's cells give it: the line column by its number, the error
+// list's comments after their result (the "OK" row's marked with a leading "."), every text
+// compared ignoring the case of ASCII letters, rows of equal keys in their order.
+std::vector<std::string> SortedThroughCells(const ResultLists& lists, ResultListKind kind, int column, bool ascending) {
+  const std::size_t n = lists.rowCount(kind);
+  std::vector<std::string> keys(n);
+  std::vector<double> numbers(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    numbers[i] = Val(TrimText(lists.cell(kind, i, kLineColumn)));
+    std::string key = lists.cell(kind, i, column);
+    if (column == kCommentColumn && kind == ResultListKind::Errors) {
+      key = lists.cell(kind, i, kResultColumn);
+      if (IEquals(key, T(22))) key.insert(0, ".");
+      key += lists.paintedComment(kind, i);
+    }
+    for (char& c : key) c = AsciiUpper(c);
+    keys[i] = key;
+  }
+  std::vector<std::size_t> order(n);
+  std::iota(order.begin(), order.end(), 0);
+  const auto less = [&](std::size_t a, std::size_t b) {
+    if (column == kLineColumn) return numbers[a] < numbers[b];
+    return std::lexicographical_compare(keys[a].begin(), keys[a].end(), keys[b].begin(), keys[b].end(),
+                                        [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
+  };
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return ascending ? less(a, b) : less(b, a); });
+  std::vector<std::string> rows;
+  for (const std::size_t i : order) rows.push_back(RowText(lists, kind, i));
+  return rows;
+}
+}  // namespace
+
+// The sort's order, made from keys read once per row, is the order the cells give, in every
+// column of both lists and both ways: ties (equal texts in other letter case, equal lines, equal
+// comments) keep their order, and repaired, edited, stopped and "OK" rows sort by what they show.
+TEST(ResultListsTest, TheSortOrdersRowsAsTheirCellsDo) {
+  Lists l({"0 HEAD", "2 DATE 12.5.1900"});
+  FillVariedRows(l);
+  l.store.add(Finding{"a", FindingCategory::Error, 3, "Lead and trail"});
+  l.store.add(Finding{"B", FindingCategory::Error, 4, "(Zeile 4)   "});
+  l.store.add(Finding{"c", FindingCategory::Error, 10, "x"});
+  l.store.add(Finding{"c", FindingCategory::Error, 2, "X"});
+  l.note(11, "X", "n");
+  l.note(11, "x", "N");
+  l.note(0, "  (Zeile 11) note  ", "N");
+  l.lists.take();
+  ASSERT_EQ(l.lists.repairDate(4, l.edits), ResultLists::Outcome::Done);
+  l.lists.setComment(ResultListKind::Errors, 0, "(Zeile 3) my own words");
+  l.lists.setComment(ResultListKind::Notes, 1, "X");
+  Lists none({"0 HEAD"});
+  none.store.add(Finding{"N", FindingCategory::Note, 1, "n"});
+  none.store.addClosing(62, "0", German());
+  none.lists.take();
+  for (Lists* lists : {&l, &none})
+    for (const ResultListKind kind : {ResultListKind::Errors, ResultListKind::Notes})
+      for (const int column : {kCheckColumn, kResultColumn, kLineColumn, kCommentColumn})
+        for (const bool ascending : {true, false}) {
+          // Sorted twice: the second starts from the first one's order.
+          for (int pass = 0; pass < 2; ++pass) {
+            const std::vector<std::string> expected = SortedThroughCells(lists->lists, kind, column, ascending);
+            lists->lists.sort(kind, column, ascending);
+            EXPECT_EQ(RowTexts(lists->lists, kind), expected)
+                << "list " << static_cast<int>(kind) << ", column " << column << (ascending ? " up" : " down");
+          }
+        }
+}
+
+// An order made from a copy of the lists holds while the copy's rows are still the first rows,
+// as they were: rows taken since stay after them, and a repair, an edit, a hidden row or a new
+// run makes it stale.
+TEST(ResultListsTest, AnOrderMadeFromACopyHoldsOnlyForTheRowsItRead) {
+  Lists l({"0 HEAD", "2 DATE 12.5.1900"});
+  l.store.add(Finding{"B", FindingCategory::Error, 2, "b"});
+  l.error(2, 512, {}, "A");
+  l.lists.take();
+  const ResultLists copy = l.lists;
+  const auto order = copy.sortOrder(ResultListKind::Errors, kCheckColumn, true);
+  ASSERT_TRUE(order);
+  EXPECT_EQ(*order, (std::vector<std::uint32_t>{1, 0}));
+  std::stop_source stopped;
+  stopped.request_stop();
+  EXPECT_FALSE(copy.sortOrder(ResultListKind::Errors, kCommentColumn, true, stopped.get_token()));
+
+  l.store.add(Finding{"0 first", FindingCategory::Error, 1, "taken later"});
+  l.lists.take();
+  EXPECT_TRUE(l.lists.startsWith(copy, ResultListKind::Errors));
+  ResultLists applied = l.lists;
+  applied.applyOrder(ResultListKind::Errors, *order);
+  EXPECT_EQ(applied.cell(ResultListKind::Errors, 0, kCheckColumn) + applied.cell(ResultListKind::Errors, 1, kCheckColumn) +
+                applied.cell(ResultListKind::Errors, 2, kCheckColumn),
+            "AB0 first");
+
+  ResultLists edited = l.lists;
+  edited.setComment(ResultListKind::Errors, 1, "mine");
+  EXPECT_FALSE(edited.startsWith(copy, ResultListKind::Errors));
+  ResultLists repaired = l.lists;
+  ASSERT_EQ(repaired.repairDate(1, l.edits), ResultLists::Outcome::Done);
+  EXPECT_FALSE(repaired.startsWith(copy, ResultListKind::Errors));
+  ResultLists sorted = l.lists;
+  sorted.sort(ResultListKind::Errors, kLineColumn, true);
+  EXPECT_FALSE(sorted.startsWith(copy, ResultListKind::Errors));
+  ResultLists cleared = l.lists;
+  cleared.clear();
+  EXPECT_FALSE(cleared.startsWith(copy, ResultListKind::Errors));
 }

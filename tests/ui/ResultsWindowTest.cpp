@@ -502,6 +502,7 @@ TEST_F(ResultsWindowTest, CopiedListsBeginWithATitleAndEachRowWithItsLine) {
 
   QGuiApplication::clipboard()->clear();
   ASSERT_TRUE(ChooseFromMenu(window->analyseListbox(), 1, Q(69)));
+  ASSERT_TRUE(WaitFor([window] { return !window->listJobRunning(); }));  // the copy is made on a worker
   EXPECT_EQ(QGuiApplication::clipboard()->text(),
             title + "3\tFehler in HEAD-Record\tFehler\tDie Angabe zu <TRANSMISSION_DATE> ist unzul\u00E4ssig.\n"
                     "\tDateiende (TRLR)\tFehler\tDateiende fehlt");
@@ -510,6 +511,7 @@ TEST_F(ResultsWindowTest, CopiedListsBeginWithATitleAndEachRowWithItsLine) {
   QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
   QGuiApplication::clipboard()->clear();
   ASSERT_TRUE(ChooseFromMenu(window->hinweiseListbox(), 0, Q(69)));
+  ASSERT_TRUE(WaitFor([window] { return !window->listJobRunning(); }));  // the copy is made on a worker
   EXPECT_EQ(QGuiApplication::clipboard()->text(), title + "13\tIndividuelles Kennzeichen\tHinweis\t1 _XYZ hello");
 }
 
@@ -539,6 +541,7 @@ TEST_F(ResultsWindowTest, ALongQuotedLineIsPaintedCutAndCopiedWhole) {
          !notes->model()->index(row, kCommentColumn).data().toString().startsWith("1 _MYOWNTAG"))
     ++row;
   ASSERT_TRUE(ChooseFromMenu(notes, row, Q(69)));
+  ASSERT_TRUE(WaitFor([window] { return !window->listJobRunning(); }));  // the copy is made on a worker
   EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QString::fromStdString("\t" + line + "\n")) ||
               QGuiApplication::clipboard()->text().endsWith(QString::fromStdString("\t" + line)));
 }
@@ -951,4 +954,172 @@ TEST_F(ResultsWindowTest, StopAllBeforeTheFirstRowEndsAsStopped) {
     EXPECT_EQ(window->tabPanel1()->tabText(0).toStdString(), Text(63) + (laterRow ? " (1)" : " (0)"));
     EXPECT_EQ(window->tabPanel1()->tabText(1).toStdString(), Text(385) + " (0)");
   }
+}
+
+namespace {
+// Every row of a list as its cells give it.
+std::vector<std::string> ListRows(const ResultLists& lists, ResultListKind kind) {
+  std::vector<std::string> rows;
+  for (std::size_t row = 0; row < lists.rowCount(kind); ++row)
+    rows.push_back(lists.cell(kind, row, kLineColumn) + "|" + lists.cell(kind, row, kCheckColumn) + "|" +
+                   lists.cell(kind, row, kResultColumn) + "|" + lists.cell(kind, row, kCommentColumn));
+  return rows;
+}
+
+// The fixture with persons 2 to `persons` more, each with a bad date: a row each.
+std::string WithBadDates(int persons) {
+  std::string text = kFixture;
+  text.erase(text.find("0 TRLR\n"));
+  for (int k = 2; k <= persons; ++k) text += "0 @I" + std::to_string(k) + "@ INDI\n1 BIRT\n2 DATE 12.5.1900\n";
+  return text + "0 TRLR\n";
+}
+
+// Clicks the middle of a column's heading.
+void ClickHeading(QTableView* view, int column) {
+  QHeaderView* header = view->horizontalHeader();
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                    QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
+}
+}  // namespace
+
+// The copy of a list is made on a worker and leaves the document free: the window answers while it
+// is made (a key moves the current row), and its whole text lands on the clipboard at its end;
+// Escape stops it, keeps the window and leaves the clipboard as it was.
+TEST_F(ResultsWindowTest, ACopyIsMadeOnAWorkerWhileTheWindowAnswers) {
+  ASSERT_TRUE(CurrentDocument().setWelcomeText(WithBadDates(6)));
+  ResultsWindow* window = RunToEnd();
+  QTableView* view = window->analyseListbox();
+  const std::string expected = window->lists().copyText(ResultListKind::Errors, CopyTitleLine());
+  ASSERT_GE(window->lists().rowCount(ResultListKind::Errors), 6u);
+  for (const bool escape : {false, true}) {
+    SCOPED_TRACE(escape ? "Escape" : "to its end");
+    QGuiApplication::clipboard()->clear();
+    DocumentJobTestSeam held(DocumentJobTestSeam::Mode::Hold);
+    ASSERT_TRUE(ChooseFromMenu(view, 1, Q(69)));
+    ASSERT_EQ(DocumentJobTestSeam::started(), 1);
+    EXPECT_FALSE(CurrentDocument().jobRunning());
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(view->currentIndex().row(), 2);
+    if (escape) QTest::keyClick(view, Qt::Key_Escape);
+    DocumentJobTestSeam::release();
+    ASSERT_TRUE(DocumentJobTestSeam::waitUntilReturned(1));
+    QCoreApplication::processEvents();  // the copy's end, posted by its worker
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), escape ? "" : expected);
+    EXPECT_EQ(SingleWindow<ResultsWindow>::ifOpen(), window);
+  }
+}
+
+// A click on a column's heading sorts the list on a worker from its rows as they were: until the
+// order is made the rows stay and the window answers (a key moves the current row); then the order
+// lands in one step with the heading's mark. Rows the run records meanwhile come after the sorted
+// ones. A second click sorts the other way; Escape stops a sort and keeps the rows and the window.
+TEST_F(ResultsWindowTest, AClickOnAHeadingSortsOnAWorkerWhileTheWindowAnswers) {
+  test::HeldRun hold(
+      [](const CheckContext& ctx) {
+        ctx.error("Fehler in INDI-Record @I3@", 9, 512);
+        ctx.error("Fehler in INDI-Record @I1@", 10, 512);
+        ctx.error("fehler in INDI-Record @I2@", 11, 512);
+      },
+      [](const CheckContext& ctx) { ctx.error("Fehler in INDI-Record @I0@", 8, 512); });
+  ResultsWindow* window = SingleWindow<ResultsWindow>::get();
+  QTest::mouseClick(window->radioButton2(), Qt::LeftButton);
+  QTableView* view = window->analyseListbox();
+  ASSERT_TRUE(WaitFor([&] {
+    return hold.held() && RowOfLine(window, ResultListKind::Errors, 10) >= 0 &&
+           RowOfLine(window, ResultListKind::Errors, 11) >= 0 && RowOfLine(window, ResultListKind::Errors, 12) >= 0;
+  }));
+  const std::vector<std::string> unsorted = ListRows(window->lists(), ResultListKind::Errors);
+  ResultLists sorted = window->lists();
+  sorted.sort(ResultListKind::Errors, kCheckColumn, true);
+  ASSERT_NE(ListRows(sorted, ResultListKind::Errors), unsorted);
+  QHeaderView* header = view->horizontalHeader();
+  {
+    DocumentJobTestSeam held(DocumentJobTestSeam::Mode::Hold);
+    ClickHeading(view, kCheckColumn);
+    ASSERT_EQ(DocumentJobTestSeam::started(), 1);
+    EXPECT_EQ(ListRows(window->lists(), ResultListKind::Errors), unsorted);
+    ClickCell(view, 0, kCheckColumn);
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(view->currentIndex().row(), 1);
+    // The run records its last row and ends while the sort is being made.
+    hold.release();
+    ASSERT_TRUE(WaitFor([&] { return !window->running(); }));
+    ASSERT_EQ(RowOfLine(window, ResultListKind::Errors, 9), static_cast<int>(unsorted.size()));
+    DocumentJobTestSeam::release();
+    ASSERT_TRUE(DocumentJobTestSeam::waitUntilReturned(1));
+    QCoreApplication::processEvents();
+  }
+  std::vector<std::string> expected = ListRows(sorted, ResultListKind::Errors);
+  expected.push_back(ListRows(window->lists(), ResultListKind::Errors).back());
+  EXPECT_EQ(ListRows(window->lists(), ResultListKind::Errors), expected);
+  EXPECT_EQ(RowOfLine(window, ResultListKind::Errors, 9), static_cast<int>(unsorted.size()));
+  EXPECT_TRUE(header->isSortIndicatorShown());
+  EXPECT_EQ(header->sortIndicatorSection(), kCheckColumn);
+  EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+
+  // The second click: the other way round, all rows.
+  sorted = window->lists();
+  sorted.sort(ResultListKind::Errors, kCheckColumn, false);
+  {
+    DocumentJobTestSeam watched(DocumentJobTestSeam::Mode::Watch);
+    ClickHeading(view, kCheckColumn);
+    ASSERT_TRUE(DocumentJobTestSeam::waitUntilReturned(1));
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(ListRows(window->lists(), ResultListKind::Errors), ListRows(sorted, ResultListKind::Errors));
+  EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+
+  // Escape stops the next one.
+  const std::vector<std::string> before = ListRows(window->lists(), ResultListKind::Errors);
+  {
+    DocumentJobTestSeam held(DocumentJobTestSeam::Mode::Hold);
+    ClickHeading(view, kLineColumn);
+    ASSERT_EQ(DocumentJobTestSeam::started(), 1);
+    QTest::keyClick(view, Qt::Key_Escape);
+    DocumentJobTestSeam::release();
+    ASSERT_TRUE(DocumentJobTestSeam::waitUntilReturned(1));
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(ListRows(window->lists(), ResultListKind::Errors), before);
+  EXPECT_EQ(header->sortIndicatorSection(), kCheckColumn);
+  EXPECT_EQ(SingleWindow<ResultsWindow>::ifOpen(), window);
+}
+
+// A row edited while a sort is being made changes the order it was made from: the sort is made
+// again from the rows as they are now, and only that order lands.
+TEST_F(ResultsWindowTest, ARowEditedDuringASortIsSortedAsItIsNow) {
+  ASSERT_TRUE(CurrentDocument().setWelcomeText(WithBadDates(4)));
+  ResultsWindow* window = RunToEnd();
+  QTableView* view = window->analyseListbox();
+  DocumentJobTestSeam held(DocumentJobTestSeam::Mode::Hold);
+  ClickHeading(view, kCommentColumn);
+  ASSERT_EQ(DocumentJobTestSeam::started(), 1);
+  // The user writes a comment of the last row that sorts it first.
+  const int last = view->model()->rowCount() - 1;
+  ClickCell(view, last, kCommentColumn);
+  QTest::keyClick(view, Qt::Key_F2);
+  auto* editor = view->viewport()->findChild<QLineEdit*>();
+  ASSERT_TRUE(editor && editor->isVisible());
+  QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(editor, "0 first");
+  QTest::keyClick(editor, Qt::Key_Return);
+  QCoreApplication::processEvents();  // the editor's text is taken after the key
+  ASSERT_EQ(window->lists().cell(ResultListKind::Errors, static_cast<std::size_t>(last), kCommentColumn), "0 first");
+  const std::vector<std::string> edited = ListRows(window->lists(), ResultListKind::Errors);
+  ResultLists sorted = window->lists();
+  sorted.sort(ResultListKind::Errors, kCommentColumn, true);
+  DocumentJobTestSeam::allow(1);
+  ASSERT_TRUE(DocumentJobTestSeam::waitUntilReturned(1));
+  QCoreApplication::processEvents();
+  // The order made from the rows before the edit does not land: the sort is made again.
+  EXPECT_EQ(DocumentJobTestSeam::started(), 2);
+  EXPECT_EQ(ListRows(window->lists(), ResultListKind::Errors), edited);
+  EXPECT_FALSE(view->horizontalHeader()->isSortIndicatorShown());
+  DocumentJobTestSeam::release();
+  ASSERT_TRUE(DocumentJobTestSeam::waitUntilReturned(2));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ListRows(window->lists(), ResultListKind::Errors), ListRows(sorted, ResultListKind::Errors));
+  EXPECT_EQ(window->lists().cell(ResultListKind::Errors, 0, kCommentColumn), "0 first");
+  EXPECT_TRUE(view->horizontalHeader()->isSortIndicatorShown());
 }

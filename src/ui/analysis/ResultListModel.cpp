@@ -69,9 +69,9 @@ QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, i
   return uiText(kHeadings[section]);
 }
 
-void ResultListModel::sort(int column, Qt::SortOrder order) {
+void ResultListModel::applyOrder(const std::vector<std::uint32_t>& order) {
   emit layoutAboutToBeChanged();
-  lists_.sort(kind_, column, order == Qt::AscendingOrder);
+  lists_.applyOrder(kind_, order);
   emit layoutChanged();
 }
 

@@ -19,7 +19,6 @@ class ResultListModel : public QAbstractTableModel {
   bool setData(const QModelIndex& index, const QVariant& value, int role) override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-  void sort(int column, Qt::SortOrder order) override;
 
   ResultListKind kind() const { return kind_; }
   // The lists changed under the model: `added` rows were appended at the end, or everything.
@@ -27,6 +26,8 @@ class ResultListModel : public QAbstractTableModel {
   void refresh();
   // The cells of one row changed in place: selection and current row stay.
   void rowChanged(std::size_t row);
+  // The first rows put into an order made elsewhere (ResultLists::sortOrder).
+  void applyOrder(const std::vector<std::uint32_t>& order);
 
  private:
   ResultLists& lists_;

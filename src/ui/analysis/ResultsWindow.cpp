@@ -120,6 +120,10 @@ class ResultListView : public QTableView {
   TypeToFind typeToFind_;
 };
 
+const char* sortLocation(ResultListKind kind) {
+  return kind == ResultListKind::Errors ? "Analyse/AnalyseListbox/CompareRows" : "Analyse/HinweisListbox/CompareRows";
+}
+
 QTableView* makeList(QWidget* parent, const ResultLists& lists, ResultListKind kind) {
   auto* view = new ResultListView(parent, lists, kind);
   view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -240,21 +244,8 @@ void ResultsWindow::buildControls() {
               if (current.isValid()) guarded(where, [&] { rowSelected(kind, static_cast<std::size_t>(current.row())); });
             });
     connect(view, &QWidget::customContextMenuRequested, this, [this, kind](const QPoint& at) { showMenu(kind, at); });
-    ResultListModel* model = kind == ResultListKind::Errors ? errors_ : notes_;
-    connect(view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this, view, model](int column) {
-      guarded(model->kind() == ResultListKind::Errors ? "Analyse/AnalyseListbox/CompareRows"
-                                                      : "Analyse/HinweisListbox/CompareRows",
-              [&] {
-                QHeaderView* header = view->horizontalHeader();
-                const bool same = header->isSortIndicatorShown() && header->sortIndicatorSection() == column;
-                const Qt::SortOrder order = same && header->sortIndicatorOrder() == Qt::AscendingOrder
-                                                ? Qt::DescendingOrder
-                                                : Qt::AscendingOrder;
-                header->setSortIndicatorShown(true);
-                header->setSortIndicator(column, order);
-                model->sort(column, order);
-              });
-    });
+    connect(view->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this, kind](int column) { sortByColumn(kind, column); });
   }
 
   auto label = [](QWidget* parent, const QString& text, Qt::Alignment align) {
@@ -394,7 +385,9 @@ void ResultsWindow::startNewAnalysis() {
         }))
       return;
     // The previous run stops; its late findings go nowhere, since the lists now read the new run.
+    // A sort of its rows has nothing left to sort; a copy of them goes on.
     if (run_) run_->Stop();
+    sortJob_.reset();
     lists_.clear();
     errors_->refresh();
     notes_->refresh();
@@ -589,7 +582,7 @@ void ResultsWindow::menuAction(ResultListKind kind, std::optional<std::size_t> r
     } rebuild{this};
     switch (action) {
       case ResultAction::Copy:
-        setClipboardUtf8(lists_.copyPieces(kind, CopyTitleLine()));
+        startCopy(kind, location);
         break;
       case ResultAction::Jump:
         if (row)
@@ -682,6 +675,8 @@ void ResultsWindow::startWalk(ResultAction action, std::string location) {
   }
   walk->action = action;
   walk->checkAddendum = run_ ? run_->Config().CheckAddendum : 0;
+  // The walk's lists replace the window's at its end: a sort still being made would be lost.
+  sortJob_.reset();
   // A running analysis goes on over its own snapshot (the walk moves no line); "all" is every row
   // of the kind that the run reports, so the walk takes the rows it records until its end. The
   // person index of the old lines ends.
@@ -756,13 +751,72 @@ void ResultsWindow::finishWalk() {
 
 bool ResultsWindow::walkWaitsForRun() const { return walk_ && walk_->waitsForRun(); }
 
+// ---------------------------------------------------------------------------------------------
+// Copies and sorts, made on a worker from a copy of the lists: the run goes on recording, and the
+// user may repair, edit and scroll meanwhile.
+
+void ResultsWindow::startCopy(ResultListKind kind, const std::string& location) {
+  copy_.start(location, [lists = std::make_shared<const ResultLists>(lists_), kind,
+                         title = CopyTitleLine()](std::stop_token stop) { return lists->copyPieces(kind, title, stop); });
+}
+
+void ResultsWindow::sortByColumn(ResultListKind kind, int column) {
+  guarded(sortLocation(kind), [&] {
+    // The heading has turned its mark before it tells the click: the mark goes on showing the
+    // rows' order until the new one lands.
+    showSortMark(kind);
+    // A click on the heading the list is (or is being) sorted by ascending turns the order round.
+    const std::optional<Sorting> last = sortJob_ && sorting_.kind == kind ? sorting_ : sorted_[static_cast<int>(kind)];
+    startSort(Sorting{kind, column, !(last && last->column == column && last->ascending)});
+  });
+}
+
+void ResultsWindow::showSortMark(ResultListKind kind) {
+  QHeaderView* header = viewOf(kind)->horizontalHeader();
+  const std::optional<Sorting>& sorted = sorted_[static_cast<int>(kind)];
+  header->setSortIndicatorShown(sorted.has_value());
+  if (sorted) header->setSortIndicator(sorted->column, sorted->ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void ResultsWindow::startSort(const Sorting& sorting) {
+  sortJob_.reset();  // a sort still being made gives way to the new one
+  sorting_ = sorting;
+  auto lists = std::make_shared<const ResultLists>(lists_);
+  auto order = std::make_shared<std::vector<std::uint32_t>>();
+  sortJob_ = DocumentJob::beside(CurrentDocument(), sortLocation(sorting.kind));
+  sortJob_->stopOnEscape({this});
+  sortJob_->runOnWorker(
+      [lists, order, sorting](std::stop_token stop) {
+        auto made = lists->sortOrder(sorting.kind, sorting.column, sorting.ascending, stop);
+        if (made) *order = std::move(*made);
+        return made.has_value();
+      },
+      [this, lists, order, sorting](bool made) {
+        const std::unique_ptr<DocumentJob> job = std::move(sortJob_);
+        bool again = false;
+        job->finish([&] {
+          if (!made || job->stopRequested()) return;
+          // Rows the run added meanwhile come after the sorted ones, as after a sort before them;
+          // rows repaired, edited or hidden meanwhile are sorted again as they are now.
+          if (!lists_.startsWith(*lists, sorting.kind)) {
+            again = true;
+            return;
+          }
+          (sorting.kind == ResultListKind::Errors ? errors_ : notes_)->applyOrder(*order);
+          sorted_[static_cast<int>(sorting.kind)] = sorting;
+          showSortMark(sorting.kind);
+        });
+        if (again) guarded(sortLocation(sorting.kind), [&] { startSort(sorting); });
+      });
+}
+
 void ResultsWindow::stopWalk() {
   if (walkJob_) walkJob_->requestStop();
 }
 
 bool ResultsWindow::keyPressed(QKeyEvent* event) {
-  // The walk has seen the key already (its Escape stop looks at every key of this window).
-  return walk_ && event->key() == Qt::Key_Escape;
+  // The job has seen the key already (its Escape stop looks at every key of this window).
+  return (walk_ || copy_.running() || sortJob_) && event->key() == Qt::Key_Escape;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -805,6 +859,8 @@ bool ResultsWindow::mayClose(bool byUser) {
 
 void ResultsWindow::closing() {
   if (run_) run_->Stop();
+  copy_.stop();
+  sortJob_.reset();
   dropRunSignals();
 }
 

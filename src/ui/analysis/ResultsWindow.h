@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include "analysis/ResultLists.h"
+#include "ui/jobs/CopyJob.h"
 #include "document/HeaderModel.h"
 #include "ui/platform/ToolWindow.h"
 
@@ -66,6 +67,10 @@ class ResultsWindow : public ToolWindow {
   bool walkWaitsForRun() const;
   // Stops the walk at its current row; what it did so far is applied at its end.
   void stopWalk();
+  // A copy or a sort of a list is being made on its worker, from a copy of the lists that nothing
+  // changes meanwhile; the window goes on answering, Escape stops it, and its end puts the text
+  // on the clipboard or the rows into their order in one step.
+  bool listJobRunning() const { return copy_.running() || sortJob_; }
 
  public:
   // Selecting a row selects its line in the main window.
@@ -116,6 +121,19 @@ class ResultsWindow : public ToolWindow {
   struct Walk;
   void startWalk(ResultAction action, std::string location);
   void finishWalk();
+  QTableView* viewOf(ResultListKind kind) const { return kind == ResultListKind::Errors ? errorsView_ : notesView_; }
+  void startCopy(ResultListKind kind, const std::string& location);
+  // A click on a column's heading: ascending, or descending when the list is (or is being)
+  // sorted ascending by that column.
+  void sortByColumn(ResultListKind kind, int column);
+  struct Sorting {
+    ResultListKind kind = ResultListKind::Errors;
+    int column = 0;
+    bool ascending = true;
+  };
+  void startSort(const Sorting& sorting);
+  // The heading's mark shows the order the list was last sorted in.
+  void showSortMark(ResultListKind kind);
 
   void dropRunSignals();
 
@@ -131,6 +149,10 @@ class ResultsWindow : public ToolWindow {
   std::shared_ptr<Walk> walk_;           // what the running walk over all rows works on
   std::unique_ptr<DocumentJob> walkJob_;  // its job on the document: its worker, stop and end
   bool closeAfterWalk_ = false;          // a close came during the walk: it closes at the walk's end
+  CopyJob copy_{this};                    // a copy of a list being made
+  std::unique_ptr<DocumentJob> sortJob_;  // a sort of a list being made, as `sorting_` asks
+  Sorting sorting_;
+  std::optional<Sorting> sorted_[2];  // by list: the order it was last sorted in
   QPointer<QMessageBox> stopQuestion_;   // the stop question while it is open
   int statusWidth_ = 290;  // the status labels at the foot of the pages
   int hintWidth_ = 425;    // the hint labels beside them

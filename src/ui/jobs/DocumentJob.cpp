@@ -27,14 +27,18 @@ struct DocumentJob::TableBuild {
   RecordTableBuild made;
 };
 
-DocumentJob::DocumentJob(Document& document, std::string location)
-    : document_(document), location_(std::move(location)) {}
+DocumentJob::DocumentJob(Document& document, std::string location, bool gated)
+    : document_(document), location_(std::move(location)), gated_(gated) {}
 
 std::unique_ptr<DocumentJob> DocumentJob::begin(Document& document, std::string location) {
   if (!document.beginJob()) return nullptr;
-  std::unique_ptr<DocumentJob> job(new DocumentJob(document, std::move(location)));
+  std::unique_ptr<DocumentJob> job(new DocumentJob(document, std::move(location), true));
   runningJob = job.get();
   return job;
+}
+
+std::unique_ptr<DocumentJob> DocumentJob::beside(Document& document, std::string location) {
+  return std::unique_ptr<DocumentJob>(new DocumentJob(document, std::move(location), false));
 }
 
 DocumentJob* DocumentJob::running() { return runningJob; }
@@ -125,7 +129,7 @@ void DocumentJob::finish(const std::function<void()>& apply) {
              : stop_.stop_requested() ? Outcome::Stopped
              : cancelled_             ? Outcome::Cancelled
                                       : Outcome::Done;
-  document_.endJob();
+  if (gated_) document_.endJob();
   if (runningJob == this) runningJob = nullptr;
   emit ended(outcome_);
 }

@@ -36,6 +36,9 @@ class DocumentJob : public QObject {
   // Takes the document's gate; null when a job holds it already (the caller beeps). `location`
   // names the job's failures for the error handler.
   static std::unique_ptr<DocumentJob> begin(Document& document, std::string location);
+  // A job that works only on a copy of its own (a copy or a sort of a result list): it takes no
+  // gate and runs beside the document's jobs and edits; all else is as for any job.
+  static std::unique_ptr<DocumentJob> beside(Document& document, std::string location);
   // The job that holds the document's gate now, or null. Quit, the tests' clean-up and the windows
   // stop "the running job" through this without knowing its kind.
   static DocumentJob* running();
@@ -84,7 +87,7 @@ class DocumentJob : public QObject {
  private:
   struct TableBuild;
 
-  DocumentJob(Document& document, std::string location);
+  DocumentJob(Document& document, std::string location, bool gated);
   void joinWorker();
 
   // How a worker thread starts; the tests replace it to see a thread that cannot start.
@@ -94,6 +97,7 @@ class DocumentJob : public QObject {
 
   Document& document_;
   const std::string location_;
+  const bool gated_;  // holds the document's gate
   std::stop_source stop_;
   std::unique_ptr<QObject> escape_;
   std::shared_ptr<TableBuild> build_;  // the record table build of this job, until handed over

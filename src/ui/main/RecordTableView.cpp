@@ -34,7 +34,7 @@ class RowDelegate : public QStyledItemDelegate {
     if (!RecordTableView::fitsLineEditor(index.data(Qt::EditRole).toString())) {
       // After the edit request has ended, so that no box opens inside it.
       QMetaObject::invokeMethod(
-          parent, [] { guarded("ListBox1/CellTextChange", [] { hinweis(Text(675)); }); }, Qt::QueuedConnection);
+          parent, [] { guarded("ListBox1/CellTextChange", [] { hinweis(Text(676)); }); }, Qt::QueuedConnection);
       return nullptr;
     }
     auto* editor = new QLineEdit(parent);
