@@ -848,6 +848,7 @@ constexpr std::string_view kGermanTexts[] = {
     /* 673 */ "Datei '<VAR1>' konnte nicht gesichert werden: <VAR2>",
     /* 674 */ "Bytes, die in <VAR1> nicht gültig sind, ab Zeile <VAR2> als ISO Latin 1 gelesen",
     /* 675 */ "Originaldateien, die durch ihre Kopien ersetzt würden: <VAR1>",
+    /* 676 */ "Diese Zeile ist zu lang, um sie hier zu bearbeiten. Sie bleibt, wie sie ist.",
 };
 static_assert(std::size(kGermanTexts) == kGermanTextCount);
 

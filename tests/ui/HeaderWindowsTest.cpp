@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest/QTest>
@@ -11,6 +12,7 @@
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
 #include "document/Document.h"
+#include "ui/platform/UiText.h"
 #include "ui/tools/ToolWindows.h"
 
 using namespace vnt;
@@ -95,3 +97,29 @@ TEST_F(HeaderWindowsTest, AddressWindowHasTheKeysAndTabsThroughItsFieldsByNumber
 }
 
 }  // namespace
+
+// A header whose values are far longer than the windows show: the labels, their tips, the fields
+// and the text areas get no more than they show.
+TEST_F(HeaderWindowsTest, LongValuesAreGivenNoMoreThanTheWindowsShow) {
+  const std::string many(1'000'000, 'x');
+  const std::string header = "0 HEAD\n1 SOUR PROG\n2 NAME " + many + "\n2 VERS 1.0\n2 CORP Firma\n3 ADDR " + many +
+                             "\n4 CONT " + many + "\n1 FILE " + many + "\n1 NOTE " + many +
+                             "\n1 GEDC\n2 VERS 5.5.1\n1 CHAR UTF-8\n0 TRLR\n";
+  ASSERT_TRUE(CurrentDocument().setWelcomeText(header));
+  showHeaderInfo();
+  QWidget* info = TopLevel("info");
+  ASSERT_TRUE(info);
+  for (const QLabel* label : info->findChildren<QLabel*>()) {
+    EXPECT_LE(label->text().size(), kShownTextLength);
+    EXPECT_LE(label->toolTip().size(), 3 * kShownTextLength + 1000);
+  }
+  EXPECT_EQ(info->findChild<QPlainTextEdit*>("TextArea1")->toPlainText().size(), kShownAreaLength + 1);
+
+  auto* more = info->findChild<QPushButton*>("mehr");
+  ASSERT_TRUE(more && more->isVisible());
+  QTest::mouseClick(more, Qt::LeftButton);
+  QWidget* address = TopLevel("AdressStructure");
+  ASSERT_TRUE(address);
+  EXPECT_EQ(address->findChild<QLineEdit*>("TextField1")->text().size(), kShownTextLength);
+  EXPECT_EQ(address->findChild<QPlainTextEdit*>("TextArea1")->toPlainText().size(), kShownAreaLength + 1);
+}

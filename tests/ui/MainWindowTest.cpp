@@ -496,6 +496,55 @@ TEST_F(MainWindowTest, LineEditorStartsAndEndsAsInOtherPrograms) {
   CurrentDocument().setChanged(false);
 }
 
+// The line editor holds a line whole or not at all: a line longer than it holds is refused by F2
+// and the double-click with a notice and stays as it is; find next selects a hit in such a line
+// without opening it and without a notice.
+TEST_F(MainWindowTest, ALineTooLongForTheEditorIsNotOpenedAndStaysWhole) {
+  const auto note = [](int id, int length, const std::string& end) {
+    const std::string start = "0 @N" + std::to_string(id) + "@ NOTE ";
+    return start + std::string(static_cast<std::size_t>(length) - start.size() - end.size(), 'x') + end;
+  };
+  const int holds = QLineEdit().maxLength();
+  const std::string fits = note(1, holds, "end");
+  const std::string tooLong = note(2, holds + 1, "needle");
+  Load(("0 HEAD\n1 CHAR UTF-8\n" + fits + "\n" + tooLong + "\n0 TRLR\n").c_str());
+  RecordTableView* table = window_->recordTable();
+  const QModelIndex fitting = table->recordModel()->index(1, 0);  // line 2
+  const QModelIndex longer = table->recordModel()->index(2, 0);   // line 3
+
+  table->selectRow(fitting);
+  Key(table, Qt::Key_F2);
+  ASSERT_NE(OpenEditor(table), nullptr);
+  EXPECT_EQ(OpenEditor(table)->text().toStdString(), fits);
+  Key(OpenEditor(table), Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(CurrentDocument().lines()[2], fits);
+  EXPECT_FALSE(CurrentDocument().changed());
+
+  table->selectRow(longer);
+  Key(table, Qt::Key_F2);
+  EXPECT_EQ(OpenEditor(table), nullptr);
+  ASSERT_TRUE(test::RunEventsUntil([] { return !test::StandInNotices().empty(); }));
+  EXPECT_EQ(test::StandInNotices(), std::vector<std::string>{Text(676)});
+  table->selectRow(fitting);
+  test::DoubleClick(table->viewport(), table->rowRect(longer).center());
+  EXPECT_EQ(OpenEditor(table), nullptr);
+  ASSERT_TRUE(test::RunEventsUntil([] { return test::StandInNotices().size() == 2; }));
+  EXPECT_EQ(CurrentDocument().lines()[3], tooLong);
+  EXPECT_FALSE(CurrentDocument().changed());
+
+  window_->controller().setRegexSearch(false);
+  window_->controller().setSearchTerm("needle");
+  window_->controller().setFindPosition(0);
+  table->selectRow(fitting);
+  PressFindNext(table, Qt::Key_Return);
+  EXPECT_EQ(Selected(), 3);
+  EXPECT_EQ(OpenEditor(table), nullptr);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(test::StandInNotices().size(), 2u);
+  EXPECT_EQ(CurrentDocument().lines()[3], tooLong);
+}
+
 TEST_F(MainWindowTest, TheWelcomeTextIsNotEditable) {
   CurrentDocument().setWelcomeText("Welcome\nto the program\nthird line");
   window_->controller().rebuildTable();

@@ -13,6 +13,7 @@
 
 #include "FailureWatch.h"
 #include "TestApplication.h"
+#include "ui/platform/UiText.h"
 
 #include "core/Settings.h"
 #include "core/TextTable.h"
@@ -267,6 +268,33 @@ TEST_F(PersonWindowsTest, DetailsShowTheWholeRecordAsPlainTextAndNavigate) {
   EXPECT_EQ(details->shownPerson(), 3);
   details->close();
   EXPECT_FALSE(InfoPersonOffen);
+}
+
+// A person whose lines are far longer than the window can show: the labels and the list get no
+// more than a row paints, the notes no more than the area lays out, ending in "…"; the links work.
+TEST_F(PersonWindowsTest, DetailsGetNoMoreOfALongLineThanTheyShow) {
+  const std::string many(1'000'000, 'x');
+  const std::string text = "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Karl" + many + " /Berg/\n1 OCCU " + many +
+                           "\n1 NOTE " + many + "\n1 FAMC @F1@\n0 @I2@ INDI\n1 NAME Anna /Berg/\n1 FAMS @F1@\n" +
+                           "0 @F1@ FAM\n1 WIFE @I2@\n1 CHIL @I1@\n0 TRLR\n";
+  Load(text.c_str());
+  PersonDetailsWindow* details = SingleWindow<PersonDetailsWindow>::show();
+  details->showPerson(1);
+  for (const char* name : {"StaticText12", "StaticText5"}) {
+    const QString shown = details->findChild<QLabel*>(name)->text();
+    EXPECT_EQ(shown.size(), kShownTextLength) << name;
+    EXPECT_TRUE(shown.endsWith("xxx")) << name;
+  }
+  const QString notes = details->findChild<QTextEdit*>("TextArea1")->toPlainText();
+  EXPECT_LE(notes.size(), kShownAreaLength + 30);
+  EXPECT_TRUE(notes.endsWith(QChar(0x2026)));
+
+  details->showPerson(2);
+  auto* list = details->findChild<QListWidget*>("Listbox1");
+  ASSERT_EQ(list->count(), 4);
+  EXPECT_EQ(list->item(3)->text().size(), kShownTextLength);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(3)).center());
+  EXPECT_EQ(details->shownPerson(), 1);
 }
 
 // A click on the surname already chosen leaves the list as it is: the highlight stays, the

@@ -1,13 +1,16 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QClipboard>
 #include <QStyle>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "TestApplication.h"
 
+#include "PaintedTexts.h"
 #include "TestLines.h"
 #include "ui/main/RecordTableView.h"
+#include "ui/platform/UiText.h"
 
 using namespace vnt;
 using namespace vnt::ui;
@@ -358,4 +361,35 @@ TEST(RecordTableView, TriangleArrowKeysAndDoubleClickOpenAndCloseRows) {
   QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, view.rowRect(i1).center());
   EXPECT_TRUE(view.isExpanded(i1));
   EXPECT_EQ(view.lineEditor(i1), nullptr);
+}
+
+// A line far longer than a row can show reaches the style cut, at a character boundary (here a
+// surrogate pair stands where the cut falls), whatever the row's paint; the copy key copies it whole.
+TEST(RecordTableView, ALongLineIsPaintedCutAndCopiedWhole) {
+  vnt::test::TestApplication();
+  std::string line = "0 @N1@ NOTE " + std::string(static_cast<std::size_t>(kShownTextLength) - 13, 'a') + "\xF0\x9F\x98\x80";
+  while (line.size() < 1'000'000) line += " \xC3\x84rger Stra\xC3\x9F" "e";
+  LineTable t = vnt::test::Lines({"0 HEAD", line, "0 TRLR"});
+  const QString whole = QString::fromStdString(line);
+  ASSERT_TRUE(whole.at(kShownTextLength - 1).isHighSurrogate());
+  vnt::test::PaintedTexts style;
+  RecordTableView view;
+  view.setStyle(&style);
+  view.resize(400, 300);
+  RecordTableModel& m = *view.recordModel();
+  m.setDocument(&t, recordStartLines(t));
+  view.show();
+  view.selectRow(m.index(1, 0));
+  ASSERT_TRUE(vnt::test::RunEventsUntil([&] { return style.paintedStartOf("0 @N1@ NOTE"); }));
+  view.resize(600, 300);  // a paint after a resize gets no more
+  ASSERT_TRUE(vnt::test::RunEventsUntil([&] { return view.viewport()->width() > 400; }));
+  style.texts.clear();
+  view.viewport()->update();
+  ASSERT_TRUE(vnt::test::RunEventsUntil([&] { return style.paintedStartOf("0 @N1@ NOTE"); }));
+  EXPECT_LE(style.longest(), kShownTextLength);
+  EXPECT_NE(std::find(style.texts.begin(), style.texts.end(), whole.left(kShownTextLength - 1)), style.texts.end());
+
+  QGuiApplication::clipboard()->clear();
+  ASSERT_TRUE(vnt::test::PressInActiveWindow(&view, Qt::Key_C, Qt::ControlModifier));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), whole);
 }

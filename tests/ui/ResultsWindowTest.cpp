@@ -28,6 +28,7 @@
 #include "DocumentJobSeam.h"
 #include "FailureWatch.h"
 #include "HeldRun.h"
+#include "PaintedTexts.h"
 #include "TestApplication.h"
 #include "TestServices.h"
 #include "analysis/AnalysisRun.h"
@@ -43,6 +44,7 @@
 #include "ui/analysis/AnalysisInfoWindow.h"
 #include "ui/analysis/ProgressWindow.h"
 #include "ui/analysis/ResultsWindow.h"
+#include "ui/platform/UiText.h"
 #include "ui/language/AboutWindow.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MenuBar.h"
@@ -513,6 +515,37 @@ TEST_F(ResultsWindowTest, CopiedListsBeginWithATitleAndEachRowWithItsLine) {
   ASSERT_TRUE(ChooseFromMenu(window->hinweiseListbox(), 0, Q(69)));
   ASSERT_TRUE(WaitFor([window] { return !window->listJobRunning(); }));  // the copy is made on a worker
   EXPECT_EQ(QGuiApplication::clipboard()->text(), title + "13\tIndividuelles Kennzeichen\tHinweis\t1 _XYZ hello");
+}
+
+// A finding that quotes a line far longer than the list shows: its cell paints no more than a row
+// shows, its copy gives the line whole.
+TEST_F(ResultsWindowTest, ALongQuotedLineIsPaintedCutAndCopiedWhole) {
+  const std::string line = "1 _MYOWNTAG " + std::string(1'000'000, 'x');
+  std::string text = kFixture;
+  text.insert(text.find("0 TRLR"), line + "\n");
+  ASSERT_TRUE(CurrentDocument().setWelcomeText(text));
+  ResultsWindow* window = RunToEnd();
+  QTableView* notes = window->hinweiseListbox();
+  QTabBar* tabs = window->tabPanel1()->tabBar();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+  ASSERT_TRUE(notes->isVisible());
+  test::PaintedTexts style;
+  notes->setStyle(&style);
+  notes->viewport()->update();
+  const bool painted = test::RunEventsUntil([&] { return style.paintedStartOf("1 _MYOWNTAG xxx"); });
+  notes->setStyle(nullptr);
+  ASSERT_TRUE(painted);
+  EXPECT_LE(style.longest(), kShownTextLength);
+
+  QGuiApplication::clipboard()->clear();
+  int row = 0;
+  while (row < notes->model()->rowCount() &&
+         !notes->model()->index(row, kCommentColumn).data().toString().startsWith("1 _MYOWNTAG"))
+    ++row;
+  ASSERT_TRUE(ChooseFromMenu(notes, row, Q(69)));
+  ASSERT_TRUE(WaitFor([window] { return !window->listJobRunning(); }));  // the copy is made on a worker
+  EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QString::fromStdString("\t" + line + "\n")) ||
+              QGuiApplication::clipboard()->text().endsWith(QString::fromStdString("\t" + line)));
 }
 
 // A letter typed into a long result list goes to the next row whose text in the current column

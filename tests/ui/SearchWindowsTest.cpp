@@ -32,6 +32,7 @@
 
 #include "DisplayReads.h"
 #include "DocumentJobSeam.h"
+#include "PaintedTexts.h"
 #include "TestApplication.h"
 #include "TestServices.h"
 
@@ -47,6 +48,7 @@
 #include "ui/main/MainWindow.h"
 #include "ui/persons/PersonListWindow.h"
 #include "ui/tools/SearchWindows.h"
+#include "ui/platform/UiText.h"
 #include "ui/tools/ToolWindows.h"
 
 using namespace vnt;
@@ -733,6 +735,40 @@ TEST_F(SearchWindowsTest, AListingOfManyLinesIsLaidOutInStepsAndAChosenHitStillC
   ASSERT_EQ(Line(static_cast<std::size_t>(chosenLine)).substr(0, 6), "2 DATE");
   EXPECT_TRUE(test::RunEventsUntil([&] { return area->indexAt(QPoint(2, 2)).row() == chosenLine; }))
       << "the top row is " << area->indexAt(QPoint(2, 2)).row();
+}
+
+// The hit list and the text area beneath paint no more of a line than a row can show; their copy
+// gives the line whole.
+TEST_F(SearchWindowsTest, HitListPaintsALongLineCutAndCopiesItWhole) {
+  std::string note = "0 @N1@ NOTE needle";
+  while (note.size() < 1'000'000) note += " Stra\xC3\x9F" "e";
+  Load("0 HEAD\n1 CHAR UTF-8\n" + note + "\n0 TRLR\n");
+  TypeAndClick(OpenSearch(), "needle", "PushButton2");
+  QWidget* list = nullptr;
+  ASSERT_TRUE(test::RunEventsUntil([&] {
+    list = TopLevel("ZeigeAlle");
+    return list && Child<QListView>(list, "FundstellenListBox")->model()->rowCount() == 1;
+  }));
+  auto* hits = Child<QListView>(list, "FundstellenListBox");
+  auto* area = Child<QListView>(list, "TextArea1");
+  ASSERT_TRUE(test::RunEventsUntil([area] { return area->model()->rowCount() == 4; }));
+  const QString whole = QString::fromStdString(note);
+  for (QListView* view : {hits, area}) {
+    test::PaintedTexts style;
+    view->setStyle(&style);
+    view->viewport()->update();
+    const bool painted = test::RunEventsUntil([&] { return style.paintedStartOf("0 @N1@ NOTE needle"); });
+    view->setStyle(nullptr);
+    ASSERT_TRUE(painted) << view->objectName().toStdString();
+    EXPECT_LE(style.longest(), kShownTextLength) << view->objectName().toStdString();
+  }
+
+  ASSERT_TRUE(test::ActivateWindow(list));
+  QTest::mouseClick(hits->viewport(), Qt::LeftButton, {}, hits->visualRect(hits->model()->index(0, 0)).center());
+  EXPECT_EQ(Copied([hits] { ASSERT_TRUE(test::PressInActiveWindow(hits, Qt::Key_C, Qt::ControlModifier)); }), whole);
+  const QModelIndex row = area->model()->index(2, 0);
+  QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, area->visualRect(row).center());
+  EXPECT_EQ(Copied([area] { ASSERT_TRUE(test::PressInActiveWindow(area, Qt::Key_C, Qt::ControlModifier)); }), whole);
 }
 
 // Extra height of the hit-list window goes to the list; the text area keeps its height.

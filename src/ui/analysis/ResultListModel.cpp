@@ -31,8 +31,8 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
       // The error list shows its comments without the line reference the cell keeps.
       if (index.column() == kCommentColumn && kind_ == ResultListKind::Errors)
-        return QString::fromStdString(lists_.paintedComment(kind_, row));
-      return QString::fromStdString(lists_.cell(kind_, row, index.column()));
+        return shownText(lists_.paintedComment(kind_, row));
+      return shownText(lists_.cell(kind_, row, index.column()));
     case Qt::EditRole:
       return QString::fromStdString(lists_.cell(kind_, row, index.column()));
     case Qt::BackgroundRole:

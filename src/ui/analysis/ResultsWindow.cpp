@@ -61,7 +61,7 @@ class CommentColumnDelegate : public QStyledItemDelegate {
     QStyledItemDelegate::paint(painter, option, index);
     if (index.column() != kCommentColumn) return;
     guarded("Analyse/Listbox1/CellTextPaint", [&] {
-      const int wanted = option.fontMetrics.horizontalAdvance(index.data(Qt::EditRole).toString()) + 20;
+      const int wanted = option.fontMetrics.horizontalAdvance(shownText(index.data(Qt::EditRole).toString())) + 20;
       if (wanted <= view_->horizontalHeader()->sectionSize(kCommentColumn)) return;
       // Not while the list paints: the new width lays the list out anew.
       QPointer<QTableView> view = view_;

@@ -507,7 +507,7 @@ void MainWindow::showContextMenu(const QPoint& position) {
   guarded("ListBox1/CellClick", [&] {
     const QModelIndex index = table_->rowAt(position);
     if (!index.isValid()) return;
-    const auto id = referencedId(index.data().toString().toStdString());
+    const auto id = referencedId(index.data(Qt::EditRole).toString().toStdString());
     if (!id) return;  // a level-0 row offers no jump
     QMenu menu(this);
     QAction* jump = menu.addAction(uiText(0) + QStringLiteral(" @") + QString::fromStdString(*id) + QStringLiteral("@"));

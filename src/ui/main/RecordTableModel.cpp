@@ -263,10 +263,9 @@ QVariant RecordTableModel::cell(const QModelIndex& index, int role) const {
   const LineIndex line = lineOf(index);
   switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole: {
-      const std::string_view text = lineText(line);
-      return toQString(text);
-    }
+      return shownText(lineText(line));
+    case Qt::EditRole:
+      return toQString(lineText(line));
     case Qt::BackgroundRole: {
       if (!shade_) return {};
       if (auto colour = shade_(ownerLine(index), lineLevel(line))) return *colour;

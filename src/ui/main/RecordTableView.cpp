@@ -8,9 +8,12 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
+#include "core/Notices.h"
+#include "core/TextTable.h"
 #include "document/GedcomLine.h"
 #include "ui/main/LineText.h"
 #include "ui/platform/Guard.h"
+#include "ui/platform/UiPlatform.h"
 
 namespace vnt::ui {
 
@@ -25,9 +28,15 @@ class RowDelegate : public QStyledItemDelegate {
  public:
   RowDelegate(const FlatRowsProxy* rows, QObject* parent) : QStyledItemDelegate(parent), rows_(rows) {}
 
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
     // No editor while a job holds the document: what is typed could not be written.
     if (!rows_->recordModel()->mayEdit()) return nullptr;
+    if (!RecordTableView::fitsLineEditor(index.data(Qt::EditRole).toString())) {
+      // After the edit request has ended, so that no box opens inside it.
+      QMetaObject::invokeMethod(
+          parent, [] { guarded("ListBox1/CellTextChange", [] { hinweis(Text(676)); }); }, Qt::QueuedConnection);
+      return nullptr;
+    }
     auto* editor = new QLineEdit(parent);
     editor->setFrame(false);
     return editor;
@@ -318,9 +327,16 @@ void RecordTableView::selectWithRowsAbove(const QModelIndex& index, int rowsAbov
   selectRow(index);
 }
 
+bool RecordTableView::fitsLineEditor(const QString& line) {
+  static const int editorLength = QLineEdit().maxLength();
+  return line.size() <= editorLength;
+}
+
 void RecordTableView::editWithSelection(const QModelIndex& index, int start, int count) {
   const QModelIndex shown = rows_->mapFromSource(index);
   if (!shown.isValid()) return;
+  // A line too long for the editor stays selected, unopened.
+  if (!fitsLineEditor(model_->data(index, Qt::EditRole).toString())) return;
   edit(shown);
   if (QLineEdit* editor = lineEditor(index)) editor->setSelection(start, count);
 }
@@ -413,6 +429,15 @@ QModelIndex RecordTableView::moveCursor(CursorAction action, Qt::KeyboardModifie
 void RecordTableView::keyPressEvent(QKeyEvent* event) {
   if (keyHandler_ && keyHandler_(event)) {
     event->accept();
+    return;
+  }
+  // The copy key copies the current row's whole line, not the part of it a row paints.
+  if (event->matches(QKeySequence::Copy) && state() != EditingState) {
+    event->accept();
+    guarded("ListBox1/KeyDown", [&] {
+      const QModelIndex row = rows_->mapToSource(currentIndex());
+      if (row.isValid()) setClipboardText(model_->data(row, Qt::EditRole).toString());
+    });
     return;
   }
   const QModelIndex row = rows_->mapToSource(currentIndex());

@@ -134,31 +134,31 @@ void PersonDetailsWindow::showPerson(long long person) {
     guarded("InfoPerson/DatenSuchen", [&] { details = persons::ReadPerson(doc.lines(), *index, *persons, person); });
     details_ = std::move(details);
     person_ = person;
-    StaticText13->setText(details_.father.empty() ? uiText(147) : toQString(details_.father));
-    StaticText14->setText(details_.mother.empty() ? uiText(148) : toQString(details_.mother));
+    StaticText13->setText(details_.father.empty() ? uiText(147) : shownText(details_.father));
+    StaticText14->setText(details_.mother.empty() ? uiText(148) : shownText(details_.mother));
 
-    setWindowTitle(QStringLiteral("Individual Record  (INDI): ") + toQString(std::string(record.Indexnummer)));
+    setWindowTitle(QStringLiteral("Individual Record  (INDI): ") + shownText(record.Indexnummer));
     const std::int64_t nameLine = record.GEDCOMzeile;
     StaticText12->setText(nameLine >= 0 && nameLine <= doc.lines().lastIndex()
-                              ? toQString(persons::NameOfLine(doc.lines()[static_cast<std::size_t>(nameLine)]))
+                              ? shownText(persons::NameOfLine(doc.lines()[static_cast<std::size_t>(nameLine)]))
                               : QString());
     QPalette ink = StaticText12->palette();
     ink.setColor(QPalette::WindowText, sexColour(record.Geschlecht));
     StaticText12->setPalette(ink);
 
     const std::string in = Text(138);
-    StaticText1->setText(toQString(persons::EventLine("*", record.Geburtsdatum, details_.Geburtsort, in)));
-    StaticText2->setText(toQString(persons::EventLine("\xE2\x80\xA0", record.Sterbedatum, details_.Sterbeort, in)));
-    StaticText3->setText(toQString(persons::EventLine("~", record.Taufdatum, details_.Taufort, in, true)));
-    StaticText4->setText(toQString(persons::EventLine("[]", record.Bestattungsdatum, details_.Bestattungsort, in)));
-    StaticText5->setText(toQString(details_.Beruf));
-    StaticText11->setText(toQString(details_.Religion));
+    StaticText1->setText(shownText(persons::EventLine("*", record.Geburtsdatum, details_.Geburtsort, in)));
+    StaticText2->setText(shownText(persons::EventLine("\xE2\x80\xA0", record.Sterbedatum, details_.Sterbeort, in)));
+    StaticText3->setText(shownText(persons::EventLine("~", record.Taufdatum, details_.Taufort, in, true)));
+    StaticText4->setText(shownText(persons::EventLine("[]", record.Bestattungsdatum, details_.Bestattungsort, in)));
+    StaticText5->setText(shownText(details_.Beruf));
+    StaticText11->setText(shownText(details_.Religion));
 
     Listbox1->clear();
     QStringList rows{uiText(139)};
-    for (const std::string& partner : details_.partners) rows << toQString(partner);
+    for (const std::string& partner : details_.partners) rows << shownText(partner);
     rows << QString() << uiText(140);
-    for (const std::string& child : details_.children) rows << toQString(child);
+    for (const std::string& child : details_.children) rows << shownText(child);
     Listbox1->addItems(rows);
     for (int r = 0; r < Listbox1->count(); ++r)
       Listbox1->item(r)->setBackground(r % 2 == 0 ? QColor(158, 238, 255) : QColor(200, 200, 200));
@@ -169,11 +169,13 @@ void PersonDetailsWindow::showPerson(long long person) {
 
 void PersonDetailsWindow::showRemarks() {
   guarded("InfoPerson/BemerkungAusgeben", [&] {
-    const QString text = persons::RemarksText({{uiText(141), details_.Bemerkung},
-                                               {uiText(143), details_.GeburtsBemerkung},
-                                               {uiText(144), details_.TaufBemerkung},
-                                               {uiText(145), details_.SterbeBemerkung},
-                                               {uiText(146), details_.BestattungsBemerkung}},
+    // Each note as much as the area lays out at once.
+    const auto shown = [](const std::string& note) { return shownAreaText(note).toStdString(); };
+    const QString text = persons::RemarksText({{uiText(141), shown(details_.Bemerkung)},
+                                               {uiText(143), shown(details_.GeburtsBemerkung)},
+                                               {uiText(144), shown(details_.TaufBemerkung)},
+                                               {uiText(145), shown(details_.SterbeBemerkung)},
+                                               {uiText(146), shown(details_.BestattungsBemerkung)}},
                                               headings_);
     TextArea1->setPlainText(text);
     // `Hervorhebung`: the headings in bold, the rest not. The new text takes the format at the

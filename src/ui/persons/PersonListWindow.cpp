@@ -349,7 +349,7 @@ void PersonListWindow::paintSurnames(QPainter& g) {
                n + QStringLiteral("\u00D7 "));
     // A name too long for the pane ends in "…" instead of being cut at its edge.
     g.drawText(maxlaenge + 3, baseline,
-               QFontMetrics(g.font()).elidedText(toQString(group.surname), Qt::ElideRight, Canvas1->width() - maxlaenge - 3));
+               QFontMetrics(g.font()).elidedText(shownText(group.surname), Qt::ElideRight, Canvas1->width() - maxlaenge - 3));
   };
   for (long long i = first; i <= last; ++i) {
     const int y0 = static_cast<int>((i - first) * h);
@@ -378,7 +378,7 @@ void PersonListWindow::chooseSurnameAt(int y) {
   if (row == chosen_) return;
   chosen_ = row;
   const persons::SurnameGroup& group = index_->groups[static_cast<std::size_t>(row)];
-  StaticText1->setText(toQString(group.surname));
+  StaticText1->setText(shownText(group.surname));
   liste_ = PaneList(*index_, group);
   updatePersonRange();
   ScrollBar2->setValue(0);
@@ -415,7 +415,7 @@ void PersonListWindow::paintPersons(QPainter& g) {
     const int baseline = y0 + h * 4 / 5;
     g.drawText(PosIndexnummer - metrics.horizontalAdvance(number), baseline, number);
     g.drawText(PosIndexnummer + 6, baseline,
-               metrics.elidedText(toQString(entry.givenNames), Qt::ElideRight, Canvas2->width() - PosIndexnummer - 6));
+               metrics.elidedText(shownText(entry.givenNames), Qt::ElideRight, Canvas2->width() - PosIndexnummer - 6));
   }
 }
 
@@ -438,7 +438,7 @@ void PersonListWindow::hover(int y) {
   }
   if (row >= 0 && row < static_cast<long long>(liste_.size()) && persons_) {
     const long long p = liste_[static_cast<std::size_t>(row)].person;
-    if (p >= 1 && p <= persons_->lastIndex()) Datum->setText(toQString(persons::HoverDates((*persons_)[static_cast<std::size_t>(p)])));
+    if (p >= 1 && p <= persons_->lastIndex()) Datum->setText(shownText(persons::HoverDates((*persons_)[static_cast<std::size_t>(p)])));
   }
 }
 

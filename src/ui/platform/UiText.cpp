@@ -6,4 +6,49 @@ namespace vnt::ui {
 
 QString uiText(int n) { return toQString(WithLineBreaks(TextOr(n, ""))); }
 
+namespace {
+
+// The start of UTF-8 `text` up to `limit` UTF-16 units, cut at a character boundary; `cut` tells
+// whether anything was left out.
+QString cutText(std::string_view utf8, qsizetype limit, bool& cut) {
+  // A character takes at most three bytes per UTF-16 unit it becomes.
+  const std::size_t enough = 3 * static_cast<std::size_t>(limit);
+  std::size_t end = utf8.size();
+  if (end > enough) {
+    end = enough;
+    // Back to the start of the sequence the cut would split (a lead byte is never 10xxxxxx).
+    for (int k = 0; k < 3 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80; ++k) --end;
+  }
+  QString text = toQString(utf8.substr(0, end));
+  cut = end < utf8.size();
+  if (text.size() > limit) {
+    qsizetype at = limit;
+    if (text.at(at - 1).isHighSurrogate()) --at;
+    text.truncate(at);
+    cut = true;
+  }
+  return text;
+}
+
+}  // namespace
+
+QString shownText(const QString& text) {
+  if (text.size() <= kShownTextLength) return text;
+  qsizetype end = kShownTextLength;
+  if (text.at(end - 1).isHighSurrogate()) --end;
+  return text.left(end);
+}
+
+QString shownText(std::string_view utf8) {
+  bool cut = false;
+  return cutText(utf8, kShownTextLength, cut);
+}
+
+QString shownAreaText(std::string_view utf8) {
+  bool cut = false;
+  QString text = cutText(utf8, kShownAreaLength, cut);
+  if (cut) text += QChar(0x2026);
+  return text;
+}
+
 }  // namespace vnt::ui

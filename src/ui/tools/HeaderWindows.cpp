@@ -103,8 +103,8 @@ void AddressWindow::fill(const tools::CorporationAddress& a, const QString& titl
                                  &a.country, &a.phones[0], &a.phones[1], &a.phones[2], &a.emails[0],
                                  &a.emails[1], &a.emails[2], &a.faxes[0], &a.faxes[1], &a.faxes[2],
                                  &a.webs[0], &a.webs[1], &a.webs[2]};
-  for (std::size_t i = 0; i < fields_.size(); ++i) fields_[i]->setText(toQString(*values[i]));
-  cont_->setPlainText(toQString(a.cont));
+  for (std::size_t i = 0; i < fields_.size(); ++i) fields_[i]->setText(shownText(*values[i]));
+  cont_->setPlainText(shownAreaText(a.cont));
 }
 
 void AddressWindow::resizeEvent(QResizeEvent* event) {
@@ -210,7 +210,7 @@ void HeaderInfoWindow::read() {
                                 &h.language, &h.dateTime, &h.gedcom,     &h.placeForm,   &h.source};
   // Each press reads afresh: what a former header set (the red, the special tips) goes first.
   for (std::size_t i = 0; i < values_.size(); ++i) {
-    values_[i].text = toQString(*shown[i]);
+    values_[i].text = shownText(*shown[i]);
     values_[i].label->setToolTip(values_[i].help);
   }
   QLabel* charset = values_[0].label;
@@ -220,9 +220,9 @@ void HeaderInfoWindow::read() {
   if (h.hasSubmission) values_[2].label->setToolTip(submitterTip);
   if (h.hasSubmitter) values_[4].label->setToolTip(submitterTip);
   if (h.hasSource)
-    values_[10].label->setToolTip(plainTip(toQString(h.sourceName) + "\n" + uiText(4) + ": " + toQString(h.sourceVersion) + "\n" +
-                                           uiText(5) + " " + toQString(h.corporation)));
-  note_->setPlainText(h.hasNote ? toQString(h.note) : QString());
+    values_[10].label->setToolTip(plainTip(shownText(h.sourceName) + "\n" + uiText(4) + ": " + shownText(h.sourceVersion) + "\n" +
+                                           uiText(5) + " " + shownText(h.corporation)));
+  note_->setPlainText(h.hasNote ? shownAreaText(h.note) : QString());
   more_->setVisible(h.addressLine >= 0);
   // A long value widens the window as far as the screen allows; what still does not fit
   // ends in an ellipsis.
@@ -252,7 +252,7 @@ void HeaderInfoWindow::resizeEvent(QResizeEvent* event) {
 void HeaderInfoWindow::showAddress() {
   AddressWindow* window = SingleWindow<AddressWindow>::show();
   window->fill(tools::ReadCorporationAddress(CurrentDocument().lines(), facts_.addressLine),
-               toQString(facts_.sourceName) + " " + toQString(facts_.sourceVersion) + " " + toQString(facts_.corporation));
+               shownText(facts_.sourceName) + " " + shownText(facts_.sourceVersion) + " " + shownText(facts_.corporation));
 }
 
 int HeaderInfoWindow::room(std::size_t i) const {

@@ -83,7 +83,8 @@ class SearchLinesModel : public QAbstractListModel {
       if (role == Qt::BackgroundRole && shaded)
         return index.row() % 2 == 0 ? QColor(210, 255, 243) : QColor(210, 237, 245);
       if (role != Qt::DisplayRole) return {};
-      return toQString(rows_->text(static_cast<std::size_t>(index.row())));
+      // What the row paints of its line; the copy reads the rows themselves, whole.
+      return shownText(rows_->text(static_cast<std::size_t>(index.row())));
     });
   }
 
