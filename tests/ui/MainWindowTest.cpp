@@ -524,12 +524,11 @@ TEST_F(MainWindowTest, ALineTooLongForTheEditorIsNotOpenedAndStaysWhole) {
   table->selectRow(longer);
   Key(table, Qt::Key_F2);
   EXPECT_EQ(OpenEditor(table), nullptr);
-  ASSERT_TRUE(test::RunEventsUntil([] { return !test::StandInNotices().empty(); }));
-  EXPECT_EQ(test::StandInNotices(), std::vector<std::string>{Text(676)});
+  EXPECT_EQ(test::WaitForNotices(1), std::vector<std::string>{Text(676)});
   table->selectRow(fitting);
   test::DoubleClick(table->viewport(), table->rowRect(longer).center());
   EXPECT_EQ(OpenEditor(table), nullptr);
-  ASSERT_TRUE(test::RunEventsUntil([] { return test::StandInNotices().size() == 2; }));
+  EXPECT_EQ(test::WaitForNotices(1), std::vector<std::string>{Text(676)});
   EXPECT_EQ(CurrentDocument().lines()[3], tooLong);
   EXPECT_FALSE(CurrentDocument().changed());
 
@@ -541,7 +540,7 @@ TEST_F(MainWindowTest, ALineTooLongForTheEditorIsNotOpenedAndStaysWhole) {
   EXPECT_EQ(Selected(), 3);
   EXPECT_EQ(OpenEditor(table), nullptr);
   QCoreApplication::processEvents();
-  EXPECT_EQ(test::StandInNotices().size(), 2u);
+  EXPECT_TRUE(test::TakeNotices().empty());
   EXPECT_EQ(CurrentDocument().lines()[3], tooLong);
 }
 
