@@ -174,16 +174,21 @@ TEST_F(TsanCase, TwoThreadsAppendToOneQString) {
 
 // Threads that Qt starts for the program race on a plain int.
 TEST_F(TsanCase, QThreadsOfTheProgramRaceOnAnInt) {
-  int shared = 0;
-  std::atomic<bool> written{false};
-  std::unique_ptr<QThread> first(QThread::create([&] {
-    shared = 1;
-    set(written);
-  }));
-  std::unique_ptr<QThread> second(QThread::create([&] {
-    waitFor(written);
-    shared = 2;
-  }));
+  // Left alive, as the threads are: the sanitizer sees no order in QThread::wait, and freeing what
+  // the threads touched would add reports of its own.
+  struct Shared {
+    int value = 0;
+    std::atomic<bool> written{false};
+  };
+  auto* shared = new Shared;
+  QThread* first = QThread::create([shared] {
+    shared->value = 1;
+    set(shared->written);
+  });
+  QThread* second = QThread::create([shared] {
+    waitFor(shared->written);
+    shared->value = 2;
+  });
   first->start();
   second->start();
   first->wait();
