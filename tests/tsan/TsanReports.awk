@@ -6,9 +6,12 @@
 # (platform/PostCall.h), so such a hand-over gives no report, and a race around it is reported as
 # any other. Qt comes from the system and is not built with the sanitizer, which therefore cannot
 # see Qt's own locks. One kind of report passes, a data race inside Qt: both accesses lie in a Qt
-# library (the first frame past the sanitizer's own), on threads that Qt started (QThread::start,
-# not the main thread), and neither access has a frame of the program. A thread that Qt starts
-# for the program (QThread::create) runs the program's code, and that frame fails the report.
+# library (the first frame past the sanitizer's own), at least one on a thread that Qt started
+# (QThread::start) with no frame of the program, the other there too or on the main thread, which
+# runs Qt's event loop and so always has the program's frames below Qt's. Also an object that such
+# a Qt thread made in Qt's code (an event, a signal's arguments) and the main thread reads after
+# Qt's queue handed it over, even in the program's code (an event filter). A thread that Qt
+# starts for the program (QThread::create) runs the program's code, and that frame fails a report.
 # Every other report fails the run: a heap-use-after-free, a lock-order inversion, a thread leak,
 # any race with the program's code, the main thread or a thread the program started on one side.
 # So does a failed test, a missing "[  PASSED  ]" line, an exit status other than 0 or the
@@ -16,15 +19,36 @@
 
 function reset() {
   kind = ""; text = ""; sides = 0; section = ""
-  delete sideInQt; delete sideSeen; delete sideThread; delete sideProgram; delete qtThread
+  delete sideInQt; delete sideSeen; delete sideThread; delete sideProgram; delete sideAlloc; delete sideRead; delete qtThread
 }
 
-function judge(    s, inQt, summary) {
+# An object that a thread Qt started made in Qt's code (an event it posts, a signal's arguments),
+# read on the main thread after Qt's event queue handed it over: the main thread's side may be the
+# program's code (an event filter that reads the event's type).
+function madeByQtReadOnMain(    s, made, read) {
+  if (sides != 2) return 0
+  for (s = 1; s <= 2; s++) {
+    if (sideThread[s] != "main" && qtThread[sideThread[s]] && !sideProgram[s] && sideInQt[s] && sideAlloc[s]) made = 1
+    if (sideThread[s] == "main" && sideRead[s]) read = 1
+  }
+  return made && read
+}
+
+function judge(    s, inQt, onQtThread, summary) {
   inQt = sides == 2
-  for (s = 1; s <= sides; s++)
-    if (!sideInQt[s] || sideProgram[s] || !qtThread[sideThread[s]]) inQt = 0
+  onQtThread = 0
+  for (s = 1; s <= sides; s++) {
+    if (!sideInQt[s]) inQt = 0
+    else if (sideThread[s] == "main") continue
+    else if (qtThread[sideThread[s]] && !sideProgram[s]) onQtThread = 1
+    else inQt = 0
+  }
+  if (!onQtThread) inQt = 0
   reports++
-  if ((kind == "data race" || kind == "data race on vptr") && inQt) { insideQt++; return }
+  if (kind == "data race" || kind == "data race on vptr") {
+    if (inQt) { insideQt++; return }
+    if (madeByQtReadOnMain()) { insideQt++; madeByQt++; return }
+  }
   failing++
   summary = kind
   if (match(text, /SUMMARY: ThreadSanitizer: [^\n]*/)) summary = substr(text, RSTART + 26, RLENGTH - 26)
@@ -41,7 +65,7 @@ function module(frame) {
   return frame
 }
 
-BEGIN { reports = insideQt = failing = 0; inReport = 0; reset() }
+BEGIN { reports = insideQt = madeByQt = failing = 0; inReport = 0; reset() }
 
 FILENAME == output {
   if ($0 ~ /^\[  PASSED  \] [0-9]+ tests?\./) passed = 1
@@ -82,6 +106,7 @@ FILENAME == output {
     sub(/^thread /, "", thread)
     sub(/[: ].*$/, "", thread)
     sideThread[sides] = thread
+    sideRead[sides] = $0 ~ /^  (Atomic |Previous |Previous atomic )?[Rr]ead /
     section = "access"
     next
   }
@@ -98,6 +123,7 @@ FILENAME == output {
   if (section == "creation" && $0 ~ /^ *#1 QThread::start\(/ && module($0) ~ /^libQt6Core\.so/) qtThread[created] = 1
   if (section != "access") next
   frameModule = module($0)
+  if ($0 ~ /^ *#0 (operator new|malloc|calloc|realloc)[ (]/ && frameModule ~ /^libtsan\.so/) sideAlloc[sides] = 1
   # The first frame past the sanitizer's own (its interceptors of memmove, new, delete ...) made
   # the access.
   if (!sideSeen[sides] && frameModule !~ /^libtsan\.so/) {
@@ -110,7 +136,7 @@ FILENAME == output {
 
 END {
   if (inReport) judge()
-  print "tsan: " reports " reports: " insideQt " inside Qt, " failing " failing"
+  print "tsan: " reports " reports: " insideQt " inside Qt (" madeByQt " of them an object a Qt thread made, read on the main thread), " failing " failing"
   bad = failing > 0
   if (status != 0 && status != 66) { print "tsan: the program ended with status " status; bad = 1 }
   if (testFailed) { print "tsan: a test failed"; bad = 1 }
