@@ -19,7 +19,7 @@
 
 function reset() {
   kind = ""; text = ""; sides = 0; section = ""
-  delete sideInQt; delete sideSeen; delete sideThread; delete sideProgram; delete sideAlloc; delete sideRead; delete qtThread
+  delete sideInQt; delete sideSeen; delete sideThread; delete sideProgram; delete sideAlloc; delete sideRead; delete qtThread; delete qtNamed
 }
 
 # An object that a thread Qt started made in Qt's code (an event it posts, a signal's arguments),
@@ -38,6 +38,10 @@ function judge(    s, inQt, onQtThread, summary) {
   inQt = sides == 2
   onQtThread = 0
   for (s = 1; s <= sides; s++) {
+    # An access whose stack the sanitizer could not restore (its history ran out) counts as Qt's
+    # only on a thread that Qt started and named (its pool, its file-info thread), which runs
+    # nothing of the program's here.
+    if (!sideSeen[s]) sideInQt[s] = qtThread[sideThread[s]] && qtNamed[sideThread[s]]
     if (!sideInQt[s]) inQt = 0
     else if (sideThread[s] == "main") continue
     else if (qtThread[sideThread[s]] && !sideProgram[s]) onQtThread = 1
@@ -115,6 +119,7 @@ FILENAME == output {
     created = $0
     sub(/^  Thread /, "", created)
     sub(/ .*$/, "", created)
+    if ($0 ~ /^  Thread T[0-9]+ '/) qtNamed[created] = 1
     section = "creation"
     next
   }
