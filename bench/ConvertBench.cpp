@@ -27,6 +27,7 @@ int RunConvert(int argc, char** argv) {
   std::optional<TextList> texts;
   bool badLanguage = false;
   std::string unknownOption;
+  bool replaceOriginals = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--convert") continue;
@@ -41,6 +42,7 @@ int RunConvert(int argc, char** argv) {
     else if (arg == "--suffix") options.suffix = true;
     else if (arg == "--subfolders") options.subfolders = true;
     else if (arg == "--skip-unknown") options.skipUnknown = true;
+    else if (arg == "--replace-originals") replaceOriginals = true;
     else if (arg.starts_with('-')) unknownOption = arg;  // never a folder name
     else folders.push_back(arg);
   }
@@ -49,13 +51,22 @@ int RunConvert(int argc, char** argv) {
   if (folders.size() != 2 || badLanguage || !unknownOption.empty()) {
     std::fprintf(stderr,
                  "usage: varnolt-bench --convert SOURCE_FOLDER TARGET_FOLDER [--ged-only] [--skip-ansel] "
-                 "[--header-note] [--suffix] [--subfolders] [--skip-unknown] [--language NAME]\n");
+                 "[--header-note] [--suffix] [--subfolders] [--skip-unknown] [--replace-originals] [--language NAME]\n");
     return 2;
   }
   SetLanguages();
   if (texts) EditLanguageStrings() = std::move(*texts);
   const auto start = std::chrono::steady_clock::now();
   const std::vector<tools::CollectedFile> files = tools::CollectFiles(folders[0], options);
+  // The window asks before a copy replaces its own source; here only the option says yes.
+  if (const std::size_t replaced = tools::CountReplacedSources(folders[0], folders[1], files, options);
+      replaced > 0 && !replaceOriginals) {
+    std::fprintf(stderr,
+                 "varnolt-bench: %zu copies would replace their own source files; nothing written (give "
+                 "--replace-originals to replace them, or --suffix or another target folder to keep them)\n",
+                 replaced);
+    return 2;
+  }
   tools::ConversionRun run(folders[0], folders[1], options, LanguageStrings(), [](const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);

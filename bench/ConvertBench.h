@@ -1,7 +1,7 @@
 #pragma once
 // The batch conversion part of the benchmark:
 // --convert SOURCE_FOLDER TARGET_FOLDER [--ged-only] [--skip-ansel] [--header-note] [--suffix]
-//           [--subfolders] [--skip-unknown] [--language NAME]
+//           [--subfolders] [--skip-unknown] [--replace-originals] [--language NAME]
 
 namespace vnt::bench {
 
@@ -11,7 +11,9 @@ bool WantsConvert(int argc, char** argv);
 // Runs the conversion as the window's start button does, with the check boxes on when their flag
 // is given and the questions answered with their action button; prints the log, one line per log
 // line, to standard output and the time to standard error. --language makes the texts those of a
-// built-in language. Returns 0; 1 when any copy could not be written; 2 for bad arguments.
+// built-in language. A run whose copies would replace their own source files (target folder equal
+// to the source folder without --suffix) is refused unless --replace-originals is given.
+// Returns 0; 1 when any copy could not be written; 2 for bad arguments or a refused run.
 int RunConvert(int argc, char** argv);
 
 }  // namespace vnt::bench

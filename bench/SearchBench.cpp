@@ -4,9 +4,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/TextTable.h"
 #include "document/Document.h"
+#include "platform/Platform.h"
+#include "tools/LineRows.h"
 #include "tools/SearchReplace.h"
 
 namespace vnt::bench {
@@ -22,9 +26,10 @@ SearchArgs TakeSearchArgs(int& argc, char** argv) {
         args.search = argv[++i];
         args.replacement = argv[++i];
       }
-    } else if (std::strcmp(argv[i], "--hits") == 0) {
+    } else if (std::strcmp(argv[i], "--hits") == 0 || std::strcmp(argv[i], "--copy-hits") == 0) {
       if (args.active() || i + 1 >= argc) args.bad = true;
       args.hits = true;
+      args.copyHits = std::strcmp(argv[i], "--copy-hits") == 0;
       if (i + 1 < argc) args.search = argv[++i];
     } else if (std::strcmp(argv[i], "--regex") == 0) {
       args.regex = true;
@@ -42,6 +47,25 @@ SearchArgs TakeSearchArgs(int& argc, char** argv) {
 namespace {
 
 void Notice(const std::string& text) { std::fprintf(stderr, "notice: %s\n", text.c_str()); }
+
+// Every row of the hit list copied, to standard output; the time of that copy and of the copy of
+// every line of the text area to standard error.
+void CopyHits(const LineTable& lines, std::vector<LineIndex> hitLines) {
+  const auto copyAll = [](const tools::LineRows& rows, const char* what) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<std::string> pieces =
+        tools::CopyRowsPieces(rows, {{0, rows.rowCount() > 0 ? rows.rowCount() - 1 : 0}}, platform::LineEnd());
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::size_t bytes = 0;
+    for (const std::string& piece : pieces) bytes += piece.size();
+    std::fprintf(stderr, "%s: %.3f s, %zu rows, %zu bytes\n", what, took, rows.rowCount(), bytes);
+    return pieces;
+  };
+  const tools::LineRows hits = tools::LineRows::Hits(lines, std::move(hitLines), WithLineBreaks(TextOr(58, "")));
+  for (const std::string& piece : copyAll(hits, "copy of the hit list")) std::fwrite(piece.data(), 1, piece.size(), stdout);
+  std::fflush(stdout);
+  copyAll(tools::LineRows::AllLines(lines), "copy of the text area");
+}
 
 }  // namespace
 
@@ -72,18 +96,22 @@ int RunSearch(Document& document, const SearchArgs& args) {
       break;
     case tools::HitList::Status::Stopped: break;  // nothing stops the benchmark's runs
     case tools::HitList::Status::Listed: {
-      std::string block;
-      for (LineIndex line : hits.lines) {
-        block.append(document.lines()[static_cast<std::size_t>(line)]);
-        block.push_back('\n');
-        if (block.size() >= (1 << 20)) {
-          std::fwrite(block.data(), 1, block.size(), stdout);
-          block.clear();
+      if (args.copyHits) {
+        CopyHits(document.lines(), hits.lines);
+      } else {
+        std::string block;
+        for (LineIndex line : hits.lines) {
+          block.append(document.lines()[static_cast<std::size_t>(line)]);
+          block.push_back('\n');
+          if (block.size() >= (1 << 20)) {
+            std::fwrite(block.data(), 1, block.size(), stdout);
+            block.clear();
+          }
         }
+        if (hits.lines.empty()) block = Text(58) + "\n";
+        std::fwrite(block.data(), 1, block.size(), stdout);
+        std::fflush(stdout);
       }
-      if (hits.lines.empty()) block = Text(58) + "\n";
-      std::fwrite(block.data(), 1, block.size(), stdout);
-      std::fflush(stdout);
       std::fprintf(stderr, "label: %s\n", tools::HitCountLabel(hits.lines.size()).c_str());
       break;
     }

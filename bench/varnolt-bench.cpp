@@ -7,9 +7,12 @@
 // --table (AnalysisBench.h) runs it and prints the error list as the results window copies it;
 // --persons [--given TEXT] (PersonsBench.h) builds and prints the person index after; --repair
 // (RepairBench.h) analyses, applies the single-row repairs of the error list and prints the lines;
-// --replace and --hits (SearchBench.h) run the search tools after; --anonymise OPTIONS
+// --replace and --hits (SearchBench.h) run the search tools after, --copy-hits (SearchBench.h)
+// lists the hits and prints them as the hit list copies them all; --anonymise OPTIONS
 // [--after-year YEAR] (AnonymiseBench.h) anonymises and prints the lines.
-// --convert SOURCE TARGET [options] (ConvertBench.h) converts a folder instead of loading a file.
+// --convert SOURCE TARGET [options] (ConvertBench.h) converts a folder instead of loading a file;
+// a run whose copies would replace their own source files is refused (exit status 2) unless
+// --replace-originals is given.
 // --help prints the modes and options and exits 0; an argument that begins with "-" and is no
 // option of the mode is refused with the usage and exit status 2, never taken as a file name.
 // Every failure reported to the error handler is printed to standard error as
@@ -70,7 +73,7 @@ const char* outcomeName(vnt::LoadOutcome outcome) {
 constexpr const char* kUsage =
     "usage: varnolt-bench [--lines] [--language NAME] [--findings [--version 5.5|5.5.1] [--addendum 0|1|2] "
     "[--threads 1]] [--table [--version 5.5|5.5.1] [--addendum 0|1|2]] [--persons [--given TEXT]] [--repair [--version 5.5|5.5.1] [--addendum 0|1|2]] [--replace "
-    "SEARCH REPLACEMENT | --hits SEARCH [--regex] [--ignore-case]] [--anonymise "
+    "SEARCH REPLACEMENT | --hits SEARCH | --copy-hits SEARCH [--regex] [--ignore-case]] [--anonymise "
     "given,surname,dates,notes,occupation,files,contacts [--after-year YEAR]] FILE.ged\n";
 
 constexpr const char* kHelp =
@@ -92,6 +95,11 @@ constexpr const char* kHelp =
     "  varnolt-bench --persons [--given TEXT] FILE.ged     the person index (or the given-name filter)\n"
     "  varnolt-bench --hits SEARCH [--regex] [--ignore-case] FILE.ged\n"
     "                                                      the list of all hits\n"
+    "  varnolt-bench --copy-hits SEARCH [--regex] [--ignore-case] FILE.ged\n"
+    "                                                      the list of all hits, then its text as the\n"
+    "                                                      hit list copies every row (Ctrl+A, Ctrl+C) to\n"
+    "                                                      standard output; the time of that copy and of\n"
+    "                                                      the copy of every line of the text area\n"
     "  varnolt-bench --replace SEARCH REPLACEMENT [--regex] [--ignore-case] FILE.ged\n"
     "                                                      replace all, print the lines\n"
     "  varnolt-bench --anonymise OPTIONS [--after-year YEAR] FILE.ged\n"
@@ -99,13 +107,15 @@ constexpr const char* kHelp =
     "                                                      surname, dates, notes, occupation, files,\n"
     "                                                      contacts, comma-separated\n"
     "  varnolt-bench --convert SOURCE TARGET [--ged-only] [--skip-ansel] [--header-note] [--suffix]\n"
-    "                [--subfolders] [--skip-unknown] [--language NAME]\n"
-    "                                                      convert a folder, print the log\n"
+    "                [--subfolders] [--skip-unknown] [--replace-originals] [--language NAME]\n"
+    "                                                      convert a folder, print the log; copies\n"
+    "                                                      that would replace their own source files\n"
+    "                                                      are refused without --replace-originals\n"
     "  varnolt-bench --help                                this text\n"
     "\n"
     "--language NAME gives the texts of a built-in language (Deutsch, English, Français, ...).\n"
     "Exit status: 0 done; 1 the file was not loaded, the run did not end or a copy was not written;\n"
-    "2 bad arguments; 3 a failure was reported (printed as \"failure: <location>: <message>\").\n";
+    "2 bad arguments or a conversion refused; 3 a failure was reported (printed as \"failure: <location>: <message>\").\n";
 
 bool wantsHelp(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)

@@ -29,22 +29,11 @@ fi
 export VNT_WINDOW_AUTOSTART="${VNT_WINDOW_AUTOSTART:-}"
 export VNT_PROGRAM="$BUILD_DIR/varnolt" VNT_FILE="$file" VNT_WINDOW_SHOT="${VNT_WINDOW_SHOT:-}"
 export VNT_WINDOW_WRAP="${VNT_WINDOW_WRAP:-}"
+export VNT_SCRIPTS="$here/scripts"
 
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   set -u
-  # Waits until the program has used no CPU for two seconds (after at least `$1` seconds).
-  settle() {
-    sleep "$1"
-    local last now quiet=0
-    last=$(awk "{print \$14 + \$15}" /proc/$pid/stat)
-    while [ $quiet -lt 4 ]; do
-      sleep 0.5
-      kill -0 $pid 2>/dev/null || { echo "program ended early" >&2; exit 1; }
-      now=$(awk "{print \$14 + \$15}" /proc/$pid/stat)
-      if [ $((now - last)) -le 2 ]; then quiet=$((quiet + 1)); else quiet=0; fi
-      last=$now
-    done
-  }
+  source "$VNT_SCRIPTS/window-settle.sh"
   memory() { grep -E "^(VmHWM|VmRSS)" /proc/$pid/status | awk -v at="$1" "{printf \"%-22s %s %6.1f MB\n\", at, \$1, \$2 / 1024}"; }
   $VNT_WINDOW_WRAP "$VNT_PROGRAM" "$VNT_FILE" >/dev/null 2>&1 & pid=$!
   if [ -n "$VNT_WINDOW_WRAP" ]; then

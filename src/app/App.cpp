@@ -22,6 +22,7 @@
 #include "ui/main/MenuBar.h"
 #include "ui/persons/PersonListWindow.h"
 #include "ui/platform/Guard.h"
+#include "ui/platform/PasteGuard.h"
 #include "ui/platform/ToolWindow.h"
 #include "ui/platform/UiPlatform.h"
 #include "ui/tools/AnonymiserWindow.h"
@@ -36,6 +37,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("Varnolt"));
   setApplicationVersion(QStringLiteral("19.10.29"));
   ui::installProgramStyle();
+  ui::installPasteGuard();
   connect(this, &QCoreApplication::aboutToQuit, this, &App::eventClose);
 }
 

@@ -847,6 +847,7 @@ constexpr std::string_view kGermanTexts[] = {
     /* 672 */ "Kodierung <VAR1> erkannt und konvertiert",
     /* 673 */ "Datei '<VAR1>' konnte nicht gesichert werden: <VAR2>",
     /* 674 */ "Bytes, die in <VAR1> nicht gültig sind, ab Zeile <VAR2> als ISO Latin 1 gelesen",
+    /* 675 */ "Originaldateien, die durch ihre Kopien ersetzt würden: <VAR1>",
 };
 static_assert(std::size(kGermanTexts) == kGermanTextCount);
 

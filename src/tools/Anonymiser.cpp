@@ -12,7 +12,8 @@ namespace vnt::tools {
 
 namespace {
 
-// The dummy values. They are GEDCOM content the program writes, the same in every language.
+// The dummy values. They are GEDCOM content the program writes, the same in every language, and
+// sound GEDCOM: an "@" in a value is doubled, so the address reads as one "@".
 constexpr std::string_view kGivenName = "Jacky";
 constexpr std::string_view kCallName = "Jay";
 constexpr std::string_view kPrefix = "prefix.";
@@ -25,7 +26,7 @@ constexpr std::string_view kNoteText = "Lorem ipsum dolor sit amet, consetetur s
 constexpr std::string_view kContinuation = "elitr, sed diam nonumy eirmod tempor invidunt ut labore et";
 constexpr std::string_view kOccupation = "occupation.";
 constexpr std::string_view kFile = " FILE picture.jpg";
-constexpr std::string_view kEmail = " EMAIL user@example.com";
+constexpr std::string_view kEmail = " EMAIL user@@example.com";
 constexpr std::string_view kPhone = " PHON +49 123 456789";
 constexpr std::string_view kFax = " FAX +49 123 456789";
 constexpr std::string_view kWeb = " WWW https://www.example.com";

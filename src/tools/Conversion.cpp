@@ -114,7 +114,54 @@ std::string wayOutOfTarget(const std::string& target, const std::string& relativ
   return isLink(copy) ? leaves(copy) : std::string();
 }
 
+std::string withoutTrailingSlashes(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+// Where the copy of `file` goes: its folder relative to the source folder (empty or "/a/b"), the
+// copy's folder and name, and its path.
+struct CopyPlace {
+  std::string relative;  // the file's path below the source folder ("/a/b/x.ged")
+  std::string relativeFolder;
+  QString folder;
+  std::string name;
+  std::string path;
+};
+
+// `source` and `target` without trailing slashes.
+CopyPlace copyPlace(const std::string& source, const std::string& target, const CollectedFile& file, bool suffix) {
+  CopyPlace place;
+  // The copy's folder mirrors the file's folder below the source folder, as collected.
+  std::string& relative = place.relative;
+  relative = file.path;
+  if (IStartsWith(relative, source)) relative.erase(0, source.size());
+  const std::size_t lastSlash = relative.rfind('/');
+  if (lastSlash != std::string::npos) place.relativeFolder = relative.substr(0, lastSlash);
+  place.folder = q(target + place.relativeFolder);
+  place.name = CopyName(file.name, suffix);
+  place.path = QDir(place.folder).filePath(q(place.name)).toStdString();
+  return place;
+}
+
 }  // namespace
+
+std::size_t CountReplacedSources(const std::string& sourceFolder, const std::string& targetFolder,
+                                 const std::vector<CollectedFile>& files, const ConversionOptions& options) {
+  if (targetFolder.empty()) return 0;
+  const std::string source = withoutTrailingSlashes(sourceFolder);
+  const std::string target = withoutTrailingSlashes(targetFolder);
+  std::size_t replaced = 0;
+  for (const CollectedFile& file : files) {
+    // A copy that does not exist yet cannot be the source; a source that is gone loses nothing.
+    const CopyPlace place = copyPlace(source, target, file, options.suffix);
+    const std::string copy = realPath(place.path);
+    if (copy.empty() || copy != realPath(file.path)) continue;
+    // A copy the run refuses to write replaces nothing.
+    if (wayOutOfTarget(target, place.relativeFolder, place.name).empty()) ++replaced;
+  }
+  return replaced;
+}
 
 bool HasGedExtension(const std::string& name) {
   const std::size_t dot = name.rfind('.');
@@ -181,8 +228,8 @@ ConversionRun::ConversionRun(std::string sourceFolder, std::string targetFolder,
       options_(options),
       texts_(std::move(texts)),
       log_(std::move(log)) {
-  while (source_.size() > 1 && source_.back() == '/') source_.pop_back();
-  while (target_.size() > 1 && target_.back() == '/') target_.pop_back();
+  source_ = withoutTrailingSlashes(std::move(source_));
+  target_ = withoutTrailingSlashes(std::move(target_));
 }
 
 void ConversionRun::logText(int textNo, const std::string& var1, const std::string& var2) {
@@ -333,14 +380,11 @@ void ConversionRun::writeCopy(const CollectedFile& file, const std::shared_ptr<c
   std::string path;  // the copy's, once known: a copy not written is logged under it
   try {
     if (target_.empty()) return;
-    // The copy's folder mirrors the file's folder below the source folder, as collected.
-    std::string relative = file.path;
-    if (IStartsWith(relative, source_)) relative.erase(0, source_.size());
-    const std::size_t lastSlash = relative.rfind('/');
-    const std::string relativeFolder = lastSlash == std::string::npos ? std::string() : relative.substr(0, lastSlash);
-    const QString folder = q(target_ + relativeFolder);
-    const std::string name = CopyName(file.name, options_.suffix);
-    path = QDir(folder).filePath(q(name)).toStdString();
+    const CopyPlace place = copyPlace(source_, target_, file, options_.suffix);
+    const std::string& relativeFolder = place.relativeFolder;
+    const QString& folder = place.folder;
+    const std::string& name = place.name;
+    path = place.path;
     // Nothing is written outside the target tree, whatever links stand in it.
     if (const std::string why = wayOutOfTarget(target_, relativeFolder, name); !why.empty()) {
       logText(673, path, why);
@@ -348,7 +392,7 @@ void ConversionRun::writeCopy(const CollectedFile& file, const std::shared_ptr<c
       return;
     }
     if (!QDir().mkpath(folder)) {
-      logText(129, target_ + relative);
+      logText(129, target_ + place.relative);
       ++writeFailures_;
       return;
     }

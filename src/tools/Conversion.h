@@ -47,6 +47,12 @@ std::vector<CollectedFile> CollectFiles(const std::string& folder, const Convers
 // "a.b_UTF-8.ged"; a name without "." gets the suffix at its end).
 std::string CopyName(const std::string& name, bool suffix);
 
+// How many of `files` a run would replace by their own copy: the copy's path is the same file as
+// the source once links and "." and ".." are resolved. Asked before a run starts, so that no
+// original is lost unasked; copies written over other files do not count.
+std::size_t CountReplacedSources(const std::string& sourceFolder, const std::string& targetFolder,
+                                 const std::vector<CollectedFile>& files, const ConversionOptions& options);
+
 // The count line that ends a run's log: texts 101 to 111 for 0 to 10 copies, else the number,
 // a blank and text 112.
 std::string SavedCountLine(int saved, const TextList& texts);

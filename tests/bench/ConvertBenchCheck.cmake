@@ -1,6 +1,8 @@
-# The benchmark's --convert mode replacing an ANSEL file in place past a file-size limit: the write
-# fails, so the run prints the failure the error handler was given and exits with status 3 (and is
-# not ended by the limit's signal), logs no copy as saved and leaves the source whole.
+# The benchmark's --convert mode with the target folder equal to the source folder: refused with
+# exit status 2 and a message naming --replace-originals, nothing written, unless that option is
+# given. Then replacing an ANSEL file in place past a file-size limit: the write fails, so the run
+# prints the failure the error handler was given and exits with status 3 (and is not ended by the
+# limit's signal), logs no copy as saved and leaves the source whole.
 # cmake -DBENCH=<varnolt-bench> -DPRLIMIT=<prlimit> -DWORK=<scratch folder> -P ConvertBenchCheck.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -11,7 +13,20 @@ endforeach()
 string(APPEND text "0 TRLR\n")
 file(WRITE ${WORK}/a.ged "${text}")
 
-execute_process(COMMAND ${PRLIMIT} --fsize=1000 ${BENCH} --convert ${WORK} ${WORK} --language English
+# The target named another way ("work/../work") is the same folder.
+get_filename_component(name ${WORK} NAME)
+execute_process(COMMAND ${BENCH} --convert ${WORK} ${WORK}/../${name} --language English
+  OUTPUT_VARIABLE log ERROR_VARIABLE errors RESULT_VARIABLE status)
+if(NOT status EQUAL 2 OR NOT errors MATCHES "1 copies would replace their own source files.*--replace-originals")
+  message(FATAL_ERROR "--convert over the originals was not refused (exit ${status}):\n${log}${errors}")
+endif()
+file(READ ${WORK}/a.ged after)
+file(GLOB left LIST_DIRECTORIES true ${WORK}/*  ${WORK}/.*)
+if(NOT after STREQUAL text OR NOT left STREQUAL "${WORK}/a.ged")
+  message(FATAL_ERROR "a refused conversion wrote something: ${left}")
+endif()
+
+execute_process(COMMAND ${PRLIMIT} --fsize=1000 ${BENCH} --convert ${WORK} ${WORK} --replace-originals --language English
   OUTPUT_VARIABLE log ERROR_VARIABLE errors RESULT_VARIABLE status)
 if(NOT status EQUAL 3)
   message(FATAL_ERROR "--convert past the file-size limit ended with '${status}', not 3:\n${log}${errors}")

@@ -6,11 +6,12 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "--help ended with '${status}', not 0:\n${errors}")
 endif()
 # Every exit status is explained, the reported failure's (3) too.
-if(NOT help MATCHES "Exit status: 0 done;.*1 the file.*2 bad arguments;.*3 a failure was reported")
+if(NOT help MATCHES "Exit status: 0 done;.*1 the file.*2 bad arguments.*;.*3 a failure was reported")
   message(FATAL_ERROR "--help does not list the exit statuses 0, 1, 2 and 3:\n${help}")
 endif()
 foreach(mode --lines --language --findings --table --version --addendum --threads --repair --persons --given --hits
-             --replace --regex --ignore-case --anonymise --after-year --convert --ged-only --skip-unknown)
+             --copy-hits --replace --regex --ignore-case --anonymise --after-year --convert --ged-only --skip-unknown
+             --replace-originals)
   string(FIND "${help}" "${mode}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "--help does not name ${mode}:\n${help}")

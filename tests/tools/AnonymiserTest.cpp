@@ -3,12 +3,18 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <fstream>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "TestFiles.h"
 #include "TestLines.h"
+#include "analysis/AnalysisTestSupport.h"
+#include "analysis/AnalysisRun.h"
+#include "analysis/StartAnalysis.h"
 #include "document/Document.h"
 #include "tools/Anonymiser.h"
 
@@ -103,7 +109,7 @@ TEST(Anonymiser, RulesByOption) {
         "1 SOUR @S1@", "2 FILE z.jpg"}},
       {"contacts", Only(&AnonymiseOptions::contacts),
        {"1 EMAIL a@b.de", "1 PHON 0815", "1 FAX", "1 WWW www.b.de", "1 ADDR street"},
-       {"1 EMAIL user@example.com", "1 PHON +49 123 456789", "1 FAX +49 123 456789",
+       {"1 EMAIL user@@example.com", "1 PHON +49 123 456789", "1 FAX +49 123 456789",
         "1 WWW https://www.example.com", "1 ADDR street"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Rewritten(c.options, c.in), c.out) << c.name;
@@ -182,4 +188,75 @@ TEST(Anonymiser, DocumentIsChangedAndDetachedFromItsFile) {
   EXPECT_EQ(test::ReadFileBytes(original), text);
   ASSERT_EQ(doc.save(copy).outcome, SaveOutcome::Saved);
   EXPECT_EQ(test::ReadFileBytes(copy), "\xEF\xBB\xBF" "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME John /Doe/\n0 TRLR\n");
+}
+
+// An anonymised file must not read worse than the original: no analysis pass may find anything on
+// a line where it found nothing of that kind before. Findings are compared by their text number,
+// category and line; the lines keep their numbers, so the same finding stays on the same line.
+namespace {
+
+using FindingKey = std::tuple<int, int, int>;  // text number, category, line
+
+std::set<FindingKey> FindingsOf(const Document& doc, bool by551) {
+  test::German();
+  StartRequest request;
+  request.input = InputFrom(doc);
+  request.choice = {by551, 0};
+  request.options.synchronous = true;
+  request.showNotice = [](const std::string&) {};
+  const std::shared_ptr<AnalysisRun> run = MakeAnalysisRun(std::move(request));
+  std::set<FindingKey> keys;
+  if (!run) return keys;
+  run->Start();
+  for (const FindingRecord& record : run->findings.records(0)) {
+    if (record.form == MessageForm::Closing) continue;  // the count of errors
+    // A finding that quotes the line has no text number: one kind of its own (-1).
+    const int kind = record.form == MessageForm::Data ? -1 : record.textNo;
+    keys.insert({kind, static_cast<int>(record.category), record.line});
+  }
+  return keys;
+}
+
+}  // namespace
+
+TEST(Anonymiser, AnonymisedSamplesGainNoFinding) {
+  AnonymiseOptions all;
+  all.givenNames = all.surnames = all.dates = all.notes = all.occupation = all.files = all.contacts = true;
+  AnonymiseOptions after = all;
+  after.afterYear = 1920;
+  // Contact values as GEDCOM writes them, "@" doubled, beside the samples.
+  const std::string contacts =
+      "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n2 FORM LINEAGE-LINKED\n1 CHAR UTF-8\n1 SUBM @U1@\n"
+      "0 @U1@ SUBM\n1 NAME Anna /Muster/\n1 ADDR Street 1\n1 PHON 0815\n1 EMAIL a@@b.org\n1 FAX 0816\n"
+      "1 WWW www.b.org\n0 @I1@ INDI\n1 NAME Anna /Muster/\n1 EMAIL anna@@b.org\n0 TRLR\n";
+  struct Source {
+    std::string name;
+    std::string bytes;
+  };
+  std::vector<Source> sources = {{"contacts.ged", contacts}};
+  for (const char* sample : {"555SAMPLE.GED", "555SAMPLE16BE.GED", "555SAMPLE16LE.GED", "TGC55C.ged", "TGC55CLF.ged",
+                             "allged.ged", "pres2020.ged", "royal92.ged"})
+    sources.push_back({sample, test::ReadSample(sample)});
+  for (const Source& source : sources) {
+    ASSERT_FALSE(source.bytes.empty()) << source.name;
+    for (const AnonymiseOptions& options : {all, after}) {
+      Document original;
+      ASSERT_EQ(original.loadBytes(source.bytes, source.name).outcome, LoadOutcome::Loaded) << source.name;
+      Document anonymised;
+      ASSERT_EQ(anonymised.loadBytes(source.bytes, source.name).outcome, LoadOutcome::Loaded);
+      AnonymiseDocument(anonymised, options);
+      anonymised.buildTable();
+      for (const bool by551 : {false, true}) {
+        const std::set<FindingKey> before = FindingsOf(original, by551);
+        const std::set<FindingKey> now = FindingsOf(anonymised, by551);
+        for (const FindingKey& key : now) {
+          if (before.contains(key)) continue;
+          const auto line = static_cast<std::size_t>(std::get<2>(key));
+          ADD_FAILURE() << source.name << (options.afterYear ? " (dates after 1920)" : "") << (by551 ? " 5.5.1" : " 5.5")
+                        << ": new finding " << std::get<0>(key) << " at line " << line << ": "
+                        << (line >= 1 && line <= anonymised.lines().size() ? std::string(anonymised.lines()[line - 1]) : "");
+        }
+      }
+    }
+  }
 }

@@ -603,6 +603,54 @@ TEST_F(Conversion, CopiesAreWrittenOnlyInsideTheTargetTree) {
   }
 }
 
+// The question before a run counts the originals whose copy would be written over them: the
+// copy's path is the same file once links and ".." are resolved. Copies written over earlier
+// copies or other files do not count.
+TEST_F(Conversion, CountsTheSourcesACopyWouldReplace) {
+  const std::string ansi = "0 HEAD\r\n1 CHAR ANSI\r\n0 @I1@ INDI\r\n1 NAME \xE4\r\n0 TRLR\r\n";
+  write("a.ged", ansi);
+  write("b.ged", ansi);
+  write("b_UTF-8.ged", ansi);  // an earlier copy
+  write("real.ged", ansi);
+  write("sub/c.ged", ansi);
+  ASSERT_TRUE(QFile::link("real.ged", QString::fromStdString(source() + "/linked.ged")));
+  const std::string out = target();
+  QDir().mkpath(QString::fromStdString(out));
+  std::ofstream(out + "/a.ged", std::ios::binary) << "an earlier copy";
+  ASSERT_TRUE(QFile::link(QString::fromStdString(source()), dir.filePath("to-in")));
+  ASSERT_TRUE(QFile::link(QString::fromStdString(source() + "/sub"), QString::fromStdString(out + "/sub")));
+  const std::string in = source();
+  const std::string viaLink = dir.filePath("to-in").toStdString();
+  struct Case {
+    const char* what;
+    std::string source, target;
+    bool suffix, subfolders;
+    std::size_t replaced;
+  };
+  const std::vector<Case> cases = {
+      // a, b, b_UTF-8, real and linked (a link to real.ged, which its copy replaces through the link)
+      {"the same folder", in, in, false, false, 5},
+      {"the same folder with subfolders", in, in, false, true, 6},
+      {"the same folder, its name ending in a slash", in + "/", in, false, false, 5},
+      {"the target named with ..", in, in + "/../in", false, false, 5},
+      {"the target reached through a link", in, viaLink, false, true, 6},
+      {"the source reached through a link", viaLink, in, false, false, 5},
+      // b's copy b_UTF-8.ged replaces an earlier copy, not its own source; linked.ged's copy
+      // linked_UTF-8.ged is a file of its own
+      {"with the suffix", in, in, true, true, 0},
+      {"another folder holding an earlier copy", in, out, false, false, 0},
+      // out/sub leads into the source tree: the run refuses to write through it
+      {"a link in the target leading to the sources", in, out, false, true, 0},
+  };
+  for (const Case& c : cases) {
+    ConversionOptions o = plain();
+    o.suffix = c.suffix;
+    o.subfolders = c.subfolders;
+    EXPECT_EQ(CountReplacedSources(c.source, c.target, CollectFiles(c.source, o), o), c.replaced) << c.what;
+  }
+  EXPECT_EQ(CountReplacedSources(in, "", CollectFiles(in, plain()), plain()), 0u);  // no target: nothing written
+}
+
 TEST(ConversionCount, CountLines) {
   SetLanguages();
   const TextList& texts = LanguageStrings();

@@ -40,6 +40,24 @@ const char* kFile =
     "0 @I2@ INDI\n1 NAME Anna /Berg/\n1 SEX F\n1 FAMS @F1@\n"
     "0 @F1@ FAM\n1 WIFE @I2@\n1 CHIL @I1@\n0 TRLR\n";
 
+// Whether the ink of a label's text (accents above the capitals too, "Ü", "É") leaves the label:
+// its first line at the top or its last line at the bottom, placed as the label places them. A line
+// box can fit while a glyph's marks reach above it. Labels that wrap are left to the box test.
+bool InkLeavesLabel(const QLabel* label) {
+  if (label->wordWrap()) return false;
+  const QFontMetrics metrics = label->fontMetrics();
+  const QStringList lines = label->text().split('\n');
+  const QRect room = label->contentsRect();
+  const int block = lines.size() * metrics.height() + (lines.size() - 1) * metrics.leading();
+  int top = room.top();
+  if (label->alignment() & Qt::AlignBottom) top = room.bottom() + 1 - block;
+  else if (label->alignment() & Qt::AlignVCenter) top = room.top() + (room.height() - block) / 2;
+  const int firstBaseline = top + metrics.ascent();
+  const int lastBaseline = firstBaseline + (lines.size() - 1) * metrics.lineSpacing();
+  return firstBaseline + metrics.tightBoundingRect(lines.front()).top() < 0 ||
+         lastBaseline + metrics.tightBoundingRect(lines.back()).bottom() >= label->height();
+}
+
 // The controls of `window` whose text does not fit them, as "kind 'text'".
 QStringList CutTexts(QWidget* window) {
   QStringList cut;
@@ -49,7 +67,8 @@ QStringList CutTexts(QWidget* window) {
     const QRect needed = label->fontMetrics().boundingRect(
         QRect(0, 0, label->wordWrap() ? room.width() : 100000, 100000),
         int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0), label->text());
-    if (needed.width() > room.width() || needed.height() > room.height() + 2) cut << "label '" + label->text() + "'";
+    if (needed.width() > room.width() || needed.height() > room.height() + 2 || InkLeavesLabel(label))
+      cut << "label '" + label->text() + "'";
   }
   for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
     if (!button->isVisibleTo(window) || button->text().isEmpty()) continue;

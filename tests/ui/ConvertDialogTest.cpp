@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QUrl>
 #include <QPlainTextEdit>
@@ -144,6 +145,84 @@ TEST(ConvertDialogTest, FolderDialogsSpeakTheInterfaceAndReturnStarts) {
   QTest::keyClick(window->sourceField(), Qt::Key_Return);
   test::RunEventsUntil([&] { return !window->running(); });
   EXPECT_TRUE(QFile::exists(dir.filePath("b_UTF-8.ged")));
+  window->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Answers every message box that shows while it lives, as a user does: a key into the box's
+// focused button (Return, Escape) or a click on the button captioned `caption`; keeps each box's text.
+class BoxAnswers {
+ public:
+  BoxAnswers() {
+    QObject::connect(&poll_, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || box == last_) return;
+      last_ = box;
+      seen_.push_back(box->text());
+      if (key_ != Qt::Key_unknown) {
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, key_);
+        return;
+      }
+      for (QAbstractButton* button : box->buttons())
+        if (button->text() == caption_) QTest::mouseClick(button, Qt::LeftButton);
+    });
+    poll_.start(20);
+  }
+  void pressKey(Qt::Key key) { key_ = key; }
+  void clickButton(const QString& caption) {
+    key_ = Qt::Key_unknown;
+    caption_ = caption;
+  }
+  const QStringList& seen() const { return seen_; }
+
+ private:
+  QTimer poll_;
+  QPointer<QMessageBox> last_;
+  Qt::Key key_ = Qt::Key_Escape;
+  QString caption_;
+  QStringList seen_;
+};
+
+// Copies that would be written over their own sources are asked for once, naming how many; Return
+// and Escape keep every original as it was and start nothing, the action button converts.
+TEST(ConvertDialogTest, ReplacingOriginalsIsAskedOnceAndTheDefaultWritesNothing) {
+  test::TestApplication();
+  SetLanguages();
+  QTemporaryDir dir;
+  const QByteArray ansi = "0 HEAD\r\n1 CHAR ANSI\r\n0 @I1@ INDI\r\n1 NAME \xE4\r\n0 TRLR\r\n";
+  test::WriteTestFile(dir.filePath("a.ged"), ansi);
+  test::WriteTestFile(dir.filePath("b.ged"), ansi);
+  ConvertDialog* window = SingleWindow<ConvertDialog>::show();
+  ClickBox(window->option(2));  // no ANSEL question
+  ClickBox(window->option(4));  // no "_UTF-8": each copy would replace its source
+  ASSERT_FALSE(window->option(4)->isChecked());
+  AnswerNextFolderDialog(dir.path(), nullptr);
+  QTest::mouseClick(window->sourceField(), Qt::LeftButton);
+  ASSERT_EQ(window->targetField()->text(), QDir::toNativeSeparators(dir.path()));
+  ASSERT_TRUE(window->startButton()->isEnabled());
+
+  const QString question = QString::fromStdString(WithVars(Text(675), "2"));
+  BoxAnswers answers;
+  for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+    answers.pressKey(key);
+    const qsizetype before = answers.seen().size();
+    QTest::mouseClick(window->startButton(), Qt::LeftButton);
+    EXPECT_EQ(answers.seen().mid(before).join(" | ").toStdString(), question.toStdString()) << key;
+    EXPECT_FALSE(window->running());
+    EXPECT_TRUE(window->startButton()->isEnabled());
+    EXPECT_TRUE(window->log()->toPlainText().isEmpty());
+    EXPECT_EQ(test::ReadTestFile(dir.filePath("a.ged")), ansi);
+    EXPECT_EQ(test::ReadTestFile(dir.filePath("b.ged")), ansi);
+  }
+
+  answers.clickButton(text(94));
+  QTest::mouseClick(window->startButton(), Qt::LeftButton);
+  EXPECT_EQ(answers.seen().size(), 3);
+  EXPECT_TRUE(test::RunEventsUntil([&] { return !window->running(); }));
+  const QByteArray copy = test::ReadTestFile(dir.filePath("a.ged"));
+  EXPECT_TRUE(copy.startsWith("0 HEAD\r\n1 CHAR UTF-8\r\n") && copy.contains("1 NAME \xC3\xA4\r\n")) << copy.toStdString();
+  EXPECT_EQ(window->log()->toPlainText().split('\n').back(), text(103));
+
   window->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

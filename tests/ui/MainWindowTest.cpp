@@ -859,6 +859,33 @@ TEST_F(MainWindowTest, SaveAsMovesTheWorkToTheChosenFile) {
   EXPECT_EQ(CurrentDocument().lines()[3], "1 NAME Anna /Second/");
 }
 
+// "Sichern als" gives a name typed without an extension ".ged", so that the program opens the file
+// it wrote; a name typed with ".ged" stays as it is.
+TEST_F(MainWindowTest, SaveAsAddsGedToANameTypedWithoutAnExtension) {
+  Load("0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Anna /Berg/\n0 TRLR\n", "original.ged");
+  const std::pair<const char*, const char*> cases[] = {{"family", "family.ged"}, {"copy.ged", "copy.ged"}};
+  for (const auto& [typed, written] : cases) {
+    SCOPED_TRACE(typed);
+    WhenModalShows([typed = QString::fromUtf8(typed)](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      if (!dialog) return;
+      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+      name->selectAll();
+      QTest::keyClicks(name, typed);
+      QTest::keyClick(name, Qt::Key_Return);
+    });
+    ASSERT_TRUE(window_->controller().saveAs());
+    EXPECT_EQ(CurrentDocument().fileName(), written);
+    EXPECT_TRUE(QFile::exists(dir_->filePath(QString::fromUtf8(written))));
+  }
+  EXPECT_FALSE(QFile::exists(dir_->filePath("family")));
+
+  window_->controller().open(dir_->filePath("family.ged"));
+  ASSERT_TRUE(test::RunEventsUntil([] { return !CurrentDocument().jobRunning(); }));
+  EXPECT_EQ(CurrentDocument().fileName(), "family.ged");
+  EXPECT_EQ(CurrentDocument().lines()[3], "1 NAME Anna /Berg/");
+}
+
 // A language change during an analysis: before the new texts are in force the run is told to stop
 // (it keeps the texts it was made with and ends by itself) and its results window is closed. Nothing loaded yet, German is in force: choosing English is a change.
 TEST_F(MainWindowTest, LanguageChangeEndsTheRunAndClosesItsWindowsFirst) {

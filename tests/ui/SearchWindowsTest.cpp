@@ -75,6 +75,16 @@ std::string SlowDocument(int costly) {
   return text + kSlowHit + "\n0 TRLR\n";
 }
 
+// `count` persons, each with a birth date in line 3 of the record (line 3k + 1 of person k), then
+// the trailer.
+std::string DatedPersons(int count) {
+  std::string text = "0 HEAD\n1 CHAR UTF-8\n";
+  for (int k = 1; k <= count; ++k)
+    text += "0 @I" + std::to_string(k) + "@ INDI\n1 BIRT\n2 DATE " + std::to_string(k % 28 + 1) + ".5.19" +
+            std::to_string(k % 100) + " \xC3\xBC\n";
+  return text + "0 TRLR\n";
+}
+
 // Closes every modal window that shows while it lives, and counts them.
 class ModalWatch {
  public:
@@ -185,6 +195,15 @@ class SearchWindowsTest : public ::testing::Test {
     EXPECT_TRUE(answered);
   }
   static std::string Line(std::size_t index) { return std::string(CurrentDocument().lines()[index]); }
+  // The clipboard's text once the copy that `copy` starts has put it there: a copy is made on a
+  // worker.
+  static QString Copied(const std::function<void()>& copy) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    copy();
+    EXPECT_TRUE(test::RunEventsUntil([clipboard] { return !clipboard->text().isEmpty(); }));
+    return clipboard->text();
+  }
 
   MainWindow* window_ = nullptr;
   std::unique_ptr<QTemporaryDir> dir_;
@@ -612,11 +631,8 @@ TEST_F(SearchWindowsTest, HitListLinesAreSelectedAndCopiedAndTakeTheKeysOnEnter)
   QTest::mouseClick(area->viewport(), Qt::LeftButton, Qt::ShiftModifier, rowAt(2));
   QTest::mouseClick(area->viewport(), Qt::LeftButton, Qt::ControlModifier, rowAt(0));
   const QString expected = QString::fromStdString(Line(0) + "\n" + Line(2) + "\n" + Line(3) + "\n" + Line(4));
-  QGuiApplication::clipboard()->clear();
-  ASSERT_TRUE(test::PressInActiveWindow(area, Qt::Key_C, Qt::ControlModifier));
-  EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
+  EXPECT_EQ(Copied([area] { ASSERT_TRUE(test::PressInActiveWindow(area, Qt::Key_C, Qt::ControlModifier)); }), expected);
 
-  QGuiApplication::clipboard()->clear();
   QString caption;
   test::WhenMenuShows([&caption](QMenu* menu) {
     caption = menu->actions().value(0)->text();
@@ -624,17 +640,102 @@ TEST_F(SearchWindowsTest, HitListLinesAreSelectedAndCopiedAndTakeTheKeysOnEnter)
     QTest::keyClick(menu, Qt::Key_Return);
   });
   const QPoint at = rowAt(3);  // a row of the selection: the selection stays
-  QTest::mousePress(area->viewport(), Qt::RightButton, {}, at);
-  QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, area->viewport()->mapToGlobal(at));
-  QApplication::sendEvent(area->viewport(), &menuEvent);
-  QTest::mouseRelease(area->viewport(), Qt::RightButton, {}, at);
+  EXPECT_EQ(Copied([&] {
+              QTest::mousePress(area->viewport(), Qt::RightButton, {}, at);
+              QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, area->viewport()->mapToGlobal(at));
+              QApplication::sendEvent(area->viewport(), &menuEvent);
+              QTest::mouseRelease(area->viewport(), Qt::RightButton, {}, at);
+            }),
+            expected);
   EXPECT_EQ(caption, QCoreApplication::translate("QWidgetTextControl", "&Copy"));
-  EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
 
   QTest::mouseClick(hits->viewport(), Qt::LeftButton, {}, hits->visualRect(hits->model()->index(0, 0)).center());
   QTest::keyClick(hits, Qt::Key_Down, Qt::ShiftModifier);
-  ASSERT_TRUE(test::PressInActiveWindow(hits, Qt::Key_C, Qt::ControlModifier));
-  EXPECT_EQ(QGuiApplication::clipboard()->text(), "1 NAME Anna /Berg/\n1 NAME Carl /Berg/");
+  EXPECT_EQ(Copied([hits] { ASSERT_TRUE(test::PressInActiveWindow(hits, Qt::Key_C, Qt::ControlModifier)); }),
+            "1 NAME Anna /Berg/\n1 NAME Carl /Berg/");
+}
+
+// Ctrl+A and Ctrl+C in the hit list and in the text area below it copy every row, top to bottom,
+// as the rows read, and neither key asks the rows one by one: the selection stays one range of
+// rows and the copy reads the lines themselves on a worker. Walking every row froze the window on
+// a million rows. Ctrl+A in the hit list brings the first hit's line to the top of the text area.
+TEST_F(SearchWindowsTest, SelectingAndCopyingEveryRowAsksNoRowAboutItself) {
+  constexpr int kPersons = 10000;
+  Load(DatedPersons(kPersons));
+  TypeAndClick(OpenSearch(), "DATE", "PushButton2");
+  QWidget* list = TopLevel("ZeigeAlle");
+  ASSERT_NE(list, nullptr);
+  auto* hits = Child<QListView>(list, "FundstellenListBox");
+  auto* area = Child<QListView>(list, "TextArea1");
+  ASSERT_EQ(hits->model()->rowCount(), kPersons);
+  std::string hitLines, allLines;
+  for (std::size_t line = 0; line < CurrentDocument().lines().size(); ++line) {
+    const std::string row = Line(line);
+    allLines += (line > 0 ? "\n" : "") + row;
+    if (row.find("DATE") != std::string::npos) hitLines += (hitLines.empty() ? "" : "\n") + row;
+  }
+  test::DisplayReads* hitReads = test::CountDisplayReads(hits);
+  test::DisplayReads* areaReads = test::CountDisplayReads(area);
+  hits->setCurrentIndex(hits->model()->index(3, 0));
+  ASSERT_TRUE(test::ActivateWindow(list));
+
+  struct Case {
+    QListView* view;
+    test::DisplayReads* reads;
+    const std::string& text;
+  };
+  for (const Case& c : {Case{hits, hitReads, hitLines}, Case{area, areaReads, allLines}}) {
+    const std::string name = c.view->objectName().toStdString();
+    c.reads->questions = 0;
+    ASSERT_TRUE(test::PressInActiveWindow(c.view, Qt::Key_A, Qt::ControlModifier));
+    EXPECT_LT(c.reads->questions, 100) << name << ": Ctrl+A asked every row";
+    EXPECT_EQ(c.view->selectionModel()->selection().size(), 1) << name;
+    c.reads->questions = 0;
+    const std::string copied = Copied([&] {
+                                 ASSERT_TRUE(test::PressInActiveWindow(c.view, Qt::Key_C, Qt::ControlModifier));
+                                 EXPECT_LT(c.reads->questions, 100) << name << ": Ctrl+C asked every row";
+                               }).toStdString();
+    EXPECT_EQ(copied.size(), c.text.size()) << name;
+    EXPECT_TRUE(copied == c.text) << name << ": the copy differs from the rows' lines";
+  }
+  // The first hit, "2 DATE 2.5.191 ü" in line 5, at the top of the text area.
+  EXPECT_TRUE(test::RunEventsUntil([area] { return area->indexAt(QPoint(2, 2)).row() == 4; }));
+}
+
+// A listing of many hits fills the window in steps: the text area lays out its lines in batches
+// between events, so the window answers meanwhile, and a hit chosen before the layout has reached
+// its line still brings that line to the top once it has. The layout of every line in one step
+// froze the window on a million hits.
+TEST_F(SearchWindowsTest, AListingOfManyLinesIsLaidOutInStepsAndAChosenHitStillComesToTheTop) {
+  Load(DatedPersons(100000));
+  QWidget* search = OpenSearch();
+  SetSearch(search, "DATE", QString(), false);
+  Child<QPushButton>(search, "PushButton2")->click();
+  QWidget* list = TopLevel("ZeigeAlle");
+  ASSERT_NE(list, nullptr);
+  auto* hits = Child<QListView>(list, "FundstellenListBox");
+  auto* area = Child<QListView>(list, "TextArea1");
+  test::DisplayReads* areaReads = test::CountDisplayReads(area);
+  // Right after the step that fills the list: how many questions the text area asked in it, and
+  // a hit far below the layout's first batch chosen.
+  constexpr int kChosen = 30000;
+  int askedInTheFill = -1;
+  QObject::connect(
+      areaReads, &QAbstractItemModel::modelReset, list,
+      [&] {
+        askedInTheFill = areaReads->questions;
+        hits->setCurrentIndex(hits->model()->index(kChosen, 0));
+      },
+      Qt::QueuedConnection);
+  WaitForSearch();
+  ASSERT_TRUE(test::RunEventsUntil([&] { return askedInTheFill >= 0; }));
+  const int lines = static_cast<int>(CurrentDocument().lines().size());
+  // Laying out a line asks for it about twice; a step of batches asks for a fraction of the lines.
+  EXPECT_LT(askedInTheFill, lines) << "the text area laid out every line in one step";
+  const int chosenLine = 3 * kChosen + 4;
+  ASSERT_EQ(Line(static_cast<std::size_t>(chosenLine)).substr(0, 6), "2 DATE");
+  EXPECT_TRUE(test::RunEventsUntil([&] { return area->indexAt(QPoint(2, 2)).row() == chosenLine; }))
+      << "the top row is " << area->indexAt(QPoint(2, 2)).row();
 }
 
 // Extra height of the hit-list window goes to the list; the text area keeps its height.

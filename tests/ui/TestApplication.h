@@ -21,6 +21,7 @@
 #include "app/App.h"
 #include "core/Services.h"
 #include "TestServices.h"
+#include "ui/platform/PasteGuard.h"
 #include "ui/platform/UiPlatform.h"
 
 namespace vnt::test {
@@ -41,6 +42,7 @@ inline QApplication& TestApplication() {
   static char* argv[] = {name, nullptr};
   static QApplication* app = new QApplication(argc, argv);
   ui::installProgramStyle();  // as the program's application object does
+  ui::installPasteGuard();
   StartModalFailSafe();
   return *app;
 }

@@ -55,15 +55,18 @@ QLabel* centredLabel(const QString& text, int pixelSize, const QColor& colour, Q
 
 // Makes the label's font smaller, down to 9 pixels, until its text fits the label with the line
 // breaks it has: the window has a fixed size, and a long text of some language would run into the
-// next line or be cut.
+// next line or be cut. A text made smaller stands in the middle of its box: at the top, the marks
+// of a capital ("Ü") would reach above a small font's line and be cut at the box's edge.
 void fitInside(QLabel* label) {
   QFont font = label->font();
   auto fits = [label](const QFont& f) {
     const QRect needed = QFontMetrics(f).boundingRect(QRect(0, 0, 100000, 100000), int(label->alignment()), label->text());
     return needed.width() <= label->width() - 4 && needed.height() <= label->height();
   };
+  const int designed = font.pixelSize();
   while (font.pixelSize() > 9 && !fits(font)) font.setPixelSize(font.pixelSize() - 1);
   label->setFont(font);
+  if (font.pixelSize() < designed) label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ void LanguageChooser::pushButton1Action() {
 
 void showLanguageChooser(QWidget* parent) {
   if (shown) return;
-  LanguageChooser chooser(platform::SettingsFolder(), parent);
+  LanguageChooser chooser(platform::SettingsFolder(), modalParent(parent));
   shown = &chooser;
   // Modal before it first shows: exec() on a window already visible would not make it so.
   chooser.setWindowModality(Qt::ApplicationModal);

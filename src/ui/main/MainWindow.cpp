@@ -8,6 +8,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -329,11 +330,19 @@ void MainWindow::showLoadProgress(std::size_t done, std::size_t total) {
 // The questions of the document commands
 
 QString MainWindow::chooseFileToOpen() {
-  return QFileDialog::getOpenFileName(this, uiText(409), fileDialogFolder(), gedcomFileFilters());  // "Öffnen"
+  return QFileDialog::getOpenFileName(modalParent(this), uiText(409), fileDialogFolder(), gedcomFileFilters());  // "Öffnen"
 }
 
 QString MainWindow::chooseFileToSave(const QString& start) {
-  return QFileDialog::getSaveFileName(this, uiText(411), start, gedcomFileFilters());  // "Sichern als"
+  QFileDialog dialog(modalParent(this), uiText(411), start, gedcomFileFilters());  // "Sichern als"
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  // A name typed without an extension gets ".ged": the program opens no other file.
+  dialog.setDefaultSuffix(QStringLiteral("ged"));
+  // The proposed name stands in the name field only, not also selected in the list, as in the
+  // toolkit's own save dialog: a name typed over it is the one taken.
+  if (const QFileInfo proposed(start); !start.isEmpty() && !proposed.isDir()) dialog.selectFile(proposed.fileName());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().constFirst();
 }
 
 bool MainWindow::askLoseChanges(int goOnText) {
@@ -355,7 +364,7 @@ std::optional<TextEncoding> MainWindow::askEncoding() {
 }
 
 bool MainWindow::askStopWork() {
-  QMessageBox box(this);
+  QMessageBox box(modalParent(this));
   box.setIcon(QMessageBox::Warning);
   box.setText(uiText(603));
   QPushButton* ok = box.addButton(uiText(22), QMessageBox::AcceptRole);

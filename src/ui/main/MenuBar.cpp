@@ -19,6 +19,7 @@
 #include "ui/main/MainWindow.h"
 #include "ui/main/Quit.h"
 #include "ui/platform/Guard.h"
+#include "ui/platform/PasteGuard.h"
 #include "ui/platform/UiText.h"
 
 namespace vnt::ui {
@@ -148,7 +149,9 @@ void build(QMenuBar* bar) {
   connectGuarded(items()["EditCopy"].data(), &QAction::triggered, bar, "App/MenuHandlers/EditCopy",
                  [] { editFocused([](auto* w) { w->copy(); }); });
   connectGuarded(items()["EditPaste"].data(), &QAction::triggered, bar, "App/MenuHandlers/EditPaste",
-                 [] { editFocused([](auto* w) { w->paste(); }); });
+                 [] {
+                   if (!pasteOffersNothing()) editFocused([](auto* w) { w->paste(); });
+                 });
   connectGuarded(items()["EditClear"].data(), &QAction::triggered, bar, "App/MenuHandlers/EditClear", [] { clearFocused(); });
   connectGuarded(items()["EditSelectAll"].data(), &QAction::triggered, bar, "App/MenuHandlers/EditSelectAll",
                  [] { editFocused([](auto* w) { w->selectAll(); }); });

@@ -47,12 +47,38 @@ void onGui(Work work, bool wait = false) {
   platform::postCall(app, std::move(work), wait);
 }
 
+// The window the user last worked in: the last window, no modal box, that took the keys.
+QPointer<QWidget>& lastWorkWindow() {
+  static QPointer<QWidget> window;
+  return window;
+}
+
+// Follows which window takes the keys, from the first window shown in front on (once per
+// application).
+void followWorkWindow() {
+  static QPointer<QObject> following;
+  if (following || !qApp) return;
+  following = new QObject(qApp);
+  QObject::connect(qApp, &QApplication::focusChanged, following, [](QWidget*, QWidget* now) {
+    if (now && !now->window()->isModal() && now->window()->windowType() != Qt::Popup) lastWorkWindow() = now->window();
+  });
+}
+
+// The window a notice or question that no window asks belongs to: the active window, else the
+// one the user last worked in while it is shown (no window is active right after a box closed,
+// until the desktop gives the keys back), else none.
+QWidget* workWindow() {
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  QWidget* last = lastWorkWindow();
+  return last && last->isVisible() ? last : nullptr;
+}
+
 }  // namespace
 
 void bringApplicationToFront() {
   if (!QCoreApplication::instance()) return;
   if (!platform::OnGuiThread()) return onGui([] { bringApplicationToFront(); });
-  QWidget* window = QApplication::activeWindow();
+  QWidget* window = workWindow();
   if (!window)
     for (QWidget* top : QApplication::topLevelWidgets())
       if (top->isVisible() && top->isWindow() && !(top->windowFlags() & Qt::Popup)) {
@@ -65,6 +91,7 @@ void bringApplicationToFront() {
 }
 
 void showInFront(QWidget* window) {
+  followWorkWindow();
   window->show();
   window->raise();
   window->activateWindow();
@@ -82,13 +109,34 @@ QWidget* programMainWindow() {
 
 }  // namespace
 
+namespace {
+
+// The owner of the boxes that a window which deletes itself asks: a window that is never shown and
+// lives on (with the main window), given the asking window's rectangle before each box, so that
+// the box opens centred over the asking window, kept on its screen, as over a parent of its own.
+// A box placed once stays where it is when the next one moves the owner.
+QWidget* ownerOver(const QWidget* window) {
+  static QPointer<QWidget> owner;
+  if (!owner) {
+    owner = new QWidget(programMainWindow(), Qt::Window);
+    owner->setObjectName(QStringLiteral("BoxOwner"));
+  }
+  owner->setGeometry(window->geometry());
+  return owner;
+}
+
+}  // namespace
+
 QWidget* modalParent(QWidget* asking) {
+  if (!asking) {
+    // A box over a main window not yet shown would open where that window has not been placed.
+    QWidget* main = programMainWindow();
+    return main && main->isVisible() && !main->testAttribute(Qt::WA_DeleteOnClose) ? main : nullptr;
+  }
   bool deletesItself = false;
   for (const QWidget* widget = asking; widget && !deletesItself; widget = widget->parentWidget())
     deletesItself = widget->testAttribute(Qt::WA_DeleteOnClose);
-  if (asking && !deletesItself) return asking->window();
-  QWidget* main = programMainWindow();
-  return main && !main->testAttribute(Qt::WA_DeleteOnClose) ? main : nullptr;
+  return deletesItself ? ownerOver(asking->window()) : asking->window();
 }
 
 void showNoticeBox(const QString& text, const QString& button) {
@@ -96,7 +144,7 @@ void showNoticeBox(const QString& text, const QString& button) {
   if (!platform::OnGuiThread()) return onGui([text, button] { showNoticeBox(text, button); }, /*wait=*/true);
   bringApplicationToFront();
   QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), text,
-                  QMessageBox::NoButton, modalParent(QApplication::activeWindow()));
+                  QMessageBox::NoButton, modalParent(workWindow()));
   box.setTextFormat(Qt::PlainText);
   box.addButton(button, QMessageBox::AcceptRole);
   box.exec();
@@ -108,15 +156,21 @@ void setClipboardText(const QString& text) {
   });
 }
 
-void setClipboardUtf8(const std::vector<std::string>& pieces) {
-  // The bytes as the clipboard's plain text, as they are: a long text is not turned into UTF-16
-  // on the way (whoever pastes it asks for UTF-8).
+QByteArray joinedBytes(const std::vector<std::string>& pieces) {
   qsizetype size = 0;
   for (const std::string& piece : pieces) size += static_cast<qsizetype>(piece.size());
   QByteArray joined;
   joined.reserve(size);
   for (const std::string& piece : pieces) joined.append(piece.data(), static_cast<qsizetype>(piece.size()));
-  onGui([bytes = std::move(joined)] {
+  return joined;
+}
+
+void setClipboardUtf8(const std::vector<std::string>& pieces) { setClipboardUtf8(joinedBytes(pieces)); }
+
+void setClipboardUtf8(QByteArray text) {
+  // The bytes as the clipboard's plain text, as they are: a long text is not turned into UTF-16
+  // on the way (whoever pastes it asks for UTF-8).
+  onGui([bytes = std::move(text)] {
     if (QClipboard* clipboard = QGuiApplication::clipboard()) {
       auto* data = new QMimeData;
       data->setData(QStringLiteral("text/plain"), bytes);
@@ -228,7 +282,7 @@ Services desktopServices() {
   desktop.quit = [](int exitCode) { quitWithExitCode(exitCode); };
   desktop.onGuiThread = [] { return platform::OnGuiThread(); };
   desktop.confirmAll = [](const std::string& message, const std::string& explanation) {
-    return askConfirmAll(QApplication::activeWindow(), QString::fromStdString(message),
+    return askConfirmAll(workWindow(), QString::fromStdString(message),
                          QString::fromStdString(explanation));
   };
   desktop.beep = [] { QApplication::beep(); };

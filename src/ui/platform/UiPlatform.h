@@ -3,6 +3,7 @@
 // each usable from any thread by queuing to the GUI thread. desktopServices() hands them to the
 // core, which never links the widgets.
 #include <QObject>
+#include <QByteArray>
 #include <QPointer>
 #include <QString>
 #include <Qt>
@@ -37,9 +38,10 @@ inline constexpr Qt::WindowFlags kWindowWithoutMaximise = Qt::Window | Qt::Custo
 bool applyToolkitLanguage(std::string_view languageName);
 
 // Shows `text` as plain text in a modal caution box with the single button `button`, after
-// bringing the application to the front, over the active window (modalParent); returns when the
-// box is closed. Off the GUI thread it waits for the GUI thread to show the box (the core's
-// hinweis queues such texts instead).
+// bringing the application to the front, over the active window, else the one the user last
+// worked in while it is shown (right after a box closed no window is active), through
+// modalParent; returns when the box is closed. Off the GUI thread it waits for the GUI thread to
+// show the box (the core's hinweis queues such texts instead).
 void showNoticeBox(const QString& text, const QString& button);
 
 // Whether a stop key (Escape; the load also takes Ctrl+W) pressed and sent to `receiver` asks to
@@ -78,26 +80,33 @@ void fitRowsToFont(QTableView* table, int least = 0);
 // needs. Installed once, before the first window.
 void installProgramStyle();
 
-// Raises and activates the application's active (or first visible) window.
+// Raises and activates the application's active window (else the one the user last worked in
+// while it is shown, else the first visible one).
 void bringApplicationToFront();
-// Shows a window, or brings it to the front when it is shown already, and gives it the keys.
+// Shows a window, or brings it to the front when it is shown already, and gives it the keys. From
+// the first call on, the window the user last worked in is followed.
 void showInFront(QWidget* window);
 
 // Thread-safe: the work is queued to the GUI thread (done at once when called on it).
 void setClipboardText(const QString& text);
 // The same for UTF-8 text given in pieces, which the clipboard keeps as it is (for long texts).
 void setClipboardUtf8(const std::vector<std::string>& pieces);
+// The same for UTF-8 text joined already (off the GUI thread, by a copy that runs on a worker).
+void setClipboardUtf8(QByteArray text);
+// Pieces of text joined into one block of bytes, as setClipboardUtf8 takes them; any thread.
+QByteArray joinedBytes(const std::vector<std::string>& pieces);
 void openUrlInSystem(const QString& encodedUrl);
 // Ends the application's event loop with `exitCode`, always queued so the caller can finish.
 void quitWithExitCode(int exitCode);
 
-// The parent of a modal box or dialog that `asking` opens on the stack: `asking`'s window when
-// neither it nor a window it lies in deletes itself on its close, else the program's main window,
-// else none. A box is deleted with its parent, and a window that deletes itself may do so while
-// the box's own loop runs (the progress window at the end of its run). A window that deletes
-// itself and asks holds itself in a QPointer and checks it after the box. Every box and dialog
-// that a tool window or the active window asks takes its parent from here; the boxes below do so
-// themselves.
+// The parent of a modal box or dialog that `asking` opens on the stack; the box opens centred over
+// `asking`'s window (kept on its screen). That window is the parent when neither it nor a window
+// it lies in deletes itself on its close. A box is deleted with its parent, and a window that
+// deletes itself may do so while the box's own loop runs (the progress window at the end of its
+// run): such a window's box is owned by a hidden window that lives on, placed where the asking
+// window is. A window that deletes itself and asks holds itself in a QPointer and checks it after
+// the box. With no asking window: the program's main window while it is shown, else none. Every box and dialog of
+// the program takes its parent from here; the boxes below do so themselves.
 QWidget* modalParent(QWidget* asking);
 
 // A caution box with an action button and a cancel button, shown modally on the GUI thread over

@@ -290,7 +290,15 @@ void ConvertDialog::startRun() {
     bool goOn = true;
     // The questions run their own loops, which may close this window.
     const QPointer<ConvertDialog> asking(this);
-    if (!options_[3]->isChecked()) goOn = askCaution(this, uiText(95), uiText(96), uiText(94), uiText(24));
+    // One overwrite question. Copies that would be written over their own sources are counted and
+    // named, and only the action button goes on: Return and Escape keep the originals.
+    const std::size_t replaced =
+        tools::CountReplacedSources(sourceFolder_.toStdString(), targetFolder_.toStdString(), files_, options());
+    if (replaced > 0)
+      goOn = askCaution(this, toQString(WithVars(Text(675), std::to_string(replaced))), uiText(96), uiText(94),
+                        uiText(24), true);
+    else if (!options_[3]->isChecked())
+      goOn = askCaution(this, uiText(95), uiText(96), uiText(94), uiText(24));
     if (!asking) return;
     if (options_[1]->isChecked() && !askCaution(this, uiText(97), uiText(98), uiText(22), uiText(24))) goOn = false;
     if (!asking) return;

@@ -48,8 +48,8 @@ class ConvertDialog : public ToolWindow {
   using FileCollector =
       std::function<std::vector<tools::CollectedFile>(const std::string& folder, const tools::ConversionOptions&)>;
   void setFileCollector(FileCollector collect) { collectFiles_ = std::move(collect); }
-  // The start button: the questions (answered by `ask`, which gets message and explanation text
-  // numbers and returns whether the action button was pressed), then the run.
+  // The start button: the questions (one before copies would replace their own sources, or
+  // before a run without "_UTF-8"; the ANSEL one), then the run.
   void startRun();
   // Escape during a run: stops the decoding of the file being converted (only an ANSEL decoding
   // looks at it); the run goes on with the next file.

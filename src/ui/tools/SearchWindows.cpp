@@ -26,8 +26,10 @@
 #include "core/WindowFlags.h"
 #include "document/Document.h"
 #include "platform/Platform.h"
+#include "tools/LineRows.h"
 #include "tools/PatternColours.h"
 #include "tools/SearchReplace.h"
+#include "ui/jobs/CopyJob.h"
 #include "ui/jobs/DocumentCommands.h"
 #include "ui/jobs/DocumentJob.h"
 #include "ui/tools/LineSearch.h"
@@ -50,37 +52,28 @@ class SearchLinesModel : public QAbstractListModel {
  public:
   explicit SearchLinesModel(QObject* parent) : QAbstractListModel(parent) {}
 
-  void reset(LineTable lines, std::vector<LineIndex> rows, bool allLines, QString emptyRow = {}) {
+  void reset(tools::LineRows rows) {
     beginResetModel();
-    lines_ = std::move(lines);
-    rows_ = std::move(rows);
-    all_ = allLines;
-    emptyRow_ = std::move(emptyRow);
+    rows_ = std::make_shared<const tools::LineRows>(std::move(rows));
     endResetModel();
   }
   bool shaded = false;  // the hit list's alternating row colours
 
+  // The rows as they are now, for a copy that reads them on a worker.
+  std::shared_ptr<const tools::LineRows> rows() const { return rows_; }
   // The line index a row stands for (column 1 of the hit list); 0 for the no-hit row.
-  LineIndex lineOf(int row) const {
-    if (all_) return row;
-    return row >= 0 && static_cast<std::size_t>(row) < rows_.size() ? rows_[static_cast<std::size_t>(row)] : 0;
-  }
+  LineIndex lineOf(int row) const { return row >= 0 ? rows_->lineOf(static_cast<std::size_t>(row)) : 0; }
 
   int rowCount(const QModelIndex& parent = {}) const override {
-    if (parent.isValid()) return 0;
-    if (all_) return static_cast<int>(lines_.size());
-    return rows_.empty() && !emptyRow_.isEmpty() ? 1 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : static_cast<int>(rows_->rowCount());
   }
 
   // The first row of [first, end) whose text starts with `prefix`, read from the lines themselves;
   // -1 for none.
   int findRow(const TypedPrefix& prefix, int first, int end) const {
     end = std::min(end, rowCount());
-    if (!all_ && rows_.empty()) return first < end && prefix.starts(emptyRow_.toStdString()) ? first : -1;
-    for (int row = std::max(first, 0); row < end; ++row) {
-      const auto line = static_cast<std::size_t>(lineOf(row));
-      if (line < lines_.size() && prefix.starts(lines_[line])) return row;
-    }
+    for (int row = std::max(first, 0); row < end; ++row)
+      if (prefix.starts(rows_->text(static_cast<std::size_t>(row)))) return row;
     return -1;
   }
 
@@ -90,31 +83,53 @@ class SearchLinesModel : public QAbstractListModel {
       if (role == Qt::BackgroundRole && shaded)
         return index.row() % 2 == 0 ? QColor(210, 255, 243) : QColor(210, 237, 245);
       if (role != Qt::DisplayRole) return {};
-      if (!all_ && rows_.empty()) return emptyRow_;
-      const auto line = static_cast<std::size_t>(lineOf(index.row()));
-      return line < lines_.size() ? toQString(lines_[line]) : QVariant();
+      return toQString(rows_->text(static_cast<std::size_t>(index.row())));
     });
   }
 
  private:
-  LineTable lines_;
-  std::vector<LineIndex> rows_;
-  bool all_ = false;
-  QString emptyRow_;
+  std::shared_ptr<const tools::LineRows> rows_ = std::make_shared<const tools::LineRows>();
 };
 
 // A list of lines, one row each, that reads like a text: it takes the keys when the mouse enters
 // it, and its selected rows (several at once) are copied with the copy key or its context menu.
 // Its type-to-find compares the lines of its rows (SearchLinesModel::findRow), not the model's
-// texts of every row.
+// texts of every row, and its copy reads the lines of the selected ranges of rows on a worker.
+// Millions of rows are laid out in batches between events, so that the window answers while the
+// list fills; it scrolls by pixels, since scrolling by rows walks every row at each step.
 class LineListView : public QListView {
  public:
   explicit LineListView(QWidget* parent) : QListView(parent) {
     setUniformItemSizes(true);
+    setLayoutMode(QListView::Batched);
+    setBatchSize(20000);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
   }
   void setLines(const SearchLinesModel* lines) { lines_ = lines; }
+
+  // Every row as one range: the toolkit's list asks each row whether it is hidden first.
+  void selectAll() override {
+    const int rows = model()->rowCount();
+    if (rows > 0)
+      selectionModel()->select(QItemSelection(model()->index(0, 0), model()->index(rows - 1, 0)),
+                               QItemSelectionModel::ClearAndSelect);
+  }
+  // A row the layout has not reached yet is scrolled to once it is laid out.
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override {
+    pendingRow_ = -1;
+    if (index.isValid() && index.model() == model() && !rectForIndex(index).isValid()) {
+      pendingRow_ = index.row();
+      pendingHint_ = hint;
+      return;
+    }
+    QListView::scrollTo(index, hint);
+  }
+  void reset() override {
+    pendingRow_ = -1;
+    QListView::reset();
+  }
 
   void keyboardSearch(const QString& search) override {
     guarded(location("KeyDown"), [&] {
@@ -125,21 +140,6 @@ class LineListView : public QListView {
                                          });
       if (row >= 0) setCurrentIndex(model()->index(row, 0));
     });
-  }
-
-  // The selected rows' texts, top to bottom, one line each.
-  QString selectedText() const {
-    std::vector<std::pair<int, int>> spans;
-    for (const QItemSelectionRange& range : selectionModel()->selection())
-      spans.emplace_back(range.top(), range.bottom());
-    std::ranges::sort(spans);
-    QStringList lines;
-    int next = 0;  // the first row not taken yet: overlapping spans give each row once
-    for (const auto& [top, bottom] : spans) {
-      for (int row = std::max(top, next); row <= bottom; ++row) lines << model()->index(row, 0).data().toString();
-      next = std::max(next, bottom + 1);
-    }
-    return lines.join(toQString(platform::LineEnd()));
   }
 
  protected:
@@ -166,15 +166,35 @@ class LineListView : public QListView {
     setFocus(Qt::MouseFocusReason);
     QListView::enterEvent(event);
   }
+  // Called after a layout's first and last batch, among other times.
+  void updateGeometries() override {
+    QListView::updateGeometries();
+    if (pendingRow_ < 0) return;
+    const QModelIndex pending = model()->index(pendingRow_, 0);
+    if (rectForIndex(pending).isValid()) {
+      pendingRow_ = -1;
+      QListView::scrollTo(pending, pendingHint_);
+    }
+  }
 
  private:
   std::string location(const char* handler) const { return "ZeigeAlle/" + objectName().toStdString() + "/" + handler; }
-  void copy() const {
-    if (selectionModel()->hasSelection()) setClipboardText(selectedText());
+  // The selected rows' texts, top to bottom, one line each.
+  void copy() {
+    if (!lines_ || !selectionModel()->hasSelection()) return;
+    std::vector<tools::RowSpan> spans;
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+      spans.push_back({static_cast<std::size_t>(range.top()), static_cast<std::size_t>(range.bottom())});
+    copy_.start(location("Copy"), [rows = lines_->rows(), spans = std::move(spans)](std::stop_token stop) {
+      return tools::CopyRowsPieces(*rows, spans, platform::LineEnd(), stop);
+    });
   }
 
   const SearchLinesModel* lines_ = nullptr;
+  int pendingRow_ = -1;
+  ScrollHint pendingHint_ = EnsureVisible;
   TypeToFind typeToFind_;
+  CopyJob copy_{this};
 };
 
 HitListWindow::HitListWindow() : ToolWindow({"ZeigeAlle", kSlotSearchHits}) {
@@ -220,13 +240,13 @@ HitListWindow::HitListWindow() : ToolWindow({"ZeigeAlle", kSlotSearchHits}) {
 
 void HitListWindow::fill(const LineTable& lines, std::vector<LineIndex> hits) {
   const bool none = hits.empty();
-  hitsModel_->reset(lines, std::move(hits), false, uiText(58));
+  hitsModel_->reset(tools::LineRows::Hits(lines, std::move(hits), uiText(58).toStdString()));
   if (none) {
     count_->setText(uiText(58));
     return;
   }
   count_->setText(QString::fromStdString(tools::HitCountLabel(static_cast<std::size_t>(hitsModel_->rowCount()))));
-  textModel_->reset(lines, {}, true);
+  textModel_->reset(tools::LineRows::AllLines(lines));
   hits_->setCurrentIndex(hitsModel_->index(0));
 }
 void HitListWindow::closing() {
@@ -235,17 +255,19 @@ void HitListWindow::closing() {
 }
 
 void HitListWindow::clearHits() {
-  hitsModel_->reset({}, {}, false);
+  hitsModel_->reset({});
   count_->setText(uiText(57));  // as at the start: no count of an earlier listing over an empty list
 }
 
 void HitListWindow::scrollToHit() {
-  const QModelIndexList selected = hits_->selectionModel()->selectedRows();
+  // The top of the selection's ranges: a selection of a million rows is a few ranges.
+  const QItemSelection selected = hits_->selectionModel()->selection();
   if (selected.isEmpty()) return;
-  int first = selected.front().row();
-  for (const QModelIndex& index : selected) first = std::min(first, index.row());
+  int first = selected.front().top();
+  for (const QItemSelectionRange& range : selected) first = std::min(first, range.top());
   const LineIndex line = std::max(0, hitsModel_->lineOf(first));
-  if (line < textModel_->rowCount()) text_->scrollTo(textModel_->index(line), QAbstractItemView::PositionAtTop);
+  if (line < text_->model()->rowCount())
+    text_->scrollTo(text_->model()->index(line, 0), QAbstractItemView::PositionAtTop);
 }
 
 // A label that acts on a click: the RegEx badge, which shows the help window.

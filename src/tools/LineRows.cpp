@@ -1,0 +1,89 @@
+#include "tools/LineRows.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <utility>
+
+#include "core/Codepages.h"
+
+namespace vnt::tools {
+
+LineRows LineRows::AllLines(LineTable lines) {
+  LineRows rows;
+  rows.lines_ = std::move(lines);
+  rows.all_ = true;
+  return rows;
+}
+
+LineRows LineRows::Hits(LineTable lines, std::vector<LineIndex> hits, std::string noHit) {
+  LineRows rows;
+  rows.lines_ = std::move(lines);
+  rows.hits_ = std::move(hits);
+  rows.noHit_ = std::move(noHit);
+  return rows;
+}
+
+std::size_t LineRows::rowCount() const {
+  if (all_) return lines_.size();
+  return noHitRow() ? 1 : hits_.size();
+}
+
+LineIndex LineRows::lineOf(std::size_t row) const {
+  if (all_) return static_cast<LineIndex>(row);
+  return row < hits_.size() ? hits_[row] : 0;
+}
+
+std::string_view LineRows::text(std::size_t row) const {
+  if (noHitRow()) return noHit_;
+  const auto line = static_cast<std::size_t>(lineOf(row));
+  return line < lines_.size() ? lines_[line] : std::string_view();
+}
+
+namespace {
+
+// `text` as a list shows it: decoded from UTF-8 and encoded again, which changes only faulty
+// bytes and a leading byte-order mark.
+void AppendShown(std::string& out, std::string_view text) {
+  if (!HasUtf8Bom(text) && IsWellFormedUtf8(text)) {
+    out += text;
+    return;
+  }
+  const QByteArray shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUtf8();
+  out.append(shown.constData(), static_cast<std::size_t>(shown.size()));
+}
+
+}  // namespace
+
+std::vector<std::string> CopyRowsPieces(const LineRows& rows, std::vector<RowSpan> spans, std::string_view lineEnd,
+                                        std::stop_token stop) {
+  constexpr std::size_t kPieceBytes = 1 << 20;
+  constexpr std::size_t kRowsBetweenStops = 1 << 14;
+  std::vector<std::string> pieces(1);
+  std::ranges::sort(spans);
+  const std::size_t count = rows.rowCount();
+  std::size_t next = 0;  // the first row not taken yet: overlapping spans give each row once
+  std::size_t taken = 0;
+  for (const RowSpan& span : spans) {
+    for (std::size_t row = std::max(span.first, next); row <= span.last && row < count; ++row) {
+      if (taken % kRowsBetweenStops == 0 && stop.stop_requested()) return {};
+      if (pieces.back().size() >= kPieceBytes) {
+        pieces.emplace_back();
+        pieces.back().reserve(kPieceBytes + 4096);
+      }
+      std::string& out = pieces.back();
+      if (taken++ > 0) out += lineEnd;
+      AppendShown(out, rows.text(row));
+    }
+    next = std::max(next, span.last + 1);
+  }
+  return pieces;
+}
+
+std::string CopyRowsText(const LineRows& rows, std::vector<RowSpan> spans, std::string_view lineEnd) {
+  std::string text;
+  for (const std::string& piece : CopyRowsPieces(rows, std::move(spans), lineEnd)) text += piece;
+  return text;
+}
+
+}  // namespace vnt::tools
