@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/ErrorHandler.h"
+#include "platform/PostCall.h"
 #include "ui/platform/UiPlatform.h"
 
 namespace vnt::ui {
@@ -36,7 +37,7 @@ void CopyJob::start(std::string location, MakeText make) {
         text.reset();
       }
       // The end comes through this object: it is dropped when the object is gone by then.
-      QMetaObject::invokeMethod(this, [this, started, text] { finish(started, text); }, Qt::QueuedConnection);
+      platform::postCall(this, [this, started, text] { finish(started, text); });
     });
   } catch (...) {
     ReportCurrentException(location_);
