@@ -1,6 +1,7 @@
 #include "analysis/RunSignals.h"
 
 #include "analysis/AnalysisRun.h"
+#include "platform/PostCall.h"
 
 namespace vnt {
 
@@ -9,7 +10,7 @@ RunSignals::RunSignals(std::shared_ptr<AnalysisRun> run, QObject* parent) : QObj
   holdBack_.setTimerType(Qt::PreciseTimer);
   connect(&holdBack_, &QTimer::timeout, this, &RunSignals::emitChanges);
   // A posted call dies with this object, so a wake that comes late reaches nothing.
-  if (run_) run_->setObserver([this] { QMetaObject::invokeMethod(this, &RunSignals::woken, Qt::QueuedConnection); });
+  if (run_) run_->setObserver([this] { platform::postCall(this, [this] { woken(); }); });
 }
 
 RunSignals::~RunSignals() {

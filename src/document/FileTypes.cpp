@@ -54,7 +54,8 @@ std::vector<std::string> split(const std::string& text, char separator) {
 std::string FileType::dialogFilter() const {
   std::string patterns;
   if (isWildcard() || extensions.empty()) {
-    patterns = "*";
+    // Not `= "*"`: GCC 12 with the address sanitizer warns wrongly (-Wrestrict) inside that assignment.
+    patterns.push_back('*');
   } else {
     for (const std::string& extension : split(extensions, ';')) {
       if (extension.empty()) continue;

@@ -4,7 +4,6 @@
 #include "document/Parallel.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -61,9 +60,11 @@ bool LineTable::ownsDataAlone() const {
   // use_count can only fall behind our back (another thread dropping its copy), never rise,
   // since every other copy lives in an object this thread does not share.
   if (d_.use_count() > 1) return false;
-  // The count is read without ordering. A thread that dropped its copy did so with a release;
-  // this fence makes everything it did with the data happen before our changes to it.
-  std::atomic_thread_fence(std::memory_order_acquire);
+  // The count is read without ordering. A thread that dropped its copy did so with a release on
+  // the count; taking and dropping a copy here acquires on that same count, which orders
+  // everything it did with the data before our changes to it (in a way the thread sanitizer
+  // sees, as it does not a fence).
+  [[maybe_unused]] const std::shared_ptr<Data> acquire = d_;
   return true;
 }
 

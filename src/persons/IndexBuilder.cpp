@@ -4,6 +4,7 @@
 
 #include "core/ErrorHandler.h"
 #include "platform/Platform.h"
+#include "platform/PostCall.h"
 
 namespace vnt::persons {
 
@@ -37,13 +38,10 @@ bool IndexBuilder::start(std::shared_ptr<const PersonSource> persons) {
     // Filing leaves much freed memory behind (the table's pieces, the surname maps): give it
     // back before the windows and an analysis need their own.
     platform::ReleaseFreeMemory();
-    QMetaObject::invokeMethod(
-        this,
-        [this, index] {
-          running_ = false;
-          emit finished(index);
-        },
-        Qt::QueuedConnection);
+    platform::postCall(this, [this, index] {
+      running_ = false;
+      emit finished(index);
+    });
   });
   return true;
 }

@@ -1,16 +1,19 @@
-// Faults that the judge of a ThreadSanitizer run (TsanReports.awk) must fail, and a hand-over
-// through Qt's event queue that it must pass: each test provokes one report, every time (the
-// threads wait for each other through relaxed atomics, which the sanitizer does not count as
-// synchronisation), and passes as a test. Built only in a ThreadSanitizer build; CTest runs each
-// through tests/tsan/TsanRun.sh.
+// Faults that the judge of a ThreadSanitizer run (TsanReports.awk) must fail, and hand-overs
+// through the program's own post (platform/PostCall.h) that it must pass: each fault provokes at
+// least one report, every time (the threads wait for each other through relaxed atomics, which the
+// sanitizer does not count as synchronisation), and passes as a test. Built only in a
+// ThreadSanitizer build; CTest runs each through tests/tsan/TsanRun.sh.
 #include <QCoreApplication>
-#include <QMetaObject>
+#include <QString>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <thread>
+
+#include "platform/PostCall.h"
 
 namespace {
 
@@ -19,7 +22,30 @@ void waitFor(const std::atomic<bool>& flag) {
   while (!flag.load(std::memory_order_relaxed)) std::this_thread::yield();
 }
 
-TEST(TsanCase, HeapUseAfterFree) {
+void set(std::atomic<bool>& flag) { flag.store(true, std::memory_order_relaxed); }
+
+// Delivers the calls posted to the GUI thread once `posted` is set; the delivery itself does not
+// wait for the wake-up, so no order comes from Qt's event queue but the one the post tells.
+void deliverOnce(const std::atomic<bool>& posted) {
+  waitFor(posted);
+  QCoreApplication::sendPostedEvents();
+}
+
+class TsanCase : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "vnt_tsan_cases";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) app_ = new QCoreApplication(argc, argv);
+  }
+  static QCoreApplication* app() { return QCoreApplication::instance(); }
+
+ private:
+  static inline QCoreApplication* app_ = nullptr;
+};
+
+TEST_F(TsanCase, HeapUseAfterFree) {
   auto* value = new int(1);
   std::atomic<bool> freed{false};
   std::atomic<int> seen{0};
@@ -28,17 +54,17 @@ TEST(TsanCase, HeapUseAfterFree) {
     seen.store(*static_cast<volatile int*>(value), std::memory_order_relaxed);
   });
   delete value;
-  freed.store(true, std::memory_order_relaxed);
+  set(freed);
   reader.join();
   SUCCEED();
 }
 
-TEST(TsanCase, RaceBetweenTwoThreadsOfTheProgram) {
+TEST_F(TsanCase, RaceBetweenTwoThreadsOfTheProgram) {
   int shared = 0;
   std::atomic<bool> written{false};
   std::thread first([&] {
     shared = 1;
-    written.store(true, std::memory_order_relaxed);
+    set(written);
   });
   std::thread second([&] {
     waitFor(written);
@@ -49,7 +75,7 @@ TEST(TsanCase, RaceBetweenTwoThreadsOfTheProgram) {
   EXPECT_EQ(shared, 2);
 }
 
-TEST(TsanCase, LockOrderInversion) {
+TEST_F(TsanCase, LockOrderInversion) {
   std::mutex a, b;
   std::thread([&] {
     std::lock_guard first(a);
@@ -62,24 +88,147 @@ TEST(TsanCase, LockOrderInversion) {
   SUCCEED();
 }
 
+// Two threads write one member without order, and a call one of them posted reads it: the post
+// orders the call after its own poster only.
+TEST_F(TsanCase, TwoThreadsWriteAMemberAQueuedCallReads) {
+  struct Holder {
+    int value = 0;
+  } holder;
+  int seen = 0;
+  std::atomic<bool> written{false}, posted{false}, read{false};
+  std::thread second([&] {
+    holder.value = 2;
+    set(written);
+  });
+  std::thread first([&] {
+    vnt::platform::postCall(app(), [&] {
+      seen = holder.value;
+      set(read);
+    });
+    set(posted);
+    waitFor(read);
+    holder.value = 1;
+  });
+  waitFor(written);
+  deliverOnce(posted);
+  first.join();
+  second.join();
+  EXPECT_EQ(seen, 2);
+}
+
+// A worker posts a reader and writes the value again while the reader runs.
+TEST_F(TsanCase, WorkerWritesAgainAfterItsPost) {
+  int value = 0;
+  int seen = 0;
+  std::atomic<bool> posted{false}, reading{false}, written{false};
+  std::thread worker([&] {
+    value = 1;
+    vnt::platform::postCall(app(), [&] {
+      set(reading);
+      waitFor(written);
+      seen = value;
+    });
+    set(posted);
+    waitFor(reading);
+    value = 2;
+    set(written);
+  });
+  deliverOnce(posted);
+  worker.join();
+  EXPECT_EQ(seen, 2);
+}
+
+// A worker's plain counter read in a queued call that the worker never posted.
+TEST_F(TsanCase, CounterReadInACallTheWorkerNeverPosted) {
+  int counter = 0;
+  int seen = 0;
+  std::atomic<bool> counted{false}, posted{false};
+  std::thread worker([&] {
+    ++counter;
+    set(counted);
+  });
+  waitFor(counted);
+  vnt::platform::postCall(app(), [&] { seen = counter; });
+  set(posted);
+  deliverOnce(posted);
+  worker.join();
+  EXPECT_EQ(seen, 1);
+}
+
+// Two threads of the program append to one QString without a lock: the accesses are Qt's code.
+TEST_F(TsanCase, TwoThreadsAppendToOneQString) {
+  QString text = QString::number(1);
+  std::atomic<bool> appended{false};
+  std::thread first([&] {
+    text.append(QString(100, u'a'));
+    set(appended);
+  });
+  std::thread second([&] {
+    waitFor(appended);
+    text.append(QString(1000, u'b'));
+  });
+  first.join();
+  second.join();
+  EXPECT_EQ(text.size(), 1101);
+}
+
+// Threads that Qt starts for the program race on a plain int.
+TEST_F(TsanCase, QThreadsOfTheProgramRaceOnAnInt) {
+  // Left alive, as the threads are: the sanitizer sees no order in QThread::wait, and freeing what
+  // the threads touched would add reports of its own.
+  struct Shared {
+    int value = 0;
+    std::atomic<bool> written{false};
+  };
+  auto* shared = new Shared;
+  QThread* first = QThread::create([shared] {
+    shared->value = 1;
+    set(shared->written);
+  });
+  QThread* second = QThread::create([shared] {
+    waitFor(shared->written);
+    shared->value = 2;
+  });
+  first->start();
+  second->start();
+  first->wait();
+  second->wait();
+  SUCCEED();
+}
+
 // A worker writes a value and posts a call that reads it; the GUI thread delivers the call from
-// its event queue. Delivered without waiting for the wake-up, the hand-over is one the sanitizer
-// cannot see.
-TEST(TsanCase, HandOverThroughQtsEventQueue) {
-  static int argc = 1;
-  static char name[] = "vnt_tsan_cases";
-  static char* argv[] = {name, nullptr};
-  QCoreApplication app(argc, argv);
+// its event queue.
+TEST_F(TsanCase, HandOverThroughThePost) {
   auto value = std::make_unique<int>(0);
   int seen = 0;
   std::atomic<bool> posted{false};
   std::thread worker([&] {
     *value = 42;
-    QMetaObject::invokeMethod(&app, [&] { seen = *value; }, Qt::QueuedConnection);
-    posted.store(true, std::memory_order_relaxed);
+    vnt::platform::postCall(app(), [&] { seen = *value; });
+    set(posted);
   });
-  waitFor(posted);
-  QCoreApplication::sendPostedEvents();
+  deliverOnce(posted);
+  worker.join();
+  EXPECT_EQ(seen, 42);
+}
+
+// A worker waits for a call it posted and reads what the call wrote.
+TEST_F(TsanCase, HandOverThroughAWaitedPost) {
+  int value = 0;
+  int seen = 0;
+  std::atomic<bool> ran{false};
+  std::thread worker([&] {
+    vnt::platform::postCall(app(), [&] {
+      value = 42;
+      set(ran);
+    }, /*wait=*/true);
+    seen = value;
+  });
+  // The call may be posted after any one delivery: deliver until it has run.
+  while (!ran.load(std::memory_order_relaxed)) {
+    QCoreApplication::sendPostedEvents();
+    std::this_thread::yield();
+  }
   worker.join();
   EXPECT_EQ(seen, 42);
 }

@@ -2,35 +2,56 @@
 #   awk -v status=N -v output=FILE -f TsanReports.awk FILE [REPORT ...]
 # FILE is the program's output; each REPORT a file the sanitizer wrote (log_path).
 #
-# Qt comes from the system and is not built with the sanitizer, which therefore cannot see Qt's own
-# locks. A report passes only when it is a data race of one of these two kinds:
-#  - a hand-over through Qt's event queue: one side posts a call or an event
-#    (QMetaObject::invokeMethod, QCoreApplication::postEvent) or runs from its delivery (a queued
-#    call run by QObject::event, a QMetaCallEvent, sendPostedEvents);
-#  - inside Qt: both accesses are made by Qt's own code (its event list, its thread pool, the file
-#    dialog's file-info thread). A thread that Qt started (QThread::start) runs Qt's code only:
-#    this program hands no work to Qt's threads.
+# The program tells the sanitizer the order of its own hand-overs through Qt's event queue
+# (platform/PostCall.h), so such a hand-over gives no report, and a race around it is reported as
+# any other. Qt comes from the system and is not built with the sanitizer, which therefore cannot
+# see Qt's own locks. One kind of report passes, a data race inside Qt: both accesses lie in a Qt
+# library (the first frame past the sanitizer's own), at least one on a thread that Qt started
+# (QThread::start) with no frame of the program, the other there too or on the main thread, which
+# runs Qt's event loop and so always has the program's frames below Qt's. Also an object that such
+# a Qt thread made in Qt's code (an event, a signal's arguments) and the main thread reads after
+# Qt's queue handed it over, even in the program's code (an event filter). A thread that Qt
+# starts for the program (QThread::create) runs the program's code, and that frame fails a report.
 # Every other report fails the run: a heap-use-after-free, a lock-order inversion, a thread leak,
-# a race in which this program's own code accesses the memory on both sides or on one side outside
-# a hand-over. So does a failed test, a missing "[  PASSED  ]" line, an exit status other than 0
-# or the sanitizer's 66, and a child that started threads after its fork.
+# any race with the program's code, the main thread or a thread the program started on one side.
+# So does a failed test, a missing "[  PASSED  ]" line, an exit status other than 0 or the
+# sanitizer's 66, and a child that started threads after its fork.
 
 function reset() {
-  kind = ""; text = ""; sides = 0; section = ""; previousFrame = ""
-  delete sideQueue; delete sideInQt; delete sideSeen; delete sideThread; delete qtThread
+  kind = ""; text = ""; sides = 0; section = ""
+  delete sideInQt; delete sideSeen; delete sideThread; delete sideProgram; delete sideAlloc; delete sideRead; delete qtThread; delete qtNamed
 }
 
-function judge(    s, queue, inQt, summary) {
-  queue = 0
-  inQt = sides == 2
-  for (s = 1; s <= sides; s++) {
-    if (sideQueue[s]) queue = 1
-    if (!sideInQt[s] && !qtThread[sideThread[s]]) inQt = 0
+# An object that a thread Qt started made in Qt's code (an event it posts, a signal's arguments),
+# read on the main thread after Qt's event queue handed it over: the main thread's side may be the
+# program's code (an event filter that reads the event's type).
+function madeByQtReadOnMain(    s, made, read) {
+  if (sides != 2) return 0
+  for (s = 1; s <= 2; s++) {
+    if (sideThread[s] != "main" && qtThread[sideThread[s]] && !sideProgram[s] && sideInQt[s] && sideAlloc[s]) made = 1
+    if (sideThread[s] == "main" && sideRead[s]) read = 1
   }
+  return made && read
+}
+
+function judge(    s, inQt, onQtThread, summary) {
+  inQt = sides == 2
+  onQtThread = 0
+  for (s = 1; s <= sides; s++) {
+    # An access whose stack the sanitizer could not restore (its history ran out) counts as Qt's
+    # only on a thread that Qt started and named (its pool, its file-info thread), which runs
+    # nothing of the program's here.
+    if (!sideSeen[s]) sideInQt[s] = qtThread[sideThread[s]] && qtNamed[sideThread[s]]
+    if (!sideInQt[s]) inQt = 0
+    else if (sideThread[s] == "main") continue
+    else if (qtThread[sideThread[s]] && !sideProgram[s]) onQtThread = 1
+    else inQt = 0
+  }
+  if (!onQtThread) inQt = 0
   reports++
   if (kind == "data race" || kind == "data race on vptr") {
-    if (queue) { handOvers++; return }
     if (inQt) { insideQt++; return }
+    if (madeByQtReadOnMain()) { insideQt++; madeByQt++; return }
   }
   failing++
   summary = kind
@@ -39,7 +60,16 @@ function judge(    s, queue, inQt, summary) {
   printf "%s\n", text
 }
 
-BEGIN { reports = handOvers = insideQt = failing = 0; inReport = 0; reset() }
+# The module a frame lies in: "    #3 f() file.cpp:12 (vnt_tests_ui+0x1a2b)" lies in vnt_tests_ui.
+function module(frame) {
+  if (!match(frame, /\([^()]*\+0x[0-9a-f]+\)$/)) return ""
+  frame = substr(frame, RSTART + 1, RLENGTH - 2)
+  sub(/\+0x[0-9a-f]+$/, "", frame)
+  sub(/^.*\//, "", frame)
+  return frame
+}
+
+BEGIN { reports = insideQt = madeByQt = failing = 0; inReport = 0; reset() }
 
 FILENAME == output {
   if ($0 ~ /^\[  PASSED  \] [0-9]+ tests?\./) passed = 1
@@ -80,8 +110,8 @@ FILENAME == output {
     sub(/^thread /, "", thread)
     sub(/[: ].*$/, "", thread)
     sideThread[sides] = thread
+    sideRead[sides] = $0 ~ /^  (Atomic |Previous |Previous atomic )?[Rr]ead /
     section = "access"
-    previousFrame = ""
     next
   }
   # "  Thread T5 'Thread (pooled)' (tid=..., running) created by main thread at:"
@@ -89,32 +119,29 @@ FILENAME == output {
     created = $0
     sub(/^  Thread /, "", created)
     sub(/ .*$/, "", created)
+    if ($0 ~ /^  Thread T[0-9]+ '/) qtNamed[created] = 1
     section = "creation"
     next
   }
   if ($0 ~ /^  [A-Z]/) { section = "other"; next }
-  if (section == "creation" && $0 ~ /^ *#1 QThread::start\(/) qtThread[created] = 1
-  if (section != "access" || $0 !~ /^ *#[0-9]+ /) next
-  name = $0
-  sub(/^ *#[0-9]+ /, "", name)
+  if ($0 !~ /^ *#[0-9]+ /) next
+  if (section == "creation" && $0 ~ /^ *#1 QThread::start\(/ && module($0) ~ /^libQt6Core\.so/) qtThread[created] = 1
+  if (section != "access") next
+  frameModule = module($0)
+  if ($0 ~ /^ *#0 (operator new|malloc|calloc|realloc)[ (]/ && frameModule ~ /^libtsan\.so/) sideAlloc[sides] = 1
   # The first frame past the sanitizer's own (its interceptors of memmove, new, delete ...) made
   # the access.
-  if (!sideSeen[sides] && $0 !~ /\(libtsan\.so[^)]*\)$/) {
+  if (!sideSeen[sides] && frameModule !~ /^libtsan\.so/) {
     sideSeen[sides] = 1
-    sideInQt[sides] = $0 ~ /\(libQt6[A-Za-z]*\.so[^)]*\)$/
+    sideInQt[sides] = frameModule ~ /^libQt6[A-Za-z]*\.so/
   }
-  if (name ~ /invokeMethod|QCoreApplication::postEvent|QMetaCallEvent::|QCoreApplicationPrivate::sendPostedEvents/)
-    sideQueue[sides] = 1
-  # A queued call: QObject::event runs its slot object.
-  if (name ~ /^QObject::event\(QEvent\*\)/ && previousFrame ~ /^impl( |\(|$)|SlotObject|CallableObject/)
-    sideQueue[sides] = 1
-  previousFrame = name
+  # Every frame outside a shared library is the program's (a frame of unknown place too).
+  if (frameModule !~ /^(lib[^\/]*|ld-linux[^\/]*)\.so/) sideProgram[sides] = 1
 }
 
 END {
   if (inReport) judge()
-  print "tsan: " reports " reports: " handOvers " hand-overs through Qt's event queue, " insideQt \
-        " inside Qt, " failing " failing"
+  print "tsan: " reports " reports: " insideQt " inside Qt (" madeByQt " of them an object a Qt thread made, read on the main thread), " failing " failing"
   bad = failing > 0
   if (status != 0 && status != 66) { print "tsan: the program ended with status " status; bad = 1 }
   if (testFailed) { print "tsan: a test failed"; bad = 1 }

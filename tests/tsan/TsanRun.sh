@@ -10,7 +10,7 @@ program=$1
 folder="$PWD/$(basename "$program")-$(printf '%s\n' "$@" | cksum | cut -d' ' -f1)-tsan"
 rm -rf "$folder"
 mkdir -p "$folder"
-TSAN_OPTIONS="history_size=7:${TSAN_OPTIONS:+$TSAN_OPTIONS:}log_path=$folder/report" "$@" >"$folder/output.txt" 2>&1
+TSAN_OPTIONS="history_size=7:suppress_equal_addresses=0:${TSAN_OPTIONS:+$TSAN_OPTIONS:}log_path=$folder/report" "$@" >"$folder/output.txt" 2>&1
 status=$?
 cat "$folder/output.txt"
 shopt -s nullglob

@@ -37,6 +37,7 @@
 #include "core/WindowFlags.h"
 #include "document/Document.h"
 #include "platform/Platform.h"
+#include "platform/PostCall.h"
 #include "ui/analysis/ProgressWindow.h"
 #include "ui/analysis/ResultListModel.h"
 #include "ui/jobs/DocumentCommands.h"
@@ -65,16 +66,13 @@ class CommentColumnDelegate : public QStyledItemDelegate {
       if (wanted <= view_->horizontalHeader()->sectionSize(kCommentColumn)) return;
       // Not while the list paints: the new width lays the list out anew.
       QPointer<QTableView> view = view_;
-      QMetaObject::invokeMethod(
-          view_,
-          [view, wanted] {
-            if (!view || wanted <= view->horizontalHeader()->sectionSize(kCommentColumn)) return;
-            view->setColumnWidth(0, 220);
-            view->setColumnWidth(1, 75);
-            view->setColumnWidth(2, 70);
-            view->setColumnWidth(kCommentColumn, wanted);
-          },
-          Qt::QueuedConnection);
+      platform::postCall(view_, [view, wanted] {
+        if (!view || wanted <= view->horizontalHeader()->sectionSize(kCommentColumn)) return;
+        view->setColumnWidth(0, 220);
+        view->setColumnWidth(1, 75);
+        view->setColumnWidth(2, 70);
+        view->setColumnWidth(kCommentColumn, wanted);
+      });
     });
   }
 

@@ -7,6 +7,7 @@
 
 #include "core/ErrorHandler.h"
 #include "document/Document.h"
+#include "platform/PostCall.h"
 #include "ui/platform/UiPlatform.h"
 
 namespace vnt::ui {
@@ -67,14 +68,11 @@ void DocumentJob::runOnWorker(std::function<bool(std::stop_token)> work, std::fu
   // owner may destroy the job from `then`.
   const QPointer<DocumentJob> self(this);
   const auto post = [self, then](bool result) {
-    QMetaObject::invokeMethod(
-        qApp,
-        [self, then, result] {
-          if (!self) return;
-          self->joinWorker();
-          then(result);
-        },
-        Qt::QueuedConnection);
+    platform::postCall(qApp, [self, then, result] {
+      if (!self) return;
+      self->joinWorker();
+      then(result);
+    });
   };
   try {
     worker_ = threadStarter_([this, work = std::move(work), post] {

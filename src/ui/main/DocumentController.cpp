@@ -27,6 +27,7 @@
 #include "document/LineTable.h"
 #include "document/RecordIndex.h"
 #include "platform/Platform.h"
+#include "platform/PostCall.h"
 #include "tools/SearchReplace.h"
 #include "ui/analysis/ResultsWindow.h"
 #include "ui/jobs/DocumentJob.h"
@@ -113,8 +114,7 @@ std::function<void(std::size_t, std::size_t)> DocumentController::queuedProgress
     const auto now = std::chrono::steady_clock::now();
     if (now - *last < std::chrono::milliseconds(50)) return;
     *last = now;
-    QMetaObject::invokeMethod(
-        this, [this, done, total] { view_.showLoadProgress(done, total); }, Qt::QueuedConnection);
+    platform::postCall(this, [this, done, total] { view_.showLoadProgress(done, total); });
   };
 }
 
@@ -288,7 +288,7 @@ void DocumentController::startLoad(const std::string& path) {
   hooks.stop = job_->stopToken();
   // Everything the worker reports comes to this thread queued; progress at most every 50 ms.
   const auto post = [this](std::function<void()> step) {
-    QMetaObject::invokeMethod(this, std::move(step), Qt::QueuedConnection);
+    platform::postCall(this, std::move(step));
   };
   const auto due = [last = std::make_shared<std::chrono::steady_clock::time_point>()] {
     const auto now = std::chrono::steady_clock::now();

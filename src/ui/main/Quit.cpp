@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/PostCall.h"
 #include "ui/jobs/DocumentJob.h"
 #include "ui/main/MainWindow.h"
 #include "ui/platform/ToolWindow.h"
@@ -28,13 +29,10 @@ bool stopJobsThenQuit() {
     for (const QMetaObject::Connection& end : *ends) QObject::disconnect(end);
     ends->clear();
     // After the job's own end steps.
-    QMetaObject::invokeMethod(
-        qApp,
-        [] {
-          quitUnderWay = false;
-          quitProgram();
-        },
-        Qt::QueuedConnection);
+    platform::postCall(qApp, [] {
+      quitUnderWay = false;
+      quitProgram();
+    });
   };
   const auto waitFor = [&](auto* sender, auto signal) {
     ends->push_back(QObject::connect(sender, signal, qApp, goOn));

@@ -11,6 +11,7 @@
 #include "core/Notices.h"
 #include "core/TextTable.h"
 #include "document/GedcomLine.h"
+#include "platform/PostCall.h"
 #include "ui/main/LineText.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/UiPlatform.h"
@@ -33,8 +34,7 @@ class RowDelegate : public QStyledItemDelegate {
     if (!rows_->recordModel()->mayEdit()) return nullptr;
     if (!RecordTableView::fitsLineEditor(index.data(Qt::EditRole).toString())) {
       // After the edit request has ended, so that no box opens inside it.
-      QMetaObject::invokeMethod(
-          parent, [] { guarded("ListBox1/CellTextChange", [] { hinweis(Text(676)); }); }, Qt::QueuedConnection);
+      platform::postCall(parent, [] { guarded("ListBox1/CellTextChange", [] { hinweis(Text(676)); }); });
       return nullptr;
     }
     auto* editor = new QLineEdit(parent);

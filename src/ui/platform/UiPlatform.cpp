@@ -29,6 +29,7 @@
 #include "core/LanguageFile.h"
 #include "core/TextTable.h"
 #include "platform/Platform.h"
+#include "platform/PostCall.h"
 #include "ui/platform/UiText.h"
 
 namespace vnt::ui {
@@ -43,8 +44,7 @@ void onGui(Work work, bool wait = false) {
     work();
     return;
   }
-  QMetaObject::invokeMethod(app, std::move(work),
-                            wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+  platform::postCall(app, std::move(work), wait);
 }
 
 // The window the user last worked in: the last window, no modal box, that took the keys.
@@ -185,7 +185,7 @@ void openUrlInSystem(const QString& encodedUrl) {
 
 void quitWithExitCode(int exitCode) {
   if (auto* app = QCoreApplication::instance())
-    QMetaObject::invokeMethod(app, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+    platform::postCall(app, [exitCode] { QCoreApplication::exit(exitCode); });
 }
 
 namespace {

@@ -23,6 +23,7 @@
 #include "core/Notices.h"
 #include "core/Settings.h"
 #include "core/TextTable.h"
+#include "platform/PostCall.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/UiPlatform.h"
 #include "ui/platform/UiText.h"
@@ -315,9 +316,8 @@ void ConvertDialog::startRun() {
         sourceFolder_.toStdString(), targetFolder_.toStdString(), options(), LanguageStrings(),
         [self](const std::string& line) {
           const QString text = QString::fromStdString(line);
-          QMetaObject::invokeMethod(
-              self, [self, text] { guarded("ConvertDialog/Log", [&] { if (self) self->appendLog(text); }); },
-              Qt::QueuedConnection);
+          platform::postCall(
+              self, [self, text] { guarded("ConvertDialog/Log", [&] { if (self) self->appendLog(text); }); });
         });
     const std::vector<tools::CollectedFile> files = files_;
     if (worker_.joinable()) worker_.join();
@@ -333,15 +333,12 @@ void ConvertDialog::startRun() {
           files,
           [self, total, of](std::size_t done) {
             const QString caption = QString::number(done) + of + QString::number(total);
-            QMetaObject::invokeMethod(
+            platform::postCall(
                 self,
-                [self, caption] { guarded("ConvertDialog/Progress", [&] { if (self) self->start_->setText(caption); }); },
-                Qt::QueuedConnection);
+                [self, caption] { guarded("ConvertDialog/Progress", [&] { if (self) self->start_->setText(caption); }); });
           },
           nextFileStop, runStop);
-      QMetaObject::invokeMethod(
-          self, [self] { guarded("ConvertDialog/RunEnded", [&] { if (self) self->finishRun(); }); },
-          Qt::QueuedConnection);
+      platform::postCall(self, [self] { guarded("ConvertDialog/RunEnded", [&] { if (self) self->finishRun(); }); });
     });
   }))
     setRunning(false);
