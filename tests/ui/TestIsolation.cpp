@@ -21,6 +21,7 @@
 #include "FailureWatch.h"
 #include "TestApplication.h"
 
+#include "core/ErrorHandler.h"
 #include "core/FlagPicture.h"
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
@@ -92,6 +93,10 @@ void ForgetTheTest() {
   CurrentDocument().clear();
   // Notices still queued for the main window's timer stay: the watch judges them for this test
   // right after this clean-up, as it does the notices shown.
+
+  // The error handler's memory of recent failures: it shows a failure once in a row, so what an
+  // earlier test reported would silence the same failure in the next one.
+  ResetErrorHandlerState();
 
   // The built-in German texts, as before the first language load.
   SetLanguages();
