@@ -4,6 +4,7 @@
 // sanitizer does not count as synchronisation), and passes as a test. Built only in a
 // ThreadSanitizer build; CTest runs each through tests/tsan/TsanRun.sh.
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QString>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/PostCall.h"
 
@@ -193,6 +195,66 @@ TEST_F(TsanCase, QThreadsOfTheProgramRaceOnAnInt) {
   second->start();
   first->wait();
   second->wait();
+  SUCCEED();
+}
+
+// A call reads what a second thread wrote before its own, later post, but after this call's post:
+// the call takes the order of its own post only, not of a post that merely came before its delivery.
+TEST_F(TsanCase, CallReadsWhatTheNextPosterWrote) {
+  int value = 0;
+  int seen = 0;
+  std::atomic<bool> firstPosted{false}, secondPosted{false};
+  std::thread first([&] {
+    vnt::platform::postCall(app(), [&] { seen = value; });
+    set(firstPosted);
+  });
+  std::thread second([&] {
+    waitFor(firstPosted);
+    value = 2;
+    vnt::platform::postCall(app(), [] {});
+    set(secondPosted);
+  });
+  deliverOnce(secondPosted);
+  first.join();
+  second.join();
+  EXPECT_EQ(seen, 2);
+}
+
+// A worker's call is dropped unrun, its context deleted first: the call, and what it holds, is
+// freed on the context's thread in the order of its post.
+TEST_F(TsanCase, CallDroppedWithItsContext) {
+  auto* context = new QObject;
+  std::atomic<bool> posted{false};
+  std::thread worker([&] {
+    std::vector<int> values(100, 1);
+    vnt::platform::postCall(context, [values] { EXPECT_FALSE(values.empty()); });
+    set(posted);
+  });
+  waitFor(posted);
+  delete context;
+  worker.join();
+  SUCCEED();
+}
+
+// A call posted to a thread whose loop has ended is dropped when that thread deletes its context.
+TEST_F(TsanCase, CallDroppedAfterItsLoopEnded) {
+  std::atomic<QObject*> context{nullptr};
+  std::atomic<bool> posted{false};
+  std::thread receiver([&] {
+    auto* object = new QObject;
+    QEventLoop loop;
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    loop.exec();
+    context.store(object, std::memory_order_relaxed);
+    waitFor(posted);
+    delete object;
+  });
+  QObject* target = nullptr;
+  while (!(target = context.load(std::memory_order_relaxed))) std::this_thread::yield();
+  std::vector<int> values(100, 1);
+  vnt::platform::postCall(target, [values] { EXPECT_FALSE(values.empty()); });
+  set(posted);
+  receiver.join();
   SUCCEED();
 }
 
