@@ -16,9 +16,9 @@
 # stack is no guide: Qt is not built with the sanitizer, so that stack shows the program's frames
 # below QThread::start for Qt's own threads as well. Every other thread is the program's, however
 # it was started: std::thread, QThread::create ("QThread"), a QThread of its own (its class name),
-# a pool of its own (the pool's name); the program runs none of its work on Qt's global pool, whose
-# threads could not be told from Qt's. A report that touches such a thread fails, whatever its
-# stacks show or lost.
+# a pool of its own (the pool's name). The program runs none of its work on Qt's global pool and
+# names every pool it owns: threads named "Thread (pooled)" could not be told from Qt's. A report
+# that touches a thread of the program fails, whatever its stacks show or lost.
 # Every other report fails the run: a heap-use-after-free, a lock-order inversion, a thread leak,
 # any race with the program's code, the main thread or a thread of the program on one side.
 # So does a failed test, a missing "[  PASSED  ]" line, an exit status other than 0 or the
