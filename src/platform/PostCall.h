@@ -10,6 +10,36 @@
 
 namespace vnt::platform {
 
+#ifdef VNT_THREAD_SANITIZER
+namespace detail {
+
+// A posted call that takes the order of its post (`order`, an address of its own): when it runs,
+// and when Qt drops it unrun (its context deleted, or its loop gone) and destroys it, captures and
+// all, on whichever thread that is.
+template <class Call>
+class OrderedCall {
+ public:
+  OrderedCall(std::shared_ptr<char> order, Call call) : order_(std::move(order)), call_(std::move(call)) {}
+  OrderedCall(OrderedCall&&) = default;
+  OrderedCall& operator=(OrderedCall&&) = delete;
+  ~OrderedCall() {
+    if (order_) __tsan_acquire(order_.get());  // a moved-from copy has none
+  }
+
+  void operator()() {
+    __tsan_acquire(order_.get());
+    call_();
+    __tsan_release(order_.get());
+  }
+
+ private:
+  std::shared_ptr<char> order_;
+  Call call_;
+};
+
+}  // namespace detail
+#endif
+
 // Runs `call` on the thread of `context` from its event queue; dropped when `context` is gone by
 // then. With `wait` the posting thread waits until the call has run (never post so to one's own
 // thread). Everything the posting thread did before the post happens before the call, and with
@@ -26,14 +56,7 @@ void postCall(QObject* context, Call call, bool wait = false) {
   const auto order = std::make_shared<char>();
   __tsan_release(order.get());
   __tsan_ignore_thread_begin();
-  QMetaObject::invokeMethod(
-      context,
-      [order, call = std::move(call)]() mutable {
-        __tsan_acquire(order.get());
-        call();
-        __tsan_release(order.get());
-      },
-      type);
+  QMetaObject::invokeMethod(context, detail::OrderedCall<Call>(order, std::move(call)), type);
   __tsan_ignore_thread_end();
   if (wait) __tsan_acquire(order.get());
 #else

@@ -3,15 +3,19 @@
 // least one report, every time (the threads wait for each other through relaxed atomics, which the
 // sanitizer does not count as synchronisation), and passes as a test. Built only in a
 // ThreadSanitizer build; CTest runs each through tests/tsan/TsanRun.sh.
+#include <QByteArray>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QString>
 #include <QThread>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/PostCall.h"
 
@@ -29,6 +33,27 @@ void set(std::atomic<bool>& flag) { flag.store(true, std::memory_order_relaxed);
 void deliverOnce(const std::atomic<bool>& posted) {
   waitFor(posted);
   QCoreApplication::sendPostedEvents();
+}
+
+// Makes enough calls, each with a write of its own, that the sanitizer's history of this thread
+// (4M accesses at its longest) no longer holds what the thread did before: the stack of such an
+// access cannot be restored, and its report shows none.
+[[gnu::noinline]] void step(volatile int& sink, int value) { sink = value; }
+void outliveHistory() {
+  volatile int sink = 0;
+  for (int i = 0; i < (1 << 24); ++i) step(sink, i);
+}
+
+// What a thread of the program does in the history cases: it writes a buffer in the program's code,
+// then makes many calls.
+struct Written {
+  char buffer[64] = {};
+  std::atomic<bool> done{false};
+};
+void writeThenOutliveHistory(Written* written) {
+  for (int i = 0; i < 64; ++i) written->buffer[i] = static_cast<char>('a' + i % 26);
+  outliveHistory();
+  set(written->done);
 }
 
 class TsanCase : public testing::Test {
@@ -193,6 +218,111 @@ TEST_F(TsanCase, QThreadsOfTheProgramRaceOnAnInt) {
   second->start();
   first->wait();
   second->wait();
+  SUCCEED();
+}
+
+// A thread Qt starts for the program writes a buffer whose history has run out by the time the main
+// thread copies it through Qt: the report has no stack of the thread's side, only its name.
+TEST_F(TsanCase, QThreadOfTheProgramWritesABufferItsHistoryLost) {
+  // Left alive, as the thread is (QThread::wait gives no order the sanitizer sees).
+  auto* written = new Written;
+  QThread* thread = QThread::create(writeThenOutliveHistory, written);
+  thread->start();
+  waitFor(written->done);
+  const QByteArray copy(written->buffer, sizeof written->buffer);
+  thread->wait();
+  EXPECT_EQ(copy.front(), 'a');
+}
+
+// The same on a pool the program owns: Qt names its threads after the pool.
+TEST_F(TsanCase, TaskOnAPoolOfTheProgramWritesABufferItsHistoryLost) {
+  auto* written = new Written;
+  auto* pool = new QThreadPool;
+  pool->setObjectName(QStringLiteral("Varnolt tasks"));
+  pool->start([written] { writeThenOutliveHistory(written); });
+  waitFor(written->done);
+  const QByteArray copy(written->buffer, sizeof written->buffer);
+  pool->waitForDone();
+  EXPECT_EQ(copy.front(), 'a');
+}
+
+// The main thread reads, through Qt, an object it has already posted for deletion to a thread Qt
+// started for the program: Qt's code on both sides, on a thread of the program.
+TEST_F(TsanCase, ObjectReadAfterItsDeleteLaterToAQThreadOfTheProgram) {
+  auto* thread = new QThread;
+  thread->start();
+  auto* object = new QObject;
+  object->setObjectName(QString(40, u'n'));
+  object->moveToThread(thread);
+  auto* read = new std::atomic<bool>(false);
+  // Holds the thread's loop until the main thread has read, so that the deletion comes after.
+  vnt::platform::postCall(object, [read] { waitFor(*read); });
+  object->deleteLater();
+  QString name = object->objectName();
+  name.append(u'!');  // copies the shared text in Qt's code
+  set(*read);
+  thread->quit();
+  thread->wait();
+  EXPECT_EQ(name.size(), 41);
+}
+
+// A call reads what a second thread wrote before its own, later post, but after this call's post:
+// the call takes the order of its own post only, not of a post that merely came before its delivery.
+TEST_F(TsanCase, CallReadsWhatTheNextPosterWrote) {
+  int value = 0;
+  int seen = 0;
+  std::atomic<bool> firstPosted{false}, secondPosted{false};
+  std::thread first([&] {
+    vnt::platform::postCall(app(), [&] { seen = value; });
+    set(firstPosted);
+  });
+  std::thread second([&] {
+    waitFor(firstPosted);
+    value = 2;
+    vnt::platform::postCall(app(), [] {});
+    set(secondPosted);
+  });
+  deliverOnce(secondPosted);
+  first.join();
+  second.join();
+  EXPECT_EQ(seen, 2);
+}
+
+// A worker's call is dropped unrun, its context deleted first: the call, and what it holds, is
+// freed on the context's thread in the order of its post.
+TEST_F(TsanCase, CallDroppedWithItsContext) {
+  auto* context = new QObject;
+  std::atomic<bool> posted{false};
+  std::thread worker([&] {
+    std::vector<int> values(100, 1);
+    vnt::platform::postCall(context, [values] { EXPECT_FALSE(values.empty()); });
+    set(posted);
+  });
+  waitFor(posted);
+  delete context;
+  worker.join();
+  SUCCEED();
+}
+
+// A call posted to a thread whose loop has ended is dropped when that thread deletes its context.
+TEST_F(TsanCase, CallDroppedAfterItsLoopEnded) {
+  std::atomic<QObject*> context{nullptr};
+  std::atomic<bool> posted{false};
+  std::thread receiver([&] {
+    auto* object = new QObject;
+    QEventLoop loop;
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    loop.exec();
+    context.store(object, std::memory_order_relaxed);
+    waitFor(posted);
+    delete object;
+  });
+  QObject* target = nullptr;
+  while (!(target = context.load(std::memory_order_relaxed))) std::this_thread::yield();
+  std::vector<int> values(100, 1);
+  vnt::platform::postCall(target, [values] { EXPECT_FALSE(values.empty()); });
+  set(posted);
+  receiver.join();
   SUCCEED();
 }
 

@@ -6,29 +6,42 @@
 # (platform/PostCall.h), so such a hand-over gives no report, and a race around it is reported as
 # any other. Qt comes from the system and is not built with the sanitizer, which therefore cannot
 # see Qt's own locks. One kind of report passes, a data race inside Qt: both accesses lie in a Qt
-# library (the first frame past the sanitizer's own), at least one on a thread that Qt started
-# (QThread::start) with no frame of the program, the other there too or on the main thread, which
-# runs Qt's event loop and so always has the program's frames below Qt's. Also an object that such
-# a Qt thread made in Qt's code (an event, a signal's arguments) and the main thread reads after
-# Qt's queue handed it over, even in the program's code (an event filter). A thread that Qt
-# starts for the program (QThread::create) runs the program's code, and that frame fails a report.
+# library (the first frame past the sanitizer's own), at least one on a thread of Qt's own with no
+# frame of the program, the other there too or on the main thread, which runs Qt's event loop and
+# so always has the program's frames below Qt's. Also an object that such a Qt thread made in Qt's
+# code (an event, a signal's arguments) and the main thread reads after Qt's queue handed it over,
+# even in the program's code (an event filter).
+# A thread of Qt's own is one that Qt started (QThread::start) and gave the name of one of its own
+# workers: its global pool's "Thread (pooled)", the file dialog's file-info thread. Its creation
+# stack is no guide: Qt is not built with the sanitizer, so that stack shows the program's frames
+# below QThread::start for Qt's own threads as well. Every other thread is the program's, however
+# it was started: std::thread, QThread::create ("QThread"), a QThread of its own (its class name),
+# a pool of its own (the pool's name). The program runs none of its work on Qt's global pool and
+# names every pool it owns: threads named "Thread (pooled)" could not be told from Qt's. A report
+# that touches a thread of the program fails, whatever its stacks show or lost.
 # Every other report fails the run: a heap-use-after-free, a lock-order inversion, a thread leak,
-# any race with the program's code, the main thread or a thread the program started on one side.
+# any race with the program's code, the main thread or a thread of the program on one side.
 # So does a failed test, a missing "[  PASSED  ]" line, an exit status other than 0 or the
 # sanitizer's 66, and a child that started threads after its fork.
 
 function reset() {
   kind = ""; text = ""; sides = 0; section = ""
-  delete sideInQt; delete sideSeen; delete sideThread; delete sideProgram; delete sideAlloc; delete sideRead; delete qtThread; delete qtNamed
+  delete sideInQt; delete sideSeen; delete sideThread; delete sideProgram; delete sideAlloc; delete sideRead; delete qtStarted; delete threadName
 }
 
-# An object that a thread Qt started made in Qt's code (an event it posts, a signal's arguments),
+# Whether thread `t` of this report is one of Qt's own workers (the sanitizer keeps a thread's name
+# to 15 characters).
+function qtOwn(t) {
+  return qtStarted[t] && (threadName[t] == "Thread (pooled)" || threadName[t] == "QFileInfoGather")
+}
+
+# An object that a thread of Qt's own made in Qt's code (an event it posts, a signal's arguments),
 # read on the main thread after Qt's event queue handed it over: the main thread's side may be the
 # program's code (an event filter that reads the event's type).
 function madeByQtReadOnMain(    s, made, read) {
   if (sides != 2) return 0
   for (s = 1; s <= 2; s++) {
-    if (sideThread[s] != "main" && qtThread[sideThread[s]] && !sideProgram[s] && sideInQt[s] && sideAlloc[s]) made = 1
+    if (sideThread[s] != "main" && qtOwn(sideThread[s]) && !sideProgram[s] && sideInQt[s] && sideAlloc[s]) made = 1
     if (sideThread[s] == "main" && sideRead[s]) read = 1
   }
   return made && read
@@ -39,12 +52,11 @@ function judge(    s, inQt, onQtThread, summary) {
   onQtThread = 0
   for (s = 1; s <= sides; s++) {
     # An access whose stack the sanitizer could not restore (its history ran out) counts as Qt's
-    # only on a thread that Qt started and named (its pool, its file-info thread), which runs
-    # nothing of the program's here.
-    if (!sideSeen[s]) sideInQt[s] = qtThread[sideThread[s]] && qtNamed[sideThread[s]]
+    # only on a thread of Qt's own, which runs nothing of the program's.
+    if (!sideSeen[s]) sideInQt[s] = qtOwn(sideThread[s])
     if (!sideInQt[s]) inQt = 0
     else if (sideThread[s] == "main") continue
-    else if (qtThread[sideThread[s]] && !sideProgram[s]) onQtThread = 1
+    else if (qtOwn(sideThread[s]) && !sideProgram[s]) onQtThread = 1
     else inQt = 0
   }
   if (!onQtThread) inQt = 0
@@ -119,13 +131,16 @@ FILENAME == output {
     created = $0
     sub(/^  Thread /, "", created)
     sub(/ .*$/, "", created)
-    if ($0 ~ /^  Thread T[0-9]+ '/) qtNamed[created] = 1
+    if (match($0, /^  Thread T[0-9]+ '.*' \(tid=/)) {
+      threadName[created] = substr($0, RSTART, RLENGTH - 7)
+      sub(/^  Thread T[0-9]+ '/, "", threadName[created])
+    }
     section = "creation"
     next
   }
   if ($0 ~ /^  [A-Z]/) { section = "other"; next }
   if ($0 !~ /^ *#[0-9]+ /) next
-  if (section == "creation" && $0 ~ /^ *#1 QThread::start\(/ && module($0) ~ /^libQt6Core\.so/) qtThread[created] = 1
+  if (section == "creation" && $0 ~ /^ *#1 QThread::start\(/ && module($0) ~ /^libQt6Core\.so/) qtStarted[created] = 1
   if (section != "access") next
   frameModule = module($0)
   if ($0 ~ /^ *#0 (operator new|malloc|calloc|realloc)[ (]/ && frameModule ~ /^libtsan\.so/) sideAlloc[sides] = 1
