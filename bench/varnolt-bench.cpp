@@ -76,9 +76,13 @@ const char* outcomeName(vnt::LoadOutcome outcome) {
 
 constexpr const char* kUsage =
     "usage: varnolt-bench [--lines] [--language NAME] [--findings [--version 5.5|5.5.1] [--addendum 0|1|2] "
-    "[--threads 1]] [--table [--version 5.5|5.5.1] [--addendum 0|1|2] [--sort COLUMN [--descending]]] [--persons [--given TEXT]] [--repair [--version 5.5|5.5.1] [--addendum 0|1|2]] [--replace "
-    "SEARCH REPLACEMENT | --hits SEARCH | --copy-hits SEARCH [--regex] [--ignore-case]] [--anonymise "
-    "given,surname,dates,notes,occupation,files,contacts [--after-year YEAR]] FILE.ged\n";
+    "[--threads 1]] [--table [--version 5.5|5.5.1] [--addendum 0|1|2] [--threads 1] [--sort COLUMN [--descending]]] "
+    "[--persons [--given TEXT]] [--repair [--version 5.5|5.5.1] [--addendum 0|1|2]] [--replace SEARCH REPLACEMENT | "
+    "--hits SEARCH | --copy-hits SEARCH [--regex] [--ignore-case]] [--anonymise "
+    "given,surname,dates,notes,occupation,files,contacts [--after-year YEAR]] FILE.ged\n"
+    "       varnolt-bench --convert SOURCE TARGET [--ged-only] [--skip-ansel] [--header-note] [--suffix] "
+    "[--subfolders] [--skip-unknown] [--replace-originals] [--language NAME]\n"
+    "       varnolt-bench --help\n";
 
 constexpr const char* kHelp =
     "varnolt-bench: loads a GEDCOM file as the program does, without windows, and prints the time of\n"
