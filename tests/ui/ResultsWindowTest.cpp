@@ -1161,11 +1161,17 @@ TEST_F(ResultsWindowTest, ARepairOfAllRowsDuringASortSortsAgainAtItsEnd) {
   ASSERT_TRUE(CurrentDocument().setWelcomeText(WithBadDates(4)));
   ResultsWindow* window = RunToEnd();
   QTableView* view = window->analyseListbox();
-  test::ChangeServices([](Services& seam) { seam.confirmAll = [](const std::string&, const std::string&) { return true; }; });
+  // The sort's worker goes on only at the "yes" to the question: the walk's start, which follows
+  // at once, stops the sort and waits for its worker.
+  test::ChangeServices([](Services& seam) {
+    seam.confirmAll = [](const std::string&, const std::string&) {
+      DocumentJobTestSeam::allow(1);
+      return true;
+    };
+  });
   DocumentJobTestSeam held(DocumentJobTestSeam::Mode::Hold);
   ClickHeading(view, kCommentColumn);
   ASSERT_EQ(DocumentJobTestSeam::started(), 1);
-  DocumentJobTestSeam::allow(1);  // the walk's start waits for the sort's worker it stops
   ASSERT_TRUE(ChooseFromMenu(view, 0, Q(75)));
   ASSERT_TRUE(window->walkRunning());
   ASSERT_EQ(DocumentJobTestSeam::started(), 2);
