@@ -424,9 +424,9 @@ TEST_F(ResultsWindowTest, AFailingMenuCommandReportsItsCaption) {
   EXPECT_NE(errors.back().find("Analyse/AnalyseListbox/ContextualMenuAction; Hititem.Text='" + Text(75) + "'"),
             std::string::npos)
       << errors.back();
+  EXPECT_EQ(test::WaitForNotices(1), std::vector<std::string>{errors.back()});
   Window1Open = false;
   ResetErrorHandlerState();
-  FehlerHinweis().clear();
 }
 
 TEST_F(ResultsWindowTest, GedcomFiveFiveShowsItsNoticeOnceAndTheHeadingsStay) {
