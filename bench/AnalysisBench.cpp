@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "Output.h"
 #include "analysis/AnalysisRun.h"
 #include "analysis/ResultLists.h"
 #include "analysis/StartAnalysis.h"
@@ -148,12 +149,12 @@ int RunAnalysis(const Document& document, const AnalysisArgs& args) {
     block += FindingText(store.finding(index), run->Texts());
     block += '\n';
     if (block.size() >= (1 << 20)) {
-      std::fwrite(block.data(), 1, block.size(), stdout);
+      if (!WriteOut(block)) break;  // the run ends with the failure
       block.clear();
     }
   }
-  std::fwrite(block.data(), 1, block.size(), stdout);
-  std::fflush(stdout);
+  WriteOut(block);
+  FlushOut();
   const std::size_t printed = order.size();
 
   // The critical path: the task that ended last.
@@ -202,9 +203,9 @@ int RunTable(const Document& document, const AnalysisArgs& args) {
   const std::string table = lists.copyText(ResultListKind::Errors, CopyTitleLine());
   const double copied = std::chrono::duration<double>(std::chrono::steady_clock::now() - copyStart).count();
   const double copyCpu = ThreadCpuSeconds() - copyCpuStart;
-  std::fwrite(table.data(), 1, table.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  WriteOut(table);
+  WriteOut("\n");
+  FlushOut();
 
   const RunConfig config = run->Config();
   std::fprintf(stderr, "analysis (GEDCOM %s, addendum %d, %s): %.3f s, %zu findings, %d errors\n",

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Output.h"
 #include "core/LanguageFile.h"
 #include "core/TextTable.h"
 #include "tools/Conversion.h"
@@ -68,11 +69,11 @@ int RunConvert(int argc, char** argv) {
     return 2;
   }
   tools::ConversionRun run(folders[0], folders[1], options, LanguageStrings(), [](const std::string& line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
+    WriteOut(line);
+    WriteOut("\n");
   });
   const int saved = run.run(files);
-  std::fflush(stdout);
+  FlushOut();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::fprintf(stderr, "conversion: %zu files, %d copies in %.3f s\n", files.size(), saved, seconds);
   if (run.writeFailures() > 0) {

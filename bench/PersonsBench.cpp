@@ -6,6 +6,7 @@
 #include <future>
 #include <string>
 
+#include "Output.h"
 #include "document/Document.h"
 #include "persons/PersonIndex.h"
 
@@ -47,7 +48,7 @@ int RunPersons(const Document& document, const PersonsArgs& args) {
 
   std::string block;
   auto flush = [&block] {
-    std::fwrite(block.data(), 1, block.size(), stdout);
+    WriteOut(block);
     block.clear();
   };
   for (const persons::SurnameGroup& group : index.groups) {
@@ -61,7 +62,7 @@ int RunPersons(const Document& document, const PersonsArgs& args) {
     if (block.size() >= (1 << 20)) flush();
   }
   flush();
-  std::fflush(stdout);
+  FlushOut();
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "Output.h"
 #include "core/TextTable.h"
 #include "document/Document.h"
 #include "platform/Platform.h"
@@ -62,8 +63,8 @@ void CopyHits(const LineTable& lines, std::vector<LineIndex> hitLines) {
     return pieces;
   };
   const tools::LineRows hits = tools::LineRows::Hits(lines, std::move(hitLines), WithLineBreaks(TextOr(58, "")));
-  for (const std::string& piece : copyAll(hits, "copy of the hit list")) std::fwrite(piece.data(), 1, piece.size(), stdout);
-  std::fflush(stdout);
+  for (const std::string& piece : copyAll(hits, "copy of the hit list")) WriteOut(piece);
+  FlushOut();
   copyAll(tools::LineRows::AllLines(lines), "copy of the text area");
 }
 
@@ -104,13 +105,13 @@ int RunSearch(Document& document, const SearchArgs& args) {
           block.append(document.lines()[static_cast<std::size_t>(line)]);
           block.push_back('\n');
           if (block.size() >= (1 << 20)) {
-            std::fwrite(block.data(), 1, block.size(), stdout);
+            if (!WriteOut(block)) break;  // the run ends with the failure
             block.clear();
           }
         }
         if (hits.lines.empty()) block = Text(58) + "\n";
-        std::fwrite(block.data(), 1, block.size(), stdout);
-        std::fflush(stdout);
+        WriteOut(block);
+        FlushOut();
       }
       std::fprintf(stderr, "label: %s\n", tools::HitCountLabel(hits.lines.size()).c_str());
       break;

@@ -17,7 +17,9 @@
 // --help prints the modes and options and exits 0; an argument that begins with "-" and is no
 // option of the mode is refused with the usage and exit status 2, never taken as a file name.
 // Every failure reported to the error handler is printed to standard error as
-// "failure: <location>: <message>", and the exit status is then 3.
+// "failure: <location>: <message>", and the exit status is then 3. A write to standard output
+// that fails (no space, a file-size limit, a closed pipe: SIGPIPE is ignored, so the write says
+// so) ends every mode with exit status 1 and a line on standard error naming it (Output.h).
 #include <sys/resource.h>
 
 #include <atomic>
@@ -34,6 +36,7 @@
 #include "AnonymiseBench.h"
 #include "RepairBench.h"
 #include "ConvertBench.h"
+#include "Output.h"
 #include "PersonsBench.h"
 #include "SearchBench.h"
 #include "core/LanguageFile.h"
@@ -73,9 +76,13 @@ const char* outcomeName(vnt::LoadOutcome outcome) {
 
 constexpr const char* kUsage =
     "usage: varnolt-bench [--lines] [--language NAME] [--findings [--version 5.5|5.5.1] [--addendum 0|1|2] "
-    "[--threads 1]] [--table [--version 5.5|5.5.1] [--addendum 0|1|2] [--sort COLUMN [--descending]]] [--persons [--given TEXT]] [--repair [--version 5.5|5.5.1] [--addendum 0|1|2]] [--replace "
-    "SEARCH REPLACEMENT | --hits SEARCH | --copy-hits SEARCH [--regex] [--ignore-case]] [--anonymise "
-    "given,surname,dates,notes,occupation,files,contacts [--after-year YEAR]] FILE.ged\n";
+    "[--threads 1]] [--table [--version 5.5|5.5.1] [--addendum 0|1|2] [--threads 1] [--sort COLUMN [--descending]]] "
+    "[--persons [--given TEXT]] [--repair [--version 5.5|5.5.1] [--addendum 0|1|2]] [--replace SEARCH REPLACEMENT | "
+    "--hits SEARCH | --copy-hits SEARCH [--regex] [--ignore-case]] [--anonymise "
+    "given,surname,dates,notes,occupation,files,contacts [--after-year YEAR]] FILE.ged\n"
+    "       varnolt-bench --convert SOURCE TARGET [--ged-only] [--skip-ansel] [--header-note] [--suffix] "
+    "[--subfolders] [--skip-unknown] [--replace-originals] [--language NAME]\n"
+    "       varnolt-bench --help\n";
 
 constexpr const char* kHelp =
     "varnolt-bench: loads a GEDCOM file as the program does, without windows, and prints the time of\n"
@@ -118,7 +125,8 @@ constexpr const char* kHelp =
     "  varnolt-bench --help                                this text\n"
     "\n"
     "--language NAME gives the texts of a built-in language (Deutsch, English, Français, ...).\n"
-    "Exit status: 0 done; 1 the file was not loaded, the run did not end or a copy was not written;\n"
+    "Exit status: 0 done; 1 the file was not loaded, the run did not end, a copy was not written or\n"
+    "standard output could not be written (no space, a closed pipe: named on standard error);\n"
     "2 bad arguments or a conversion refused; 3 a failure was reported (printed as \"failure: <location>: <message>\").\n";
 
 bool wantsHelp(int argc, char** argv) {
@@ -136,18 +144,19 @@ static void printLineTable(const vnt::LineTable& lines) {
     block.append(lines[i]);
     block.push_back('\n');
     if (block.size() >= (1 << 20)) {
-      std::fwrite(block.data(), 1, block.size(), stdout);
+      if (!vnt::bench::WriteOut(block)) return;  // the run ends with the failure
       block.clear();
     }
   }
-  std::fwrite(block.data(), 1, block.size(), stdout);
-  std::fflush(stdout);
+  vnt::bench::WriteOut(block);
+  vnt::bench::FlushOut();
 }
 
 static int runBench(int argc, char** argv) {
   vnt::platform::IgnoreFileSizeSignal();
+  vnt::bench::IgnoreBrokenPipe();
   if (wantsHelp(argc, argv)) {
-    std::fputs(kHelp, stdout);
+    vnt::bench::WriteOut(kHelp);
     return 0;
   }
   if (vnt::bench::WantsConvert(argc, argv)) return vnt::bench::RunConvert(argc, argv);
@@ -262,6 +271,7 @@ int main(int argc, char** argv) {
     std::fwrite(line.data(), 1, line.size(), stderr);
   };
   vnt::installServices(std::move(watched));
-  const int status = runBench(argc, argv);
+  int status = runBench(argc, argv);
+  if (!vnt::bench::OutputWritten()) status = 1;
   return failureReported.load() ? 3 : status;
 }

@@ -18,6 +18,18 @@ foreach(mode --lines --language --findings --table --version --addendum --thread
   endif()
 endforeach()
 
+# The usage printed with a refusal names every mode and option that --help lists.
+execute_process(COMMAND ${BENCH} --no-such-option OUTPUT_QUIET ERROR_VARIABLE usage)
+foreach(mode --lines --language --findings --table --version --addendum --threads --sort --descending --repair
+             --persons --given --hits --copy-hits --replace --regex --ignore-case --anonymise --after-year --convert
+             --ged-only --skip-ansel --header-note --suffix --subfolders --skip-unknown --replace-originals --help)
+  string(FIND "${help}" "${mode}" inHelp)
+  string(FIND "${usage}" "${mode}" inUsage)
+  if(inHelp EQUAL -1 OR inUsage EQUAL -1)
+    message(FATAL_ERROR "${mode} is not named by both --help and the usage:\n${help}\n${usage}")
+  endif()
+endforeach()
+
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/source ${WORK}/target)
 # Each case: the arguments, separated by "|"; the option the message must name.

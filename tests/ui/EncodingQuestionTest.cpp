@@ -14,6 +14,7 @@
 #include "core/Settings.h"
 #include "core/TextTable.h"
 #include "ui/main/EncodingQuestionWindow.h"
+#include "ui/platform/UiPlatform.h"
 
 using namespace vnt;
 using vnt::ui::EncodingQuestionWindow;
@@ -116,13 +117,18 @@ TEST_F(EncodingQuestionTest, PlacedOverTheMainWindowAndStoredInSlot9) {
   main.show();
   Fensterleft[9] = Fenstertop[9] = Fensterwidth[9] = Fensterheight[9] = -1;
   QPoint placed;
+  QWidget* parent = nullptr;
   Ask(
-      [&placed](EncodingQuestionWindow& w) {
+      [&](EncodingQuestionWindow& w) {
         placed = w.pos();
+        parent = w.parentWidget();
         w.cancelButton()->click();
       },
       &main);
   EXPECT_EQ(placed, EncodingQuestionWindow::placementOver(main.x(), main.y(), main.width()));
+  // Its parent comes from the one rule of every box: the asking window.
+  EXPECT_EQ(parent, ui::modalParent(&main));
+  EXPECT_EQ(parent, &main);
   EXPECT_EQ(Fensterwidth[9], 420);
   EXPECT_GE(Fensterheight[9], 163);
   EXPECT_EQ(Fensterleft[9], placed.x());

@@ -43,7 +43,6 @@ class Guard : public ::testing::Test {
     test::ExpectReportedLocations(provoked_, expected);
     Window1Open = false;
     ResetErrorHandlerState();
-    FehlerHinweis().clear();
   }
 
   // The locations of the failures the test provokes, in order.
@@ -95,6 +94,11 @@ TEST_F(Guard, ReportsEveryExceptionWithItsLocation) {
   EXPECT_EQ(guardedOr("Window1/TasteWeiter", 5, []() -> int { throw std::runtime_error("x"); }), 5);
   EXPECT_EQ(guardedOr("Window1/TasteWeiter", 5, [] { return 9; }), 9);
   EXPECT_TRUE(guarded("Window1/Open", [] {}));
+  // Each failure is also shown as a notice, the one that went without a failure none.
+  EXPECT_EQ(test::TakeNotices(), (std::vector<std::string>{ErrorMessage("Window1/Oeffnen", "OutOfBoundsException"),
+                                                          ErrorMessage("Window1/Sichern", "unkown error"),
+                                                          ErrorMessage("ListBox1/CellAction", "unkown error"),
+                                                          ErrorMessage("Window1/TasteWeiter", "unkown error")}));
 }
 
 // A click on a button whose handler throws: the failure reaches the error handler under the
@@ -116,6 +120,8 @@ TEST_F(Guard, ConnectedHandlerThatThrowsIsReportedAndStaysInside) {
   QTest::mouseClick(&button, Qt::LeftButton);
   EXPECT_EQ(clicks, 2);
   EXPECT_EQ(CurrentErrorHandlerState().lastErrors.size(), 1u);
+  EXPECT_EQ(test::TakeNotices(),
+            std::vector<std::string>{ErrorMessage("Window1/PushButton1/Action", "OutOfBoundsException")});
 }
 
 // A canvas whose window handler throws reports it under the canvas's location and the event's
@@ -137,6 +143,8 @@ TEST_F(Guard, CanvasHandlerThatThrowsIsReportedAndStaysInside) {
   QTest::mouseClick(&canvas, Qt::LeftButton, {}, QPoint(10, 10));
   EXPECT_EQ(releases, 2);
   EXPECT_EQ(CurrentErrorHandlerState().lastErrors.size(), 1u);
+  EXPECT_EQ(test::TakeNotices(),
+            std::vector<std::string>{ErrorMessage("Personenliste/Canvas2/MouseUp", "OutOfBoundsException")});
 }
 
 // A menu command that throws is reported under the menu item's name and the next choice of
@@ -156,6 +164,8 @@ TEST_F(Guard, MenuCommandThatThrowsIsReportedUnderItsItem) {
   menuItem("BearbeitenSuchen")->trigger();
   EXPECT_EQ(runs, 2);
   EXPECT_EQ(CurrentErrorHandlerState().lastErrors.size(), 1u);
+  EXPECT_EQ(test::TakeNotices(),
+            std::vector<std::string>{ErrorMessage("App/MenuHandlers/BearbeitenSuchen", "OutOfBoundsException")});
 }
 
 // A location that names the state it failed in is written after the failure; a failure while
@@ -179,6 +189,7 @@ TEST_F(Guard, LocationWrittenAfterTheFailure) {
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_EQ(errors[0], ErrorMessage("Window1/Walk; step 1", "OutOfBoundsException"));
   EXPECT_EQ(errors[1], ErrorMessage("Window1/Walk; step 2", "OutOfBoundsException"));
+  EXPECT_EQ(test::TakeNotices(), errors);
 }
 
 }  // namespace

@@ -350,15 +350,11 @@ TEST_F(MainWindowTest, OpeningOverUnsavedChangesAsksFirst) {
 // A UTF-8 file with a Latin-1 byte: one notice at the load; saving asks first, with Cancel as the
 // default, and writes nothing when cancelled. Once the line is mended, saving asks nothing.
 TEST_F(MainWindowTest, UndecodableBytesAreNoticedAndSavingThemIsAsked) {
-  std::vector<std::string> notices;
-  const Services saved = test::ChangeServices([&notices](Services& recording) {
-    recording.showNotice = [&notices](const std::string& text, const std::string&) { notices.push_back(text); };
-  });
   const char* bytes = "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME J\xF6rg /Berg/\n0 TRLR\n";
   Load(bytes);
-  installServices(saved);
   ASSERT_EQ(CurrentDocument().fileName(), "fixture.ged");
-  EXPECT_EQ(notices, std::vector<std::string>{BadByteNotice({1, {3}})});
+  const std::vector<std::string> notices = test::WaitForNotices(1);
+  ASSERT_EQ(notices, std::vector<std::string>{BadByteNotice({1, {3}})});
   EXPECT_NE(notices.front().find("(Zeile 4)"), std::string::npos) << notices.front();
 
   const auto fileBytes = [this] {
@@ -665,10 +661,6 @@ TEST_F(MainWindowTest, ALoadRunsOnAWorkerRefusesCommandsAndEscapeStopsIt) {
   many += "0 TRLR\n";
   const QString big = dir_->filePath("big.ged");
   test::WriteTestFile(big, many);
-  std::vector<std::string> notices;
-  const Services saved = test::ChangeServices([&notices](Services& recording) {
-    recording.showNotice = [&notices](const std::string& text, const std::string&) { notices.push_back(text); };
-  });
 
   window_->controller().open(big);
   EXPECT_TRUE(window_->controller().jobRunning());
@@ -686,13 +678,11 @@ TEST_F(MainWindowTest, ALoadRunsOnAWorkerRefusesCommandsAndEscapeStopsIt) {
   EXPECT_EQ(CurrentDocument().fileName(), "fixture.ged");
   EXPECT_EQ(window_->recordButton(1)->text(), "INDI (3)");
   EXPECT_FALSE(UserStoppedWork.load());  // only until the stopped load has ended
-  QCoreApplication::processEvents();
-  EXPECT_EQ(notices, std::vector<std::string>{Text(14)});
+  EXPECT_EQ(test::WaitForNotices(1), std::vector<std::string>{Text(14)});
 
   // Unstopped, the same file loads whole.
   window_->controller().open(big);
   test::RunEventsUntil([&] { return !CurrentDocument().jobRunning(); });
-  installServices(saved);
   EXPECT_EQ(CurrentDocument().fileName(), "big.ged");
   EXPECT_EQ(window_->recordButton(1)->text(), "INDI (20000)");
 }
@@ -1029,10 +1019,6 @@ TEST_F(MainWindowTest, AFailedSaveNamesTheFileAndTheReason) {
     CurrentDocument().setChanged(true);
     ResetErrorHandlerState();
     test::FailureCollector failures;
-    std::vector<std::string> notices;
-    const Services saved = test::ChangeServices([&notices](Services& recording) {
-      recording.showNotice = [&notices](const std::string& shown, const std::string&) { notices.push_back(shown); };
-    });
     {
       std::optional<test::FileSizeLimit> limit;
       std::optional<test::WriteProtectedFile> writeProtected;
@@ -1040,15 +1026,17 @@ TEST_F(MainWindowTest, AFailedSaveNamesTheFileAndTheReason) {
       else writeProtected.emplace(dir_->path().toStdString(), dir_->filePath("f").toStdString(), path_.toStdString());
       PressSave(window_);
     }
-    installServices(saved);
+    // The save's own notice and the error handler's report, in either order.
+    std::vector<std::string> notices = test::TakeNotices();
+    std::sort(notices.begin(), notices.end());
     const std::string file = QDir::toNativeSeparators(path_).toStdString();
-    EXPECT_NE(std::find(notices.begin(), notices.end(), WithVars(Text(673), file, c.reason)), notices.end())
-        << c.reason << ": " << (notices.empty() ? std::string("no notice") : notices.front());
+    std::vector<std::string> expected{ErrorMessage("Window1/Sichern", "unkown error"), WithVars(Text(673), file, c.reason)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(notices, expected) << c.reason;
     const auto reports = CurrentErrorHandlerState().lastErrors;
     EXPECT_NE(std::find(reports.begin(), reports.end(), ErrorMessage("Window1/Sichern", "unkown error")), reports.end())
         << c.reason;
     EXPECT_EQ(failures.locations(), std::vector<std::string>{"Window1/Sichern"}) << c.reason;
-    FehlerHinweis().clear();
     EXPECT_EQ(test::ReadTestFile(path_).toStdString(), text) << c.reason;
     EXPECT_TRUE(CurrentDocument().changed()) << c.reason;
     CurrentDocument().setChanged(false);
@@ -1552,10 +1540,8 @@ TEST_F(MainWindowTest, ACancelledOpenOrADroppedFolderStillStartsTheAutomaticAnal
   Load(kFixture);
   AnalyseAutostart = true;
   std::vector<std::string> analysed;
-  std::vector<std::string> notices;
   const Services saved = test::ChangeServices([&](Services& recording) {
     recording.startAnalysis = [&analysed](const AnalysisStart& start) { analysed.push_back(start.title); };
-    recording.showNotice = [&notices](const std::string& text, const std::string&) { notices.push_back(text); };
   });
   WhenModalShows([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
   window_->controller().open();  // File → Open
@@ -1566,8 +1552,7 @@ TEST_F(MainWindowTest, ACancelledOpenOrADroppedFolderStillStartsTheAutomaticAnal
   ASSERT_TRUE(test::RunEventsUntil([&] { return analysed.size() == 2u; }));
   EXPECT_EQ(CurrentDocument().fileName(), "fixture.ged");
   for (const std::string& title : analysed) EXPECT_NE(title.find("fixture.ged"), std::string::npos) << title;
-  QCoreApplication::processEvents();
-  EXPECT_EQ(notices, std::vector<std::string>{Text(553)});
+  EXPECT_EQ(test::WaitForNotices(1), std::vector<std::string>{Text(553)});
   installServices(saved);
   AnalyseAutostart = false;
 }

@@ -31,8 +31,14 @@ class NoticeBoxTest : public ::testing::Test {
     vnt::test::TestApplication();
     savedTexts_ = LanguageStrings();
     SetLanguages();
-    savedServices_ = test::InstallServices(ui::desktopServices());
-    FehlerHinweis().clear();
+    // The real boxes, whose notices are also kept, so that the tests take them as every test does
+    // and a stray one fails.
+    Services desktop = ui::desktopServices();
+    desktop.showNotice = [showBox = desktop.showNotice](const std::string& text, const std::string& button) {
+      test::KeepNotice(text, button);
+      showBox(text, button);
+    };
+    savedServices_ = test::InstallServices(std::move(desktop));
     // Closes every box as soon as it is shown, noting what it showed.
     closer_ = new QTimer;
     QObject::connect(closer_, &QTimer::timeout, [this] {
@@ -48,7 +54,6 @@ class NoticeBoxTest : public ::testing::Test {
   void TearDown() override {
     delete closer_;
     installServices(std::move(savedServices_));
-    FehlerHinweis().clear();
     EditLanguageStrings() = savedTexts_;
   }
 
@@ -65,6 +70,7 @@ class NoticeBoxTest : public ::testing::Test {
 TEST_F(NoticeBoxTest, ShowsAPlainCautionBoxWithTheLanguagesOk) {
   EditLanguageStrings()[22] = "Einverstanden";
   hinweis("Fehler in der Routine >Window1/Oeffnen\n(Fehlermeldung: <b>x</b>)");
+  EXPECT_EQ(test::TakeNotices(), std::vector<std::string>{"Fehler in der Routine >Window1/Oeffnen\n(Fehlermeldung: <b>x</b>)"});
   ASSERT_EQ(seen_.size(), 1u);
   EXPECT_EQ(seen_[0].text, "Fehler in der Routine >Window1/Oeffnen\n(Fehlermeldung: <b>x</b>)");
   EXPECT_EQ(seen_[0].buttons, QStringList{"Einverstanden"});
@@ -80,6 +86,7 @@ TEST_F(NoticeBoxTest, NoticesFromAWorkerAreShownByTheDrainInOrder) {
   EXPECT_TRUE(seen_.empty());
   EXPECT_EQ(FehlerHinweis().size(), 2u);
   DrainNoticeQueue();
+  EXPECT_EQ(test::TakeNotices(), (std::vector<std::string>{"eins", "zwei"}));
   ASSERT_EQ(seen_.size(), 2u);
   EXPECT_EQ(seen_[0].text, "eins");
   EXPECT_EQ(seen_[1].text, "zwei");

@@ -209,7 +209,7 @@ TEST_F(ResultsWindowTest, CorrectAllGoesOnOnlyWithItsAcceptButton) {
   test::ChangeServices([](Services& seam) { seam.confirmAll = [](const std::string&, const std::string&) { return true; }; });
   ASSERT_TRUE(ChooseFromMenu(window->analyseListbox(), 0, Q(75)));
   EXPECT_TRUE(WaitFor([&] { return !window->walkRunning(); }));
-  EXPECT_EQ(CurrentDocument().lines()[2], "1 DATE 12 MAY 2000");
+  EXPECT_EQ(CurrentDocument().lines()[2], std::string("1 DATE 12 MAY 2000"));
   EXPECT_TRUE(CurrentDocument().changed());
   EXPECT_EQ(window->analyseListbox()->model()->index(0, kResultColumn).data().toString().toStdString(), Text(68));
 }
@@ -424,9 +424,9 @@ TEST_F(ResultsWindowTest, AFailingMenuCommandReportsItsCaption) {
   EXPECT_NE(errors.back().find("Analyse/AnalyseListbox/ContextualMenuAction; Hititem.Text='" + Text(75) + "'"),
             std::string::npos)
       << errors.back();
+  EXPECT_EQ(test::WaitForNotices(1), std::vector<std::string>{errors.back()});
   Window1Open = false;
   ResetErrorHandlerState();
-  FehlerHinweis().clear();
 }
 
 TEST_F(ResultsWindowTest, GedcomFiveFiveShowsItsNoticeOnceAndTheHeadingsStay) {
@@ -1124,4 +1124,69 @@ TEST_F(ResultsWindowTest, ARowEditedDuringASortIsSortedAsItIsNow) {
   EXPECT_EQ(ListRows(window->lists(), ResultListKind::Errors), ListRows(sorted, ResultListKind::Errors));
   EXPECT_EQ(window->lists().cell(ResultListKind::Errors, 0, kCommentColumn), "0 first");
   EXPECT_TRUE(view->horizontalHeader()->isSortIndicatorShown());
+}
+
+// A new analysis lists its rows in the order of its run: the heading shows no mark, and the first
+// click on the heading the rows of the run before were sorted by sorts ascending again.
+TEST_F(ResultsWindowTest, ANewAnalysisForgetsTheOrderOfTheRowsBefore) {
+  ASSERT_TRUE(CurrentDocument().setWelcomeText(WithBadDates(4)));
+  ResultsWindow* window = RunToEnd();
+  QTableView* view = window->analyseListbox();
+  QHeaderView* header = view->horizontalHeader();
+  const auto clickAndWait = [view](int column) {
+    DocumentJobTestSeam watched(DocumentJobTestSeam::Mode::Watch);
+    ClickHeading(view, column);
+    ASSERT_TRUE(DocumentJobTestSeam::waitUntilReturned(1));
+    QCoreApplication::processEvents();
+  };
+  clickAndWait(kLineColumn);
+  ASSERT_TRUE(header->isSortIndicatorShown());
+  ASSERT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+
+  RunToEnd();
+  EXPECT_FALSE(header->isSortIndicatorShown());
+  ResultLists sorted = window->lists();
+  sorted.sort(ResultListKind::Errors, kLineColumn, true);
+  clickAndWait(kLineColumn);
+  EXPECT_EQ(ListRows(window->lists(), ResultListKind::Errors), ListRows(sorted, ResultListKind::Errors));
+  EXPECT_TRUE(header->isSortIndicatorShown());
+  EXPECT_EQ(header->sortIndicatorSection(), kLineColumn);
+  EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+}
+
+// "Alle Datumsangaben korrigieren" chosen while a sort is being made: the walk works on the rows
+// as they were, and at its end the sort is made again from the repaired rows, as after a single
+// repair during a sort.
+TEST_F(ResultsWindowTest, ARepairOfAllRowsDuringASortSortsAgainAtItsEnd) {
+  ASSERT_TRUE(CurrentDocument().setWelcomeText(WithBadDates(4)));
+  ResultsWindow* window = RunToEnd();
+  QTableView* view = window->analyseListbox();
+  // The sort's worker goes on only at the "yes" to the question: the walk's start, which follows
+  // at once, stops the sort and waits for its worker.
+  test::ChangeServices([](Services& seam) {
+    seam.confirmAll = [](const std::string&, const std::string&) {
+      DocumentJobTestSeam::allow(1);
+      return true;
+    };
+  });
+  DocumentJobTestSeam held(DocumentJobTestSeam::Mode::Hold);
+  ClickHeading(view, kCommentColumn);
+  ASSERT_EQ(DocumentJobTestSeam::started(), 1);
+  ASSERT_TRUE(ChooseFromMenu(view, 0, Q(75)));
+  ASSERT_TRUE(window->walkRunning());
+  ASSERT_EQ(DocumentJobTestSeam::started(), 2);
+  DocumentJobTestSeam::allow(2);
+  ASSERT_TRUE(WaitFor([&] { return !window->walkRunning(); }));
+  EXPECT_EQ(CurrentDocument().lines()[2], std::string("1 DATE 12 MAY 2000"));
+  ASSERT_EQ(DocumentJobTestSeam::started(), 3);
+  ResultLists sorted = window->lists();
+  sorted.sort(ResultListKind::Errors, kCommentColumn, true);
+  DocumentJobTestSeam::release();
+  ASSERT_TRUE(DocumentJobTestSeam::waitUntilReturned(3));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ListRows(window->lists(), ResultListKind::Errors), ListRows(sorted, ResultListKind::Errors));
+  QHeaderView* header = view->horizontalHeader();
+  EXPECT_TRUE(header->isSortIndicatorShown());
+  EXPECT_EQ(header->sortIndicatorSection(), kCommentColumn);
+  EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
 }

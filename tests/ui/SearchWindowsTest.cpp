@@ -654,6 +654,43 @@ TEST_F(SearchWindowsTest, HitListLinesAreSelectedAndCopiedAndTakeTheKeysOnEnter)
             "1 NAME Anna /Berg/\n1 NAME Carl /Berg/");
 }
 
+// A copy of hit list rows is made on a worker: while it is made the window answers (a key moves
+// the current row) and the clipboard keeps what it had; its end puts the rows' text there in one
+// step. Escape in the main window or in the hit list stops it and leaves the clipboard alone.
+TEST_F(SearchWindowsTest, AHitListCopyIsMadeOnAWorkerWhileTheWindowAnswers) {
+  Load(kFamily);
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  const struct Case {
+    const char* name;
+    bool escapeInMain;
+    bool escapeInList;
+  } cases[] = {{"to its end", false, false}, {"Escape in the main window", true, false}, {"Escape in the hit list", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TypeAndClick(OpenSearch(), "berg", "PushButton2");
+    QWidget* list = TopLevel("ZeigeAlle");
+    ASSERT_NE(list, nullptr);
+    auto* hits = Child<QListView>(list, "FundstellenListBox");
+    ASSERT_EQ(hits->model()->rowCount(), 2);
+    ASSERT_TRUE(test::ActivateWindow(list));
+    QTest::mouseClick(hits->viewport(), Qt::LeftButton, {}, hits->visualRect(hits->model()->index(0, 0)).center());
+    clipboard->setText("before");
+    DocumentJobTestSeam held(DocumentJobTestSeam::Mode::Hold);
+    ASSERT_TRUE(test::PressInActiveWindow(hits, Qt::Key_C, Qt::ControlModifier));
+    ASSERT_EQ(DocumentJobTestSeam::started(), 1);
+    EXPECT_FALSE(CurrentDocument().jobRunning());
+    QTest::keyClick(hits, Qt::Key_Down);
+    EXPECT_EQ(hits->currentIndex().row(), 1);
+    EXPECT_EQ(clipboard->text(), "before");
+    if (c.escapeInMain) QTest::keyClick(window_->recordTable(), Qt::Key_Escape);
+    if (c.escapeInList) QTest::keyClick(hits, Qt::Key_Escape);
+    DocumentJobTestSeam::release();
+    ASSERT_TRUE(DocumentJobTestSeam::waitUntilReturned(1));
+    QCoreApplication::processEvents();  // the copy's end, posted by its worker
+    EXPECT_EQ(clipboard->text(), c.escapeInMain || c.escapeInList ? "before" : "1 NAME Anna /Berg/");
+  }
+}
+
 // Ctrl+A and Ctrl+C in the hit list and in the text area below it copy every row, top to bottom,
 // as the rows read, and neither key asks the rows one by one: the selection stays one range of
 // rows and the copy reads the lines themselves on a worker. Walking every row froze the window on

@@ -386,7 +386,13 @@ void ResultsWindow::startNewAnalysis() {
     // A sort of its rows has nothing left to sort; a copy of them goes on.
     if (run_) run_->Stop();
     sortJob_.reset();
+    sortAfterWalk_.reset();
     lists_.clear();
+    // The new run's rows come in its order: no order of the old rows is shown or remembered.
+    for (const ResultListKind kind : {ResultListKind::Errors, ResultListKind::Notes}) {
+      sorted_[static_cast<int>(kind)].reset();
+      showSortMark(kind);
+    }
     errors_->refresh();
     notes_->refresh();
     wheel_->show();
@@ -673,7 +679,9 @@ void ResultsWindow::startWalk(ResultAction action, std::string location) {
   }
   walk->action = action;
   walk->checkAddendum = run_ ? run_->Config().CheckAddendum : 0;
-  // The walk's lists replace the window's at its end: a sort still being made would be lost.
+  // The walk's lists replace the window's at its end: a sort still being made would be lost, so
+  // it is made again from them then.
+  if (sortJob_) sortAfterWalk_ = sorting_;
   sortJob_.reset();
   // A running analysis goes on over its own snapshot (the walk moves no line); "all" is every row
   // of the kind that the run reports, so the walk takes the rows it records until its end. The
@@ -744,7 +752,9 @@ void ResultsWindow::finishWalk() {
     });
   showRunChanges(0);
   if (applied) rebuildMainTable();
+  const std::optional<Sorting> sort = std::exchange(sortAfterWalk_, std::nullopt);
   if (closeAfterWalk_) closeByCode();
+  else if (sort) guarded(sortLocation(sort->kind), [&] { startSort(*sort); });
 }
 
 bool ResultsWindow::walkWaitsForRun() const { return walk_ && walk_->waitsForRun(); }

@@ -153,6 +153,7 @@ class ResultsWindow : public ToolWindow {
   std::unique_ptr<DocumentJob> sortJob_;  // a sort of a list being made, as `sorting_` asks
   Sorting sorting_;
   std::optional<Sorting> sorted_[2];  // by list: the order it was last sorted in
+  std::optional<Sorting> sortAfterWalk_;  // a sort the walk's start stopped, made again at its end
   QPointer<QMessageBox> stopQuestion_;   // the stop question while it is open
   int statusWidth_ = 290;  // the status labels at the foot of the pages
   int hintWidth_ = 425;    // the hint labels beside them

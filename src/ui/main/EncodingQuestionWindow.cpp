@@ -12,6 +12,7 @@
 #include "core/TextOps.h"
 #include "core/TextTable.h"
 #include "ui/platform/Guard.h"
+#include "ui/platform/UiPlatform.h"
 #include "ui/platform/UiText.h"
 #include "ui/platform/WindowPlacement.h"
 
@@ -85,7 +86,7 @@ std::optional<TextEncoding> encodingOfChoice(std::string_view name) {
 }
 
 EncodingQuestionWindow::EncodingQuestionWindow(QWidget* over)
-    : QDialog(nullptr,
+    : QDialog(modalParent(over),
               Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                   Qt::WindowMinimizeButtonHint),
       over_(over) {

@@ -1,6 +1,7 @@
 #pragma once
 // The question for a file's character encoding, asked when the header does not say it.
-// A small modal dialog, made anew for every question; GUI thread only.
+// A small modal dialog, made anew for every question, its parent from modalParent; it opens
+// centred across the asking window, 20 pixels below its top; GUI thread only.
 #include <QDialog>
 #include <QPoint>
 #include <optional>

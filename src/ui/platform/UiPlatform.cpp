@@ -165,8 +165,6 @@ QByteArray joinedBytes(const std::vector<std::string>& pieces) {
   return joined;
 }
 
-void setClipboardUtf8(const std::vector<std::string>& pieces) { setClipboardUtf8(joinedBytes(pieces)); }
-
 void setClipboardUtf8(QByteArray text) {
   // The bytes as the clipboard's plain text, as they are: a long text is not turned into UTF-16
   // on the way (whoever pastes it asks for UTF-8).

@@ -89,9 +89,8 @@ void showInFront(QWidget* window);
 
 // Thread-safe: the work is queued to the GUI thread (done at once when called on it).
 void setClipboardText(const QString& text);
-// The same for UTF-8 text given in pieces, which the clipboard keeps as it is (for long texts).
-void setClipboardUtf8(const std::vector<std::string>& pieces);
-// The same for UTF-8 text joined already (off the GUI thread, by a copy that runs on a worker).
+// The same for UTF-8 text, which the clipboard keeps as it is (a long text joined off the GUI
+// thread, by a copy that runs on a worker).
 void setClipboardUtf8(QByteArray text);
 // Pieces of text joined into one block of bytes, as setClipboardUtf8 takes them; any thread.
 QByteArray joinedBytes(const std::vector<std::string>& pieces);
