@@ -849,6 +849,23 @@ constexpr std::string_view kGermanTexts[] = {
     /* 674 */ "Bytes, die in <VAR1> nicht gültig sind, ab Zeile <VAR2> als ISO Latin 1 gelesen",
     /* 675 */ "Originaldateien, die durch ihre Kopien ersetzt würden: <VAR1>",
     /* 676 */ "Diese Zeile ist zu lang, um sie hier zu bearbeiten. Sie bleibt, wie sie ist.",
+    /* 677 */ "(frei)",
+    /* 678 */ "(frei)",
+    /* 679 */ "(frei)",
+    /* 680 */ "(frei)",
+    /* 681 */ "(frei)",
+    /* 682 */ "(frei)",
+    /* 683 */ "(frei)",
+    /* 684 */ "(frei)",
+    /* 685 */ "(frei)",
+    /* 686 */ "(frei)",
+    /* 687 */ "(frei)",
+    /* 688 */ "(frei)",
+    /* 689 */ "(frei)",
+    /* 690 */ "Nicht konvertierte Dateien: <VAR1>",
+    /* 691 */ "'<VAR1>' nicht konvertiert: <VAR2>",
+    /* 692 */ "Die Datei endet in ihrem Header. Datei nicht bearbeitet",
+    /* 693 */ "Abgebrochen. Datei nicht gesichert",
 };
 static_assert(std::size(kGermanTexts) == kGermanTextCount);
 

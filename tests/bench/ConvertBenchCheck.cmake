@@ -17,7 +17,7 @@ file(WRITE ${WORK}/a.ged "${text}")
 get_filename_component(name ${WORK} NAME)
 execute_process(COMMAND ${BENCH} --convert ${WORK} ${WORK}/../${name} --language English
   OUTPUT_VARIABLE log ERROR_VARIABLE errors RESULT_VARIABLE status)
-if(NOT status EQUAL 2 OR NOT errors MATCHES "1 copies would replace their own source files.*--replace-originals")
+if(NOT status EQUAL 2 OR NOT errors MATCHES "1 source files of this run would be replaced by copies.*--replace-originals")
   message(FATAL_ERROR "--convert over the originals was not refused (exit ${status}):\n${log}${errors}")
 endif()
 file(READ ${WORK}/a.ged after)
