@@ -773,6 +773,26 @@ TEST_F(Conversion, ACopyThatLandsOnAnotherSourceIsCountedAndThatSourceReadFirst)
   EXPECT_EQ(read(source() + "/sub/a.ged"), person("Anna"));
   EXPECT_EQ(read(source() + "/sub/sub/a.ged"), person("Bert"));
   EXPECT_EQ(read(source() + "/sub/b.ged"), "<missing>");
+
+  // A source that cannot be read ahead is not written over: the copy fails and says why.
+  QDir(QString::fromStdString(source())).removeRecursively();
+  write("a.ged", person("Anna"));
+  write("sub/a.ged", person("Bert"));
+  const std::vector<CollectedFile> files = CollectFiles(source(), o);
+  ASSERT_TRUE(QFile::remove(QString::fromStdString(source() + "/sub/a.ged")));
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(source() + "/sub/a.ged")));
+  test::FailureCollector failures;  // reading sub/a.ged at its own turn fails too
+  std::vector<std::string> log;
+  ConversionRun failing(source(), source() + "/sub", o, LanguageStrings(), [&log](const std::string& l) { log.push_back(l); });
+  EXPECT_EQ(failing.run(files), 0);
+  EXPECT_EQ(failing.writeFailures(), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(),
+                       WithVars(t(673), source() + "/sub/a.ged",
+                                "the file there is still to be converted and cannot be read: Is a directory")),
+            1);
+  EXPECT_TRUE(QFileInfo(QString::fromStdString(source() + "/sub/a.ged")).isDir());
+  EXPECT_EQ(failures.locations(), std::vector<std::string>{"ConvertDialog/GEDCOMdateiLaden"});
+  EXPECT_EQ(log.back(), t(690, "2"));
 }
 
 TEST(ConversionCount, CountLines) {
