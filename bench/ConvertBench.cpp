@@ -59,11 +59,11 @@ int RunConvert(int argc, char** argv) {
   if (texts) EditLanguageStrings() = std::move(*texts);
   const auto start = std::chrono::steady_clock::now();
   const std::vector<tools::CollectedFile> files = tools::CollectFiles(folders[0], options);
-  // The window asks before a copy replaces its own source; here only the option says yes.
+  // The window asks before a copy replaces an original the run reads; here only the option says yes.
   if (const std::size_t replaced = tools::CountReplacedSources(folders[0], folders[1], files, options);
       replaced > 0 && !replaceOriginals) {
     std::fprintf(stderr,
-                 "varnolt-bench: %zu copies would replace their own source files; nothing written (give "
+                 "varnolt-bench: %zu source files of this run would be replaced by copies; nothing written (give "
                  "--replace-originals to replace them, or --suffix or another target folder to keep them)\n",
                  replaced);
     return 2;
@@ -75,7 +75,8 @@ int RunConvert(int argc, char** argv) {
   const int saved = run.run(files);
   FlushOut();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::fprintf(stderr, "conversion: %zu files, %d copies in %.3f s\n", files.size(), saved, seconds);
+  std::fprintf(stderr, "conversion: %zu files, %d copies, %d not converted in %.3f s\n", files.size(), saved,
+               run.leftOut(), seconds);
   if (run.writeFailures() > 0) {
     std::fprintf(stderr, "conversion: %d copies could not be written\n", run.writeFailures());
     return 1;

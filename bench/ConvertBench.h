@@ -11,8 +11,9 @@ bool WantsConvert(int argc, char** argv);
 // Runs the conversion as the window's start button does, with the check boxes on when their flag
 // is given and the questions answered with their action button; prints the log, one line per log
 // line, to standard output and the time to standard error. --language makes the texts those of a
-// built-in language. A run whose copies would replace their own source files (target folder equal
-// to the source folder without --suffix) is refused unless --replace-originals is given.
+// built-in language. A run whose copies would replace source files it reads (its own or another's:
+// the target folder is the source folder without --suffix, or lies inside it) is refused unless
+// --replace-originals is given. The log names every entry taken in and not converted.
 // Returns 0; 1 when any copy could not be written; 2 for bad arguments or a refused run.
 int RunConvert(int argc, char** argv);
 

@@ -12,7 +12,7 @@
 // lists the hits and prints them as the hit list copies them all; --anonymise OPTIONS
 // [--after-year YEAR] (AnonymiseBench.h) anonymises and prints the lines.
 // --convert SOURCE TARGET [options] (ConvertBench.h) converts a folder instead of loading a file;
-// a run whose copies would replace their own source files is refused (exit status 2) unless
+// a run whose copies would replace source files it reads is refused (exit status 2) unless
 // --replace-originals is given.
 // --help prints the modes and options and exits 0; an argument that begins with "-" and is no
 // option of the mode is refused with the usage and exit status 2, never taken as a file name.

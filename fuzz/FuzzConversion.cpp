@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> log;
     vnt::tools::ConversionRun run((folder() / "in").string(), (folder() / "out").string(), options,
                                   vnt::LanguageStrings(), [&log](const std::string& line) { log.push_back(line); });
-    run.convertFile({sourcePath.string(), "f.ged"});
+    run.convertFile({sourcePath.string(), "f.ged", {}});
 
     const std::optional<std::string> copy = readFile(copyPath);
     if (copy) {

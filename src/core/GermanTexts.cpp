@@ -849,6 +849,10 @@ constexpr std::string_view kGermanTexts[] = {
     /* 674 */ "Bytes, die in <VAR1> nicht gültig sind, ab Zeile <VAR2> als ISO Latin 1 gelesen",
     /* 675 */ "Originaldateien, die durch ihre Kopien ersetzt würden: <VAR1>",
     /* 676 */ "Diese Zeile ist zu lang, um sie hier zu bearbeiten. Sie bleibt, wie sie ist.",
+    /* 677 */ "Nicht konvertierte Dateien: <VAR1>",
+    /* 678 */ "'<VAR1>' nicht konvertiert: <VAR2>",
+    /* 679 */ "Die Datei endet in ihrem Header. Datei nicht bearbeitet",
+    /* 680 */ "Abgebrochen. Datei nicht gesichert",
 };
 static_assert(std::size(kGermanTexts) == kGermanTextCount);
 

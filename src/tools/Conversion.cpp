@@ -1,8 +1,5 @@
 #include "tools/Conversion.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -21,27 +18,21 @@
 #include "document/LineTable.h"
 #include "platform/Platform.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace vnt::tools {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr std::string_view kSeparatorLine = "------";
 constexpr std::string_view kCharUtf8Line = "1 CHAR UTF-8";
 constexpr std::string_view kNoteLine =
     "1 NOTE Die Zeichenkodierung dieser GEDCOM-Datei wurde mit dem Programm 'Varnolt' in UTF-8 ge\xC3\xA4ndert.";
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-
-// The file's bytes; a file that cannot be read is a failure of this file only.
-std::string readSource(const std::string& path) {
-  std::string reason;
-  std::optional<std::string> bytes = platform::ReadWholeFile(path, &reason);
-  if (!bytes) throw std::runtime_error("cannot read " + path + ": " + reason);
-  return std::move(*bytes);
-}
 
 // The number the load gives the first line that holds a byte marked in `bad` or a zero byte.
 std::size_t firstInvalidLine(const std::shared_ptr<const std::string>& text, const BadByteOffsets& bad) {
@@ -120,11 +111,11 @@ std::string withoutTrailingSlashes(std::string folder) {
 }
 
 // Where the copy of `file` goes: its folder relative to the source folder (empty or "/a/b"), the
-// copy's folder and name, and its path.
+// copy's folder and name, and its path. Paths are bytes: a name need not be UTF-8.
 struct CopyPlace {
   std::string relative;  // the file's path below the source folder ("/a/b/x.ged")
   std::string relativeFolder;
-  QString folder;
+  std::string folder;
   std::string name;
   std::string path;
 };
@@ -135,13 +126,34 @@ CopyPlace copyPlace(const std::string& source, const std::string& target, const 
   // The copy's folder mirrors the file's folder below the source folder, as collected.
   std::string& relative = place.relative;
   relative = file.path;
-  if (IStartsWith(relative, source)) relative.erase(0, source.size());
+  if (relative.starts_with(source)) relative.erase(0, source.size());
   const std::size_t lastSlash = relative.rfind('/');
   if (lastSlash != std::string::npos) place.relativeFolder = relative.substr(0, lastSlash);
-  place.folder = q(target + place.relativeFolder);
+  place.folder = target + place.relativeFolder;
   place.name = CopyName(file.name, suffix);
-  place.path = QDir(place.folder).filePath(q(place.name)).toStdString();
+  place.path = (place.folder.empty() ? std::string() : place.folder + "/") + place.name;
   return place;
+}
+
+// Makes `folder` and the folders on its way; whether it is a folder now.
+bool makeFolders(const std::string& folder) {
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
+  for (std::size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
+    ::mkdir(folder.substr(0, slash).c_str(), 0777);
+  ::mkdir(folder.c_str(), 0777);
+  return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string systemReason(int error) { return std::strerror(error); }
+
+// The sources of `files` by the path they resolve to.
+std::set<std::string> resolvedSources(const std::vector<CollectedFile>& files) {
+  std::set<std::string> sources;
+  for (const CollectedFile& file : files)
+    if (file.leftOut.empty())
+      if (std::string resolved = realPath(file.path); !resolved.empty()) sources.insert(std::move(resolved));
+  return sources;
 }
 
 }  // namespace
@@ -151,16 +163,18 @@ std::size_t CountReplacedSources(const std::string& sourceFolder, const std::str
   if (targetFolder.empty()) return 0;
   const std::string source = withoutTrailingSlashes(sourceFolder);
   const std::string target = withoutTrailingSlashes(targetFolder);
-  std::size_t replaced = 0;
+  const std::set<std::string> sources = resolvedSources(files);
+  std::set<std::string> replaced;
   for (const CollectedFile& file : files) {
-    // A copy that does not exist yet cannot be the source; a source that is gone loses nothing.
+    if (!file.leftOut.empty()) continue;
+    // A copy that does not exist yet lands on no source; a source that is gone loses nothing.
     const CopyPlace place = copyPlace(source, target, file, options.suffix);
-    const std::string copy = realPath(place.path);
-    if (copy.empty() || copy != realPath(file.path)) continue;
+    std::string copy = realPath(place.path);
+    if (copy.empty() || !sources.contains(copy)) continue;
     // A copy the run refuses to write replaces nothing.
-    if (wayOutOfTarget(target, place.relativeFolder, place.name).empty()) ++replaced;
+    if (wayOutOfTarget(target, place.relativeFolder, place.name).empty()) replaced.insert(std::move(copy));
   }
-  return replaced;
+  return replaced.size();
 }
 
 bool HasGedExtension(const std::string& name) {
@@ -170,35 +184,54 @@ bool HasGedExtension(const std::string& name) {
 
 std::vector<CollectedFile> CollectFiles(const std::string& folder, const ConversionOptions& options) {
   std::vector<CollectedFile> files;
-  QString start = q(folder);
-  while (start.size() > 1 && start.endsWith(QLatin1Char('/'))) start.chop(1);
+  const std::string start = withoutTrailingSlashes(folder);
   // A folder of the tree is converted at its own path: links into the tree are passed over.
-  const QString tree = QFileInfo(start).canonicalFilePath();
-  const auto insideTree = [&tree](const QString& canonical) {
-    return canonical == tree || canonical.startsWith(tree.endsWith(QLatin1Char('/')) ? tree : tree + QLatin1Char('/'));
+  const std::string tree = realPath(start);
+  const auto insideTree = [&tree](const std::string& canonical) {
+    return canonical == tree || tree == "/" || (canonical.starts_with(tree) && canonical[tree.size()] == '/');
   };
-  std::set<QString> entered;  // canonical paths of the folders entered so far
-  const std::function<void(const QString&)> collect = [&](const QString& path) {
+  std::set<std::string> entered;  // canonical paths of the folders entered so far
+  const std::function<void(const std::string&)> collect = [&](const std::string& path) {
     try {
-      const QString canonical = QFileInfo(path).canonicalFilePath();
-      if (canonical.isEmpty() || !entered.insert(canonical).second) return;
-      QDir dir(path);
-      QFileInfoList entries =
-          dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
-      // Byte order of the UTF-8 names, so that a run is the same on every machine.
-      std::sort(entries.begin(), entries.end(),
-                [](const QFileInfo& a, const QFileInfo& b) { return a.fileName().toUtf8() < b.fileName().toUtf8(); });
-      for (const QFileInfo& entry : entries) {
-        const QString entryPath = path + QLatin1Char('/') + entry.fileName();
-        if (entry.isDir()) {
-          if (options.subfolders && !(entry.isSymLink() && insideTree(entry.canonicalFilePath()))) collect(entryPath);
+      const std::string canonical = realPath(path);
+      if (canonical.empty() || !entered.insert(canonical).second) return;
+      DIR* dir = ::opendir(path.c_str());
+      if (!dir) {
+        // Its files are taken in but cannot be listed.
+        const std::size_t slash = path.rfind('/');
+        files.push_back({path, slash == std::string::npos ? path : path.substr(slash + 1), systemReason(errno)});
+        return;
+      }
+      std::vector<std::string> names;
+      while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+      }
+      ::closedir(dir);
+      // Byte order of the names, so that a run is the same on every machine.
+      std::sort(names.begin(), names.end());
+      for (const std::string& name : names) {
+        const std::string entryPath = path + '/' + name;
+        struct stat link {};
+        struct stat info {};
+        const bool found = ::lstat(entryPath.c_str(), &link) == 0;
+        const bool reached = found && ::stat(entryPath.c_str(), &info) == 0;
+        const int error = errno;
+        if (reached && S_ISDIR(info.st_mode)) {
+          if (options.subfolders && !(S_ISLNK(link.st_mode) && insideTree(realPath(entryPath)))) collect(entryPath);
           continue;
         }
-        if (!entry.isFile()) continue;  // FIFOs, devices, sockets and dangling links are no files to read
-        const std::string name = entry.fileName().toStdString();
-        if (platform::IsWriterTemporary(name)) continue;  // a write's remains after a crash, never a GEDCOM file
         if (options.gedOnly && !HasGedExtension(name)) continue;
-        files.push_back({entryPath.toStdString(), name});
+        std::string leftOut;
+        if (!reached) {
+          // A link that leads nowhere, or in a loop.
+          leftOut = found && S_ISLNK(link.st_mode) && error == ENOENT ? "link to nothing" : systemReason(error);
+        } else if (!S_ISREG(info.st_mode)) {
+          leftOut = "not a regular file";  // a FIFO, device or socket: nothing to read
+        } else if (platform::IsWriterTemporary(name)) {
+          leftOut = "remains of an interrupted write";  // never a GEDCOM file
+        }
+        files.push_back({entryPath, name, std::move(leftOut)});
       }
     } catch (...) {
       ReportCurrentException("ConvertDialog/DateienZusammensuchen");
@@ -213,6 +246,51 @@ std::string CopyName(const std::string& name, bool suffix) {
   const std::size_t dot = name.rfind('.');
   if (dot == std::string::npos) return name + "_UTF-8";
   return name.substr(0, dot) + "_UTF-8" + name.substr(dot);
+}
+
+std::string ShownName(std::string_view name) {
+  std::string shown;
+  shown.reserve(name.size());
+  const auto mark = [&shown](unsigned char byte) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    shown += "\\x";
+    shown += kHex[byte >> 4];
+    shown += kHex[byte & 0xF];
+  };
+  for (std::size_t i = 0; i < name.size();) {
+    const auto byte = static_cast<unsigned char>(name[i]);
+    if (byte < 0x20 || byte == 0x7F) {
+      mark(byte);
+      ++i;
+      continue;
+    }
+    if (byte < 0x80) {
+      shown += static_cast<char>(byte);
+      ++i;
+      continue;
+    }
+    // The length of a well-formed UTF-8 sequence starting here, or 0.
+    std::size_t length = 0;
+    const auto next = [&](std::size_t k) { return i + k < name.size() ? static_cast<unsigned char>(name[i + k]) : 0u; };
+    const auto tail = [](unsigned c) { return c >= 0x80 && c <= 0xBF; };
+    if (byte >= 0xC2 && byte <= 0xDF && tail(next(1))) {
+      length = 2;
+    } else if (byte >= 0xE0 && byte <= 0xEF) {
+      const unsigned low = byte == 0xE0 ? 0xA0 : 0x80, high = byte == 0xED ? 0x9F : 0xBF;
+      if (next(1) >= low && next(1) <= high && tail(next(2))) length = 3;
+    } else if (byte >= 0xF0 && byte <= 0xF4) {
+      const unsigned low = byte == 0xF0 ? 0x90 : 0x80, high = byte == 0xF4 ? 0x8F : 0xBF;
+      if (next(1) >= low && next(1) <= high && tail(next(2)) && tail(next(3))) length = 4;
+    }
+    if (length == 0) {
+      mark(byte);
+      ++i;
+    } else {
+      shown.append(name, i, length);
+      i += length;
+    }
+  }
+  return shown;
 }
 
 std::string SavedCountLine(int saved, const TextList& texts) {
@@ -241,36 +319,107 @@ int ConversionRun::run(const std::vector<CollectedFile>& files, const std::funct
                        const std::function<std::stop_token()>& fileStop, std::stop_token runStop) {
   saved_ = 0;
   writeFailures_ = 0;
+  leftOut_ = 0;
+  // Where each source lies, fixed before the first copy is written.
+  std::vector<std::string> resolved(files.size());
+  unread_.clear();
+  held_.clear();
   for (std::size_t i = 0; i < files.size(); ++i) {
-    if (runStop.stop_requested()) break;
+    if (!files[i].leftOut.empty()) continue;
+    resolved[i] = realPath(files[i].path);
+    if (!resolved[i].empty()) unread_[resolved[i]].push_back(i);
+  }
+  files_ = &files;
+  struct Forget {
+    ConversionRun* run;
+    ~Forget() {
+      run->files_ = nullptr;
+      run->unread_.clear();
+      run->held_.clear();
+    }
+  } forget{this};
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const CollectedFile& file = files[i];
+    std::optional<std::string> held;
+    if (const auto at = held_.find(i); at != held_.end()) {
+      held = std::move(at->second);
+      held_.erase(at);
+    }
+    // After a stop only the sources read ahead follow: a copy has replaced them on the disk.
+    if (runStop.stop_requested() && !held) continue;
     if (progress) progress(i);
-    convertFile(files[i], fileStop ? fileStop() : std::stop_token());
+    if (!file.leftOut.empty()) {
+      if (log_) log_(std::string(kSeparatorLine));
+      logText(678, ShownName(file.path), file.leftOut);
+      ++leftOut_;
+      continue;
+    }
+    if (const auto at = unread_.find(resolved[i]); at != unread_.end()) {
+      std::erase(at->second, i);
+      if (at->second.empty()) unread_.erase(at);
+    }
+    const int savedBefore = saved_;
+    // A source read ahead is converted whole: it is nowhere else now.
+    const std::stop_token stop = held ? std::stop_token() : fileStop ? fileStop() : std::stop_token();
+    if (convert(file, std::move(held), stop) && saved_ == savedBefore) ++leftOut_;
   }
   if (progress) progress(files.size());
   if (log_) log_(std::string(kSeparatorLine));
   logText(100);
   if (log_) log_(SavedCountLine(saved_, texts_));
+  if (leftOut_ > 0) logText(677, std::to_string(leftOut_));
   return saved_;
 }
 
 void ConversionRun::convertFile(const CollectedFile& file, std::stop_token stop) {
+  convert(file, std::nullopt, std::move(stop));
+}
+
+std::string ConversionRun::readAheadOf(const std::string& copyPath) {
+  if (!files_) return {};
+  const std::string resolved = realPath(copyPath);
+  const auto at = unread_.find(resolved);
+  if (resolved.empty() || at == unread_.end()) return {};
+  for (const std::size_t index : at->second) {
+    if (held_.contains(index)) continue;
+    std::string reason;
+    std::optional<std::string> bytes = platform::ReadWholeFile((*files_)[index].path, &reason);
+    if (!bytes) return "the file there is still to be converted and cannot be read: " + reason;
+    held_.emplace(index, std::move(*bytes));
+  }
+  return {};
+}
+
+bool ConversionRun::convert(const CollectedFile& file, std::optional<std::string> held, std::stop_token stop) {
   try {
-    if (options_.gedOnly && !HasGedExtension(file.name)) return;
-    std::string bytes = readSource(file.path);
+    if (options_.gedOnly && !HasGedExtension(file.name)) return false;
+    std::string bytes;
+    if (held) {
+      bytes = std::move(*held);
+    } else {
+      std::string reason;
+      std::optional<std::string> read = platform::ReadWholeFile(file.path, &reason);
+      if (!read) {
+        if (log_) log_(std::string(kSeparatorLine));
+        logText(678, ShownName(file.path), reason);
+        throw std::runtime_error("cannot read " + ShownName(file.path) + ": " + reason);
+      }
+      bytes = std::move(*read);
+    }
     if (log_) log_(std::string(kSeparatorLine));
-    logText(113, file.name);
+    logText(113, ShownName(file.name));
 
     // The same reading as a load: byte-order mark, UTF-16, line ends, the header's CHAR value.
     DetectedText detected = DetectText(std::move(bytes));
     if (!detected.lineEnd) {
       logText(128);
-      return;
+      return true;
     }
     const std::string_view read = detected.text;
     const std::size_t firstEnd = std::min(read.find('\r'), read.size());
     if (!IContains(TrimText(read.substr(0, firstEnd)), "0 HEAD")) {
       logText(128);
-      return;
+      return true;
     }
     logText(114);
 
@@ -283,16 +432,19 @@ void ConversionRun::convertFile(const CollectedFile& file, std::stop_token stop)
                                                   ? std::optional<TextEncoding>(header.encoding)
                                                   : charValue.encoding;
     if (!utf8ByContent && header.declared.empty()) {
-      if (!header.headerEnded) return;  // the text ends inside the header: nothing to decide on
+      if (!header.headerEnded) {  // the text ends inside the header: nothing to decide on
+        logText(679);
+        return true;
+      }
       if (options_.skipUnknown) {
         logText(116);
-        return;
+        return true;
       }
     }
     const bool ansel = !utf8ByContent && named == TextEncoding::Ansel;
     if (ansel && options_.skipAnsel) {
       logText(119);
-      return;
+      return true;
     }
 
     // The copy is what the load reads. Only under the "ISO Latin 1" choice does a byte the load
@@ -312,7 +464,8 @@ void ConversionRun::convertFile(const CollectedFile& file, std::stop_token stop)
     // A stopped decoding holds only the first part of the file: it never replaces anything.
     if (ansel && decoded.stopped) {
       logText(118);
-      return;
+      logText(680);
+      return true;
     }
     const auto text = std::make_shared<const std::string>(std::move(decoded.text));
     const auto firstMarkedLine = [&] { return std::to_string(firstInvalidLine(text, decoded.badBytes)); };
@@ -323,7 +476,7 @@ void ConversionRun::convertFile(const CollectedFile& file, std::stop_token stop)
     const bool zeroBytes = text->find('\0') != std::string::npos;
     if (zeroBytes || (!decoded.badBytes.empty() && !badBytesAsLatin1)) {
       logText(671, std::string(EncodingName(decoded.encoding)), firstMarkedLine());
-      return;
+      return true;
     }
 
     bool declaredUtf8 = false;
@@ -338,7 +491,7 @@ void ConversionRun::convertFile(const CollectedFile& file, std::stop_token stop)
       // unknown-value choice; the load has read it as ISO 8859-1, or as its byte-order mark says.
       if (options_.skipUnknown) {
         logText(127);
-        return;
+        return true;
       }
       logText(126, header.charLine);
     } else {
@@ -373,6 +526,7 @@ void ConversionRun::convertFile(const CollectedFile& file, std::stop_token stop)
   } catch (...) {
     ReportCurrentException("ConvertDialog/GEDCOMdateiLaden");
   }
+  return true;
 }
 
 void ConversionRun::writeCopy(const CollectedFile& file, const std::shared_ptr<const std::string>& text,
@@ -382,17 +536,17 @@ void ConversionRun::writeCopy(const CollectedFile& file, const std::shared_ptr<c
     if (target_.empty()) return;
     const CopyPlace place = copyPlace(source_, target_, file, options_.suffix);
     const std::string& relativeFolder = place.relativeFolder;
-    const QString& folder = place.folder;
+    const std::string& folder = place.folder;
     const std::string& name = place.name;
     path = place.path;
     // Nothing is written outside the target tree, whatever links stand in it.
     if (const std::string why = wayOutOfTarget(target_, relativeFolder, name); !why.empty()) {
-      logText(673, path, why);
+      logText(673, ShownName(path), why);
       ++writeFailures_;
       return;
     }
-    if (!QDir().mkpath(folder)) {
-      logText(129, target_ + place.relative);
+    if (!makeFolders(folder)) {
+      logText(129, ShownName(target_ + place.relative));
       ++writeFailures_;
       return;
     }
@@ -446,20 +600,26 @@ void ConversionRun::writeCopy(const CollectedFile& file, const std::shared_ptr<c
       done = splice.at + splice.length;
     }
     append(std::string_view(*text).substr(done));
+    // A source of this run still to come that the copy would replace is read first.
+    if (const std::string why = readAheadOf(path); !why.empty()) {
+      logText(673, ShownName(path), why);
+      ++writeFailures_;
+      return;
+    }
     // Written whole or not at all: a failed write leaves the file there as it was, even when
     // the copy replaces its own source.
     if (const std::string reason = platform::WriteFileAtomically(path, bytes); !reason.empty()) {
-      logText(673, path, reason);
+      logText(673, ShownName(path), reason);
       ++writeFailures_;
-      const std::runtime_error failure(reason + " (" + path + ")");
+      const std::runtime_error failure(reason + " (" + ShownName(path) + ")");
       Fehlerbehandlung(failure.what(), "ConvertDialog/GEDCOMdateiSichern", &failure, false);
       return;
     }
-    logText(130, name);
+    logText(130, ShownName(name));
     ++saved_;
   } catch (const std::exception& e) {
     ++writeFailures_;
-    if (!path.empty()) logText(673, path, e.what());
+    if (!path.empty()) logText(673, ShownName(path), e.what());
     ReportCurrentException("ConvertDialog/GEDCOMdateiSichern");
   } catch (...) {
     ++writeFailures_;

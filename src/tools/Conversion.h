@@ -5,7 +5,9 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -25,11 +27,15 @@ struct ConversionOptions {
   bool skipUnknown = false;   // 404 (else 403): a file without a known CHAR value is skipped
 };
 
-// One collected file: its path as reached from the source folder (links are not resolved in it,
-// so the copy's relative path is the one the user sees) and its name.
+// One collected entry: its path as reached from the source folder (links are not resolved in it,
+// so the copy's relative path is the one the user sees) and its name, both the bytes the system
+// gives (a name need not be UTF-8). An entry the options take in that is no file the run can read
+// (a FIFO, a link that leads nowhere, a folder that cannot be listed) is collected too, with
+// `leftOut` set to the reason: the run names it in its log and counts it as not converted.
 struct CollectedFile {
   std::string path;
   std::string name;
+  std::string leftOut;
 };
 
 // Whether `name` passes the ".ged" test: its last field split at "." is "ged", ignoring case
@@ -37,21 +43,27 @@ struct CollectedFile {
 bool HasGedExtension(const std::string& name);
 
 // The regular files of `folder` (links to files resolved), depth first: the entries of each folder
-// in byte order of their UTF-8 names, the files of a subfolder where it stands (only with
+// in byte order of their names, the files of a subfolder where it stands (only with
 // `options.subfolders`). A link to a folder outside the tree is followed; a link into the tree is
 // passed over, so that each folder of the tree is converted at its own path; no folder is entered
-// twice, so a link back to an enclosing folder cannot make the walk endless.
+// twice, so a link back to an enclosing folder cannot make the walk endless. Entries the options
+// take in that are no readable files come in their place with the reason (`leftOut`).
 std::vector<CollectedFile> CollectFiles(const std::string& folder, const ConversionOptions& options);
 
 // The name of the copy: with `suffix`, "_UTF-8" before the last "." field ("a.b.ged" ->
 // "a.b_UTF-8.ged"; a name without "." gets the suffix at its end).
 std::string CopyName(const std::string& name, bool suffix);
 
-// How many of `files` a run would replace by their own copy: the copy's path is the same file as
-// the source once links and "." and ".." are resolved. Asked before a run starts, so that no
-// original is lost unasked; copies written over other files do not count.
+// How many of the originals in `files` a run would replace by a copy, its own or another file's:
+// a copy's path is the same file as a source of the run once links and "." and ".." are resolved.
+// Each original counts once. Asked before a run starts, so that no original is lost unasked;
+// copies written over files the run does not read do not count.
 std::size_t CountReplacedSources(const std::string& sourceFolder, const std::string& targetFolder,
                                  const std::vector<CollectedFile>& files, const ConversionOptions& options);
+
+// `name` (a file name or path, any bytes) as a log line can show it: valid UTF-8 stays, every byte
+// that is not, and every control character, is written as "\xNN".
+std::string ShownName(std::string_view name);
 
 // The count line that ends a run's log: texts 101 to 111 for 0 to 10 copies, else the number,
 // a blank and text 112.
@@ -67,7 +79,10 @@ class ConversionRun {
 
   // Converts every file in order and logs the closing lines; returns the number of copies written.
   // `fileStop` (may be empty) gives the stop of each file; `runStop` ends the run after the file
-  // it stopped (the program quits), still with the closing lines.
+  // it stopped (the program quits), still with the closing lines. A source is never read after a
+  // copy of the run has landed on it: before a copy replaces a source still to come, that source
+  // is read and kept until its turn. Such a source is converted even after a stop, since its
+  // bytes are then nowhere else.
   int run(const std::vector<CollectedFile>& files, const std::function<void(std::size_t done)>& progress = {},
           const std::function<std::stop_token()>& fileStop = {}, std::stop_token runStop = {});
 
@@ -76,10 +91,14 @@ class ConversionRun {
   void convertFile(const CollectedFile& file, std::stop_token stop = {});
 
   int saved() const { return saved_; }
+  // The entries of the last run that were taken in and not converted, each named in the log.
+  int leftOut() const { return leftOut_; }
   // The copies of the last run that were to be written but could not be.
   int writeFailures() const { return writeFailures_; }
 
  private:
+  bool convert(const CollectedFile& file, std::optional<std::string> held, std::stop_token stop);
+  std::string readAheadOf(const std::string& copyPath);
   void writeCopy(const CollectedFile& file, const std::shared_ptr<const std::string>& text, bool byteOrderMark,
                  const std::string& lineEnd, bool declaredUtf8);
   void logText(int textNo, const std::string& var1 = {}, const std::string& var2 = {});
@@ -91,6 +110,12 @@ class ConversionRun {
   std::function<void(const std::string&)> log_;
   int saved_ = 0;
   int writeFailures_ = 0;
+  int leftOut_ = 0;
+  // During run(): the sources not read yet by the path they resolve to, and the bytes of those
+  // read ahead because a copy was about to land on them.
+  const std::vector<CollectedFile>* files_ = nullptr;
+  std::map<std::string, std::vector<std::size_t>> unread_;
+  std::map<std::size_t, std::string> held_;
 };
 
 }  // namespace vnt::tools

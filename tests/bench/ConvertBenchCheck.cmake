@@ -3,6 +3,7 @@
 # given. Then replacing an ANSEL file in place past a file-size limit: the write fails, so the run
 # prints the failure the error handler was given and exits with status 3 (and is not ended by the
 # limit's signal), logs no copy as saved and leaves the source whole.
+# Then a target inside the source tree, and a folder with entries that are no files to convert.
 # cmake -DBENCH=<varnolt-bench> -DPRLIMIT=<prlimit> -DWORK=<scratch folder> -P ConvertBenchCheck.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -17,7 +18,7 @@ file(WRITE ${WORK}/a.ged "${text}")
 get_filename_component(name ${WORK} NAME)
 execute_process(COMMAND ${BENCH} --convert ${WORK} ${WORK}/../${name} --language English
   OUTPUT_VARIABLE log ERROR_VARIABLE errors RESULT_VARIABLE status)
-if(NOT status EQUAL 2 OR NOT errors MATCHES "1 copies would replace their own source files.*--replace-originals")
+if(NOT status EQUAL 2 OR NOT errors MATCHES "1 source files of this run would be replaced by copies.*--replace-originals")
   message(FATAL_ERROR "--convert over the originals was not refused (exit ${status}):\n${log}${errors}")
 endif()
 file(READ ${WORK}/a.ged after)
@@ -51,4 +52,53 @@ execute_process(COMMAND ${BENCH} --convert ${WORK} ${WORK} --language NoSuchLang
   OUTPUT_QUIET ERROR_QUIET RESULT_VARIABLE status)
 if(NOT status EQUAL 2)
   message(FATAL_ERROR "an unknown language was not refused (exit ${status})")
+endif()
+
+# A target inside the source tree: the copy of S/a.ged would land on the original S/sub/a.ged, a
+# source of the run. Refused without --replace-originals, nothing written; with it, that original
+# is read before the copy replaces it, so its own copy S/sub/sub/a.ged keeps what it held.
+set(tree ${WORK}/tree)
+file(REMOVE_RECURSE ${tree})
+set(anna "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Anna\n0 TRLR\n")
+set(bert "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Bert\n0 TRLR\n")
+foreach(target ${tree}/S/sub ${tree}/L/sub)
+  file(REMOVE_RECURSE ${tree})
+  file(WRITE ${tree}/S/a.ged "${anna}")
+  file(WRITE ${tree}/S/sub/a.ged "${bert}")
+  file(CREATE_LINK S ${tree}/L SYMBOLIC)
+  execute_process(COMMAND ${BENCH} --convert ${tree}/S ${target} --subfolders --language English
+    OUTPUT_VARIABLE log ERROR_VARIABLE errors RESULT_VARIABLE status)
+  if(NOT status EQUAL 2 OR NOT errors MATCHES "1 source files of this run would be replaced by copies")
+    message(FATAL_ERROR "--convert into ${target} over another original was not refused (exit ${status}):\n${log}${errors}")
+  endif()
+  file(READ ${tree}/S/sub/a.ged after)
+  if(NOT after STREQUAL bert OR EXISTS ${tree}/S/sub/sub)
+    message(FATAL_ERROR "a refused conversion into ${target} wrote something")
+  endif()
+  execute_process(COMMAND ${BENCH} --convert ${tree}/S ${target} --subfolders --replace-originals --language English
+    OUTPUT_VARIABLE log ERROR_VARIABLE errors RESULT_VARIABLE status)
+  file(READ ${tree}/S/sub/a.ged replaced)
+  file(READ ${tree}/S/sub/sub/a.ged copy)
+  if(NOT status EQUAL 0 OR NOT replaced STREQUAL anna OR NOT copy STREQUAL bert)
+    message(FATAL_ERROR "--convert into ${target} lost the original it replaced (exit ${status}):\n${log}${errors}")
+  endif()
+endforeach()
+
+# Every entry taken in and not converted is named with its reason, and counted at the end.
+set(mixed ${WORK}/mixed)
+file(REMOVE_RECURSE ${mixed})
+file(WRITE ${mixed}/a.ged "${anna}")
+file(CREATE_LINK loop.ged ${mixed}/loop.ged SYMBOLIC)
+execute_process(COMMAND mkfifo ${mixed}/pipe.ged RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "mkfifo failed")
+endif()
+execute_process(COMMAND ${BENCH} --convert ${mixed} ${WORK}/mixed-out --language English
+  OUTPUT_VARIABLE log ERROR_VARIABLE errors RESULT_VARIABLE status)
+if(NOT status EQUAL 0
+   OR NOT log MATCHES "'${mixed}/loop.ged' not converted: Too many levels of symbolic links"
+   OR NOT log MATCHES "'${mixed}/pipe.ged' not converted: not a regular file"
+   OR NOT log MATCHES "One file saved\nFiles not converted: 2\n$"
+   OR NOT errors MATCHES "3 files, 1 copies, 2 not converted")
+  message(FATAL_ERROR "--convert did not name what it left out (exit ${status}):\n${log}${errors}")
 endif()

@@ -6,9 +6,11 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -84,7 +86,7 @@ TEST_F(Conversion, EachEncodingIsDecodedLoggedAndWrittenAsUtf8) {
        "0 HEAD\r\n1 CHAR UTF-8\r\n" + rec + "\xC3\xA4\r\n"},
       {"no-char.ged", "0 HEAD\r\n1 SOUR X\r\n" + rec + "\xE4\r\n", {115},
        "0 HEAD\r\n1 CHAR UTF-8\r\n1 SOUR X\r\n" + rec + "\xC3\xA4\r\n"},
-      {"header-only.ged", "0 HEAD\r\n1 SOUR X\r\n", {}, ""},
+      {"header-only.ged", "0 HEAD\r\n1 SOUR X\r\n", {679}, ""},
       {"not-gedcom.ged", "HELLO\r\n0 HEAD\r\n", {}, ""},
   };
   for (const Case& c : cases) write(c.name, c.bytes);
@@ -104,8 +106,9 @@ TEST_F(Conversion, EachEncodingIsDecodedLoggedAndWrittenAsUtf8) {
     EXPECT_EQ(got, expected) << c.name;
     EXPECT_EQ(read(target() + "/" + c.name), c.copy.empty() ? "<missing>" : c.copy) << c.name;
   }
-  EXPECT_EQ(log[log.size() - 2], t(100));
-  EXPECT_EQ(log.back(), t(108));  // seven copies
+  EXPECT_EQ(log[log.size() - 3], t(100));
+  EXPECT_EQ(log[log.size() - 2], t(108));  // seven copies
+  EXPECT_EQ(log.back(), t(677, "2"));      // the header-only file and the one without "0 HEAD"
 }
 
 TEST_F(Conversion, MarkedFilesKeepTheirDecodingAndTheMark) {
@@ -524,14 +527,15 @@ TEST_F(Conversion, AFailedInPlaceWriteLeavesTheSourceWholeAndIsNotCounted) {
     EXPECT_EQ(failures.locations(), std::vector<std::string>{"ConvertDialog/GEDCOMdateiSichern"}) << limit;
     EXPECT_EQ(std::count(log.begin(), log.end(), t(130, "a.ged")), 0) << limit;
     EXPECT_EQ(std::count(log.begin(), log.end(), WithVars(t(673), source() + "/a.ged", reason)), 1) << limit;
-    EXPECT_EQ(log.back(), t(101)) << limit;
+    EXPECT_EQ(log[log.size() - 2], t(101)) << limit;
+    EXPECT_EQ(log.back(), t(677, "1")) << limit;
     EXPECT_EQ(read(source() + "/a.ged"), ansel) << limit;
     EXPECT_EQ(QDir(QString::fromStdString(source())).entryList(QDir::Files | QDir::Hidden), QStringList{"a.ged"});
   }
 }
 
 // sub1/linkzz -> ../zz must not move zz's copies under sub1/linkzz; a link to a folder outside the
-// tree is followed; a FIFO is no file to convert.
+// tree is followed; a FIFO is no file to convert, and is collected with its reason.
 TEST_F(Conversion, CollectsRegularFilesAndEachFolderOfTheTreeAtItsOwnPath) {
   write("sub1/a.ged", "0 HEAD\r\n0 TRLR");
   write("zz/b.ged", "0 HEAD\r\n0 TRLR");
@@ -545,8 +549,76 @@ TEST_F(Conversion, CollectsRegularFilesAndEachFolderOfTheTreeAtItsOwnPath) {
   ConversionOptions o = plain();
   o.subfolders = true;
   std::vector<std::string> paths;
-  for (const CollectedFile& f : CollectFiles(source(), o)) paths.push_back(f.path.substr(source().size()));
-  EXPECT_EQ(paths, (std::vector<std::string>{"/sub1/a.ged", "/sub1/far/c.ged", "/zz/b.ged"}));
+  for (const CollectedFile& f : CollectFiles(source(), o))
+    paths.push_back(f.path.substr(source().size()) + (f.leftOut.empty() ? "" : " (" + f.leftOut + ")"));
+  EXPECT_EQ(paths, (std::vector<std::string>{"/sub1/a.ged", "/sub1/far/c.ged", "/zz/b.ged",
+                                             "/zz/pipe.ged (not a regular file)"}));
+}
+
+// Every entry the options take in and the run does not convert is named in the log with its
+// reason, and the closing lines count them. A name that is not UTF-8 is converted all the same
+// and shown with its bad bytes marked.
+TEST_F(Conversion, NamesEveryEntryItTakesInAndDoesNotConvert) {
+  const std::string utf8 = "0 HEAD\r\n1 CHAR UTF-8\r\n0 TRLR\r\n";
+  const std::string latin1Name = "M\xFCller.ged";
+  write("a.ged", utf8);
+  // Written by its bytes: a QString would turn the name into UTF-8.
+  std::ofstream(source() + "/" + latin1Name, std::ios::binary) << "0 HEAD\r\n1 CHAR ANSI\r\n0 @I1@ INDI\r\n1 NAME M\xFCller\r\n0 TRLR\r\n";
+  write("header-only.ged", "0 HEAD\r\n1 SOUR X\r\n");
+  write("notes.txt", "not taken in by \".ged\" only");
+  write("sub/b.ged", utf8);
+  const std::string in = source();
+  ASSERT_EQ(::mkfifo((in + "/pipe.ged").c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo((in + "/sub/pipe.ged").c_str(), 0644), 0);
+  ASSERT_TRUE(QFile::link("loop.ged", QString::fromStdString(in + "/loop.ged")));
+  ASSERT_TRUE(QFile::link("nowhere", QString::fromStdString(in + "/gone.ged")));
+  ConversionOptions o = plain();
+  o.gedOnly = o.subfolders = true;
+  const std::vector<std::string> log = convert(o);
+
+  const auto logged = [&log](const std::string& line) { return std::count(log.begin(), log.end(), line); };
+  EXPECT_EQ(logged(t(113, "M\\xFCller.ged")), 1);
+  EXPECT_EQ(logged(t(130, "M\\xFCller.ged")), 1);
+  // Read and removed by its bytes: Qt cannot name it.
+  std::ostringstream copy;
+  copy << std::ifstream(target() + "/" + latin1Name, std::ios::binary).rdbuf();
+  EXPECT_EQ(copy.str(), "0 HEAD\r\n1 CHAR UTF-8\r\n0 @I1@ INDI\r\n1 NAME M\xC3\xBCller\r\n0 TRLR\r\n");
+  ::unlink((target() + "/" + latin1Name).c_str());
+  ::unlink((source() + "/" + latin1Name).c_str());
+  for (const auto& [path, reason] : std::vector<std::pair<std::string, std::string>>{
+           {"/pipe.ged", "not a regular file"},
+           {"/sub/pipe.ged", "not a regular file"},
+           {"/loop.ged", "Too many levels of symbolic links"},
+           {"/gone.ged", "link to nothing"}}) {
+    const std::string line = WithVars(t(678), in + path, reason);
+    EXPECT_EQ(logged(line), 1) << line;
+    const auto at = std::find(log.begin(), log.end(), line);
+    if (at != log.end()) {
+      EXPECT_EQ(*(at - 1), "------");
+    }
+  }
+  EXPECT_EQ(logged(t(679)), 1);  // the header-only file
+  for (const std::string& line : log) EXPECT_EQ(line.find("notes.txt"), std::string::npos) << line;
+  // Three copies: a.ged, the Latin 1 name and sub/b.ged.
+  EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()), (std::vector<std::string>{t(100), t(104), t(677, "5")}));
+
+  // A file that cannot be read is named in the log too, besides the report.
+  test::FailureCollector failures;
+  std::vector<std::string> lines;
+  ConversionRun run(in, target(), o, LanguageStrings(), [&lines](const std::string& line) { lines.push_back(line); });
+  run.run({{in + "/vanished.ged", "vanished.ged", ""}});
+  EXPECT_EQ(failures.locations(), std::vector<std::string>{"ConvertDialog/GEDCOMdateiLaden"});
+  EXPECT_EQ(lines, (std::vector<std::string>{"------", WithVars(t(678), in + "/vanished.ged", "No such file or directory"),
+                                             "------", t(100), t(101), t(677, "1")}));
+}
+
+TEST(ConversionNames, BadBytesAndControlCharactersAreMarked) {
+  EXPECT_EQ(ShownName("J\xC3\xBCrgen.ged"), "J\xC3\xBCrgen.ged");
+  EXPECT_EQ(ShownName("M\xFCller.ged"), "M\\xFCller.ged");
+  EXPECT_EQ(ShownName("a\nb\x7F"), "a\\x0Ab\\x7F");
+  // An overlong form, a surrogate and a cut sequence are no UTF-8.
+  EXPECT_EQ(ShownName("\xC0\xAF\xED\xA0\x80\xE2\x82"), "\\xC0\\xAF\\xED\\xA0\\x80\\xE2\\x82");
+  EXPECT_EQ(ShownName("\xF0\x9F\x98\x80"), "\xF0\x9F\x98\x80");
 }
 
 // What a write killed midway may leave beside a file is never taken for a file to convert.
@@ -595,7 +667,8 @@ TEST_F(Conversion, CopiesAreWrittenOnlyInsideTheTargetTree) {
       });
       EXPECT_NE(refusal, log.end()) << c.what;
       EXPECT_EQ(std::count(log.begin(), log.end(), t(130, copyName)), 0) << c.what;
-      EXPECT_EQ(log.back(), t(101)) << c.what;
+      EXPECT_EQ(log[log.size() - 2], t(101)) << c.what;
+      EXPECT_EQ(log.back(), t(677, "1")) << c.what;
     } else {
       EXPECT_EQ(read(c.written), text) << c.what;
       EXPECT_TRUE(QFileInfo(QString::fromStdString(target() + "/" + c.link)).isSymLink()) << c.what;
@@ -603,9 +676,9 @@ TEST_F(Conversion, CopiesAreWrittenOnlyInsideTheTargetTree) {
   }
 }
 
-// The question before a run counts the originals whose copy would be written over them: the
-// copy's path is the same file once links and ".." are resolved. Copies written over earlier
-// copies or other files do not count.
+// The question before a run counts the originals of the run that a copy would be written over, its
+// own or another's: the copy's path is the same file as a source once links and ".." are resolved.
+// Each original counts once; copies written over files the run does not read do not count.
 TEST_F(Conversion, CountsTheSourcesACopyWouldReplace) {
   const std::string ansi = "0 HEAD\r\n1 CHAR ANSI\r\n0 @I1@ INDI\r\n1 NAME \xE4\r\n0 TRLR\r\n";
   write("a.ged", ansi);
@@ -628,16 +701,16 @@ TEST_F(Conversion, CountsTheSourcesACopyWouldReplace) {
     std::size_t replaced;
   };
   const std::vector<Case> cases = {
-      // a, b, b_UTF-8, real and linked (a link to real.ged, which its copy replaces through the link)
-      {"the same folder", in, in, false, false, 5},
-      {"the same folder with subfolders", in, in, false, true, 6},
-      {"the same folder, its name ending in a slash", in + "/", in, false, false, 5},
-      {"the target named with ..", in, in + "/../in", false, false, 5},
-      {"the target reached through a link", in, viaLink, false, true, 6},
-      {"the source reached through a link", viaLink, in, false, false, 5},
-      // b's copy b_UTF-8.ged replaces an earlier copy, not its own source; linked.ged's copy
+      // a, b, b_UTF-8 and real (which linked.ged's copy replaces too, through the link)
+      {"the same folder", in, in, false, false, 4},
+      {"the same folder with subfolders", in, in, false, true, 5},
+      {"the same folder, its name ending in a slash", in + "/", in, false, false, 4},
+      {"the target named with ..", in, in + "/../in", false, false, 4},
+      {"the target reached through a link", in, viaLink, false, true, 5},
+      {"the source reached through a link", viaLink, in, false, false, 4},
+      // b's copy b_UTF-8.ged replaces b_UTF-8.ged, a source of the run; linked.ged's copy
       // linked_UTF-8.ged is a file of its own
-      {"with the suffix", in, in, true, true, 0},
+      {"with the suffix", in, in, true, true, 1},
       {"another folder holding an earlier copy", in, out, false, false, 0},
       // out/sub leads into the source tree: the run refuses to write through it
       {"a link in the target leading to the sources", in, out, false, true, 0},
@@ -649,6 +722,77 @@ TEST_F(Conversion, CountsTheSourcesACopyWouldReplace) {
     EXPECT_EQ(CountReplacedSources(c.source, c.target, CollectFiles(c.source, o), o), c.replaced) << c.what;
   }
   EXPECT_EQ(CountReplacedSources(in, "", CollectFiles(in, plain()), plain()), 0u);  // no target: nothing written
+}
+
+// A target inside the source tree: S/a.ged's copy lands on the original S/sub/a.ged, another file
+// the run reads after it. That original is counted, and when the user replaces it, it is read
+// before the copy lands on it, so its own copy keeps what it held. Plain and through a link to S.
+TEST_F(Conversion, ACopyThatLandsOnAnotherSourceIsCountedAndThatSourceReadFirst) {
+  const auto person = [](const std::string& name) {
+    return "0 HEAD\r\n1 CHAR UTF-8\r\n0 @I1@ INDI\r\n1 NAME " + name + "\r\n0 TRLR\r\n";
+  };
+  const std::string linkToIn = dir.filePath("link").toStdString();
+  ASSERT_TRUE(QFile::link(QString::fromStdString(source()), QString::fromStdString(linkToIn)));
+  struct Case {
+    const char* what;
+    std::string source, target;
+  };
+  const std::vector<Case> cases = {
+      {"plain", source(), source() + "/sub"},
+      {"the target through a link", source(), linkToIn + "/sub"},
+      {"the source through a link", linkToIn, source() + "/sub"},
+  };
+  ConversionOptions o = plain();
+  o.subfolders = true;
+  for (const Case& c : cases) {
+    QDir(QString::fromStdString(source())).removeRecursively();
+    write("a.ged", person("Anna"));
+    write("sub/a.ged", person("Bert"));
+    const std::vector<CollectedFile> files = CollectFiles(c.source, o);
+    ASSERT_EQ(files.size(), 2u) << c.what;
+    EXPECT_EQ(CountReplacedSources(c.source, c.target, files, o), 1u) << c.what;
+
+    std::vector<std::string> log;
+    ConversionRun run(c.source, c.target, o, LanguageStrings(), [&log](const std::string& l) { log.push_back(l); });
+    EXPECT_EQ(run.run(files), 2) << c.what;
+    EXPECT_EQ(read(source() + "/a.ged"), person("Anna")) << c.what;
+    EXPECT_EQ(read(source() + "/sub/a.ged"), person("Anna")) << c.what;
+    EXPECT_EQ(read(source() + "/sub/sub/a.ged"), person("Bert")) << c.what;
+    EXPECT_EQ(log.back(), t(103)) << c.what;
+  }
+
+  // A quit after the first file still converts the source read ahead: it is nowhere else now.
+  // b.ged, which no copy replaced, is not converted.
+  QDir(QString::fromStdString(source())).removeRecursively();
+  write("a.ged", person("Anna"));
+  write("b.ged", person("Bea"));
+  write("sub/a.ged", person("Bert"));
+  std::stop_source quit;
+  ConversionRun run(source(), source() + "/sub", o, LanguageStrings(), {});
+  run.run(CollectFiles(source(), o), [&quit](std::size_t) { quit.request_stop(); }, {}, quit.get_token());
+  EXPECT_EQ(read(source() + "/sub/a.ged"), person("Anna"));
+  EXPECT_EQ(read(source() + "/sub/sub/a.ged"), person("Bert"));
+  EXPECT_EQ(read(source() + "/sub/b.ged"), "<missing>");
+
+  // A source that cannot be read ahead is not written over: the copy fails and says why.
+  QDir(QString::fromStdString(source())).removeRecursively();
+  write("a.ged", person("Anna"));
+  write("sub/a.ged", person("Bert"));
+  const std::vector<CollectedFile> files = CollectFiles(source(), o);
+  ASSERT_TRUE(QFile::remove(QString::fromStdString(source() + "/sub/a.ged")));
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(source() + "/sub/a.ged")));
+  test::FailureCollector failures;  // reading sub/a.ged at its own turn fails too
+  std::vector<std::string> log;
+  ConversionRun failing(source(), source() + "/sub", o, LanguageStrings(), [&log](const std::string& l) { log.push_back(l); });
+  EXPECT_EQ(failing.run(files), 0);
+  EXPECT_EQ(failing.writeFailures(), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(),
+                       WithVars(t(673), source() + "/sub/a.ged",
+                                "the file there is still to be converted and cannot be read: Is a directory")),
+            1);
+  EXPECT_TRUE(QFileInfo(QString::fromStdString(source() + "/sub/a.ged")).isDir());
+  EXPECT_EQ(failures.locations(), std::vector<std::string>{"ConvertDialog/GEDCOMdateiLaden"});
+  EXPECT_EQ(log.back(), t(677, "2"));
 }
 
 TEST(ConversionCount, CountLines) {

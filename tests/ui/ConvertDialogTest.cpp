@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,56 @@ TEST(ConvertDialogTest, ReplacingOriginalsIsAskedOnceAndTheDefaultWritesNothing)
   const QByteArray copy = test::ReadTestFile(dir.filePath("a.ged"));
   EXPECT_TRUE(copy.startsWith("0 HEAD\r\n1 CHAR UTF-8\r\n") && copy.contains("1 NAME \xC3\xA4\r\n")) << copy.toStdString();
   EXPECT_EQ(window->log()->toPlainText().split('\n').back(), text(103));
+
+  window->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A target inside the source folder: the copy of a.ged would land on sub/a.ged, another original
+// the run reads. The counted question comes (not the general one), its default writes nothing;
+// "Überschreiben" reads sub/a.ged before the copy replaces it, so its own copy keeps it. An entry
+// that is no file to convert is named in the log with its reason, and counted at its end.
+TEST(ConvertDialogTest, ACopyOverAnotherOriginalIsAskedAndThatOriginalKept) {
+  test::TestApplication();
+  SetLanguages();
+  QTemporaryDir dir;
+  const QByteArray anna = "0 HEAD\r\n1 CHAR UTF-8\r\n0 @I1@ INDI\r\n1 NAME Anna\r\n0 TRLR\r\n";
+  const QByteArray bert = "0 HEAD\r\n1 CHAR UTF-8\r\n0 @I1@ INDI\r\n1 NAME Bert\r\n0 TRLR\r\n";
+  test::WriteTestFile(dir.filePath("a.ged"), anna);
+  QDir(dir.path()).mkdir("sub");
+  test::WriteTestFile(dir.filePath("sub/a.ged"), bert);
+  ASSERT_EQ(::mkfifo(dir.filePath("pipe.ged").toLocal8Bit().constData(), 0644), 0);
+  ConvertDialog* window = SingleWindow<ConvertDialog>::show();
+  ClickBox(window->option(2));  // no ANSEL question
+  EXPECT_EQ(test::TakeNotices(), std::vector<std::string>{Text(612)});
+  ClickBox(window->option(4));  // no "_UTF-8"
+  ClickBox(window->option(5));  // subfolders
+  ASSERT_TRUE(window->option(5)->isChecked());
+  AnswerNextFolderDialog(dir.path(), nullptr);
+  QTest::mouseClick(window->sourceField(), Qt::LeftButton);
+  AnswerNextFolderDialog(dir.filePath("sub"), nullptr);
+  QTest::mouseClick(window->targetField(), Qt::LeftButton);
+  ASSERT_EQ(window->targetField()->text(), QDir::toNativeSeparators(dir.filePath("sub")));
+  ASSERT_TRUE(window->startButton()->isEnabled());
+
+  BoxAnswers answers;
+  answers.pressKey(Qt::Key_Return);
+  QTest::mouseClick(window->startButton(), Qt::LeftButton);
+  EXPECT_EQ(answers.seen(), QStringList{QString::fromStdString(WithVars(Text(675), "1"))});
+  EXPECT_FALSE(window->running());
+  EXPECT_EQ(test::ReadTestFile(dir.filePath("sub/a.ged")), bert);
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath("sub/sub")));
+
+  answers.clickButton(text(94));
+  QTest::mouseClick(window->startButton(), Qt::LeftButton);
+  EXPECT_EQ(answers.seen().size(), 2);
+  EXPECT_TRUE(test::RunEventsUntil([&] { return !window->running(); }));
+  EXPECT_EQ(test::ReadTestFile(dir.filePath("sub/a.ged")), anna);
+  EXPECT_EQ(test::ReadTestFile(dir.filePath("sub/sub/a.ged")), bert);
+  const QStringList log = window->log()->toPlainText().split('\n');
+  EXPECT_TRUE(log.contains(QString::fromStdString(WithVars(Text(678), dir.filePath("pipe.ged").toStdString(), "not a regular file"))))
+      << log.join('\n').toStdString();
+  EXPECT_EQ(log.mid(log.size() - 2), (QStringList{text(103), QString::fromStdString(WithVars(Text(677), "1"))}));
 
   window->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
