@@ -63,8 +63,6 @@ void WholeCopyField::showText(std::string_view utf8) {
   const QString shown = shownFieldText(utf8, &cut);
   whole_ = cut ? std::string(utf8) : std::string();
   shown_ = cut ? shown.size() - 1 : -1;
-  // The "…" is one unit more than a row shows: the field must not drop it.
-  if (maxLength() < shown.size()) setMaxLength(static_cast<int>(shown.size()));
   setText(shown);
 }
 
@@ -73,7 +71,8 @@ QString WholeCopyField::selectedWholeText() const {
   const int start = selectionStart();
   const int end = start + selectionLength();
   if (shown_ < 0 || end <= shown_) return selectedText();
-  return text().mid(start, std::max<qsizetype>(0, shown_ - start)) + toQString(whole_).mid(std::max<qsizetype>(start, shown_));
+  // The field shows the value's start unchanged: from the selection's start on, it is the value's.
+  return toQString(whole_).mid(start);
 }
 
 void WholeCopyField::copyWhole() const {
@@ -92,8 +91,12 @@ void WholeCopyField::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  const int start = selectionStart();
+  const int length = selectionLength();
   QLineEdit::keyPressEvent(event);
-  guarded("TextField/KeyDown", [&] { toSelectionClipboard(); });
+  // A selection the keys changed goes to the selection clipboard as a mouse's does.
+  if (selectionStart() != start || selectionLength() != length)
+    guarded("TextField/KeyDown", [&] { toSelectionClipboard(); });
 }
 
 void WholeCopyField::contextMenuEvent(QContextMenuEvent* event) {
