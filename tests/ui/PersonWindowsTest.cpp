@@ -289,6 +289,16 @@ TEST_F(PersonWindowsTest, DetailsGetNoMoreOfALongLineThanTheyShow) {
     EXPECT_EQ(shown.size(), kShownTextLength) << name;
     EXPECT_TRUE(shown.endsWith("xxx")) << name;
   }
+  // The occupation paints what fits of it, ending in "…".
+  auto* occupation = details->findChild<QLabel*>("StaticText5");
+  test::PaintedTexts labelStyle;
+  occupation->setStyle(&labelStyle);
+  occupation->update();
+  const bool labelPainted = test::RunEventsUntil([&] { return labelStyle.paintedStartOf("xxx"); });
+  occupation->setStyle(nullptr);
+  ASSERT_TRUE(labelPainted);
+  EXPECT_TRUE(labelStyle.texts.back().endsWith(QChar(0x2026)));
+  EXPECT_LE(occupation->fontMetrics().horizontalAdvance(labelStyle.texts.back()), occupation->width());
   auto* area = details->findChild<QTextEdit*>("TextArea1");
   const QString notes = area->toPlainText();
   EXPECT_LE(notes.size(), kShownAreaLength + 30);

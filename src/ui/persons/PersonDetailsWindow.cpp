@@ -24,8 +24,9 @@
 namespace vnt::ui {
 namespace {
 
+// A value too long for its place ends in "…"; the window keeps its size.
 QLabel* label(QWidget* parent, const char* name, int pixelSize, bool bold = false) {
-  auto* label = new QLabel(parent);
+  auto* label = new ElidingLabel(parent);
   label->setObjectName(QString::fromLatin1(name));
   label->setTextFormat(Qt::PlainText);  // values from the file are never markup
   QFont font = label->font();

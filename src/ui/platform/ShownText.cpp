@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
+#include <QStyle>
 #include <QTextDocumentFragment>
 
 #include "ui/platform/Guard.h"
@@ -56,6 +58,16 @@ QString wholeSelection(const QTextDocument& document, int start, int end, const 
   }
   part(from, end);
   return text;
+}
+
+void ElidingLabel::paintEvent(QPaintEvent*) {
+  guarded("Label/Paint", [&] {
+    QPainter painter(this);
+    const QRect room = contentsRect();
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, room.width());
+    style()->drawItemText(&painter, room, QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                          isEnabled(), shown, foregroundRole());
+  });
 }
 
 void WholeCopyField::showText(std::string_view utf8) {

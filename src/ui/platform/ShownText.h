@@ -1,6 +1,7 @@
 #pragma once
 // Where a long text is cut for painting, and how the copies of what was cut still give it whole:
 // views, read-only fields and text areas. GUI thread only.
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QStyledItemDelegate>
@@ -68,6 +69,16 @@ class WholeCopyArea : public Area {
 
  private:
   std::vector<CutMark> marks_;
+};
+
+// A one-line label that paints what fits of its text and ends it in "…" when it is cut; its
+// text stays as set.
+class ElidingLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 };
 
 // A read-only field that shows a text as shownFieldText does (a cut one ends in "…") and whose
