@@ -1,7 +1,11 @@
 // The header information window and the address window of the sending system.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -98,28 +102,87 @@ TEST_F(HeaderWindowsTest, AddressWindowHasTheKeysAndTabsThroughItsFieldsByNumber
 
 }  // namespace
 
-// A header whose values are far longer than the windows show: the labels, their tips, the fields
-// and the text areas get no more than they show.
-TEST_F(HeaderWindowsTest, LongValuesAreGivenNoMoreThanTheWindowsShow) {
-  const std::string many(1'000'000, 'x');
+// A header whose values are far longer than the windows show: the windows open at their usual
+// size, the labels show what fits ending in "…", a title holds a line's worth, and the fields and
+// text areas, which show a cut value ending in "…", copy it whole.
+TEST_F(HeaderWindowsTest, LongValuesKeepTheWindowsTheirSizeAndAreCopiedWhole) {
+  const std::string many = std::string(100'000, 'x') + " end";
   const std::string header = "0 HEAD\n1 SOUR PROG\n2 NAME " + many + "\n2 VERS 1.0\n2 CORP Firma\n3 ADDR " + many +
                              "\n4 CONT " + many + "\n1 FILE " + many + "\n1 NOTE " + many +
                              "\n1 GEDC\n2 VERS 5.5.1\n1 CHAR UTF-8\n0 TRLR\n";
+  const QString whole = QString::fromStdString(many);
   ASSERT_TRUE(CurrentDocument().setWelcomeText(header));
   showHeaderInfo();
   QWidget* info = TopLevel("info");
   ASSERT_TRUE(info);
+  EXPECT_EQ(info->size(), info->minimumSize());
+  int cut = 0;
   for (const QLabel* label : info->findChildren<QLabel*>()) {
     EXPECT_LE(label->text().size(), kShownTextLength);
-    EXPECT_LE(label->toolTip().size(), 3 * kShownTextLength + 1000);
+    EXPECT_LE(label->toolTip().size(), 3 * kShownTitleLength + 1000);
+    if (label->text().startsWith("xxx")) {
+      ++cut;
+      EXPECT_TRUE(label->text().endsWith(QChar(0x2026)));
+      EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+    }
   }
-  EXPECT_EQ(info->findChild<QPlainTextEdit*>("TextArea1")->toPlainText().size(), kShownAreaLength + 1);
+  EXPECT_EQ(cut, 1);  // FILE
+  auto* note = info->findChild<QPlainTextEdit*>("TextArea1");
+  EXPECT_EQ(note->toPlainText().size(), kShownAreaLength + 1);
+  EXPECT_TRUE(note->toPlainText().endsWith(QChar(0x2026)));
+  QGuiApplication::clipboard()->clear();
+  ASSERT_TRUE(test::PressInActiveWindow(note, Qt::Key_A, Qt::ControlModifier));
+  ASSERT_TRUE(test::PressInActiveWindow(note, Qt::Key_C, Qt::ControlModifier));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), whole);
 
   auto* more = info->findChild<QPushButton*>("mehr");
   ASSERT_TRUE(more && more->isVisible());
   QTest::mouseClick(more, Qt::LeftButton);
   QWidget* address = TopLevel("AdressStructure");
   ASSERT_TRUE(address);
-  EXPECT_EQ(address->findChild<QLineEdit*>("TextField1")->text().size(), kShownTextLength);
-  EXPECT_EQ(address->findChild<QPlainTextEdit*>("TextArea1")->toPlainText().size(), kShownAreaLength + 1);
+  EXPECT_EQ(address->size(), address->minimumSize());
+  EXPECT_LE(address->windowTitle().size(), kShownTitleLength);
+  EXPECT_TRUE(address->windowTitle().endsWith(QChar(0x2026)));
+
+  auto* field = address->findChild<QLineEdit*>("TextField1");
+  EXPECT_EQ(field->text().size(), kShownTextLength + 1);
+  EXPECT_TRUE(field->text().endsWith(QChar(0x2026)));
+  // The copy key, the whole field and a part of it before the "…"; then the field's menu.
+  struct Case {
+    int start, length;
+    QString copied;
+  };
+  const Case cases[] = {{0, static_cast<int>(field->text().size()), whole},
+                        {2, 3, "xxx"},
+                        {static_cast<int>(kShownTextLength) - 2, 3, whole.mid(kShownTextLength - 2)}};
+  for (const Case& c : cases) {
+    field->setSelection(c.start, c.length);
+    QGuiApplication::clipboard()->clear();
+    ASSERT_TRUE(test::PressInActiveWindow(field, Qt::Key_C, Qt::ControlModifier));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), c.copied) << c.start;
+  }
+  field->selectAll();
+  QGuiApplication::clipboard()->clear();
+  auto chosen = std::make_shared<bool>(false);
+  test::WhenMenuShows([chosen](QMenu* menu) {
+    // The toolkit's copy item, named with its key.
+    const QString key = QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText);
+    for (QAction* action : menu->actions())
+      if (action->text().endsWith("\t" + key)) {
+        menu->setActiveAction(action);
+        *chosen = true;
+      }
+    QTest::keyClick(menu, *chosen ? Qt::Key_Return : Qt::Key_Escape);
+  });
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), field->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(field, &event);
+  ASSERT_TRUE(test::RunEventsUntil([&] { return *chosen && !QGuiApplication::clipboard()->text().isEmpty(); }));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), whole);
+
+  auto* cont = address->findChild<QPlainTextEdit*>("TextArea1");
+  EXPECT_TRUE(cont->toPlainText().endsWith(QChar(0x2026)));
+  QGuiApplication::clipboard()->clear();
+  ASSERT_TRUE(test::PressInActiveWindow(cont, Qt::Key_A, Qt::ControlModifier));
+  ASSERT_TRUE(test::PressInActiveWindow(cont, Qt::Key_C, Qt::ControlModifier));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), whole + "\n");  // the CONT lines, each with its line end
 }

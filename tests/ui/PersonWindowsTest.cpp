@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QClipboard>
 #include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "FailureWatch.h"
+#include "PaintedTexts.h"
 #include "TestApplication.h"
 #include "ui/platform/UiText.h"
 
@@ -270,13 +272,15 @@ TEST_F(PersonWindowsTest, DetailsShowTheWholeRecordAsPlainTextAndNavigate) {
   EXPECT_FALSE(InfoPersonOffen);
 }
 
-// A person whose lines are far longer than the window can show: the labels and the list get no
-// more than a row paints, the notes no more than the area lays out, ending in "…"; the links work.
+// A person whose lines are far longer than the window can show: the labels and the list paint no
+// more than a row shows, the notes no more than the area lays out, ending in "…"; a copy of the
+// notes gives them whole, and the links work, also a parent's whose name the label cuts.
 TEST_F(PersonWindowsTest, DetailsGetNoMoreOfALongLineThanTheyShow) {
   const std::string many(1'000'000, 'x');
+  const std::string note = std::string(100'000, 'n') + " end";
   const std::string text = "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Karl" + many + " /Berg/\n1 OCCU " + many +
-                           "\n1 NOTE " + many + "\n1 FAMC @F1@\n0 @I2@ INDI\n1 NAME Anna /Berg/\n1 FAMS @F1@\n" +
-                           "0 @F1@ FAM\n1 WIFE @I2@\n1 CHIL @I1@\n0 TRLR\n";
+                           "\n1 NOTE " + note + "\n1 FAMC @F1@\n0 @I2@ INDI\n1 NAME Anna" + many +
+                           " /Berg/\n1 FAMS @F1@\n1 BIRT\n2 NOTE short\n0 @F1@ FAM\n1 WIFE @I2@\n1 CHIL @I1@\n0 TRLR\n";
   Load(text.c_str());
   PersonDetailsWindow* details = SingleWindow<PersonDetailsWindow>::show();
   details->showPerson(1);
@@ -285,14 +289,54 @@ TEST_F(PersonWindowsTest, DetailsGetNoMoreOfALongLineThanTheyShow) {
     EXPECT_EQ(shown.size(), kShownTextLength) << name;
     EXPECT_TRUE(shown.endsWith("xxx")) << name;
   }
-  const QString notes = details->findChild<QTextEdit*>("TextArea1")->toPlainText();
+  // The occupation paints what fits of it, ending in "…".
+  auto* occupation = details->findChild<QLabel*>("StaticText5");
+  test::PaintedTexts labelStyle;
+  occupation->setStyle(&labelStyle);
+  occupation->update();
+  const bool labelPainted = test::RunEventsUntil([&] { return labelStyle.paintedStartOf("xxx"); });
+  occupation->setStyle(nullptr);
+  ASSERT_TRUE(labelPainted);
+  EXPECT_TRUE(labelStyle.texts.back().endsWith(QChar(0x2026)));
+  EXPECT_LE(occupation->fontMetrics().horizontalAdvance(labelStyle.texts.back()), occupation->width());
+  auto* area = details->findChild<QTextEdit*>("TextArea1");
+  const QString notes = area->toPlainText();
   EXPECT_LE(notes.size(), kShownAreaLength + 30);
   EXPECT_TRUE(notes.endsWith(QChar(0x2026)));
+  const QString heading = QString::fromStdString(Text(141));
+  ASSERT_TRUE(test::ActivateWindow(area));
+  QGuiApplication::clipboard()->clear();
+  ASSERT_TRUE(test::PressInActiveWindow(area, Qt::Key_A, Qt::ControlModifier));
+  ASSERT_TRUE(test::PressInActiveWindow(area, Qt::Key_C, Qt::ControlModifier));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), heading + "\n" + QString::fromStdString(note));
+  // A selection short of the "…" gives what it shows.
+  QTextCursor part(area->document());
+  part.setPosition(static_cast<int>(heading.size()) + 1);
+  part.setPosition(static_cast<int>(heading.size()) + 4, QTextCursor::KeepAnchor);
+  area->setTextCursor(part);
+  ASSERT_TRUE(test::PressInActiveWindow(area, Qt::Key_C, Qt::ControlModifier));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "nnn");
+  // The mother's name is cut in her label; her link is followed all the same.
+  auto* mother = details->findChild<QLabel*>("StaticText14");
+  EXPECT_EQ(mother->text().size(), kShownTextLength);
+  QTest::mouseClick(mother, Qt::LeftButton);
+  ASSERT_EQ(details->shownPerson(), 2);
 
-  details->showPerson(2);
+  // Her notes are short and not cut: a copy of all of them gives what the area shows.
+  ASSERT_TRUE(test::PressInActiveWindow(area, Qt::Key_A, Qt::ControlModifier));
+  ASSERT_TRUE(test::PressInActiveWindow(area, Qt::Key_C, Qt::ControlModifier));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), area->toPlainText());
+  EXPECT_TRUE(area->toPlainText().endsWith("short"));
+
   auto* list = details->findChild<QListWidget*>("Listbox1");
   ASSERT_EQ(list->count(), 4);
-  EXPECT_EQ(list->item(3)->text().size(), kShownTextLength);
+  test::PaintedTexts style;
+  list->setStyle(&style);
+  list->viewport()->update();
+  const bool painted = test::RunEventsUntil([&] { return style.longest() > 1000; });  // the child's row
+  list->setStyle(nullptr);
+  ASSERT_TRUE(painted);
+  EXPECT_LE(style.longest(), kShownTextLength);
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(3)).center());
   EXPECT_EQ(details->shownPerson(), 1);
 }

@@ -388,6 +388,8 @@ TEST(RecordTableView, ALongLineIsPaintedCutAndCopiedWhole) {
   ASSERT_TRUE(vnt::test::RunEventsUntil([&] { return style.paintedStartOf("0 @N1@ NOTE"); }));
   EXPECT_LE(style.longest(), kShownTextLength);
   EXPECT_NE(std::find(style.texts.begin(), style.texts.end(), whole.left(kShownTextLength - 1)), style.texts.end());
+  // The model gives the line whole to every reader; only the paint is cut.
+  EXPECT_EQ(m.index(1, 0).data(Qt::DisplayRole).toString(), whole);
 
   QGuiApplication::clipboard()->clear();
   ASSERT_TRUE(vnt::test::PressInActiveWindow(&view, Qt::Key_C, Qt::ControlModifier));

@@ -518,9 +518,9 @@ TEST_F(ResultsWindowTest, CopiedListsBeginWithATitleAndEachRowWithItsLine) {
 }
 
 // A finding that quotes a line far longer than the list shows: its cell paints no more than a row
-// shows, its copy gives the line whole.
+// shows; the copy key on its cell and the list's copy give the line whole.
 TEST_F(ResultsWindowTest, ALongQuotedLineIsPaintedCutAndCopiedWhole) {
-  const std::string line = "1 _MYOWNTAG " + std::string(1'000'000, 'x');
+  const std::string line = "1 _MYOWNTAG " + std::string(100'000, 'x') + " end";
   std::string text = kFixture;
   text.insert(text.find("0 TRLR"), line + "\n");
   ASSERT_TRUE(CurrentDocument().setWelcomeText(text));
@@ -542,6 +542,11 @@ TEST_F(ResultsWindowTest, ALongQuotedLineIsPaintedCutAndCopiedWhole) {
   while (row < notes->model()->rowCount() &&
          !notes->model()->index(row, kCommentColumn).data().toString().startsWith("1 _MYOWNTAG"))
     ++row;
+  ASSERT_LT(row, notes->model()->rowCount());
+  ClickCell(notes, row, kCommentColumn);
+  ASSERT_TRUE(test::PressInActiveWindow(notes, Qt::Key_C, Qt::ControlModifier));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(line));
+  QGuiApplication::clipboard()->clear();
   ASSERT_TRUE(ChooseFromMenu(notes, row, Q(69)));
   ASSERT_TRUE(WaitFor([window] { return !window->listJobRunning(); }));  // the copy is made on a worker
   EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QString::fromStdString("\t" + line + "\n")) ||

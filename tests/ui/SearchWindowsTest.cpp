@@ -790,6 +790,7 @@ TEST_F(SearchWindowsTest, HitListPaintsALongLineCutAndCopiesItWhole) {
   auto* area = Child<QListView>(list, "TextArea1");
   ASSERT_TRUE(test::RunEventsUntil([area] { return area->model()->rowCount() == 4; }));
   const QString whole = QString::fromStdString(note);
+  EXPECT_EQ(hits->model()->index(0, 0).data().toString(), whole);
   for (QListView* view : {hits, area}) {
     test::PaintedTexts style;
     view->setStyle(&style);

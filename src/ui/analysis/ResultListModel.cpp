@@ -4,6 +4,7 @@
 
 #include "core/TextOps.h"
 #include "core/TextTable.h"
+#include "ui/platform/ShownText.h"
 #include "ui/platform/UiText.h"
 
 namespace vnt::ui {
@@ -30,6 +31,10 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
       // The error list shows its comments without the line reference the cell keeps.
+      if (index.column() == kCommentColumn && kind_ == ResultListKind::Errors)
+        return toQString(lists_.paintedComment(kind_, row));
+      return toQString(lists_.cell(kind_, row, index.column()));
+    case ShownTextRole:
       if (index.column() == kCommentColumn && kind_ == ResultListKind::Errors)
         return shownText(lists_.paintedComment(kind_, row));
       return shownText(lists_.cell(kind_, row, index.column()));

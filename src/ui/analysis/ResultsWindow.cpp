@@ -47,6 +47,7 @@
 #include "ui/platform/Guard.h"
 #include "ui/platform/TypeToFind.h"
 #include "ui/platform/UiPlatform.h"
+#include "ui/platform/ShownText.h"
 #include "ui/platform/UiText.h"
 
 namespace vnt::ui {
@@ -54,15 +55,15 @@ namespace {
 
 // Paints the comment column as usual and widens it to the longest comment drawn so far: a long
 // comment is read by scrolling sideways instead of being cut at the window's edge.
-class CommentColumnDelegate : public QStyledItemDelegate {
+class CommentColumnDelegate : public ShownTextDelegate {
  public:
-  explicit CommentColumnDelegate(QTableView* view) : QStyledItemDelegate(view), view_(view) {}
+  explicit CommentColumnDelegate(QTableView* view) : ShownTextDelegate(view), view_(view) {}
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    QStyledItemDelegate::paint(painter, option, index);
+    ShownTextDelegate::paint(painter, option, index);
     if (index.column() != kCommentColumn) return;
     guarded("Analyse/Listbox1/CellTextPaint", [&] {
-      const int wanted = option.fontMetrics.horizontalAdvance(shownText(index.data(Qt::EditRole).toString())) + 20;
+      const int wanted = option.fontMetrics.horizontalAdvance(index.data(ShownTextRole).toString()) + 20;
       if (wanted <= view_->horizontalHeader()->sectionSize(kCommentColumn)) return;
       // Not while the list paints: the new width lays the list out anew.
       QPointer<QTableView> view = view_;

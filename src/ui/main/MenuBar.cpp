@@ -20,6 +20,7 @@
 #include "ui/main/Quit.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/PasteGuard.h"
+#include "ui/platform/ShownText.h"
 #include "ui/platform/UiText.h"
 
 namespace vnt::ui {
@@ -147,7 +148,11 @@ void build(QMenuBar* bar) {
   connectGuarded(items()["EditCut"].data(), &QAction::triggered, bar, "App/MenuHandlers/EditCut",
                  [] { editFocused([](auto* w) { w->cut(); }); });
   connectGuarded(items()["EditCopy"].data(), &QAction::triggered, bar, "App/MenuHandlers/EditCopy",
-                 [] { editFocused([](auto* w) { w->copy(); }); });
+                 [] {
+                   // A field that shows a cut value copies the value whole.
+                   if (auto* field = qobject_cast<WholeCopyField*>(QApplication::focusWidget())) field->copyWhole();
+                   else editFocused([](auto* w) { w->copy(); });
+                 });
   connectGuarded(items()["EditPaste"].data(), &QAction::triggered, bar, "App/MenuHandlers/EditPaste",
                  [] {
                    if (!pasteOffersNothing()) editFocused([](auto* w) { w->paste(); });

@@ -6,6 +6,7 @@
 #include "document/GedcomLine.h"
 #include "ui/main/LineText.h"
 #include "ui/platform/Guard.h"
+#include "ui/platform/ShownText.h"
 #include "ui/platform/UiText.h"
 
 namespace vnt::ui {
@@ -257,15 +258,17 @@ QVariant RecordTableModel::cell(const QModelIndex& index, int role) const {
   if (!messages_.isEmpty()) {
     if ((role == Qt::DisplayRole || role == Qt::EditRole) && index.row() < messages_.size())
       return messages_[index.row()];
+    if (role == ShownTextRole && index.row() < messages_.size()) return shownText(messages_[index.row()]);
     if (role == LineIndexRole) return qlonglong(-1);
     return {};
   }
   const LineIndex line = lineOf(index);
   switch (role) {
     case Qt::DisplayRole:
-      return shownText(lineText(line));
     case Qt::EditRole:
       return toQString(lineText(line));
+    case ShownTextRole:
+      return shownText(lineText(line));
     case Qt::BackgroundRole: {
       if (!shade_) return {};
       if (auto colour = shade_(ownerLine(index), lineLevel(line))) return *colour;

@@ -77,7 +77,7 @@ class RecordTableModel : public QAbstractItemModel {
   bool hasChildren(const QModelIndex& parent = {}) const override;
   bool canFetchMore(const QModelIndex& parent) const override;
   void fetchMore(const QModelIndex& parent) override;
-  // The display role gives what a row paints of its line (shownText); the edit role the whole line.
+  // The display and edit roles give the whole line; ShownTextRole what a row paints of it.
   QVariant data(const QModelIndex& index, int role) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role) override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;

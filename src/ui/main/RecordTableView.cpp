@@ -14,6 +14,7 @@
 #include "platform/PostCall.h"
 #include "ui/main/LineText.h"
 #include "ui/platform/Guard.h"
+#include "ui/platform/ShownText.h"
 #include "ui/platform/UiPlatform.h"
 
 namespace vnt::ui {
@@ -25,9 +26,9 @@ constexpr int kSeparatorRoom = 4;
 
 // Indentation and disclosure triangle by depth; single-line editor; the separator line above
 // level-0 rows.
-class RowDelegate : public QStyledItemDelegate {
+class RowDelegate : public ShownTextDelegate {
  public:
-  RowDelegate(const FlatRowsProxy* rows, QObject* parent) : QStyledItemDelegate(parent), rows_(rows) {}
+  RowDelegate(const FlatRowsProxy* rows, QObject* parent) : ShownTextDelegate(parent), rows_(rows) {}
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
     // No editor while a job holds the document: what is typed could not be written.
@@ -73,7 +74,7 @@ class RowDelegate : public QStyledItemDelegate {
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     // Room for the separator line above level-0 rows. Every row takes the height of the first;
     // its width is the view's, so that a long first line widens no row past the view.
-    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    QSize size = ShownTextDelegate::sizeHint(option, index);
     return {1, size.height() + kSeparatorRoom};
   }
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -104,9 +105,9 @@ class RowDelegate : public QStyledItemDelegate {
     style(option)->drawPrimitive(QStyle::PE_PanelItemViewItem, &room, painter, option.widget);
     QStyleOptionViewItem below = text;
     below.rect.setTop(text.rect.top() + kSeparatorRoom);
-    QStyledItemDelegate::paint(painter, below, index);
+    ShownTextDelegate::paint(painter, below, index);
     if (index.data(RecordTableModel::LineIndexRole).toLongLong() < 0) return;
-    const QString line = index.data(Qt::DisplayRole).toString();
+    const QString line = index.data(ShownTextRole).toString();
     const QByteArray start = line.left(24).toUtf8();
     if (LevelOf(std::string_view(start.constData(), static_cast<std::size_t>(start.size()))) != 0) return;
     painter->save();

@@ -24,8 +24,9 @@
 namespace vnt::ui {
 namespace {
 
+// A value too long for its place ends in "…"; the window keeps its size.
 QLabel* label(QWidget* parent, const char* name, int pixelSize, bool bold = false) {
-  auto* label = new QLabel(parent);
+  auto* label = new ElidingLabel(parent);
   label->setObjectName(QString::fromLatin1(name));
   label->setTextFormat(Qt::PlainText);  // values from the file are never markup
   QFont font = label->font();
@@ -60,7 +61,9 @@ PersonDetailsWindow::PersonDetailsWindow()
   QFont listFont = Listbox1->font();
   listFont.setPixelSize(10);
   Listbox1->setFont(listFont);
-  TextArea1 = new QTextEdit(this);
+  // The rows hold the whole names, for the links; a row paints what it can show of one.
+  Listbox1->setItemDelegate(new ShownTextDelegate(Listbox1));
+  TextArea1 = new WholeCopyArea<QTextEdit>(this);
   TextArea1->setObjectName("TextArea1");
   TextArea1->setAcceptRichText(false);
   TextArea1->setReadOnly(true);  // the notes are shown, never stored: typing would be lost
@@ -137,7 +140,7 @@ void PersonDetailsWindow::showPerson(long long person) {
     StaticText13->setText(details_.father.empty() ? uiText(147) : shownText(details_.father));
     StaticText14->setText(details_.mother.empty() ? uiText(148) : shownText(details_.mother));
 
-    setWindowTitle(QStringLiteral("Individual Record  (INDI): ") + shownText(record.Indexnummer));
+    setWindowTitle(shownTitle(QStringLiteral("Individual Record  (INDI): ") + shownText(record.Indexnummer)));
     const std::int64_t nameLine = record.GEDCOMzeile;
     StaticText12->setText(nameLine >= 0 && nameLine <= doc.lines().lastIndex()
                               ? shownText(persons::NameOfLine(doc.lines()[static_cast<std::size_t>(nameLine)]))
@@ -156,9 +159,9 @@ void PersonDetailsWindow::showPerson(long long person) {
 
     Listbox1->clear();
     QStringList rows{uiText(139)};
-    for (const std::string& partner : details_.partners) rows << shownText(partner);
+    for (const std::string& partner : details_.partners) rows << toQString(partner);
     rows << QString() << uiText(140);
-    for (const std::string& child : details_.children) rows << shownText(child);
+    for (const std::string& child : details_.children) rows << toQString(child);
     Listbox1->addItems(rows);
     for (int r = 0; r < Listbox1->count(); ++r)
       Listbox1->item(r)->setBackground(r % 2 == 0 ? QColor(158, 238, 255) : QColor(200, 200, 200));
@@ -169,15 +172,29 @@ void PersonDetailsWindow::showPerson(long long person) {
 
 void PersonDetailsWindow::showRemarks() {
   guarded("InfoPerson/BemerkungAusgeben", [&] {
-    // Each note as much as the area lays out at once.
-    const auto shown = [](const std::string& note) { return shownAreaText(note).toStdString(); };
-    const QString text = persons::RemarksText({{uiText(141), shown(details_.Bemerkung)},
-                                               {uiText(143), shown(details_.GeburtsBemerkung)},
-                                               {uiText(144), shown(details_.TaufBemerkung)},
-                                               {uiText(145), shown(details_.SterbeBemerkung)},
-                                               {uiText(146), shown(details_.BestattungsBemerkung)}},
-                                              headings_);
+    // Each note as much as the area lays out at once; a copy that takes in the "…" of a cut one
+    // gives the rest of it too.
+    const std::string* notes[] = {&details_.Bemerkung, &details_.GeburtsBemerkung, &details_.TaufBemerkung,
+                                  &details_.SterbeBemerkung, &details_.BestattungsBemerkung};
+    const int headingTexts[] = {141, 143, 144, 145, 146};
+    std::vector<persons::RemarkSection> sections;
+    std::vector<std::pair<const std::string*, qsizetype>> shown;  // a note shown, and its units before "…" when cut
+    for (std::size_t i = 0; i < std::size(notes); ++i) {
+      bool cut = false;
+      const QString part = shownAreaText(*notes[i], &cut);
+      sections.push_back({uiText(headingTexts[i]), part.toStdString()});
+      if (!part.isEmpty()) shown.emplace_back(cut ? notes[i] : nullptr, part.size() - 1);
+    }
+    const QString text = persons::RemarksText(sections, headings_);
     TextArea1->setPlainText(text);
+    // A note's text ends where the next heading's line begins, or with the whole text.
+    std::vector<CutMark> marks;
+    for (std::size_t j = 0; j < shown.size() && j < headings_.size(); ++j) {
+      if (!shown[j].first) continue;
+      const int end = j + 1 < headings_.size() ? headings_[j + 1].first - 1 : static_cast<int>(text.size());
+      marks.push_back({end - 1, *shown[j].first, shown[j].second});
+    }
+    TextArea1->setCutMarks(std::move(marks));
     // `Hervorhebung`: the headings in bold, the rest not. The new text takes the format at the
     // old caret, which stood in a bold heading: the whole text is made plain first.
     guarded("InfoPerson/Hervorhebung", [&] {
@@ -216,7 +233,9 @@ bool PersonDetailsWindow::eventFilter(QObject* watched, QEvent* event) {
     // The label takes the press, so that the release comes to it wherever it happens.
     if (event->type() == QEvent::MouseButtonPress) return true;
     if (event->type() == QEvent::MouseButtonRelease) {
-      showPersonNamedIn(static_cast<QLabel*>(watched)->text());
+      // The whole entry: a long name's link lies beyond what the label shows.
+      const std::string& parent = watched == StaticText13 ? details_.father : details_.mother;
+      showPersonNamedIn(toQString(parent));
       return true;
     }
   }

@@ -3,15 +3,16 @@
 // parents, partners and children, and remarks, read afresh from the document for every person
 // shown; a click on a parent, partner or child shows that person. One instance at a time, made
 // by SingleWindow<PersonDetailsWindow>; GUI thread only.
+#include <QTextEdit>
 #include <utility>
 #include <vector>
 
 #include "persons/PersonRecord.h"
+#include "ui/platform/ShownText.h"
 #include "ui/platform/ToolWindow.h"
 
 class QLabel;
 class QListWidget;
-class QTextEdit;
 
 namespace vnt::ui {
 
@@ -46,7 +47,7 @@ class PersonDetailsWindow : public ToolWindow {
   QLabel* StaticText4 = nullptr;   // burial
   QLabel* StaticText5 = nullptr;   // occupation
   QListWidget* Listbox1 = nullptr; // partners and children
-  QTextEdit* TextArea1 = nullptr;  // remarks
+  WholeCopyArea<QTextEdit>* TextArea1 = nullptr;  // remarks
   QLabel* StaticText8 = nullptr;   // "Vater:"
   QLabel* StaticText9 = nullptr;   // "Mutter:"
   QLabel* StaticText10 = nullptr;  // "Beruf:"

@@ -44,11 +44,27 @@ QString shownText(std::string_view utf8) {
   return cutText(utf8, kShownTextLength, cut);
 }
 
-QString shownAreaText(std::string_view utf8) {
-  bool cut = false;
-  QString text = cutText(utf8, kShownAreaLength, cut);
-  if (cut) text += QChar(0x2026);
+QString shownAreaText(std::string_view utf8, bool* cut) {
+  bool wasCut = false;
+  QString text = cutText(utf8, kShownAreaLength, wasCut);
+  if (wasCut) text += QChar(0x2026);
+  if (cut) *cut = wasCut;
   return text;
+}
+
+QString shownFieldText(std::string_view utf8, bool* cut) {
+  bool wasCut = false;
+  QString text = cutText(utf8, kShownTextLength, wasCut);
+  if (wasCut) text += QChar(0x2026);
+  if (cut) *cut = wasCut;
+  return text;
+}
+
+QString shownTitle(const QString& text) {
+  if (text.size() <= kShownTitleLength) return text;
+  qsizetype end = kShownTitleLength - 1;
+  if (text.at(end - 1).isHighSurrogate()) --end;
+  return text.left(end) + QChar(0x2026);
 }
 
 }  // namespace vnt::ui

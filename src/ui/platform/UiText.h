@@ -23,6 +23,9 @@ inline constexpr qsizetype kShownTextLength = 2048;
 // row, still laid out at once.
 inline constexpr qsizetype kShownAreaLength = 65536;
 
+// The most of a text that a window title takes: about a line's worth.
+inline constexpr qsizetype kShownTitleLength = 160;
+
 // What a view paints of a text: all of it up to kShownTextLength, else its start cut there at a
 // character boundary (never between the two halves of a surrogate pair). Only for painting: the
 // line itself, its copy, its search and its save take the whole text.
@@ -30,7 +33,12 @@ QString shownText(const QString& text);
 // The same from UTF-8, reading no more of it than the cut needs (never inside a sequence).
 QString shownText(std::string_view utf8);
 // What a text area shows of a text: up to kShownAreaLength, and a cut text ends in "…", since an
-// area does not elide.
-QString shownAreaText(std::string_view utf8);
+// area does not elide. `cut`, when given, tells whether it was cut.
+QString shownAreaText(std::string_view utf8, bool* cut = nullptr);
+// What a read-only field shows of a text: as a row paints it, and a cut text ends in "…", so that
+// the field shows it is cut. `cut`, when given, tells whether it was cut.
+QString shownFieldText(std::string_view utf8, bool* cut = nullptr);
+// A window title made of `text`: at most kShownTitleLength units, a cut one ending in "…".
+QString shownTitle(const QString& text);
 
 }  // namespace vnt::ui

@@ -10,7 +10,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScreen>
 
 #include "core/Settings.h"
 #include "core/TextTable.h"
@@ -19,6 +18,7 @@
 #include "document/HeaderModel.h"
 #include "tools/HeaderInfo.h"
 #include "ui/platform/Guard.h"
+#include "ui/platform/ShownText.h"
 #include "ui/platform/UiText.h"
 #include "ui/tools/SearchWindows.h"
 #include "ui/tools/ToolWindows.h"
@@ -68,14 +68,14 @@ AddressWindow::AddressWindow() : ToolWindow({"AdressStructure", kSlotSenderAddre
     QLabel* label = plainLabel(QString::fromLatin1(rows[r].caption), this, {20, rowTop, 50, 22});
     label->setToolTip(plainTip(uiText(rows[r].help)));
     if (r == 1) {
-      cont_ = new QPlainTextEdit(this);
+      cont_ = new WholeCopyArea<QPlainTextEdit>(this);
       cont_->setObjectName("TextArea1");
       cont_->setTabChangesFocus(true);
       cont_->setGeometry(82, 38, 511, 80);
       top = 121;
       continue;
     }
-    auto* field = new QLineEdit(this);
+    auto* field = new WholeCopyField(this);
     field->setObjectName(QStringLiteral("TextField%1").arg(kFieldNumbers[fields_.size()]));
     field->setReadOnly(true);
     field->setGeometry(82, rowTop, 511, 22);
@@ -98,13 +98,13 @@ AddressWindow::AddressWindow() : ToolWindow({"AdressStructure", kSlotSenderAddre
 }
 
 void AddressWindow::fill(const tools::CorporationAddress& a, const QString& title) {
-  setWindowTitle(title);
+  setWindowTitle(shownTitle(title));
   const std::string* values[] = {&a.addr, &a.adr1, &a.adr2, &a.adr3, &a.city, &a.state, &a.postalCode,
                                  &a.country, &a.phones[0], &a.phones[1], &a.phones[2], &a.emails[0],
                                  &a.emails[1], &a.emails[2], &a.faxes[0], &a.faxes[1], &a.faxes[2],
                                  &a.webs[0], &a.webs[1], &a.webs[2]};
-  for (std::size_t i = 0; i < fields_.size(); ++i) fields_[i]->setText(shownText(*values[i]));
-  cont_->setPlainText(shownAreaText(a.cont));
+  for (std::size_t i = 0; i < fields_.size(); ++i) fields_[i]->showText(*values[i]);
+  cont_->showText(a.cont);
 }
 
 void AddressWindow::resizeEvent(QResizeEvent* event) {
@@ -186,7 +186,7 @@ HeaderInfoWindow::HeaderInfoWindow()
   QLabel* noteCaption = plainLabel(uiText(311), this, {20, 175, std::max(130, metrics.horizontalAdvance(uiText(311)) + 6), 20});
   noteCaption->setStyleSheet(QStringLiteral("color: rgb(0,0,255)"));
   noteCaption->setToolTip(plainTip(uiText(453)));
-  note_ = new QPlainTextEdit(this);
+  note_ = new WholeCopyArea<QPlainTextEdit>(this);
   note_->setObjectName("TextArea1");
   note_->setReadOnly(true);
   note_->setGeometry(20, 202, 620, 140);
@@ -201,7 +201,7 @@ HeaderInfoWindow::HeaderInfoWindow()
 
 void HeaderInfoWindow::read() {
   const std::string& fileName = CurrentDocument().fileName();
-  setWindowTitle(uiText(3) + QStringLiteral(" ") + toQString(fileName));
+  setWindowTitle(shownTitle(uiText(3) + QStringLiteral(" ") + toQString(fileName)));
   facts_ = tools::ReadHeader(CurrentDocument().lines());
   // The file on disk declares UTF-8 in a CHAR line that the save wrote into the file only.
   if (CurrentDocument().charLineOnlyInFile() && !ScanHeader(CurrentDocument().lines()).charLine()) facts_.charset = "UTF-8";
@@ -220,19 +220,12 @@ void HeaderInfoWindow::read() {
   if (h.hasSubmission) values_[2].label->setToolTip(submitterTip);
   if (h.hasSubmitter) values_[4].label->setToolTip(submitterTip);
   if (h.hasSource)
-    values_[10].label->setToolTip(plainTip(shownText(h.sourceName) + "\n" + uiText(4) + ": " + shownText(h.sourceVersion) + "\n" +
-                                           uiText(5) + " " + shownText(h.corporation)));
-  note_->setPlainText(h.hasNote ? shownAreaText(h.note) : QString());
+    values_[10].label->setToolTip(plainTip(shownTitle(shownText(h.sourceName)) + "\n" + uiText(4) + ": " +
+                                           shownTitle(shownText(h.sourceVersion)) + "\n" + uiText(5) + " " +
+                                           shownTitle(shownText(h.corporation))));
+  note_->showText(h.hasNote ? std::string_view(h.note) : std::string_view());
   more_->setVisible(h.addressLine >= 0);
-  // A long value widens the window as far as the screen allows; what still does not fit
-  // ends in an ellipsis.
-  int wider = 0;
-  for (std::size_t i = 0; i < values_.size(); ++i)
-    if (values_[i].stretches) wider = std::max(wider, fontMetrics().horizontalAdvance(values_[i].text) + 4 - room(i));
-  if (wider > 0) {
-    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1600, 1000);
-    resize(std::min(width() + wider, std::max(width(), screen.right() - x())), height());
-  }
+  // The window keeps its size whatever the values: what does not fit ends in "…".
   showValues();
 }
 
@@ -252,7 +245,8 @@ void HeaderInfoWindow::resizeEvent(QResizeEvent* event) {
 void HeaderInfoWindow::showAddress() {
   AddressWindow* window = SingleWindow<AddressWindow>::show();
   window->fill(tools::ReadCorporationAddress(CurrentDocument().lines(), facts_.addressLine),
-               shownText(facts_.sourceName) + " " + shownText(facts_.sourceVersion) + " " + shownText(facts_.corporation));
+               shownTitle(shownText(facts_.sourceName) + " " + shownText(facts_.sourceVersion) + " " +
+                          shownText(facts_.corporation)));
 }
 
 int HeaderInfoWindow::room(std::size_t i) const {

@@ -1,17 +1,18 @@
 #pragma once
 // The header information window (info) and the corporation address window (AdressStructure).
 // Everything from the file is shown as plain text. GUI thread only.
+#include <QPlainTextEdit>
 #include <QRect>
 #include <QString>
 
 #include <vector>
 
 #include "tools/HeaderInfo.h"
+#include "ui/platform/ShownText.h"
 #include "ui/platform/ToolWindow.h"
 
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace vnt::ui {
@@ -28,9 +29,9 @@ class AddressWindow : public ToolWindow {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  std::vector<QLineEdit*> fields_;  // TextField1, 2, 3, 11, 4 .. 10, 12 .. 20 in row order
-  std::vector<QLabel*> labels_;     // the labels of those rows
-  QPlainTextEdit* cont_ = nullptr;
+  std::vector<WholeCopyField*> fields_;  // TextField1, 2, 3, 11, 4 .. 10, 12 .. 20 in row order
+  std::vector<QLabel*> labels_;          // the labels of those rows
+  WholeCopyArea<QPlainTextEdit>* cont_ = nullptr;
 };
 
 // info: what the loaded file's header declares. A change of the interface language closes it.
@@ -61,7 +62,7 @@ class HeaderInfoWindow : public ToolWindow {
   };
   std::vector<Value> values_;  // Anzahl(13), (7), (8), (11), (9), (14), (16), (10), (15), (17), (12)
   QPushButton* more_;
-  QPlainTextEdit* note_;
+  WholeCopyArea<QPlainTextEdit>* note_;
   tools::HeaderFacts facts_;
 };
 

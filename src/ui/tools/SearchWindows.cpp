@@ -37,6 +37,7 @@
 #include "ui/platform/Guard.h"
 #include "ui/platform/TypeToFind.h"
 #include "ui/platform/UiPlatform.h"
+#include "ui/platform/ShownText.h"
 #include "ui/platform/UiText.h"
 #include "ui/tools/PatternField.h"
 
@@ -82,9 +83,10 @@ class SearchLinesModel : public QAbstractListModel {
       if (!index.isValid()) return {};
       if (role == Qt::BackgroundRole && shaded)
         return index.row() % 2 == 0 ? QColor(210, 255, 243) : QColor(210, 237, 245);
-      if (role != Qt::DisplayRole) return {};
-      // What the row paints of its line; the copy reads the rows themselves, whole.
-      return shownText(rows_->text(static_cast<std::size_t>(index.row())));
+      // The row's whole line, and what the row paints of it.
+      if (role == Qt::DisplayRole) return toQString(rows_->text(static_cast<std::size_t>(index.row())));
+      if (role == ShownTextRole) return shownText(rows_->text(static_cast<std::size_t>(index.row())));
+      return {};
     });
   }
 
@@ -107,6 +109,7 @@ class LineListView : public QListView {
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setItemDelegate(new ShownTextDelegate(this));
   }
   void setLines(const SearchLinesModel* lines) { lines_ = lines; }
 
