@@ -108,7 +108,11 @@ class LineListView : public QListView {
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
   }
-  void setLines(const SearchLinesModel* lines) { lines_ = lines; }
+  void setLines(const SearchLinesModel* lines) {
+    lines_ = lines;
+    typeToFind_.forget();
+    if (lines) typeToFind_.watch(lines);
+  }
 
   // Every row as one range: the toolkit's list asks each row whether it is hidden first.
   void selectAll() override {
