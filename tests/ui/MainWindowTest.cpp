@@ -901,17 +901,20 @@ TEST_F(MainWindowTest, SaveAsMovesTheWorkToTheChosenFile) {
   EXPECT_EQ(CurrentDocument().lines()[3], "1 NAME Anna /Second/");
 }
 
-// "Sichern als" gives a name typed without an extension ".ged", so that the program opens the file
-// it wrote; a name typed with ".ged" stays as it is.
+// "Sichern als" gives a name typed without the extension ".ged" (any letter case) that extension,
+// so that the program opens the file it wrote; a name typed with it stays as it is.
 TEST_F(MainWindowTest, SaveAsAddsGedToANameTypedWithoutAnExtension) {
   Load("0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Anna /Berg/\n0 TRLR\n", "original.ged");
-  const std::pair<const char*, const char*> cases[] = {{"family", "family.ged"}, {"copy.ged", "copy.ged"}};
+  const std::pair<const char*, const char*> cases[] = {
+      {"family", "family.ged"},       {"copy.ged", "copy.ged"},   {"notes.txt", "notes.txt.ged"}, {"tree.", "tree.ged"},
+      {"version.v2", "version.v2.ged"}, {"UPPER.GED", "UPPER.GED"}, {"mged", "mged.ged"},           {"a.gedx", "a.gedx.ged"}};
   for (const auto& [typed, written] : cases) {
     SCOPED_TRACE(typed);
     WhenModalShows([typed = QString::fromUtf8(typed)](QWidget* modal) {
       auto* dialog = qobject_cast<QFileDialog*>(modal);
       if (!dialog) return;
       auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+      name->setCompleter(nullptr);  // a list of names that begin so would take the Return
       name->selectAll();
       QTest::keyClicks(name, typed);
       QTest::keyClick(name, Qt::Key_Return);
@@ -920,12 +923,55 @@ TEST_F(MainWindowTest, SaveAsAddsGedToANameTypedWithoutAnExtension) {
     EXPECT_EQ(CurrentDocument().fileName(), written);
     EXPECT_TRUE(QFile::exists(dir_->filePath(QString::fromUtf8(written))));
   }
-  EXPECT_FALSE(QFile::exists(dir_->filePath("family")));
+  for (const char* asTyped : {"family", "notes.txt", "tree.", "version.v2", "mged", "a.gedx"})
+    EXPECT_FALSE(QFile::exists(dir_->filePath(asTyped))) << asTyped;
 
+  window_->controller().open(dir_->filePath("notes.txt.ged"));
+  ASSERT_TRUE(test::RunEventsUntil([] { return !CurrentDocument().jobRunning(); }));
+  EXPECT_EQ(CurrentDocument().fileName(), "notes.txt.ged");
   window_->controller().open(dir_->filePath("family.ged"));
   ASSERT_TRUE(test::RunEventsUntil([] { return !CurrentDocument().jobRunning(); }));
   EXPECT_EQ(CurrentDocument().fileName(), "family.ged");
   EXPECT_EQ(CurrentDocument().lines()[3], "1 NAME Anna /Berg/");
+}
+
+// The question whether to replace a file names the file Save as writes: typing "family.txt" asks
+// about "family.txt.ged" when that exists (and "No" writes nothing), and asks nothing about a
+// "family.txt" that exists beside it, which stays as it was.
+TEST_F(MainWindowTest, SaveAsAsksAboutReplacingTheFileItWrites) {
+  Load("0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Anna /Berg/\n0 TRLR\n", "original.ged");
+  const QString written = dir_->filePath("family.txt.ged");
+  const QString typedFile = dir_->filePath("family.txt");
+  test::WriteTestFile(written, "old");
+  test::WriteTestFile(typedFile, "other");
+
+  for (const bool replace : {false, true}) {
+    SCOPED_TRACE(replace);
+    QStringList questions;
+    WhenModalShows([&](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      if (!dialog) return;
+      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+      name->setCompleter(nullptr);  // the list of the names that begin so would take the Return
+      name->selectAll();
+      QTest::keyClicks(name, "family.txt");
+      // The question opens inside the dialog's Return; a "No" leaves the dialog open.
+      WhenModalShows([&](QWidget* box) {
+        auto* question = qobject_cast<QMessageBox*>(box);
+        ASSERT_NE(question, nullptr) << box->metaObject()->className();
+        questions << question->text();
+        question->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+      });
+      QTest::keyClick(name, Qt::Key_Return);
+      if (dialog->isVisible()) dialog->reject();
+    });
+    EXPECT_EQ(window_->controller().saveAs(), replace);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions.first().contains("family.txt.ged")) << questions.first().toStdString();
+    EXPECT_EQ(test::ReadTestFile(written) == "old", !replace);
+    EXPECT_EQ(test::ReadTestFile(typedFile), "other");
+  }
+  EXPECT_EQ(CurrentDocument().fileName(), "family.txt.ged");
 }
 
 // A language change during an analysis: before the new texts are in force the run is told to stop

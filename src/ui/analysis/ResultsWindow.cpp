@@ -97,6 +97,12 @@ class ResultListView : public QTableView {
   ResultListView(QWidget* parent, const ResultLists& lists, ResultListKind kind)
       : QTableView(parent), lists_(lists), kind_(kind) {}
 
+  void setModel(QAbstractItemModel* model) override {
+    QTableView::setModel(model);
+    typeToFind_.forget();
+    if (model) typeToFind_.watch(model);
+  }
+
   void keyboardSearch(const QString& search) override {
     guarded(kind_ == ResultListKind::Errors ? "Analyse/AnalyseListbox/KeyDown" : "Analyse/HinweiseListbox/KeyDown", [&] {
       const QModelIndex current = currentIndex();

@@ -415,6 +415,12 @@ void DocumentController::endLoad(std::optional<LoadOutcome> outcome, bool stoppe
 // ---------------------------------------------------------------------------------------------
 // Saving
 
+QString withGedExtension(const QString& path) {
+  const QString name = QFileInfo(path).fileName();
+  if (name.contains(QLatin1Char('.')) && Document::HasGedExtension(name.toStdString())) return path;
+  return path + (path.endsWith(QLatin1Char('.')) ? QStringLiteral("ged") : QStringLiteral(".ged"));
+}
+
 bool DocumentController::save() { return save(false); }
 
 bool DocumentController::saveAs() { return save(true); }
@@ -440,8 +446,9 @@ bool DocumentController::save(bool chooseName) {
       const QString start = folder.isEmpty() ? proposed : folder + QStringLiteral("/") + proposed;
       const QString chosen = view_.chooseFileToSave(start);
       if (chosen.isEmpty()) return false;
-      rememberFileDialogFolder(chosen);
-      target = chosen.toStdString();
+      const QString written = withGedExtension(chosen);
+      rememberFileDialogFolder(written);
+      target = written.toStdString();
     }
     const SaveResult result = doc_.save(target, [this] { return view_.askSaveAsUtf8(); });
     if (result.outcome == SaveOutcome::Failed) {

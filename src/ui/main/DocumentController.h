@@ -34,13 +34,19 @@ namespace vnt::ui {
 
 class DocumentJob;
 
+// The name Save as writes for a chosen `path`: a file name that does not end in ".ged" (any letter
+// case) gets it added ("family.txt" -> "family.txt.ged", "family." -> "family.ged"), since the
+// program opens no other file.
+QString withGedExtension(const QString& path);
+
 // The window side of the document commands: its questions and what it shows.
 class DocumentView {
  public:
   virtual ~DocumentView() = default;
 
   // ---- questions (modal) ----
-  // The file dialogs; an empty name when cancelled. `start` is the proposed folder and name.
+  // The file dialogs; an empty name when cancelled. `start` is the proposed folder and name. The
+  // save dialog gives and confirms the name that withGedExtension makes of the typed one.
   virtual QString chooseFileToOpen() = 0;
   virtual QString chooseFileToSave(const QString& start) = 0;
   // Unsaved changes (texts 28/29): true only for the button captioned `goOnText`.

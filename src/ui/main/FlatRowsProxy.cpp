@@ -178,6 +178,14 @@ QModelIndex FlatRowsProxy::mapToSource(const QModelIndex& proxy) const {
   return source_->index(static_cast<int>(o.top + offset - shown), 0);
 }
 
+int FlatRowsProxy::findShownRow(int first, int end,
+                                const std::function<bool(const QModelIndex& source)>& matches) const {
+  end = std::min(end, rowCount());
+  for (int row = std::max(first, 0); row < end; ++row)
+    if (matches(mapToSource(createIndex(row, 0)))) return row;
+  return -1;
+}
+
 QModelIndex FlatRowsProxy::mapFromSource(const QModelIndex& source) const {
   const int row = flatRow(source);
   return row < 0 ? QModelIndex() : createIndex(row, 0);

@@ -5,6 +5,7 @@
 // row here shows or hides the rows beneath it. GUI thread only.
 #include <QAbstractProxyModel>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -23,6 +24,8 @@ class FlatRowsProxy : public QAbstractProxyModel {
   // Opens or closes an expandable row; false when nothing changed. A row opened beneath a closed
   // one stays hidden until that one opens.
   bool setExpanded(const QModelIndex& source, bool open);
+  // The first shown row of [first, end) whose source row `matches`, or -1.
+  int findShownRow(int first, int end, const std::function<bool(const QModelIndex& source)>& matches) const;
   // Number of rows above `source` in its tree: 0 for a top-level row.
   static int depth(const QModelIndex& source);
 

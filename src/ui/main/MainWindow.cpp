@@ -3,6 +3,7 @@
 #include "ui/main/Quit.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -10,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -72,6 +74,34 @@ class Page : public QWidget {
   void resizeEvent(QResizeEvent* event) override {
     QWidget::resizeEvent(event);
     if (layout) layout(width(), height());
+  }
+};
+
+// The save dialog: the name it takes always ends in ".ged" (withGedExtension). The extension is
+// added to the typed name before the dialog's own question whether to replace an existing file,
+// so that the question names the file that will be written. (A platform's own dialog asks about
+// the name as typed; its answer then covers only that name: see chooseFileToSave.)
+class GedcomSaveDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+  void accept() override {
+    guarded("Window1/Sichern", [&] {
+      auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      const QStringList files = selectedFiles();
+      if (name && files.size() == 1 && !QFileInfo(files.first()).isDir()) {
+        const QString typed = files.first();
+        const QString written = withGedExtension(typed);
+        // Only ever an addition at the end, so it goes at the end of the typed text as well.
+        if (written.size() > typed.size() && written.startsWith(typed)) {
+          name->setText(name->text() + written.mid(typed.size()));
+          // A file the list selected for the name typed before would be taken instead of it.
+          if (auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView")); list && list->selectionModel())
+            list->selectionModel()->clear();
+        }
+      }
+    });
+    QFileDialog::accept();
   }
 };
 
@@ -334,7 +364,7 @@ QString MainWindow::chooseFileToOpen() {
 }
 
 QString MainWindow::chooseFileToSave(const QString& start) {
-  QFileDialog dialog(modalParent(this), uiText(411), start, gedcomFileFilters());  // "Sichern als"
+  GedcomSaveDialog dialog(modalParent(this), uiText(411), start, gedcomFileFilters());  // "Sichern als"
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   // A name typed without an extension gets ".ged": the program opens no other file.
   dialog.setDefaultSuffix(QStringLiteral("ged"));
@@ -342,7 +372,17 @@ QString MainWindow::chooseFileToSave(const QString& start) {
   // toolkit's own save dialog: a name typed over it is the one taken.
   if (const QFileInfo proposed(start); !start.isEmpty() && !proposed.isDir()) dialog.selectFile(proposed.fileName());
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().constFirst();
+  const QString chosen = dialog.selectedFiles().constFirst();
+  const QString written = withGedExtension(chosen);
+  // A platform's own dialog confirmed the name as typed: a file under the name written is not
+  // replaced unasked.
+  if (written != chosen && QFileInfo::exists(written) &&
+      QMessageBox::warning(modalParent(this), dialog.windowTitle(),
+                           QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
+                               .arg(QFileInfo(written).fileName()),
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+    return {};
+  return written;
 }
 
 bool MainWindow::askLoseChanges(int goOnText) {

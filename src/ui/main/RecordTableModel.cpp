@@ -178,6 +178,12 @@ QModelIndex RecordTableModel::topRowStartingWith(std::string_view prefix) const 
   return {};
 }
 
+bool RecordTableModel::startsWith(const QModelIndex& index, const TypedPrefix& prefix) const {
+  if (!index.isValid()) return false;
+  if (!messages_.isEmpty()) return index.row() < messages_.size() && prefix.starts(messages_[index.row()]);
+  return prefix.starts(lineText(lineOf(index)));
+}
+
 QModelIndex RecordTableModel::childAtOrBefore(const QModelIndex& parent, LineIndex line) const {
   Node* node = nodeOf(parent);
   if (!node || node->children.empty()) return {};

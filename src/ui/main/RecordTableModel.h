@@ -16,6 +16,7 @@
 
 #include "document/LineTable.h"
 #include "document/RecordIndex.h"
+#include "ui/platform/TypeToFind.h"
 
 namespace vnt::ui {
 
@@ -64,6 +65,8 @@ class RecordTableModel : public QAbstractItemModel {
   QModelIndex topRowOfLine(LineIndex line) const;
   // The first top-level row whose line starts with `prefix` (ASCII case ignored), or invalid.
   QModelIndex topRowStartingWith(std::string_view prefix) const;
+  // Whether the text a row shows starts with `prefix` (its type-to-find), read in place.
+  bool startsWith(const QModelIndex& index, const TypedPrefix& prefix) const;
   // Child of `parent` (children must be fetched) whose line is the last at or before `line`.
   QModelIndex childAtOrBefore(const QModelIndex& parent, LineIndex line) const;
   bool isExpandable(const QModelIndex& index) const;

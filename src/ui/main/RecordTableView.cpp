@@ -160,6 +160,22 @@ RecordTableView::RecordTableView(QWidget* parent)
                  [this](const QModelIndex& index) { onExpanded(index); });
   connectGuarded(this, &RecordTableView::collapsed, this, "Window1/CollapseRow",
                  [this](const QModelIndex& index) { onCollapsed(index); });
+  typeToFind_.watch(rows_);
+}
+
+void RecordTableView::keyboardSearch(const QString& search) {
+  guarded("ListBox1/KeyDown", [&] {
+    // The view's own model, whose rows are those of the flat list.
+    QAbstractItemModel* shown = model();
+    const QModelIndex current = currentIndex();
+    const int row = typeToFind_.search(search, current.isValid() ? current.row() : -1, shown->rowCount(), 0,
+                                       [this](const TypedPrefix& prefix, int, int first, int end) {
+                                         return rows_->findShownRow(first, end, [&](const QModelIndex& source) {
+                                           return model_->startsWith(source, prefix);
+                                         });
+                                       });
+    if (row >= 0) setCurrentIndex(shown->index(row, 0));
+  });
 }
 
 void RecordTableView::expand(const QModelIndex& index) {

@@ -66,6 +66,9 @@ class RecordTableView : public QListView {
   QRect rowRect(const QModelIndex& index) const;
   void scrollToRow(const QModelIndex& index, ScrollHint hint = EnsureVisible);
 
+  // Type-to-find over the rows shown, reading their lines in place (TypeToFind).
+  void keyboardSearch(const QString& search) override;
+
   // Keys typed in the table go to `handler` first; true consumes the key.
   void setKeyHandler(std::function<bool(QKeyEvent*)> handler) { keyHandler_ = std::move(handler); }
 
@@ -94,6 +97,7 @@ class RecordTableView : public QListView {
   FlatRowsProxy* rows_;
   std::function<bool(QKeyEvent*)> keyHandler_;
   bool expanding_ = false;
+  TypeToFind typeToFind_;
 };
 
 }  // namespace vnt::ui

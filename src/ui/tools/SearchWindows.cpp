@@ -111,7 +111,11 @@ class LineListView : public QListView {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setItemDelegate(new ShownTextDelegate(this));
   }
-  void setLines(const SearchLinesModel* lines) { lines_ = lines; }
+  void setLines(const SearchLinesModel* lines) {
+    lines_ = lines;
+    typeToFind_.forget();
+    if (lines) typeToFind_.watch(lines);
+  }
 
   // Every row as one range: the toolkit's list asks each row whether it is hidden first.
   void selectAll() override {
