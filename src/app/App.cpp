@@ -22,6 +22,7 @@
 #include "ui/main/MenuBar.h"
 #include "ui/persons/PersonListWindow.h"
 #include "ui/platform/Guard.h"
+#include "ui/platform/ContextMenu.h"
 #include "ui/platform/PasteGuard.h"
 #include "ui/platform/ToolWindow.h"
 #include "ui/platform/UiPlatform.h"
@@ -38,6 +39,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationVersion(QStringLiteral("19.10.29"));
   ui::installProgramStyle();
   ui::installPasteGuard();
+  ui::installMenuGuard();
   connect(this, &QCoreApplication::aboutToQuit, this, &App::eventClose);
 }
 

@@ -1152,22 +1152,21 @@ bool ChooseFromRowMenu(ResultsWindow* results, int row, const QString& caption) 
   const QPoint at = view->visualRect(view->model()->index(row, kCheckColumn)).center();
   QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
   bool found = false;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu) return;
-    poll.stop();
-    for (QAction* action : menu->actions())
-      if (action->text() == caption) {
-        found = true;
-        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
-        return;
-      }
-    menu->close();
-  });
-  poll.start(20);
-  QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
-  QApplication::sendEvent(view->viewport(), &event);
+  // The chosen command has run when the menu has gone.
+  EXPECT_TRUE(test::AnswerMenu(
+      [view, at] {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &event);
+      },
+      [&found, caption](QMenu* menu) {
+        for (QAction* action : menu->actions())
+          if (action->text() == caption) {
+            found = true;
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+            return;
+          }
+        menu->close();
+      }));
   return found;
 }
 }  // namespace
@@ -1337,13 +1336,16 @@ TEST_F(MainWindowTest, AQuitWhoseStoppedWalkChangedTheDocumentAsksOnceAndCancelK
   const QPoint at = list->visualRect(list->model()->index(static_cast<int>(row), 0)).center();
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
   const QString correctAll = QString::fromStdString(Text(75));
-  test::WhenMenuShows([correctAll](QMenu* menu) {
-    for (QAction* action : menu->actions())
-      if (action->text() == correctAll) menu->setActiveAction(action);
-    QTest::keyClick(menu, Qt::Key_Return);
-  });
-  QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
-  QApplication::sendEvent(list->viewport(), &menuEvent);
+  ASSERT_TRUE(test::AnswerMenu(
+      [list, at] {
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &menuEvent);
+      },
+      [correctAll](QMenu* menu) {
+        for (QAction* action : menu->actions())
+          if (action->text() == correctAll) menu->setActiveAction(action);
+        QTest::keyClick(menu, Qt::Key_Return);
+      }));
   ASSERT_NE(DocumentJob::running(), nullptr);  // the walk
   ASSERT_TRUE(DocumentJobTestSeam::waitUntilReturned(1));
   // The menu has closed, and its window may take the activation still: the quit's shortcut is the

@@ -39,22 +39,23 @@ const char* kFixture =
     "0 @I2@ INDI\n1 NAME Carl /Dorn/\n1 DEAT\n2 AGE 3 years\n1 FAMS @F1@\n"
     "0 @F1@ FAM\n1 HUSB @I2@\n0 TRLR\n";
 
-// Chooses the item captioned `caption` from the next popup menu as soon as it shows.
-void ChooseFromNextMenu(const QString& caption, bool* found) {
-  QTimer::singleShot(20, test::TestScope(), [caption, found] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu) {
-      ChooseFromNextMenu(caption, found);
-      return;
-    }
-    for (QAction* action : menu->actions())
-      if (action->text() == caption) {
-        *found = true;
-        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
-        return;
-      }
-    menu->close();
-  });
+// Opens the context menu of `view` at `at` and chooses the item captioned `caption` from it as
+// soon as it shows; the chosen command has run when this returns.
+void ChooseFromNextMenu(QTableView* view, QPoint at, const QString& caption, bool* found) {
+  EXPECT_TRUE(test::AnswerMenu(
+      [view, at] {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &event);
+      },
+      [caption, found](QMenu* menu) {
+        for (QAction* action : menu->actions())
+          if (action->text() == caption) {
+            *found = true;
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+            return;
+          }
+        menu->close();
+      }));
 }
 
 // Clicks the button captioned `caption` of the next message box as soon as it shows.
@@ -116,9 +117,7 @@ class ResultsAndDocumentTest : public ::testing::Test {
     const QPoint at = view->visualRect(view->model()->index(row, kCheckColumn)).center();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     bool found = false;
-    ChooseFromNextMenu(QString::fromStdString(Text(caption)), &found);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(view->viewport(), &event);
+    ChooseFromNextMenu(view, at, QString::fromStdString(Text(caption)), &found);
     return found;
   }
   bool RecordOpen(LineIndex line) const {
@@ -192,9 +191,7 @@ TEST_F(ResultsAndDocumentTest, AFindingsRowAndItsJumpSelectItsLineInTheMainWindo
   table->selectRow(table->recordModel()->index(0, 0));
   ASSERT_EQ(table->selectedLine(), 0);
   bool found = false;
-  ChooseFromNextMenu(QString::fromStdString(Text(73) + " 18"), &found);
-  QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
-  QApplication::sendEvent(view->viewport(), &event);
+  ChooseFromNextMenu(view, at, QString::fromStdString(Text(73) + " 18"), &found);
   EXPECT_TRUE(found);
   EXPECT_EQ(table->selectedLine(), 17);
 }

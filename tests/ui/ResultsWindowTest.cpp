@@ -112,17 +112,21 @@ bool ChooseFromMenu(QTableView* view, int row, const QString& caption) {
   ClickCell(view, row, 0);
   // Outlives this call should the menu never show.
   auto found = std::make_shared<bool>(false);
-  test::WhenMenuShows([caption, found](QMenu* menu) {
-    for (QAction* action : menu->actions())
-      if (action->text() == caption) {
-        menu->setActiveAction(action);
-        *found = true;
-      }
-    QTest::keyClick(menu, *found ? Qt::Key_Return : Qt::Key_Escape);
-  });
   const QPoint at = view->visualRect(view->model()->index(row, 0)).center();
-  QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
-  QApplication::sendEvent(view->viewport(), &event);
+  // The chosen command has run when the menu has gone.
+  EXPECT_TRUE(test::AnswerMenu(
+      [view, at] {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &event);
+      },
+      [caption, found](QMenu* menu) {
+        for (QAction* action : menu->actions())
+          if (action->text() == caption) {
+            menu->setActiveAction(action);
+            *found = true;
+          }
+        QTest::keyClick(menu, *found ? Qt::Key_Return : Qt::Key_Escape);
+      }));
   return *found;
 }
 

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QUrl>
 #include <QString>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "core/Services.h"
 #include "FailureWatch.h"
 #include "TestServices.h"
+#include "ui/platform/ContextMenu.h"
 #include "ui/platform/PasteGuard.h"
 #include "ui/platform/UiPlatform.h"
 
@@ -46,6 +49,7 @@ inline QApplication& TestApplication() {
   static QApplication* app = new QApplication(argc, argv);
   ui::installProgramStyle();  // as the program's application object does
   ui::installPasteGuard();
+  ui::installMenuGuard();
   StartModalFailSafe();
   return *app;
 }
@@ -128,6 +132,27 @@ inline std::vector<std::string> WaitForNotices(std::size_t count) {
     return notices.size() >= count;
   });
   return notices;
+}
+
+// Runs `answer` on the popup menu that `open` opens, as WhenMenuShows does, and lets the events run
+// until that menu has gone (at most two minutes): the command chosen from a menu runs after the
+// menu has closed, from the event loop, and the menu is deleted right after it. The events run one
+// pass at a time, so that what the command posts has not run yet when this returns. Whether the
+// menu showed and went.
+inline bool AnswerMenu(const std::function<void()>& open, std::function<void(QMenu*)> answer) {
+  auto shown = std::make_shared<QPointer<QMenu>>();
+  auto seen = std::make_shared<bool>(false);
+  WhenMenuShows([shown, seen, answer = std::move(answer)](QMenu* menu) {
+    *seen = true;
+    *shown = menu;
+    answer(menu);
+  });
+  open();
+  QElapsedTimer clock;
+  clock.start();
+  while (!(*seen && shown->isNull()) && clock.elapsed() < 120000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  return *seen && shown->isNull();
 }
 
 // Whether `widget`'s window becomes the active window, with no popup open, while the events run

@@ -44,6 +44,7 @@
 #include "ui/jobs/DocumentJob.h"
 #include "ui/language/GedcomLNoteWindow.h"
 #include "ui/persons/PersonListWindow.h"
+#include "ui/platform/ContextMenu.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/TypeToFind.h"
 #include "ui/platform/UiPlatform.h"
@@ -537,26 +538,28 @@ void ResultsWindow::rowSelected(ResultListKind kind, std::size_t row) {
 }
 
 void ResultsWindow::showMenu(ResultListKind kind, const QPoint& at) {
-  std::optional<std::size_t> row;
-  std::vector<ResultMenuItem> items;
-  std::optional<std::size_t> chosen;
   guarded(kind == ResultListKind::Errors ? "Analyse/AnalyseListbox/ConstructContextualMenu"
                                          : "Analyse/HinweiseListbox/ConstructContextualMenu",
           [&] {
             QTableView* view = kind == ResultListKind::Errors ? errorsView_ : notesView_;
+            std::optional<std::size_t> row;
             const QModelIndex current = view->currentIndex();
             if (current.isValid() && view->selectionModel()->isRowSelected(current.row(), {}))
               row = static_cast<std::size_t>(current.row());
-            items = lists_.menu(kind, row);
+            std::vector<ResultMenuItem> items = lists_.menu(kind, row);
             if (items.empty()) return;
-            QMenu menu(this);
+            auto* menu = new QMenu(view);
             for (std::size_t i = 0; i < items.size(); ++i)
-              menu.addAction(toQString(items[i].caption))->setData(static_cast<int>(i));
-            if (const QAction* picked = menu.exec(view->viewport()->mapToGlobal(at)))
-              chosen = static_cast<std::size_t>(picked->data().toInt());
+              menu->addAction(toQString(items[i].caption))->setData(static_cast<int>(i));
+            // The command runs under its own location, after the menu has gone.
+            popupMenu(menu, view->viewport()->mapToGlobal(at),
+                      kind == ResultListKind::Errors ? "Analyse/AnalyseListbox/ContextualMenuAction"
+                                                     : "Analyse/HinweiseListbox/ContextualMenuAction",
+                      [this, kind, row, items = std::move(items)](QAction* chosen) {
+                        const auto index = static_cast<std::size_t>(chosen->data().toInt());
+                        if (index < items.size()) menuAction(kind, row, items[index]);
+                      });
           });
-  // The command runs under its own location, after the menu has gone.
-  if (chosen) menuAction(kind, row, items[*chosen]);
 }
 
 LineEdits ResultsWindow::documentEdits(bool* linesChanged, std::function<bool()> goOn) {

@@ -48,6 +48,7 @@
 #include "ui/tools/ConvertDialog.h"
 #include "ui/tools/SearchWindows.h"
 #include "ui/tools/ToolWindows.h"
+#include "ui/platform/ContextMenu.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/ToolWindow.h"
 #include "ui/platform/UiPlatform.h"
@@ -549,15 +550,16 @@ void MainWindow::showContextMenu(const QPoint& position) {
     if (!index.isValid()) return;
     const auto id = referencedId(index.data(Qt::EditRole).toString().toStdString());
     if (!id) return;  // a level-0 row offers no jump
-    QMenu menu(this);
-    QAction* jump = menu.addAction(uiText(0) + QStringLiteral(" @") + QString::fromStdString(*id) + QStringLiteral("@"));
-    if (menu.exec(table_->viewport()->mapToGlobal(position)) != jump) return;
-    // The closing "@" is part of the prefix: @I1@ never finds @I10@.
-    const QModelIndex found = table_->recordModel()->topRowStartingWith("0 @" + *id + "@");
-    if (!found.isValid()) return;
-    table_->expandRow(found);
-    table_->selectRow(found);
-    table_->scrollToRow(found);
+    auto* menu = new QMenu(table_);
+    menu->addAction(uiText(0) + QStringLiteral(" @") + QString::fromStdString(*id) + QStringLiteral("@"));
+    popupMenu(menu, table_->viewport()->mapToGlobal(position), "ListBox1/CellClick", [this, id = *id](QAction*) {
+      // The closing "@" is part of the prefix: @I1@ never finds @I10@.
+      const QModelIndex found = table_->recordModel()->topRowStartingWith("0 @" + id + "@");
+      if (!found.isValid()) return;
+      table_->expandRow(found);
+      table_->selectRow(found);
+      table_->scrollToRow(found);
+    });
   });
 }
 

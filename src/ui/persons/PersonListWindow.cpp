@@ -20,6 +20,7 @@
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
 #include "document/Document.h"
+#include "ui/platform/ContextMenu.h"
 #include "ui/platform/Guard.h"
 #include "ui/persons/Canvas.h"
 #include "ui/platform/UiPlatform.h"
@@ -111,17 +112,18 @@ PersonListWindow::PersonListWindow()
   small.setPixelSize(10);
   Datum->setFont(small);
   Box->hide();
-  Suchbutton = new QToolButton(this);
+  Suchbutton = new MenuButton(
+      this, "Personenliste/Suchbutton/Action",
+      [](QWidget* button) {
+        auto* menu = new QMenu(button);
+        menu->addAction(uiText(132));  // the only kind of search
+        return menu;
+      },
+      [this](QAction*) { Suchbutton->setText(uiText(132)); });
   Suchbutton->setObjectName("Suchbutton");
   Suchbutton->setText(uiText(132));
   Suchbutton->setFont(buttonFont);
   Suchbutton->setFocusPolicy(Qt::NoFocus);
-  Suchbutton->setPopupMode(QToolButton::InstantPopup);
-  auto* menu = new QMenu(Suchbutton);
-  menu->addAction(uiText(132), this, [this] {
-    guarded("Personenliste/Suchbutton/Action", [this] { Suchbutton->setText(uiText(132)); });
-  });  // the only kind of search
-  Suchbutton->setMenu(menu);
   TextField1 = new QLineEdit(this);
   TextField1->setObjectName("TextField1");
   TextField1->installEventFilter(this);

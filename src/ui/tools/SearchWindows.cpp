@@ -34,6 +34,7 @@
 #include "ui/jobs/DocumentJob.h"
 #include "ui/tools/LineSearch.h"
 #include "ui/persons/PersonListWindow.h"
+#include "ui/platform/ContextMenu.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/TypeToFind.h"
 #include "ui/platform/UiPlatform.h"
@@ -162,12 +163,14 @@ class LineListView : public QListView {
   void contextMenuEvent(QContextMenuEvent* event) override {
     event->accept();
     guarded(location("ConstructContextualMenu"), [&] {
-      QMenu menu(this);
+      auto* menu = new QMenu(this);
       // The toolkit's own caption of a text area's copy item, in the interface language.
-      QAction* copyItem = menu.addAction(QCoreApplication::translate("QWidgetTextControl", "&Copy"));
+      QAction* copyItem = menu->addAction(QCoreApplication::translate("QWidgetTextControl", "&Copy"));
       copyItem->setShortcut(QKeySequence::Copy);
       copyItem->setEnabled(selectionModel()->hasSelection());
-      if (menu.exec(event->globalPos()) == copyItem) guarded(location("ContextualMenuAction"), [&] { copy(); });
+      popupMenu(menu, event->globalPos(), location("ContextualMenuAction"), [this, copyItem](QAction* chosen) {
+        if (chosen == copyItem) copy();
+      });
     });
   }
   void enterEvent(QEnterEvent* event) override {
