@@ -4,8 +4,6 @@
 // "ISO Latin 1", the bytes the load could not read aside). Its log calls a CHAR value unknown only
 // where the load does not know it, and names the bytes read as ISO Latin 1 exactly when a copy
 // holds such bytes.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "ConversionOracle.h"
@@ -29,13 +28,24 @@ namespace fs = std::filesystem;
 
 const fs::path& folder() {
   static const fs::path path = [] {
-    const fs::path made = fs::temp_directory_path() / ("vnt-fuzz-conversion-" + std::to_string(::getpid()));
+    const fs::path& made = vnt::fuzz::ScratchFolder("conversion");
     fs::create_directories(made / "in");
     fs::create_directories(made / "out");
     return made;
   }();
   return path;
 }
+
+// The source and the copy of one input, removed after it.
+struct InputFiles {
+  const fs::path source = folder() / "in" / "f.ged";
+  const fs::path copy = folder() / "out" / "f.ged";
+  ~InputFiles() {
+    std::error_code ignored;
+    fs::remove(source, ignored);
+    fs::remove(copy, ignored);
+  }
+};
 
 std::optional<std::string> readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -60,8 +70,9 @@ bool logged(const std::vector<std::string>& log, int n) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   vnt::fuzz::SetUpOnce();
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  const fs::path sourcePath = folder() / "in" / "f.ged";
-  const fs::path copyPath = folder() / "out" / "f.ged";
+  const InputFiles files;
+  const fs::path& sourcePath = files.source;
+  const fs::path& copyPath = files.copy;
   {
     std::ofstream out(sourcePath, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
