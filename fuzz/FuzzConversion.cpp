@@ -53,6 +53,31 @@ std::optional<std::string> readFile(const fs::path& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// The two runs, one for each choice for an unknown CHAR value, made once: as in the program, one
+// run converts file after file. `log` holds the lines of the file converted last.
+struct Runs {
+  std::vector<std::string> log;
+  vnt::tools::ConversionRun latin1 = make(false);
+  vnt::tools::ConversionRun skip = make(true);
+
+  vnt::tools::ConversionRun make(bool skipUnknown) {
+    vnt::tools::ConversionOptions options;
+    options.gedOnly = true;
+    options.skipAnsel = false;
+    options.headerNote = !skipUnknown;
+    options.suffix = false;
+    options.subfolders = false;
+    options.skipUnknown = skipUnknown;
+    return vnt::tools::ConversionRun((folder() / "in").string(), (folder() / "out").string(), options,
+                                     vnt::LanguageStrings(), [this](const std::string& line) { log.push_back(line); });
+  }
+};
+
+Runs& runs() {
+  static Runs made;
+  return made;
+}
+
 // Whether one of `log`'s lines is text `n` (its part in front of the first placeholder).
 bool logged(const std::vector<std::string>& log, int n) {
   const std::string& text = vnt::LanguageStrings()[static_cast<std::size_t>(n)];
@@ -82,17 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const bool skipUnknown : {false, true}) {
     std::error_code ignored;
     fs::remove(copyPath, ignored);
-    vnt::tools::ConversionOptions options;
-    options.gedOnly = true;
-    options.skipAnsel = false;
-    options.headerNote = !skipUnknown;
-    options.suffix = false;
-    options.subfolders = false;
-    options.skipUnknown = skipUnknown;
-    std::vector<std::string> log;
-    vnt::tools::ConversionRun run((folder() / "in").string(), (folder() / "out").string(), options,
-                                  vnt::LanguageStrings(), [&log](const std::string& line) { log.push_back(line); });
-    run.convertFile({sourcePath.string(), "f.ged"});
+    std::vector<std::string>& log = runs().log;
+    log.clear();
+    (skipUnknown ? runs().skip : runs().latin1).convertFile({sourcePath.string(), "f.ged"});
 
     const std::optional<std::string> copy = readFile(copyPath);
     if (copy) {
