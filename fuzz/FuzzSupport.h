@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <system_error>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "core/Codepages.h"

@@ -220,8 +220,9 @@ bool IsControl(unsigned char b) { return b < 0x20 || b == 0x7F; }
 // result, which was reserved once for the whole text.
 class Output {
  public:
-  // A block of `block` bytes gives at most three bytes each and a long cluster's spill; the buffer
-  // is sized by the largest block, so a short text zeroes no more than it needs.
+  // A block of `block` bytes gives at most three bytes each, and its last write may reach a few
+  // bytes further; the buffer is sized by the largest block, so a short text zeroes no more than
+  // it needs (a long cluster makes more room itself).
   static constexpr std::size_t roomFor(std::size_t block) { return 3 * block + 64 + 8; }
   Output(std::size_t largestBlock, std::size_t capacity)
       : room_(roomFor(largestBlock)), scratch_(room_, '\0'), result_(detail::ReserveLarge(capacity)) {}
