@@ -4,8 +4,6 @@
 // "ISO Latin 1", the bytes the load could not read aside). Its log calls a CHAR value unknown only
 // where the load does not know it, and names the bytes read as ISO Latin 1 exactly when a copy
 // holds such bytes.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "ConversionOracle.h"
@@ -29,7 +28,7 @@ namespace fs = std::filesystem;
 
 const fs::path& folder() {
   static const fs::path path = [] {
-    const fs::path made = fs::temp_directory_path() / ("vnt-fuzz-conversion-" + std::to_string(::getpid()));
+    const fs::path& made = vnt::fuzz::ScratchFolder("conversion");
     fs::create_directories(made / "in");
     fs::create_directories(made / "out");
     return made;
@@ -37,10 +36,46 @@ const fs::path& folder() {
   return path;
 }
 
+// The source and the copy of one input, removed after it.
+struct InputFiles {
+  const fs::path source = folder() / "in" / "f.ged";
+  const fs::path copy = folder() / "out" / "f.ged";
+  ~InputFiles() {
+    std::error_code ignored;
+    fs::remove(source, ignored);
+    fs::remove(copy, ignored);
+  }
+};
+
 std::optional<std::string> readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The two runs, one for each choice for an unknown CHAR value, made once: as in the program, one
+// run converts file after file. `log` holds the lines of the file converted last.
+struct Runs {
+  std::vector<std::string> log;
+  vnt::tools::ConversionRun latin1 = make(false);
+  vnt::tools::ConversionRun skip = make(true);
+
+  vnt::tools::ConversionRun make(bool skipUnknown) {
+    vnt::tools::ConversionOptions options;
+    options.gedOnly = true;
+    options.skipAnsel = false;
+    options.headerNote = !skipUnknown;
+    options.suffix = false;
+    options.subfolders = false;
+    options.skipUnknown = skipUnknown;
+    return vnt::tools::ConversionRun((folder() / "in").string(), (folder() / "out").string(), options,
+                                     vnt::LanguageStrings(), [this](const std::string& line) { log.push_back(line); });
+  }
+};
+
+Runs& runs() {
+  static Runs made;
+  return made;
 }
 
 // Whether one of `log`'s lines is text `n` (its part in front of the first placeholder).
@@ -60,8 +95,9 @@ bool logged(const std::vector<std::string>& log, int n) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   vnt::fuzz::SetUpOnce();
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  const fs::path sourcePath = folder() / "in" / "f.ged";
-  const fs::path copyPath = folder() / "out" / "f.ged";
+  const InputFiles files;
+  const fs::path& sourcePath = files.source;
+  const fs::path& copyPath = files.copy;
   {
     std::ofstream out(sourcePath, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -71,17 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const bool skipUnknown : {false, true}) {
     std::error_code ignored;
     fs::remove(copyPath, ignored);
-    vnt::tools::ConversionOptions options;
-    options.gedOnly = true;
-    options.skipAnsel = false;
-    options.headerNote = !skipUnknown;
-    options.suffix = false;
-    options.subfolders = false;
-    options.skipUnknown = skipUnknown;
-    std::vector<std::string> log;
-    vnt::tools::ConversionRun run((folder() / "in").string(), (folder() / "out").string(), options,
-                                  vnt::LanguageStrings(), [&log](const std::string& line) { log.push_back(line); });
-    run.convertFile({sourcePath.string(), "f.ged", {}});
+    std::vector<std::string>& log = runs().log;
+    log.clear();
+    (skipUnknown ? runs().skip : runs().latin1).convertFile({sourcePath.string(), "f.ged", {}});
 
     const std::optional<std::string> copy = readFile(copyPath);
     if (copy) {

@@ -2,12 +2,11 @@
 // the lines of the first, with the header's CHAR line now saying UTF-8. A wrong guess of the
 // encoding of the program's own file shows up here as changed lines. The save itself moves no
 // line in memory: the windows hold line numbers into them.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "FuzzSupport.h"
@@ -17,15 +16,14 @@
 
 namespace {
 
-const std::string& savedPath() {
-  static const std::string path = [] {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("vnt-fuzz-round-trip-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    return (folder / "saved.ged").string();
-  }();
-  return path;
-}
+// The saved file of one input, removed after it.
+struct SavedFile {
+  const std::string path = (vnt::fuzz::ScratchFolder("round-trip") / "saved.ged").string();
+  ~SavedFile() {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+  }
+};
 
 }  // namespace
 
@@ -39,11 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       vnt::LoadOutcome::Loaded)
     return 0;
   const std::size_t loadedLines = first.lines().size();
-  if (first.save(savedPath()).outcome != vnt::SaveOutcome::Saved) __builtin_trap();
+  const SavedFile saved;
+  if (first.save(saved.path).outcome != vnt::SaveOutcome::Saved) __builtin_trap();
   if (first.lines().size() != loadedLines) __builtin_trap();
 
   vnt::Document second;
-  if (second.load(savedPath(), hooks).outcome != vnt::LoadOutcome::Loaded) __builtin_trap();
+  if (second.load(saved.path, hooks).outcome != vnt::LoadOutcome::Loaded) __builtin_trap();
   // The lines as written (the CHAR line now says UTF-8), after the byte-order mark.
   std::vector<std::string> expected;
   const std::string written = vnt::DocumentFileBytes(first.lines(), "\n").substr(3);

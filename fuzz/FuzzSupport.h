@@ -2,9 +2,13 @@
 // What every fuzz target sets up once: the German texts (findings and notices are made from them),
 // no desktop behind the error handler, and a trap on every failure reported to it: a check that
 // fails is a finding of the fuzzer, even where the handler would show the user nothing.
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "core/Codepages.h"
@@ -32,6 +36,34 @@ inline std::vector<TextEncoding> AllEncodings() {
   std::vector<TextEncoding> all;
   for (int e = 0; e <= static_cast<int>(TextEncoding::Windows1255); ++e) all.push_back(static_cast<TextEncoding>(e));
   return all;
+}
+
+// The folder of this process for the files a target writes, "vnt-fuzz-<name>-<pid>": in memory
+// (/dev/shm) where the system has such a file system, so the sync of every save waits for no disk,
+// else in the temporary folder. The first call makes it; it is removed with all it holds when the
+// process exits (libFuzzer ends a run with exit()). A target removes what one input wrote itself.
+inline const std::filesystem::path& ScratchFolder(const std::string& name) {
+  struct Folder {
+    std::filesystem::path path;
+    explicit Folder(const std::string& name) {
+      const std::string leaf = "vnt-fuzz-" + name + "-" + std::to_string(::getpid());
+      std::error_code error;
+      const std::filesystem::path memory = "/dev/shm";
+      if (std::filesystem::is_directory(memory, error)) std::filesystem::create_directory(memory / leaf, error);
+      if (!error && std::filesystem::is_directory(memory / leaf, error)) {
+        path = memory / leaf;
+        return;
+      }
+      path = std::filesystem::temp_directory_path() / leaf;
+      std::filesystem::create_directories(path);
+    }
+    ~Folder() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static const Folder folder(name);
+  return folder.path;
 }
 
 }  // namespace vnt::fuzz

@@ -20,7 +20,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVNT_FUZZ=ON \
+# Warnings are errors here too, as in every build CI makes.
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVNT_FUZZ=ON -DVNT_WERROR=ON \
   -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$BUILD_DIR"
 
@@ -53,7 +54,14 @@ seeds() {
         n=$((n + 1))
       done
       [ -d "fuzz/seeds/${target#fuzz_}" ] && cp "fuzz/seeds/${target#fuzz_}"/* "$dir"/
-      if [ "$target" != fuzz_decoders ] && [ "$target" != fuzz_save_round_trip ] && [ "$target" != fuzz_conversion ]; then
+      if [ "$target" = fuzz_structure_checks ]; then
+        # Its first byte also chooses the check (bits 3-7, 18 choices): the pieces take turns.
+        local k=0
+        for f in "$dir"/*; do
+          { printf "\\x$(printf %02x $(((k % 18) << 3 | 1)))"; cat "$f"; } >"$f.v" && mv "$f.v" "$f"
+          k=$((k + 1))
+        done
+      elif [ "$target" != fuzz_decoders ] && [ "$target" != fuzz_save_round_trip ] && [ "$target" != fuzz_conversion ]; then
         for f in "$dir"/*; do { printf '\x01'; cat "$f"; } >"$f.v" && mv "$f.v" "$f"; done
       fi ;;
   esac

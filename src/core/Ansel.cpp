@@ -3,6 +3,7 @@
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <exception>
@@ -219,8 +220,12 @@ bool IsControl(unsigned char b) { return b < 0x20 || b == 0x7F; }
 // result, which was reserved once for the whole text.
 class Output {
  public:
-  static constexpr std::size_t kRoom = 3 * kBlock + 64;
-  explicit Output(std::size_t capacity) : scratch_(kRoom + 8, '\0'), result_(detail::ReserveLarge(capacity)) {}
+  // A block of `block` bytes gives at most three bytes each, and its last write may reach a few
+  // bytes further; the buffer is sized by the largest block, so a short text zeroes no more than
+  // it needs (a long cluster makes more room itself).
+  static constexpr std::size_t roomFor(std::size_t block) { return 3 * block + 64 + 8; }
+  Output(std::size_t largestBlock, std::size_t capacity)
+      : room_(roomFor(largestBlock)), scratch_(room_, '\0'), result_(detail::ReserveLarge(capacity)) {}
   char* at() { return scratch_.data() + used_; }
   void advance(std::size_t n) { used_ += n; }
   // Makes room for `more` bytes after a block's worth (a long cluster).
@@ -230,8 +235,8 @@ class Output {
   void flush() {
     result_.append(scratch_.data(), used_);
     used_ = 0;
-    if (scratch_.size() > 2 * (kRoom + 8)) {
-      scratch_.resize(kRoom + 8);
+    if (scratch_.size() > 2 * room_) {
+      scratch_.resize(room_);
       scratch_.shrink_to_fit();
     }
   }
@@ -241,6 +246,7 @@ class Output {
   }
 
  private:
+  std::size_t room_;
   std::string scratch_;
   std::string result_;
   std::size_t used_ = 0;
@@ -349,7 +355,7 @@ std::string AnselToUtf8(std::string_view ansel, const ConversionProgress& progre
     // Each byte gives at most three bytes of UTF-8, an ASCII byte exactly one.
     std::size_t high = 0;
     for (const unsigned char c : ansel) high += c >> 7;
-    Output out(n + 2 * high + 8);
+    Output out(std::min(n, kBlock), n + 2 * high + 8);
     if (progress.start) progress.start(n);
     started = true;
     const auto* s = reinterpret_cast<const unsigned char*>(ansel.data());

@@ -77,8 +77,13 @@ void writeDocument(const LineTable& lines, const std::string& lineEnd, Sink&& si
   const auto [charLine, insertAt] = charLinePlace(lines);
   static constexpr std::string_view kCharLine = kUtf8CharLine;
   static constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  // Blocks of 1 MB, the first no larger than the document: a small document reserves no more
+  // than it writes.
+  constexpr std::size_t kBlock = 1 << 20;
+  std::size_t firstBlock = kBom.size() + (charLine < 0 ? kCharLine.size() + lineEnd.size() : 0);
+  for (std::size_t i = 0; i < lines.size() && firstBlock < kBlock; ++i) firstBlock += lines[i].size() + lineEnd.size();
   std::string block;
-  block.reserve(1 << 20);
+  block.reserve(std::min(firstBlock, kBlock));
   // Always one mark: the load takes the first EF BB BF for it, so a U+FEFF the first line holds as
   // text follows the mark and is read back as text.
   block.append(kBom);
@@ -94,7 +99,7 @@ void writeDocument(const LineTable& lines, const std::string& lineEnd, Sink&& si
       block.append(lines[i]);
     }
     block.append(lineEnd);
-    if (block.size() >= (1 << 20)) {
+    if (block.size() >= kBlock) {
       sink(block);
       block.clear();
     }

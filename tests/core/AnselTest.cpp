@@ -110,6 +110,12 @@ TEST(AnselToUtf8, Conversions) {
   std::string ascii;
   for (int c = 1; c <= 0x7F; ++c) ascii.push_back(static_cast<char>(c));
   EXPECT_EQ(AnselToUtf8(ascii), ascii);
+  // Short texts of the widest output (three bytes a byte), their buffer sized by their length.
+  for (const std::size_t n : {1, 2, 7, 8, 9, 100}) {
+    std::string widest;
+    for (std::size_t i = 0; i < n; ++i) widest += "\xE2\x96\xA1";  // □
+    EXPECT_EQ(AnselToUtf8(std::string(n, '\xBE')), widest) << n;
+  }
 }
 
 TEST(AnselToUtf8, EndlessMarksNeitherCrashNorHang) {
