@@ -849,6 +849,7 @@ constexpr std::string_view kGermanTexts[] = {
     /* 674 */ "Bytes, die in <VAR1> nicht gültig sind, ab Zeile <VAR2> als ISO Latin 1 gelesen",
     /* 675 */ "Originaldateien, die durch ihre Kopien ersetzt würden: <VAR1>",
     /* 676 */ "Diese Zeile ist zu lang, um sie hier zu bearbeiten. Sie bleibt, wie sie ist.",
+    /* 677 */ "Der eingefügte Text war länger, als das Feld aufnehmen kann. Nur die ersten <VAR1> Zeichen wurden eingefügt.",
 };
 static_assert(std::size(kGermanTexts) == kGermanTextCount);
 
