@@ -853,6 +853,7 @@ constexpr std::string_view kGermanTexts[] = {
     /* 678 */ "'<VAR1>' nicht konvertiert: <VAR2>",
     /* 679 */ "Die Datei endet in ihrem Header. Datei nicht bearbeitet",
     /* 680 */ "Abgebrochen. Datei nicht gesichert",
+    /* 681 */ "Der eingefügte Text war länger, als das Feld aufnehmen kann. Nur die ersten <VAR1> Zeichen wurden eingefügt.",
 };
 static_assert(std::size(kGermanTexts) == kGermanTextCount);
 

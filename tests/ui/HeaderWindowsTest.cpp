@@ -94,10 +94,10 @@ TEST_F(HeaderWindowsTest, AddressWindowHasTheKeysAndTabsThroughItsFieldsByNumber
   }
   EXPECT_EQ(order, expected);
   EXPECT_EQ(cont->toPlainText(), contText);  // Tab moved on, it wrote nothing
-  // The CONT area takes typing; the fields refuse it.
+  // The CONT area, as the fields, shows the file's value: typing changes nothing.
   cont->setFocus();
   QTest::keyClicks(cont, "x");
-  EXPECT_NE(cont->toPlainText(), contText);
+  EXPECT_EQ(cont->toPlainText(), contText);
 }
 
 }  // namespace

@@ -154,9 +154,7 @@ void build(QMenuBar* bar) {
                    else editFocused([](auto* w) { w->copy(); });
                  });
   connectGuarded(items()["EditPaste"].data(), &QAction::triggered, bar, "App/MenuHandlers/EditPaste",
-                 [] {
-                   if (!pasteOffersNothing()) editFocused([](auto* w) { w->paste(); });
-                 });
+                 [] { pasteInto(QApplication::focusWidget()); });
   connectGuarded(items()["EditClear"].data(), &QAction::triggered, bar, "App/MenuHandlers/EditClear", [] { clearFocused(); });
   connectGuarded(items()["EditSelectAll"].data(), &QAction::triggered, bar, "App/MenuHandlers/EditSelectAll",
                  [] { editFocused([](auto* w) { w->selectAll(); }); });

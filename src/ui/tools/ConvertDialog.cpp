@@ -130,6 +130,7 @@ ConvertDialog::ConvertDialog()
   start_->setEnabled(false);
   start_->setDefault(true);
   log_ = new QPlainTextEdit(this);
+  log_->setReadOnly(true);  // it reports the run: select and copy, nothing to type or paste
   log_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   log_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* logLabel = new QLabel(uiText(405), this);

@@ -70,6 +70,7 @@ AddressWindow::AddressWindow() : ToolWindow({"AdressStructure", kSlotSenderAddre
     if (r == 1) {
       cont_ = new WholeCopyArea<QPlainTextEdit>(this);
       cont_->setObjectName("TextArea1");
+      cont_->setReadOnly(true);  // shows the file's value: select and copy, nothing typed here is kept
       cont_->setTabChangesFocus(true);
       cont_->setGeometry(82, 38, 511, 80);
       top = 121;
