@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QTextDocumentFragment>
 
+#include "ui/platform/ContextMenu.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/UiPlatform.h"
 
@@ -114,15 +115,17 @@ void WholeCopyField::keyPressEvent(QKeyEvent* event) {
 void WholeCopyField::contextMenuEvent(QContextMenuEvent* event) {
   guarded("TextField/ConstructContextualMenu", [&] {
     QMenu* menu = createStandardContextMenu();
-    menu->setAttribute(Qt::WA_DeleteOnClose);
     // The toolkit's copy item copies the selection as the menu opened on it, the value whole.
+    QAction* copyItem = nullptr;
     if (hasSelectedText())
       for (QAction* action : menu->actions())
         if (QObject::disconnect(action, SIGNAL(triggered()), this, SLOT(copy())) ||
             QObject::disconnect(action, &QAction::triggered, this, &QLineEdit::copy))
-          connectGuarded(action, &QAction::triggered, this, "TextField/ContextualMenuAction",
-                         [text = selectedWholeText()] { setClipboardText(text); });
-    menu->popup(event->globalPos());
+          copyItem = action;
+    popupMenu(menu, event->globalPos(), "TextField/ContextualMenuAction",
+              [copyItem, text = selectedWholeText()](QAction* chosen) {
+                if (chosen == copyItem) setClipboardText(text);
+              });
   });
   event->accept();
 }
