@@ -10,6 +10,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -89,18 +90,21 @@ class GedcomSaveDialog : public QFileDialog {
   void accept() override {
     guarded("Window1/Sichern", [&] {
       auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-      const QStringList files = selectedFiles();
-      if (name && files.size() == 1 && !QFileInfo(files.first()).isDir()) {
-        const QString typed = files.first();
-        const QString written = withGedExtension(typed);
-        // Only ever an addition at the end, so it goes at the end of the typed text as well.
-        if (written.size() > typed.size() && written.startsWith(typed)) {
-          name->setText(name->text() + written.mid(typed.size()));
-          // A file the list selected for the name typed before would be taken instead of it.
-          if (auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView")); list && list->selectionModel())
-            list->selectionModel()->clear();
-        }
-      }
+      auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView"));
+      if (!name || name->text().isEmpty()) return;
+      // A folder chosen in the list or typed is opened, not written to.
+      if (list && list->selectionModel())
+        for (const QModelIndex& row : list->selectionModel()->selectedRows())
+          if (QFileInfo(row.data(QFileSystemModel::FilePathRole).toString()).isDir()) return;
+      const QString typed = name->text();
+      if (QFileInfo(directory(), typed).isDir()) return;
+      // The name field decides. The list selects the files whose names were typed on the way
+      // (and keeps them while the field has no focus): one of those would be taken instead, or
+      // all of them, quoted into the field, once the name below selects its own file too.
+      if (list && list->selectionModel()) list->selectionModel()->clear();
+      const QString written = withGedExtension(typed);
+      // Only ever an addition at the end, so it goes at the end of the typed text as well.
+      if (written.size() > typed.size() && written.startsWith(typed)) name->setText(written);
     });
     QFileDialog::accept();
   }
