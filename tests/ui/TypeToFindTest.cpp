@@ -211,7 +211,9 @@ TEST(RecordTableView, TypeToFindDoesNotAskEveryRowForItsText) {
   QTest::qWait(5);
   reads->count = 0;
   typing.newWord();
-  QTest::keyClicks(&table, "0 @I19999@");
+  QTest::keyClicks(&table, "0");
+  typing.goOn();
+  QTest::keyClicks(&table, " @I19999@");
   EXPECT_EQ(table.currentIndex().row(), kRecords);
   typing.newWord();
   QTest::keyClicks(&table, "x");
