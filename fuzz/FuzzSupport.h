@@ -2,8 +2,10 @@
 // What every fuzz target sets up once: the German texts (findings and notices are made from them),
 // no desktop behind the error handler, and a trap on every failure reported to it: a check that
 // fails is a finding of the fuzzer, even where the handler would show the user nothing.
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -38,14 +40,38 @@ inline std::vector<TextEncoding> AllEncodings() {
   return all;
 }
 
+// Removes the scratch folders ("vnt-fuzz-<name>-<pid>") in `parent` whose process has ended: a run
+// stopped by a signal or a timeout ends in _Exit (libFuzzer's own handlers) or a kill and cannot
+// remove its own, so the next run does.
+inline void RemoveScratchOfEndedRuns(const std::filesystem::path& parent) {
+  std::error_code error;
+  std::filesystem::directory_iterator it(parent, error);
+  if (error) return;
+  for (const auto& entry : it) {
+    const std::string leaf = entry.path().filename().string();
+    const auto dash = leaf.rfind('-');
+    if (leaf.rfind("vnt-fuzz-", 0) != 0 || dash == std::string::npos || dash + 1 == leaf.size()) continue;
+    if (leaf.find_first_not_of("0123456789", dash + 1) != std::string::npos || leaf.size() - dash > 10) continue;
+    const long pid = std::stol(leaf.substr(dash + 1));
+    if (pid <= 0 || pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    std::error_code ignored;
+    std::filesystem::remove_all(entry.path(), ignored);
+  }
+}
+
 // The folder of this process for the files a target writes, "vnt-fuzz-<name>-<pid>": in memory
 // (/dev/shm) where the system has such a file system, so the sync of every save waits for no disk,
-// else in the temporary folder. The first call makes it; it is removed with all it holds when the
-// process exits (libFuzzer ends a run with exit()). A target removes what one input wrote itself.
+// else in the temporary folder. The first call makes it, after removing the folders runs that were
+// stopped left behind; it is removed with all it holds when the process exits (libFuzzer ends a
+// finished run with exit()). A target removes what one input wrote itself.
 inline const std::filesystem::path& ScratchFolder(const std::string& name) {
   struct Folder {
     std::filesystem::path path;
     explicit Folder(const std::string& name) {
+      std::error_code tempError;
+      const std::filesystem::path temp = std::filesystem::temp_directory_path(tempError);
+      RemoveScratchOfEndedRuns("/dev/shm");
+      if (!tempError) RemoveScratchOfEndedRuns(temp);
       const std::string leaf = "vnt-fuzz-" + name + "-" + std::to_string(::getpid());
       std::error_code error;
       const std::filesystem::path memory = "/dev/shm";

@@ -67,13 +67,38 @@ seeds() {
   esac
 }
 
+# A run stopped by a signal or a timeout ends without removing its scratch folder
+# ("vnt-fuzz-<name>-<pid>", fuzz/FuzzSupport.h): the folders whose process has gone are removed when
+# this script ends or is stopped (and by the next run of a target that writes files).
+sweep_scratch() {
+  local folder pid
+  for folder in /dev/shm/vnt-fuzz-*-* "${TMPDIR:-/tmp}"/vnt-fuzz-*-*; do
+    [ -d "$folder" ] || continue
+    pid=${folder##*-}
+    [[ $pid =~ ^[0-9]+$ ]] || continue
+    [ -e "/proc/$pid" ] || rm -rf "$folder"
+  done
+}
+# Ctrl+C, SIGTERM or a timeout: the targets still running are stopped, then their folders removed.
+stop_fuzzing() {
+  trap - INT TERM
+  pkill -TERM -f "^$FUZZ_BIN/fuzz_" 2>/dev/null || true
+  wait 2>/dev/null || true
+  sweep_scratch
+  exit "$1"
+}
+FUZZ_BIN=$PWD/$BUILD_DIR/fuzz
+trap 'stop_fuzzing 130' INT
+trap 'stop_fuzzing 143' TERM
+trap sweep_scratch EXIT
+
 fuzz_target() {
   local target=$1
   rm -rf "$BUILD_DIR/corpus/$target"
   seeds "$target"
   echo "== $target: ${SECONDS_PER_TARGET} s"
   # A fixed seed keeps a run repeatable; a crash prints its report and fails the script.
-  "$BUILD_DIR/fuzz/$target" -seed=1 -max_total_time="$SECONDS_PER_TARGET" -max_len=65536 -timeout=20 \
+  "$FUZZ_BIN/$target" -seed=1 -max_total_time="$SECONDS_PER_TARGET" -max_len=65536 -timeout=20 \
     -rss_limit_mb=4096 -print_final_stats=1 "$BUILD_DIR/corpus/$target" 2>&1 | grep -v '# Uses:' | tail -n 80
 }
 
@@ -96,6 +121,8 @@ if [ "${VNT_FUZZ_PARALLEL:-0}" = 1 ]; then
   fi
 else
   for target in "${TARGETS[@]}"; do
-    fuzz_target "$target"
+    # In the background, so that a signal to this script is taken at once, not after the target.
+    fuzz_target "$target" &
+    wait $!
   done
 fi
