@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -40,6 +42,17 @@ inline std::vector<TextEncoding> AllEncodings() {
   return all;
 }
 
+// Whether process `pid` runs: one that has ended but is not yet reaped (a zombie) does not.
+inline bool ProcessRuns(long pid) {
+  if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return false;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const auto close = text.rfind(") ");
+  if (close == std::string::npos) return true;  // no /proc to ask: keep the folder
+  const char state = text.size() > close + 2 ? text[close + 2] : 'R';
+  return state != 'Z' && state != 'X';
+}
+
 // Removes the scratch folders ("vnt-fuzz-<name>-<pid>") in `parent` whose process has ended: a run
 // stopped by a signal or a timeout ends in _Exit (libFuzzer's own handlers) or a kill and cannot
 // remove its own, so the next run does.
@@ -53,7 +66,7 @@ inline void RemoveScratchOfEndedRuns(const std::filesystem::path& parent) {
     if (leaf.rfind("vnt-fuzz-", 0) != 0 || dash == std::string::npos || dash + 1 == leaf.size()) continue;
     if (leaf.find_first_not_of("0123456789", dash + 1) != std::string::npos || leaf.size() - dash > 10) continue;
     const long pid = std::stol(leaf.substr(dash + 1));
-    if (pid <= 0 || pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    if (pid <= 0 || pid == ::getpid() || ProcessRuns(pid)) continue;
     std::error_code ignored;
     std::filesystem::remove_all(entry.path(), ignored);
   }

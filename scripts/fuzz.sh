@@ -70,19 +70,31 @@ seeds() {
 # A run stopped by a signal or a timeout ends without removing its scratch folder
 # ("vnt-fuzz-<name>-<pid>", fuzz/FuzzSupport.h): the folders whose process has gone are removed when
 # this script ends or is stopped (and by the next run of a target that writes files).
+# A process that has ended but is not yet reaped (a zombie) counts as gone.
+process_runs() {
+  local state
+  state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1) || return 1
+  [ -n "$state" ] && [ "$state" != Z ] && [ "$state" != X ]
+}
 sweep_scratch() {
   local folder pid
   for folder in /dev/shm/vnt-fuzz-*-* "${TMPDIR:-/tmp}"/vnt-fuzz-*-*; do
     [ -d "$folder" ] || continue
     pid=${folder##*-}
     [[ $pid =~ ^[0-9]+$ ]] || continue
-    [ -e "/proc/$pid" ] || rm -rf "$folder"
+    process_runs "$pid" || rm -rf "$folder"
   done
 }
 # Ctrl+C, SIGTERM or a timeout: the targets still running are stopped, then their folders removed.
 stop_fuzzing() {
   trap - INT TERM
   pkill -TERM -f "^$FUZZ_BIN/fuzz_" 2>/dev/null || true
+  # A target takes a moment to print its statistics and end; then its folder can go.
+  local tries
+  for tries in $(seq 100); do
+    pgrep -f "^$FUZZ_BIN/fuzz_" >/dev/null || break
+    sleep 0.1
+  done
   wait 2>/dev/null || true
   sweep_scratch
   exit "$1"
