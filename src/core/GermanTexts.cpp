@@ -854,6 +854,7 @@ constexpr std::string_view kGermanTexts[] = {
     /* 679 */ "Die Datei endet in ihrem Header. Datei nicht bearbeitet",
     /* 680 */ "Abgebrochen. Datei nicht gesichert",
     /* 681 */ "Der eingefügte Text war länger, als das Feld aufnehmen kann. Nur die ersten <VAR1> Zeichen wurden eingefügt.",
+    /* 682 */ "die Kopie würde '<VAR1>' ersetzen, ein Original, dessen Inhalt dann in keiner Datei mehr stünde",
 };
 static_assert(std::size(kGermanTexts) == kGermanTextCount);
 

@@ -33,6 +33,8 @@ constexpr std::string_view kCharUtf8Line = "1 CHAR UTF-8";
 constexpr std::string_view kNoteLine =
     "1 NOTE Die Zeichenkodierung dieser GEDCOM-Datei wurde mit dem Programm 'Varnolt' in UTF-8 ge\xC3\xA4ndert.";
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+// Why a copy is not written: it would replace an original whose content is in no other file.
+constexpr std::size_t kCopyWouldLoseOriginal = 682;
 
 // The number the load gives the first line that holds a byte marked in `bad` or a zero byte.
 std::size_t firstInvalidLine(const std::shared_ptr<const std::string>& text, const BadByteOffsets& bad) {
@@ -320,49 +322,38 @@ int ConversionRun::run(const std::vector<CollectedFile>& files, const std::funct
   saved_ = 0;
   writeFailures_ = 0;
   leftOut_ = 0;
-  // Where each source lies, fixed before the first copy is written.
-  std::vector<std::string> resolved(files.size());
-  unread_.clear();
-  held_.clear();
+  done_ = 0;
+  // Where each source lies and where its copy would land, fixed before the first copy is written.
+  entries_.assign(files.size(), Entry{});
+  entriesOf_.clear();
+  copiesOf_.clear();
+  copyAt_.clear();
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (!files[i].leftOut.empty()) continue;
-    resolved[i] = realPath(files[i].path);
-    if (!resolved[i].empty()) unread_[resolved[i]].push_back(i);
+    entries_[i].original = realPath(files[i].path);
+    if (!entries_[i].original.empty()) entriesOf_[entries_[i].original].push_back(i);
+  }
+  if (!target_.empty()) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (entries_[i].original.empty()) continue;
+      const CopyPlace place = copyPlace(source_, target_, files[i], options_.suffix);
+      if (!wayOutOfTarget(target_, place.relativeFolder, place.name).empty()) continue;
+      if (std::string landing = realPath(place.path); entriesOf_.contains(landing))
+        entries_[i].landsOn = std::move(landing);
+    }
   }
   files_ = &files;
   struct Forget {
     ConversionRun* run;
     ~Forget() {
       run->files_ = nullptr;
-      run->unread_.clear();
-      run->held_.clear();
+      run->entries_.clear();
+      run->entriesOf_.clear();
+      run->copiesOf_.clear();
+      run->copyAt_.clear();
     }
   } forget{this};
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    const CollectedFile& file = files[i];
-    std::optional<std::string> held;
-    if (const auto at = held_.find(i); at != held_.end()) {
-      held = std::move(at->second);
-      held_.erase(at);
-    }
-    // After a stop only the sources read ahead follow: a copy has replaced them on the disk.
-    if (runStop.stop_requested() && !held) continue;
-    if (progress) progress(i);
-    if (!file.leftOut.empty()) {
-      if (log_) log_(std::string(kSeparatorLine));
-      logText(678, ShownName(file.path), file.leftOut);
-      ++leftOut_;
-      continue;
-    }
-    if (const auto at = unread_.find(resolved[i]); at != unread_.end()) {
-      std::erase(at->second, i);
-      if (at->second.empty()) unread_.erase(at);
-    }
-    const int savedBefore = saved_;
-    // A source read ahead is converted whole: it is nowhere else now.
-    const std::stop_token stop = held ? std::stop_token() : fileStop ? fileStop() : std::stop_token();
-    if (convert(file, std::move(held), stop) && saved_ == savedBefore) ++leftOut_;
-  }
+  for (std::size_t i = 0; i < files.size() && !runStop.stop_requested(); ++i) process(i, progress, fileStop, runStop);
   if (progress) progress(files.size());
   if (log_) log_(std::string(kSeparatorLine));
   logText(100);
@@ -371,32 +362,87 @@ int ConversionRun::run(const std::vector<CollectedFile>& files, const std::funct
   return saved_;
 }
 
-void ConversionRun::convertFile(const CollectedFile& file, std::stop_token stop) {
-  convert(file, std::nullopt, std::move(stop));
-}
-
-std::string ConversionRun::readAheadOf(const std::string& copyPath) {
-  if (!files_) return {};
-  const std::string resolved = realPath(copyPath);
-  const auto at = unread_.find(resolved);
-  if (resolved.empty() || at == unread_.end()) return {};
-  for (const std::size_t index : at->second) {
-    if (held_.contains(index)) continue;
-    std::string reason;
-    std::optional<std::string> bytes = platform::ReadWholeFile((*files_)[index].path, &reason);
-    if (!bytes) return "the file there is still to be converted and cannot be read: " + reason;
-    held_.emplace(index, std::move(*bytes));
+void ConversionRun::process(std::size_t index, const std::function<void(std::size_t)>& progress,
+                            const std::function<std::stop_token()>& fileStop, const std::stop_token& runStop) {
+  if (entries_[index].turn != Turn::Waiting || runStop.stop_requested()) return;
+  entries_[index].turn = Turn::Going;
+  const CollectedFile& file = (*files_)[index];
+  // The original this copy lands on is read by each of its entries first, which may need others
+  // first in turn. A copy over its own source waits only for the entries that copy it elsewhere.
+  if (const std::string& landsOn = entries_[index].landsOn; !landsOn.empty()) {
+    const bool own = landsOn == entries_[index].original;
+    for (const std::size_t other : entriesOf_.at(landsOn))
+      if (!own || entries_[other].landsOn != landsOn) process(other, progress, fileStop, runStop);
+    if (runStop.stop_requested()) return;
   }
-  return {};
+  if (progress) progress(done_);
+  ++done_;
+  entries_[index].turn = Turn::Done;
+  if (!file.leftOut.empty()) {
+    if (log_) log_(std::string(kSeparatorLine));
+    logText(678, ShownName(file.path), file.leftOut);
+    ++leftOut_;
+    return;
+  }
+  if (!target_.empty() && !(options_.gedOnly && !HasGedExtension(file.name))) {
+    const CopyPlace place = copyPlace(source_, target_, file, options_.suffix);
+    const std::string landing =
+        wayOutOfTarget(target_, place.relativeFolder, place.name).empty() ? realPath(place.path) : std::string();
+    if (!landing.empty() && replacesContent(index, landing)) {
+      if (log_) log_(std::string(kSeparatorLine));
+      const std::string reason = WithVars(texts_.size() > kCopyWouldLoseOriginal
+                                              ? texts_[kCopyWouldLoseOriginal]
+                                              : std::string(),
+                                          ShownName(place.path));
+      logText(678, ShownName(file.path), reason);
+      ++leftOut_;
+      ++writeFailures_;
+      return;
+    }
+  }
+  const int savedBefore = saved_;
+  if (convert(file, fileStop ? fileStop() : std::stop_token()) && saved_ == savedBefore) ++leftOut_;
+  if (saved_ > savedBefore) {
+    const std::string landed = realPath(copyPlace(source_, target_, file, options_.suffix).path);
+    if (!landed.empty()) {
+      copyAt_[landed] = entries_[index].original;
+      copiesOf_[entries_[index].original].push_back(landed);
+    }
+  }
 }
 
-bool ConversionRun::convert(const CollectedFile& file, std::optional<std::string> held, std::stop_token stop) {
+bool ConversionRun::holds(const std::string& path, const std::string& original) const {
+  const auto at = copyAt_.find(path);
+  return at == copyAt_.end() ? path == original : at->second == original;
+}
+
+bool ConversionRun::replacesContent(std::size_t index, const std::string& landing) const {
+  // Whose content the file there holds: a copy of this run, or an original of it.
+  std::string owner;
+  if (const auto at = copyAt_.find(landing); at != copyAt_.end()) owner = at->second;
+  else if (entriesOf_.contains(landing)) owner = landing;
+  else return false;
+  if (owner == entries_[index].original) return false;
+  // An original is replaced only once every entry of it has been read (none is still waiting for
+  // this copy, as in a loop through links)...
+  if (owner == landing)
+    for (const std::size_t other : entriesOf_.at(owner))
+      if (entries_[other].turn != Turn::Done) return true;
+  // ... and while its content stands in another file.
+  if (owner != landing && holds(owner, owner)) return false;
+  if (const auto copies = copiesOf_.find(owner); copies != copiesOf_.end())
+    for (const std::string& copy : copies->second)
+      if (copy != landing && holds(copy, owner)) return false;
+  return true;
+}
+
+void ConversionRun::convertFile(const CollectedFile& file, std::stop_token stop) { convert(file, std::move(stop)); }
+
+bool ConversionRun::convert(const CollectedFile& file, std::stop_token stop) {
   try {
     if (options_.gedOnly && !HasGedExtension(file.name)) return false;
     std::string bytes;
-    if (held) {
-      bytes = std::move(*held);
-    } else {
+    {
       std::string reason;
       std::optional<std::string> read = platform::ReadWholeFile(file.path, &reason);
       if (!read) {
@@ -600,12 +646,6 @@ void ConversionRun::writeCopy(const CollectedFile& file, const std::shared_ptr<c
       done = splice.at + splice.length;
     }
     append(std::string_view(*text).substr(done));
-    // A source of this run still to come that the copy would replace is read first.
-    if (const std::string why = readAheadOf(path); !why.empty()) {
-      logText(673, ShownName(path), why);
-      ++writeFailures_;
-      return;
-    }
     // Written whole or not at all: a failed write leaves the file there as it was, even when
     // the copy replaces its own source.
     if (const std::string reason = platform::WriteFileAtomically(path, bytes); !reason.empty()) {

@@ -77,12 +77,15 @@ class ConversionRun {
   ConversionRun(std::string sourceFolder, std::string targetFolder, ConversionOptions options, TextList texts,
                 std::function<void(const std::string&)> log);
 
-  // Converts every file in order and logs the closing lines; returns the number of copies written.
+  // Converts every file and logs the closing lines; returns the number of copies written.
   // `fileStop` (may be empty) gives the stop of each file; `runStop` ends the run after the file
-  // it stopped (the program quits), still with the closing lines. A source is never read after a
-  // copy of the run has landed on it: before a copy replaces a source still to come, that source
-  // is read and kept until its turn. Such a source is converted even after a stop, since its
-  // bytes are then nowhere else.
+  // it stopped (the program quits), still with the closing lines.
+  // The files go in their order, except where a copy would land on an original of the run (a
+  // source, through whatever links) other than its own: every entry of that original is converted
+  // first, just before it. A copy replaces another original only once each of that original's
+  // entries has been read and its content stands in another file, its own finished copy; else the
+  // copy is not written (nor its source read) and is logged as not converted. So at every moment
+  // each original's content is on the disk, and memory holds one file at a time.
   int run(const std::vector<CollectedFile>& files, const std::function<void(std::size_t done)>& progress = {},
           const std::function<std::stop_token()>& fileStop = {}, std::stop_token runStop = {});
 
@@ -97,8 +100,19 @@ class ConversionRun {
   int writeFailures() const { return writeFailures_; }
 
  private:
-  bool convert(const CollectedFile& file, std::optional<std::string> held, std::stop_token stop);
-  std::string readAheadOf(const std::string& copyPath);
+  enum class Turn { Waiting, Going, Done };
+  // One entry of a run: the original it reads (resolved, empty for an entry left out) and the
+  // original its copy would land on, if any.
+  struct Entry {
+    std::string original;
+    std::string landsOn;
+    Turn turn = Turn::Waiting;
+  };
+  void process(std::size_t index, const std::function<void(std::size_t)>& progress,
+               const std::function<std::stop_token()>& fileStop, const std::stop_token& runStop);
+  bool replacesContent(std::size_t index, const std::string& landing) const;
+  bool holds(const std::string& path, const std::string& original) const;
+  bool convert(const CollectedFile& file, std::stop_token stop);
   void writeCopy(const CollectedFile& file, const std::shared_ptr<const std::string>& text, bool byteOrderMark,
                  const std::string& lineEnd, bool declaredUtf8);
   void logText(int textNo, const std::string& var1 = {}, const std::string& var2 = {});
@@ -111,11 +125,14 @@ class ConversionRun {
   int saved_ = 0;
   int writeFailures_ = 0;
   int leftOut_ = 0;
-  // During run(): the sources not read yet by the path they resolve to, and the bytes of those
-  // read ahead because a copy was about to land on them.
+  // During run(): its entries, the entries of each original, where each original's copies have
+  // landed, and whose copy each such path holds.
   const std::vector<CollectedFile>* files_ = nullptr;
-  std::map<std::string, std::vector<std::size_t>> unread_;
-  std::map<std::size_t, std::string> held_;
+  std::vector<Entry> entries_;
+  std::map<std::string, std::vector<std::size_t>> entriesOf_;
+  std::map<std::string, std::vector<std::string>> copiesOf_;
+  std::map<std::string, std::string> copyAt_;
+  std::size_t done_ = 0;
 };
 
 }  // namespace vnt::tools

@@ -4,6 +4,7 @@
 # prints the failure the error handler was given and exits with status 3 (and is not ended by the
 # limit's signal), logs no copy as saved and leaves the source whole.
 # Then a target inside the source tree, and a folder with entries that are no files to convert.
+# Then copies that would land on originals getting no copy of their own: not written, exit status 1.
 # cmake -DBENCH=<varnolt-bench> -DPRLIMIT=<prlimit> -DWORK=<scratch folder> -P ConvertBenchCheck.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -56,7 +57,7 @@ endif()
 
 # A target inside the source tree: the copy of S/a.ged would land on the original S/sub/a.ged, a
 # source of the run. Refused without --replace-originals, nothing written; with it, that original
-# is read before the copy replaces it, so its own copy S/sub/sub/a.ged keeps what it held.
+# is converted before the copy replaces it, so its own copy S/sub/sub/a.ged keeps what it held.
 set(tree ${WORK}/tree)
 file(REMOVE_RECURSE ${tree})
 set(anna "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Anna\n0 TRLR\n")
@@ -101,4 +102,37 @@ if(NOT status EQUAL 0
    OR NOT log MATCHES "One file saved\nFiles not converted: 2\n$"
    OR NOT errors MATCHES "3 files, 1 copies, 2 not converted")
   message(FATAL_ERROR "--convert did not name what it left out (exit ${status}):\n${log}${errors}")
+endif()
+
+# S/a.ged's copy would land on the ANSEL file S/sub/a.ged, which is skipped, and S/notes.txt's on
+# S/sub/notes.txt, no GEDCOM file: neither copy is written, both are named and counted, exit 1.
+set(tree ${WORK}/lost)
+file(REMOVE_RECURSE ${tree})
+set(bert "0 HEAD\n1 CHAR ANSEL\n0 @I1@ INDI\n1 NAME Bert\n0 TRLR\n")
+set(carl "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Carl\n0 TRLR\n")
+set(dora "Dora: plain notes\n")
+file(WRITE ${tree}/S/a.ged "${anna}")
+file(WRITE ${tree}/S/sub/a.ged "${bert}")
+file(WRITE ${tree}/S/notes.txt "${carl}")
+file(WRITE ${tree}/S/sub/notes.txt "${dora}")
+execute_process(COMMAND ${BENCH} --convert ${tree}/S ${tree}/S/sub --subfolders --skip-ansel --replace-originals
+  --language English OUTPUT_VARIABLE log ERROR_VARIABLE errors RESULT_VARIABLE status)
+set(lost "an original whose content would then be in no file")
+if(NOT status EQUAL 1
+   OR NOT log MATCHES "'${tree}/S/a.ged' not converted: its copy would replace '${tree}/S/sub/a.ged', ${lost}"
+   OR NOT log MATCHES "'${tree}/S/notes.txt' not converted: its copy would replace '${tree}/S/sub/notes.txt', ${lost}"
+   OR NOT log MATCHES "No file saved\nFiles not converted: 4\n$"
+   OR NOT errors MATCHES "conversion: 2 copies could not be written")
+  message(FATAL_ERROR "--convert wrote over originals without copies, or did not say so (exit ${status}):\n${log}${errors}")
+endif()
+foreach(pair "S/a.ged;anna" "S/sub/a.ged;bert" "S/notes.txt;carl" "S/sub/notes.txt;dora")
+  list(GET pair 0 path)
+  list(GET pair 1 variable)
+  file(READ ${tree}/${path} after)
+  if(NOT after STREQUAL "${${variable}}")
+    message(FATAL_ERROR "${path} was changed by a conversion that wrote no copy of it")
+  endif()
+endforeach()
+if(EXISTS ${tree}/S/sub/sub)
+  message(FATAL_ERROR "a copy was written for files that were not converted")
 endif()

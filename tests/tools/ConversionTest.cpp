@@ -6,9 +6,12 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <optional>
@@ -725,9 +728,9 @@ TEST_F(Conversion, CountsTheSourcesACopyWouldReplace) {
 }
 
 // A target inside the source tree: S/a.ged's copy lands on the original S/sub/a.ged, another file
-// the run reads after it. That original is counted, and when the user replaces it, it is read
-// before the copy lands on it, so its own copy keeps what it held. Plain and through a link to S.
-TEST_F(Conversion, ACopyThatLandsOnAnotherSourceIsCountedAndThatSourceReadFirst) {
+// the run reads after it. That original is counted, and when the user replaces it, it is converted
+// first, so its own copy exists before the copy lands on it. Plain and through a link to S.
+TEST_F(Conversion, ACopyThatLandsOnAnotherSourceIsCountedAndThatSourceConvertedFirst) {
   const auto person = [](const std::string& name) {
     return "0 HEAD\r\n1 CHAR UTF-8\r\n0 @I1@ INDI\r\n1 NAME " + name + "\r\n0 TRLR\r\n";
   };
@@ -747,52 +750,218 @@ TEST_F(Conversion, ACopyThatLandsOnAnotherSourceIsCountedAndThatSourceReadFirst)
   for (const Case& c : cases) {
     QDir(QString::fromStdString(source())).removeRecursively();
     write("a.ged", person("Anna"));
+    write("b.ged", person("Bea"));
     write("sub/a.ged", person("Bert"));
     const std::vector<CollectedFile> files = CollectFiles(c.source, o);
-    ASSERT_EQ(files.size(), 2u) << c.what;
+    ASSERT_EQ(files.size(), 3u) << c.what;
     EXPECT_EQ(CountReplacedSources(c.source, c.target, files, o), 1u) << c.what;
 
     std::vector<std::string> log;
+    std::vector<std::size_t> progress;
     ConversionRun run(c.source, c.target, o, LanguageStrings(), [&log](const std::string& l) { log.push_back(l); });
-    EXPECT_EQ(run.run(files), 2) << c.what;
+    EXPECT_EQ(run.run(files, [&progress](std::size_t done) { progress.push_back(done); }), 3) << c.what;
     EXPECT_EQ(read(source() + "/a.ged"), person("Anna")) << c.what;
     EXPECT_EQ(read(source() + "/sub/a.ged"), person("Anna")) << c.what;
     EXPECT_EQ(read(source() + "/sub/sub/a.ged"), person("Bert")) << c.what;
-    EXPECT_EQ(log.back(), t(103)) << c.what;
+    EXPECT_EQ(read(source() + "/sub/b.ged"), person("Bea")) << c.what;
+    // sub/a.ged just before a.ged, b.ged at its place after them
+    std::vector<std::string> saved;
+    std::copy_if(log.begin(), log.end(), std::back_inserter(saved), [](const std::string& l) {
+      return l == t(130, "a.ged") || l == t(130, "b.ged");
+    });
+    EXPECT_EQ(saved, (std::vector<std::string>{t(130, "a.ged"), t(130, "a.ged"), t(130, "b.ged")})) << c.what;
+    EXPECT_EQ(progress, (std::vector<std::size_t>{0, 1, 2, 3})) << c.what;
+    EXPECT_EQ(log.back(), t(104)) << c.what;
   }
 
-  // A quit after the first file still converts the source read ahead: it is nowhere else now.
-  // b.ged, which no copy replaced, is not converted.
+  // A quit while the source the copy lands on is converted ends the run there: the copy that
+  // waited for it is not written, nor is b.ged converted.
   QDir(QString::fromStdString(source())).removeRecursively();
   write("a.ged", person("Anna"));
   write("b.ged", person("Bea"));
   write("sub/a.ged", person("Bert"));
   std::stop_source quit;
   ConversionRun run(source(), source() + "/sub", o, LanguageStrings(), {});
-  run.run(CollectFiles(source(), o), [&quit](std::size_t) { quit.request_stop(); }, {}, quit.get_token());
-  EXPECT_EQ(read(source() + "/sub/a.ged"), person("Anna"));
+  EXPECT_EQ(run.run(CollectFiles(source(), o), [&quit](std::size_t) { quit.request_stop(); }, {}, quit.get_token()), 1);
+  EXPECT_EQ(read(source() + "/sub/a.ged"), person("Bert"));
   EXPECT_EQ(read(source() + "/sub/sub/a.ged"), person("Bert"));
   EXPECT_EQ(read(source() + "/sub/b.ged"), "<missing>");
+}
 
-  // A source that cannot be read ahead is not written over: the copy fails and says why.
+// S/a.ged's copy lands on S/sub/a.ged and S/notes.txt's on S/sub/notes.txt (plain notes, no
+// GEDCOM file). When S/sub/a.ged gets no copy of its own, either way, neither copy is written:
+// both are logged with the reason and counted, and every original stays as it was.
+TEST_F(Conversion, ACopyOverAnOriginalWithoutACopyOfItsOwnIsNotWritten) {
+  const std::string anna = "0 HEAD\r\n1 CHAR ANSI\r\n0 @I1@ INDI\r\n1 NAME Anna M\xFCller\r\n0 TRLR\r\n";
+  const std::string carl = "0 HEAD\r\n1 CHAR UTF-8\r\n0 @I1@ INDI\r\n1 NAME Carl\r\n0 TRLR\r\n";
+  const std::string dora = "Dora: plain notes\r\n";
+  const auto bert = [](const std::string& charValue) {
+    return "0 HEAD\r\n1 CHAR " + charValue + "\r\n0 @I1@ INDI\r\n1 NAME Bert\r\n0 TRLR\r\n";
+  };
+  std::string big = bert("UTF-8");
+  big.resize(4000, ' ');
+  struct Case {
+    const char* what;
+    std::string subA;
+    const char* subSubFile;  // a file where S/sub/sub would be made
+    rlim_t sizeLimit;
+    int notConverted, failures;
+    std::vector<std::string> reported;
+  };
+  const std::vector<Case> cases = {
+      {"an ANSEL file skipped", bert("ANSEL"), nullptr, 0, 4, 2, {}},
+      {"an unknown CHAR skipped", bert("FANCY"), nullptr, 0, 4, 2, {}},
+      {"a file that ends inside its header", "0 HEAD\r\n1 SOUR Bert\r\n", nullptr, 0, 4, 2, {}},
+      {"an empty file", "", nullptr, 0, 4, 2, {}},
+      {"its copy's folder cannot be made", bert("UTF-8"), "Eva: no folder\r\n", 0, 5, 3, {}},
+      {"its copy cannot be written", big, nullptr, 1000, 4, 3, {"ConvertDialog/GEDCOMdateiSichern"}},
+  };
+  ConversionOptions o = plain();
+  o.subfolders = o.skipAnsel = o.skipUnknown = true;
+  for (const Case& c : cases) {
+    QDir(QString::fromStdString(source())).removeRecursively();
+    write("a.ged", anna);
+    write("notes.txt", carl);
+    write("sub/a.ged", c.subA);
+    write("sub/notes.txt", dora);
+    if (c.subSubFile) write("sub/sub", c.subSubFile);
+    std::vector<std::string> log;
+    test::FailureCollector failures;
+    ConversionRun run(source(), source() + "/sub", o, LanguageStrings(), [&log](const std::string& l) { log.push_back(l); });
+    {
+      std::optional<test::FileSizeLimit> limit;
+      if (c.sizeLimit) limit.emplace(c.sizeLimit);
+      EXPECT_EQ(run.run(CollectFiles(source(), o)), 0) << c.what;
+    }
+    EXPECT_EQ(read(source() + "/a.ged"), anna) << c.what;
+    EXPECT_EQ(read(source() + "/notes.txt"), carl) << c.what;
+    EXPECT_EQ(read(source() + "/sub/a.ged"), c.subA) << c.what;
+    EXPECT_EQ(read(source() + "/sub/notes.txt"), dora) << c.what;
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(source() + "/sub/sub/a.ged"))) << c.what;
+    for (const char* name : {"a.ged", "notes.txt"}) {
+      const std::string refused = WithVars(t(678), source() + "/" + name,
+                                           WithVars(t(682), source() + "/sub/" + name));
+      EXPECT_EQ(std::count(log.begin(), log.end(), refused), 1) << c.what << "\n" << refused;
+    }
+    EXPECT_EQ(run.writeFailures(), c.failures) << c.what;
+    EXPECT_EQ(log.back(), t(677, std::to_string(c.notConverted))) << c.what;
+    EXPECT_EQ(failures.locations(), c.reported) << c.what;
+  }
+
+  // S/sub/a.ged cannot be read (it became a folder after the files were collected).
   QDir(QString::fromStdString(source())).removeRecursively();
-  write("a.ged", person("Anna"));
-  write("sub/a.ged", person("Bert"));
+  write("a.ged", anna);
+  write("sub/a.ged", bert("UTF-8"));
   const std::vector<CollectedFile> files = CollectFiles(source(), o);
   ASSERT_TRUE(QFile::remove(QString::fromStdString(source() + "/sub/a.ged")));
   ASSERT_TRUE(QDir().mkpath(QString::fromStdString(source() + "/sub/a.ged")));
-  test::FailureCollector failures;  // reading sub/a.ged at its own turn fails too
+  test::FailureCollector failures;
   std::vector<std::string> log;
   ConversionRun failing(source(), source() + "/sub", o, LanguageStrings(), [&log](const std::string& l) { log.push_back(l); });
   EXPECT_EQ(failing.run(files), 0);
-  EXPECT_EQ(failing.writeFailures(), 1);
-  EXPECT_EQ(std::count(log.begin(), log.end(),
-                       WithVars(t(673), source() + "/sub/a.ged",
-                                "the file there is still to be converted and cannot be read: Is a directory")),
-            1);
+  EXPECT_EQ(read(source() + "/a.ged"), anna);
   EXPECT_TRUE(QFileInfo(QString::fromStdString(source() + "/sub/a.ged")).isDir());
+  EXPECT_EQ(std::count(log.begin(), log.end(),
+                       WithVars(t(678), source() + "/a.ged", WithVars(t(682), source() + "/sub/a.ged"))),
+            1);
   EXPECT_EQ(failures.locations(), std::vector<std::string>{"ConvertDialog/GEDCOMdateiLaden"});
   EXPECT_EQ(log.back(), t(677, "2"));
+}
+
+// Copies that follow each other down the tree are written from the deepest up; copies in a loop
+// through links (S/t/t/t leads back to S/t) cannot be: each would replace an original whose own
+// copy waits for it. None of them is written, nor the copy that lands on the loop.
+TEST_F(Conversion, AChainOfCopiesIsWrittenFromItsEndAndALoopNotAtAll) {
+  const auto person = [](const std::string& name) {
+    return "0 HEAD\r\n1 CHAR UTF-8\r\n0 @I1@ INDI\r\n1 NAME " + name + "\r\n0 TRLR\r\n";
+  };
+  ConversionOptions o = plain();
+  o.subfolders = true;
+  write("a.ged", person("Anna"));
+  write("t/a.ged", person("Bert"));
+  write("t/t/a.ged", person("Cora"));
+  ConversionRun chain(source(), source() + "/t", o, LanguageStrings(), {});
+  EXPECT_EQ(chain.run(CollectFiles(source(), o)), 3);
+  EXPECT_EQ(read(source() + "/t/a.ged"), person("Anna"));
+  EXPECT_EQ(read(source() + "/t/t/a.ged"), person("Bert"));
+  EXPECT_EQ(read(source() + "/t/t/t/a.ged"), person("Cora"));
+
+  QDir(QString::fromStdString(source())).removeRecursively();
+  write("a.ged", person("Anna"));
+  write("t/a.ged", person("Bert"));
+  write("t/t/a.ged", person("Cora"));
+  ASSERT_TRUE(QFile::link(QString::fromStdString(source() + "/t"), QString::fromStdString(source() + "/t/t/t")));
+  std::vector<std::string> log;
+  ConversionRun loop(source(), source() + "/t", o, LanguageStrings(), [&log](const std::string& l) { log.push_back(l); });
+  EXPECT_EQ(loop.run(CollectFiles(source(), o)), 0);
+  EXPECT_EQ(loop.writeFailures(), 3);
+  EXPECT_EQ(read(source() + "/a.ged"), person("Anna"));
+  EXPECT_EQ(read(source() + "/t/a.ged"), person("Bert"));
+  EXPECT_EQ(read(source() + "/t/t/a.ged"), person("Cora"));
+  const auto refused = [&](const std::string& file, const std::string& copy) {
+    return WithVars(t(678), source() + file, WithVars(t(682), source() + copy));
+  };
+  const std::vector<std::string> expected = {
+      refused("/t/t/a.ged", "/t/t/t/a.ged"), refused("/t/a.ged", "/t/t/a.ged"), refused("/a.ged", "/t/a.ged")};
+  std::vector<std::string> lines;
+  std::copy_if(log.begin(), log.end(), std::back_inserter(lines), [](const std::string& l) { return l.starts_with("'"); });
+  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(log.back(), t(677, "3"));
+}
+
+// A run killed at any of its steps (here: after each log line) leaves every original's content in
+// a file: the original or its own copy. The run goes on in a child process the test kills.
+TEST_F(Conversion, AKilledRunLeavesEveryOriginalInAFile) {
+  struct Original {
+    std::string path, copy, bytes, mark;
+  };
+  const auto person = [](const std::string& charValue, const std::string& name) {
+    return "0 HEAD\r\n1 CHAR " + charValue + "\r\n0 @I1@ INDI\r\n1 NAME " + name + "\r\n0 TRLR\r\n";
+  };
+  const std::string in = source();
+  const std::vector<Original> originals = {
+      {"/a.ged", "/sub/a.ged", person("ANSI", "Anna"), "Anna"},
+      {"/b.ged", "/sub/b.ged", person("ANSI", "Eva"), "Eva"},
+      {"/notes.txt", "/sub/notes.txt", person("UTF-8", "Carl"), "Carl"},
+      {"/sub/a.ged", "/sub/sub/a.ged", person("ANSEL", "Bert"), "Bert"},
+      {"/sub/b.ged", "/sub/sub/b.ged", person("ASCII", "Fritz"), "Fritz"},
+      {"/sub/notes.txt", "/sub/sub/notes.txt", "Dora: plain notes\r\n", "Dora"},
+      {"/sub/sub/b.ged", "/sub/sub/sub/b.ged", person("UTF-8", "Gina"), "Gina"},
+  };
+  ConversionOptions o = plain();
+  o.subfolders = o.skipAnsel = true;
+  bool finished = false;
+  for (int killAt = 1; !finished && killAt < 200; ++killAt) {
+    QDir(QString::fromStdString(in)).removeRecursively();
+    for (const Original& original : originals) write(original.path.substr(1), original.bytes);
+    const std::vector<CollectedFile> files = CollectFiles(in, o);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int lines = 0;
+      ConversionRun run(in, in + "/sub", o, LanguageStrings(), [&lines, killAt](const std::string&) {
+        if (++lines == killAt) ::raise(SIGKILL);
+      });
+      run.run(files);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    finished = WIFEXITED(status);
+    ASSERT_TRUE(finished || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)) << status;
+    for (const Original& original : originals)
+      EXPECT_TRUE(read(in + original.path).find(original.mark) != std::string::npos ||
+                  read(in + original.copy).find(original.mark) != std::string::npos)
+          << original.mark << " is in no file after a kill at log line " << killAt;
+  }
+  EXPECT_TRUE(finished);
+  // The whole run: the chain b -> sub/b -> sub/sub/b is written, the copies over the originals
+  // that get none of their own (the ANSEL file, the notes) are not.
+  EXPECT_EQ(read(in + "/sub/b.ged"), person("UTF-8", "Eva"));
+  EXPECT_EQ(read(in + "/sub/sub/b.ged"), person("UTF-8", "Fritz"));
+  EXPECT_EQ(read(in + "/sub/sub/sub/b.ged"), person("UTF-8", "Gina"));
+  EXPECT_EQ(read(in + "/sub/a.ged"), person("ANSEL", "Bert"));
+  EXPECT_EQ(read(in + "/sub/notes.txt"), "Dora: plain notes\r\n");
 }
 
 TEST(ConversionCount, CountLines) {

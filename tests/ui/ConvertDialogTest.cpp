@@ -168,14 +168,16 @@ class BoxAnswers {
         return;
       }
       for (QAbstractButton* button : box->buttons())
-        if (button->text() == caption_) QTest::mouseClick(button, Qt::LeftButton);
+        if (captions_.contains(button->text())) QTest::mouseClick(button, Qt::LeftButton);
     });
     poll_.start(20);
   }
   void pressKey(Qt::Key key) { key_ = key; }
-  void clickButton(const QString& caption) {
+  // The button of each box whose caption is one of `captions`.
+  void clickButton(const QString& caption) { clickButtons({caption}); }
+  void clickButtons(const QStringList& captions) {
     key_ = Qt::Key_unknown;
-    caption_ = caption;
+    captions_ = captions;
   }
   const QStringList& seen() const { return seen_; }
 
@@ -183,7 +185,7 @@ class BoxAnswers {
   QTimer poll_;
   QPointer<QMessageBox> last_;
   Qt::Key key_ = Qt::Key_Escape;
-  QString caption_;
+  QStringList captions_;
   QStringList seen_;
 };
 
@@ -277,6 +279,50 @@ TEST(ConvertDialogTest, ACopyOverAnotherOriginalIsAskedAndThatOriginalKept) {
   EXPECT_TRUE(log.contains(QString::fromStdString(WithVars(Text(678), dir.filePath("pipe.ged").toStdString(), "not a regular file"))))
       << log.join('\n').toStdString();
   EXPECT_EQ(log.mid(log.size() - 2), (QStringList{text(103), QString::fromStdString(WithVars(Text(677), "1"))}));
+
+  window->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The copies of a.ged and notes.txt would land on sub/a.ged (an ANSEL file, skipped) and
+// sub/notes.txt (no GEDCOM file), which get no copies of their own: after "Überschreiben" and "OK"
+// neither is written, the log names both, and every original stays as it was.
+TEST(ConvertDialogTest, NoCopyReplacesAnOriginalThatGetsNoCopyOfItsOwn) {
+  test::TestApplication();
+  SetLanguages();
+  QTemporaryDir dir;
+  const QByteArray anna = "0 HEAD\r\n1 CHAR ANSI\r\n0 @I1@ INDI\r\n1 NAME Anna M\xFCller\r\n0 TRLR\r\n";
+  const QByteArray bert = "0 HEAD\r\n1 CHAR ANSEL\r\n0 @I1@ INDI\r\n1 NAME Bert\r\n0 TRLR\r\n";
+  const QByteArray carl = "0 HEAD\r\n1 CHAR UTF-8\r\n0 @I1@ INDI\r\n1 NAME Carl\r\n0 TRLR\r\n";
+  const QByteArray dora = "Dora: plain notes\r\n";
+  QDir(dir.path()).mkdir("sub");
+  const std::vector<std::pair<QString, QByteArray>> originals = {
+      {"a.ged", anna}, {"sub/a.ged", bert}, {"notes.txt", carl}, {"sub/notes.txt", dora}};
+  for (const auto& [name, bytes] : originals) test::WriteTestFile(dir.filePath(name), bytes);
+  ConvertDialog* window = SingleWindow<ConvertDialog>::show();
+  ClickBox(window->option(1));  // every file, not only ".ged"
+  ClickBox(window->option(4));  // no "_UTF-8"
+  ClickBox(window->option(5));  // subfolders
+  AnswerNextFolderDialog(dir.path(), nullptr);
+  QTest::mouseClick(window->sourceField(), Qt::LeftButton);
+  AnswerNextFolderDialog(dir.filePath("sub"), nullptr);
+  QTest::mouseClick(window->targetField(), Qt::LeftButton);
+  ASSERT_TRUE(window->startButton()->isEnabled());
+
+  BoxAnswers answers;
+  answers.clickButtons({text(94), text(22)});
+  QTest::mouseClick(window->startButton(), Qt::LeftButton);
+  EXPECT_TRUE(test::RunEventsUntil([&] { return !window->running(); }));
+  EXPECT_EQ(answers.seen(), (QStringList{QString::fromStdString(WithVars(Text(675), "2")), text(97)}));
+  for (const auto& [name, bytes] : originals) EXPECT_EQ(test::ReadTestFile(dir.filePath(name)), bytes) << name.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath("sub/sub")));
+  const QStringList log = window->log()->toPlainText().split('\n');
+  for (const char* name : {"a.ged", "notes.txt"}) {
+    const std::string refused = WithVars(Text(678), dir.filePath(name).toStdString(),
+                                         WithVars(Text(682), dir.filePath(QString("sub/") + name).toStdString()));
+    EXPECT_TRUE(log.contains(QString::fromStdString(refused))) << refused << "\n" << log.join('\n').toStdString();
+  }
+  EXPECT_EQ(log.mid(log.size() - 2), (QStringList{text(101), QString::fromStdString(WithVars(Text(677), "4"))}));
 
   window->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
