@@ -1303,31 +1303,42 @@ TEST_F(ResultsWindowTest, AMenuCommandWhoseRowHasGoneChangesNothingAndSaysSo) {
   EXPECT_EQ(window->lists().cell(ResultListKind::Errors, 1, kResultColumn), Text(63));
 }
 
-// After "Alle Datumsangaben korrigieren" the rows of a list sorted by its comments read anew: the
-// list is sorted again, so that it shows the order its heading's mark says.
-TEST_F(ResultsWindowTest, ARepairOfAllRowsAfterASortKeepsTheOrderItsMarkSays) {
-  ASSERT_TRUE(CurrentDocument().setWelcomeText(WithBadDates(4)));
-  ResultsWindow* window = RunToEnd();
-  QTableView* view = window->analyseListbox();
-  QHeaderView* header = view->horizontalHeader();
-  {
-    DocumentJobTestSeam watched(DocumentJobTestSeam::Mode::Watch);
-    ClickHeading(view, kCommentColumn);
-    ASSERT_TRUE(DocumentJobTestSeam::waitUntilReturned(1));
-    ASSERT_TRUE(WaitFor([&] { return !window->listJobRunning(); }));
+// After a repair the rows of a list sorted by its comments read anew: the list is sorted again, so
+// that it shows the order its heading's mark says, and the selection goes with its row.
+TEST_F(ResultsWindowTest, ARepairAfterASortKeepsTheOrderItsMarkSays) {
+  for (const int item : {75, 74}) {
+    SCOPED_TRACE(item);
+    ASSERT_TRUE(CurrentDocument().setWelcomeText(WithBadDates(4)));  // dates at lines 3, 15, 18, 21
+    ResultsWindow* window = RunToEnd();
+    QTableView* view = window->analyseListbox();
+    QHeaderView* header = view->horizontalHeader();
+    {
+      DocumentJobTestSeam watched(DocumentJobTestSeam::Mode::Watch);
+      ClickHeading(view, kCommentColumn);
+      ASSERT_TRUE(DocumentJobTestSeam::waitUntilReturned(1));
+      ASSERT_TRUE(WaitFor([&] { return !window->listJobRunning(); }));
+    }
+    ASSERT_TRUE(header->isSortIndicatorShown());
+    // The header's transmission date sorts after the persons' dates; once repaired, before them. A
+    // person's repaired row sorts after the rows still in error.
+    ASSERT_EQ(RowOfLine(window, ResultListKind::Errors, 3), 3);
+    ASSERT_EQ(RowOfLine(window, ResultListKind::Errors, 15), 0);
+    test::ChangeServices([](Services& seam) { seam.confirmAll = [](const std::string&, const std::string&) { return true; }; });
+    ASSERT_TRUE(ChooseFromMenu(view, 0, Q(item)));
+    ASSERT_TRUE(WaitFor([&] { return !window->walkRunning() && !window->listJobRunning(); }));
+    EXPECT_EQ(CurrentDocument().lines()[14], "2 DATE 12 MAY 1900");
+    if (item == 75) {
+      EXPECT_EQ(CurrentDocument().lines()[2], "1 DATE 12 MAY 2000");
+      EXPECT_EQ(RowOfLine(window, ResultListKind::Errors, 3), 0);
+    } else {
+      EXPECT_EQ(RowOfLine(window, ResultListKind::Errors, 15), 3);
+      EXPECT_EQ(view->currentIndex().row(), 3);
+    }
+    ResultLists sorted = window->lists();
+    sorted.sort(ResultListKind::Errors, kCommentColumn, true);
+    EXPECT_EQ(ListRows(window->lists(), ResultListKind::Errors), ListRows(sorted, ResultListKind::Errors));
+    EXPECT_TRUE(header->isSortIndicatorShown());
+    EXPECT_EQ(header->sortIndicatorSection(), kCommentColumn);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
   }
-  ASSERT_TRUE(header->isSortIndicatorShown());
-  // The header's transmission date sorts after the persons' dates, its repair before theirs.
-  ASSERT_EQ(RowOfLine(window, ResultListKind::Errors, 3), 3);
-  test::ChangeServices([](Services& seam) { seam.confirmAll = [](const std::string&, const std::string&) { return true; }; });
-  ASSERT_TRUE(ChooseFromMenu(view, 0, Q(75)));
-  ASSERT_TRUE(WaitFor([&] { return !window->walkRunning() && !window->listJobRunning(); }));
-  EXPECT_EQ(CurrentDocument().lines()[2], "1 DATE 12 MAY 2000");
-  EXPECT_EQ(RowOfLine(window, ResultListKind::Errors, 3), 0);
-  ResultLists sorted = window->lists();
-  sorted.sort(ResultListKind::Errors, kCommentColumn, true);
-  EXPECT_EQ(ListRows(window->lists(), ResultListKind::Errors), ListRows(sorted, ResultListKind::Errors));
-  EXPECT_TRUE(header->isSortIndicatorShown());
-  EXPECT_EQ(header->sortIndicatorSection(), kCommentColumn);
-  EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
 }
