@@ -600,7 +600,7 @@ void ResultsWindow::menuAction(ResultListKind kind, const ResultLists::RowKey& o
       hinweis(Text(kRowGoneNotice));
       return false;
     };
-    if (!findRow()) return;
+    if (action != ResultAction::Copy && action != ResultAction::HideGedcomLTags && !findRow()) return;
     // The main table is rebuilt after a repair only when a line changed: a repair that changed
     // nothing leaves the user's open records as they are.
     struct Rebuild {
