@@ -62,6 +62,8 @@ void ResultLists::reset(const FindingStore* store, const TextList* texts, std::s
   texts_ = texts;
   owner_ = std::move(owner);
   cutShort_ = cutShort;
+  static std::atomic<std::uint64_t> lastId{0};
+  id_ = ++lastId;
   taken_ = 0;
   closed_ = false;
   linesRemoved_ = false;
@@ -271,6 +273,20 @@ std::vector<ResultMenuItem> ResultLists::menu(ResultListKind kind, std::optional
   if (kind == ResultListKind::Notes) add(ResultAction::HideGedcomLTags, std::string(T(500)));
   add(ResultAction::Copy, std::string(T(69)));
   return items;
+}
+
+ResultLists::RowKey ResultLists::keyOf(ResultListKind kind, std::optional<std::size_t> row) const {
+  RowKey key{id_, std::nullopt};
+  if (row && *row < rowCount(kind)) key.finding = list(kind)[*row].finding;
+  return key;
+}
+
+std::optional<std::size_t> ResultLists::rowOf(ResultListKind kind, const RowKey& key) const {
+  if (!holds(key) || !key.finding) return std::nullopt;
+  const std::vector<Row>& rows = list(kind);
+  const auto at = std::find_if(rows.begin(), rows.end(), [&](const Row& row) { return row.finding == *key.finding; });
+  if (at == rows.end()) return std::nullopt;
+  return static_cast<std::size_t>(at - rows.begin());
 }
 
 // ---------------------------------------------------------------------------------------------

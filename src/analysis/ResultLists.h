@@ -97,6 +97,20 @@ class ResultLists {
   // The context menu of a row (no row: only what needs none).
   std::vector<ResultMenuItem> menu(ResultListKind kind, std::optional<std::size_t> row) const;
 
+  // A row by what it shows, not where it stands: the lists of one run (copies of them, as a walk
+  // gives back, are the same lists) and the row's finding, each listed once. A command that runs
+  // later than its row was chosen (after a menu or a question) finds its row again by it.
+  struct RowKey {
+    std::uint64_t lists = 0;
+    std::optional<std::uint32_t> finding;  // none: no row was chosen
+  };
+  RowKey keyOf(ResultListKind kind, std::optional<std::size_t> row) const;
+  // These are still the lists `key` was taken from (no new run has replaced them).
+  bool holds(const RowKey& key) const { return key.lists == id_; }
+  // Where the row of `key` stands now; none when it has gone (taken out of the list, or the lists
+  // of a new run are shown).
+  std::optional<std::size_t> rowOf(ResultListKind kind, const RowKey& key) const;
+
   // ---- actions on rows and lines ----
   enum class Outcome { Done, NotPossible, Stale, Failed };
   // The row's DATE, AGE or trailing-blank line rewritten, the row marked corrected (date, age) or
@@ -198,6 +212,7 @@ class ResultLists {
   const TextList* texts_ = nullptr;
   std::shared_ptr<const void> owner_;
   const std::atomic<bool>* cutShort_ = nullptr;
+  std::uint64_t id_ = 0;  // new at every reset(): the lists of one run
   std::size_t taken_ = 0;
   bool closed_ = false;
   bool linesRemoved_ = false;

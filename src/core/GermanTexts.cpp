@@ -855,6 +855,7 @@ constexpr std::string_view kGermanTexts[] = {
     /* 680 */ "Abgebrochen. Datei nicht gesichert",
     /* 681 */ "Der eingefügte Text war länger, als das Feld aufnehmen kann. Nur die ersten <VAR1> Zeichen wurden eingefügt.",
     /* 682 */ "die Kopie würde '<VAR1>' ersetzen, ein Original, dessen Inhalt dann in keiner Datei mehr stünde",
+    /* 683 */ "Der Eintrag, für den der Befehl gewählt wurde, steht nicht mehr in der Liste. Es wurde nichts geändert.",
 };
 static_assert(std::size(kGermanTexts) == kGermanTextCount);
 

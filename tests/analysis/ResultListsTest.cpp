@@ -491,3 +491,29 @@ TEST(ResultListsTest, AnOrderMadeFromACopyHoldsOnlyForTheRowsItRead) {
   cleared.clear();
   EXPECT_FALSE(cleared.startsWith(copy, ResultListKind::Errors));
 }
+
+// A row chosen earlier is found again by its finding: where a sort has put it, in a copy of the
+// lists (as a walk gives them back), and nowhere once it has left the list or a new run's lists
+// are shown, even when they list the same finding again.
+TEST(ResultListsTest, ARowKeyFindsItsRowWhereverItStandsNow) {
+  Lists l({"0 HEAD", "1 NOTE x ", "2 DATE 12.5.1900"});
+  l.error(3, 512);
+  l.error(2, 567);
+  l.lists.take();
+  const ResultLists::RowKey date = l.lists.keyOf(ResultListKind::Errors, 0);
+  const ResultLists::RowKey blank = l.lists.keyOf(ResultListKind::Errors, 1);
+  l.lists.sort(ResultListKind::Errors, kLineColumn, true);
+  EXPECT_EQ(l.lists.rowOf(ResultListKind::Errors, date), 1u);
+  EXPECT_EQ(ResultLists(l.lists).rowOf(ResultListKind::Errors, blank), 0u);
+  ASSERT_EQ(l.lists.removeTrailingBlanks(0, l.edits), ResultLists::Outcome::Done);
+  EXPECT_EQ(l.lists.rowOf(ResultListKind::Errors, blank), std::nullopt);
+  EXPECT_EQ(l.lists.rowOf(ResultListKind::Errors, date), 0u);
+
+  const ResultLists::RowKey noRow = l.lists.keyOf(ResultListKind::Errors, std::nullopt);
+  EXPECT_TRUE(l.lists.holds(noRow));
+  EXPECT_EQ(l.lists.rowOf(ResultListKind::Errors, noRow), std::nullopt);
+  l.lists.reset(&l.store, &German(), nullptr);
+  l.lists.take();
+  EXPECT_FALSE(l.lists.holds(noRow));
+  EXPECT_EQ(l.lists.rowOf(ResultListKind::Errors, date), std::nullopt);
+}

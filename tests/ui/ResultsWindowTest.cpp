@@ -1199,3 +1199,146 @@ TEST_F(ResultsWindowTest, ARepairOfAllRowsDuringASortSortsAgainAtItsEnd) {
   EXPECT_EQ(header->sortIndicatorSection(), kCommentColumn);
   EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
 }
+
+namespace {
+// A right press and release on a row of a result list, as the window system delivers them to its
+// window: the list's context menu opens from there.
+void RightClickRow(QTableView* view, int row) {
+  const QPoint at = view->visualRect(view->model()->index(row, 0)).center();
+  QWindow* handle = view->window()->windowHandle();
+  const QPoint inWindow = view->viewport()->mapTo(view->window(), at);
+  QTest::mousePress(handle, Qt::RightButton, {}, inWindow);
+  QTest::mouseRelease(handle, Qt::RightButton, {}, inWindow);
+}
+
+// Selects `row` with a click and right-clicks it; once its menu shows, `underMenu` runs (what
+// happens while the menu is open), then the item captioned `caption` is chosen with the keys.
+// The chosen command has run when this returns. False when the menu had no such item.
+bool ChooseAfter(QTableView* view, int row, const QString& caption, const std::function<void()>& underMenu) {
+  ClickCell(view, row, 0);
+  auto found = std::make_shared<bool>(false);
+  EXPECT_TRUE(test::AnswerMenu([view, row] { RightClickRow(view, row); },
+                               [caption, found, underMenu](QMenu* menu) {
+                                 underMenu();
+                                 for (QAction* action : menu->actions())
+                                   if (action->text() == caption) {
+                                     menu->setActiveAction(action);
+                                     *found = true;
+                                   }
+                                 QTest::keyClick(menu, *found ? Qt::Key_Return : Qt::Key_Escape);
+                               }));
+  return *found;
+}
+}  // namespace
+
+// A sort that lands while a row's menu is open moves the rows under it: the command chosen then
+// acts on the finding the menu was opened on (line 15), not on the one that now stands where it
+// stood (line 21).
+TEST_F(ResultsWindowTest, AMenuCommandActsOnItsRowWhenASortLandsUnderTheMenu) {
+  MainWindow* main = mainWindow();
+  main->show();
+  struct Case {
+    const char* name;
+    int item;
+  };
+  for (const Case& c : {Case{"jump", 73}, Case{"repair the date", 74}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(CurrentDocument().setWelcomeText(WithBadDates(5)));  // dates at lines 3, 15, 18, 21, 24
+    main->controller().rebuildTable();
+    ResultsWindow* window = RunToEnd();
+    QTableView* view = window->analyseListbox();
+    QHeaderView* header = view->horizontalHeader();
+    {
+      DocumentJobTestSeam watched(DocumentJobTestSeam::Mode::Watch);
+      ClickHeading(view, kLineColumn);  // ascending
+      ASSERT_TRUE(DocumentJobTestSeam::waitUntilReturned(1));
+      ASSERT_TRUE(WaitFor([&] { return !window->listJobRunning(); }));
+    }
+    const int row = RowOfLine(window, ResultListKind::Errors, 15);
+    ASSERT_EQ(row, 1);
+    DocumentJobTestSeam held(DocumentJobTestSeam::Mode::Hold);
+    ClickHeading(view, kLineColumn);  // descending, held on its worker
+    ASSERT_EQ(DocumentJobTestSeam::started(), 1);
+    const QString caption = c.item == 73 ? Q(73) + " 15" : Q(c.item);
+    ASSERT_TRUE(ChooseAfter(view, row, caption, [&] {
+      DocumentJobTestSeam::release();
+      ASSERT_TRUE(DocumentJobTestSeam::waitUntilReturned(1));
+      ASSERT_TRUE(test::RunEventsUntil([&] { return !window->listJobRunning(); }));
+      ASSERT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+      ASSERT_EQ(RowOfLine(window, ResultListKind::Errors, 21), row);
+      main->controller().showLine(0, false);  // the jump has somewhere to go
+    }));
+    const int now = RowOfLine(window, ResultListKind::Errors, 15);
+    EXPECT_EQ(view->currentIndex().row(), now);
+    if (c.item == 73) {
+      EXPECT_EQ(main->recordTable()->selectedLine(), 14);
+    } else {
+      EXPECT_EQ(CurrentDocument().lines()[14], "2 DATE 12 MAY 1900");
+      EXPECT_EQ(CurrentDocument().lines()[20], "2 DATE 12.5.1900");
+      EXPECT_EQ(window->lists().cell(ResultListKind::Errors, static_cast<std::size_t>(now), kResultColumn), Text(68));
+      EXPECT_EQ(window->lists().cell(ResultListKind::Errors, static_cast<std::size_t>(row), kResultColumn), Text(63));
+    }
+    EXPECT_TRUE(test::TakeNotices().empty());
+  }
+}
+
+// A command whose row has gone by the time it runs (the question before it let a new analysis
+// replace the lists) changes nothing and says so.
+TEST_F(ResultsWindowTest, AMenuCommandWhoseRowHasGoneChangesNothingAndSaysSo) {
+  ASSERT_TRUE(CurrentDocument().setWelcomeText(WithBadDates(3)));
+  ResultsWindow* window = RunToEnd();
+  test::ChangeServices([window](Services& seam) {
+    seam.confirmAll = [window](const std::string&, const std::string&) {
+      window->radioButton2Action();
+      EXPECT_TRUE(test::RunEventsUntil([window] { return !window->running(); }));
+      return true;
+    };
+  });
+  const LineTable before = CurrentDocument().lines();
+  ASSERT_TRUE(ChooseFromMenu(window->analyseListbox(), 1, Q(75)));
+  EXPECT_FALSE(window->walkRunning());
+  EXPECT_EQ(test::WaitForNotices(1), std::vector<std::string>{Text(683)});
+  EXPECT_TRUE(CurrentDocument().lines().sharesDataWith(before));
+  EXPECT_FALSE(CurrentDocument().changed());
+  EXPECT_EQ(window->lists().cell(ResultListKind::Errors, 1, kResultColumn), Text(63));
+}
+
+// After a repair the rows of a list sorted by its comments read anew: the list is sorted again, so
+// that it shows the order its heading's mark says, and the selection goes with its row.
+TEST_F(ResultsWindowTest, ARepairAfterASortKeepsTheOrderItsMarkSays) {
+  for (const int item : {75, 74}) {
+    SCOPED_TRACE(item);
+    ASSERT_TRUE(CurrentDocument().setWelcomeText(WithBadDates(4)));  // dates at lines 3, 15, 18, 21
+    ResultsWindow* window = RunToEnd();
+    QTableView* view = window->analyseListbox();
+    QHeaderView* header = view->horizontalHeader();
+    {
+      DocumentJobTestSeam watched(DocumentJobTestSeam::Mode::Watch);
+      ClickHeading(view, kCommentColumn);
+      ASSERT_TRUE(DocumentJobTestSeam::waitUntilReturned(1));
+      ASSERT_TRUE(WaitFor([&] { return !window->listJobRunning(); }));
+    }
+    ASSERT_TRUE(header->isSortIndicatorShown());
+    // The header's transmission date sorts after the persons' dates; once repaired, before them. A
+    // person's repaired row sorts after the rows still in error.
+    ASSERT_EQ(RowOfLine(window, ResultListKind::Errors, 3), 3);
+    ASSERT_EQ(RowOfLine(window, ResultListKind::Errors, 15), 0);
+    test::ChangeServices([](Services& seam) { seam.confirmAll = [](const std::string&, const std::string&) { return true; }; });
+    ASSERT_TRUE(ChooseFromMenu(view, 0, Q(item)));
+    ASSERT_TRUE(WaitFor([&] { return !window->walkRunning() && !window->listJobRunning(); }));
+    EXPECT_EQ(CurrentDocument().lines()[14], "2 DATE 12 MAY 1900");
+    if (item == 75) {
+      EXPECT_EQ(CurrentDocument().lines()[2], "1 DATE 12 MAY 2000");
+      EXPECT_EQ(RowOfLine(window, ResultListKind::Errors, 3), 0);
+    } else {
+      EXPECT_EQ(RowOfLine(window, ResultListKind::Errors, 15), 3);
+      EXPECT_EQ(view->currentIndex().row(), 3);
+    }
+    ResultLists sorted = window->lists();
+    sorted.sort(ResultListKind::Errors, kCommentColumn, true);
+    EXPECT_EQ(ListRows(window->lists(), ResultListKind::Errors), ListRows(sorted, ResultListKind::Errors));
+    EXPECT_TRUE(header->isSortIndicatorShown());
+    EXPECT_EQ(header->sortIndicatorSection(), kCommentColumn);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+  }
+}

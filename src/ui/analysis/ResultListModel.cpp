@@ -76,6 +76,20 @@ QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, i
 
 void ResultListModel::applyOrder(const std::vector<std::uint32_t>& order) {
   emit layoutAboutToBeChanged();
+  // The selection, the current row and an open edit go with their rows to where the order puts them.
+  const QModelIndexList before = persistentIndexList();
+  if (!before.isEmpty()) {
+    std::vector<int> placeOf(order.size());
+    for (std::size_t place = 0; place < order.size(); ++place)
+      if (order[place] < order.size()) placeOf[order[place]] = static_cast<int>(place);
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& at : before) {
+      const auto row = static_cast<std::size_t>(at.row());
+      after.push_back(row < order.size() ? index(placeOf[row], at.column()) : at);
+    }
+    changePersistentIndexList(before, after);
+  }
   lists_.applyOrder(kind_, order);
   emit layoutChanged();
 }

@@ -31,6 +31,7 @@
 #include "analysis/RunSignals.h"
 #include "analysis/StartAnalysis.h"
 #include "core/ErrorHandler.h"
+#include "core/Notices.h"
 #include "core/Services.h"
 #include "core/Settings.h"
 #include "core/TextTable.h"
@@ -53,6 +54,9 @@
 
 namespace vnt::ui {
 namespace {
+
+// The notice that the row a menu command was chosen on is no longer in its list.
+constexpr int kRowGoneNotice = 683;
 
 // Paints the comment column as usual and widens it to the longest comment drawn so far: a long
 // comment is read by scrolling sideways instead of being cut at the window's edge.
@@ -548,6 +552,9 @@ void ResultsWindow::showMenu(ResultListKind kind, const QPoint& at) {
               row = static_cast<std::size_t>(current.row());
             std::vector<ResultMenuItem> items = lists_.menu(kind, row);
             if (items.empty()) return;
+            // The command runs later, when the rows may stand elsewhere (a sort that lands under
+            // the open menu): it finds its row again by what the row shows.
+            const ResultLists::RowKey opened = lists_.keyOf(kind, row);
             auto* menu = new QMenu(view);
             for (std::size_t i = 0; i < items.size(); ++i)
               menu->addAction(toQString(items[i].caption))->setData(static_cast<int>(i));
@@ -555,9 +562,9 @@ void ResultsWindow::showMenu(ResultListKind kind, const QPoint& at) {
             popupMenu(menu, view->viewport()->mapToGlobal(at),
                       kind == ResultListKind::Errors ? "Analyse/AnalyseListbox/ContextualMenuAction"
                                                      : "Analyse/HinweiseListbox/ContextualMenuAction",
-                      [this, kind, row, items = std::move(items)](QAction* chosen) {
+                      [this, kind, opened, items = std::move(items)](QAction* chosen) {
                         const auto index = static_cast<std::size_t>(chosen->data().toInt());
-                        if (index < items.size()) menuAction(kind, row, items[index]);
+                        if (index < items.size()) menuAction(kind, opened, items[index]);
                       });
           });
 }
@@ -576,7 +583,7 @@ void ResultsWindow::rebuildMainTable() {
   if (DocumentCommands* document = openDocumentCommands()) document->rebuildTable();
 }
 
-void ResultsWindow::menuAction(ResultListKind kind, std::optional<std::size_t> row, const ResultMenuItem& item) {
+void ResultsWindow::menuAction(ResultListKind kind, const ResultLists::RowKey& opened, const ResultMenuItem& item) {
   // The chosen item's caption is part of the location, so a report says which command failed.
   const std::string location = std::string(kind == ResultListKind::Errors ? "Analyse/AnalyseListbox"
                                                                           : "Analyse/HinweiseListbox") +
@@ -584,6 +591,16 @@ void ResultsWindow::menuAction(ResultListKind kind, std::optional<std::size_t> r
   const ResultAction action = item.action;
   guarded(location.c_str(), [&] {
     ResultListModel* model = kind == ResultListKind::Errors ? errors_ : notes_;
+    // The row the menu was opened on, where it stands now. The copy and the hiding of the
+    // GEDCOM-L rows need no row: they take the list as it is.
+    std::optional<std::size_t> row;
+    const auto findRow = [&] {
+      row = lists_.rowOf(kind, opened);
+      if (row || !opened.finding) return true;
+      hinweis(Text(kRowGoneNotice));
+      return false;
+    };
+    if (action != ResultAction::Copy && action != ResultAction::HideGedcomLTags && !findRow()) return;
     // The main table is rebuilt after a repair only when a line changed: a repair that changed
     // nothing leaves the user's open records as they are.
     struct Rebuild {
@@ -613,9 +630,10 @@ void ResultsWindow::menuAction(ResultListKind kind, std::optional<std::size_t> r
                                                  : lists_.repairAge(*row, edits, run_ ? run_->Config().CheckAddendum : 0);
         // The row changes in place, so the list keeps its selection and current row. A refusal
         // beeps; a failure has been reported by the repair.
-        if (outcome == ResultLists::Outcome::Done)
+        if (outcome == ResultLists::Outcome::Done) {
           model->rowChanged(*row);
-        else if (outcome != ResultLists::Outcome::Failed)
+          rowsRewritten(kind);
+        } else if (outcome != ResultLists::Outcome::Failed)
           soundBeep();
         break;
       }
@@ -630,8 +648,9 @@ void ResultsWindow::menuAction(ResultListKind kind, std::optional<std::size_t> r
         const QPointer<ResultsWindow> self(this);
         const bool confirmed =
             installed->confirmAll && installed->confirmAll(Text(dates ? 76 : 504), Text(dates ? 77 : 505));
-        // The question runs its own loop: a window closed meanwhile starts nothing.
-        if (!confirmed || !self || !isOpen()) break;
+        // The question runs its own loop: a window closed meanwhile starts nothing, and lists
+        // replaced meanwhile are not the ones the question was about.
+        if (!confirmed || !self || !isOpen() || !findRow()) break;
         startWalk(action, location);
         break;
       }
@@ -763,8 +782,13 @@ void ResultsWindow::finishWalk() {
   showRunChanges(0);
   if (applied) rebuildMainTable();
   const std::optional<Sorting> sort = std::exchange(sortAfterWalk_, std::nullopt);
-  if (closeAfterWalk_) closeByCode();
-  else if (sort) guarded(sortLocation(sort->kind), [&] { startSort(*sort); });
+  if (closeAfterWalk_) {
+    closeByCode();
+    return;
+  }
+  // Corrected rows read anew in the result and comment columns; removed rows leave the order.
+  if (listsBack && walk->action != ResultAction::RemoveAllBlanks) rowsRewritten(ResultListKind::Errors, !sort);
+  if (sort) guarded(sortLocation(sort->kind), [&] { startSort(*sort); });
 }
 
 bool ResultsWindow::walkWaitsForRun() const { return walk_ && walk_->waitsForRun(); }
@@ -794,6 +818,17 @@ void ResultsWindow::showSortMark(ResultListKind kind) {
   const std::optional<Sorting>& sorted = sorted_[static_cast<int>(kind)];
   header->setSortIndicatorShown(sorted.has_value());
   if (sorted) header->setSortIndicator(sorted->column, sorted->ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void ResultsWindow::rowsRewritten(ResultListKind kind, bool sortAgain) {
+  std::optional<Sorting>& sorted = sorted_[static_cast<int>(kind)];
+  if (!sorted || (sorted->column != kResultColumn && sorted->column != kCommentColumn)) return;
+  const Sorting sorting = *std::exchange(sorted, std::nullopt);
+  showSortMark(kind);
+  // A sort of this list being made finds the rows changed at its end and is made again then; one
+  // of the other list is left to end.
+  if (!sortAgain || sortJob_) return;
+  guarded(sortLocation(kind), [&] { startSort(sorting); });
 }
 
 void ResultsWindow::startSort(const Sorting& sorting) {

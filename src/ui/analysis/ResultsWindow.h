@@ -57,8 +57,9 @@ class ResultsWindow : public ToolWindow {
   void radioButton1Action();
   void radioButton2Action();
   void checkBox1Action();
-  // A context-menu command on a row of either list (no row: only what needs none).
-  void menuAction(ResultListKind kind, std::optional<std::size_t> row, const ResultMenuItem& item);
+  // A context-menu command on the row of either list that `opened` names (no row: only what
+  // needs none), found again where it stands now; a row that has gone changes nothing and says so.
+  void menuAction(ResultListKind kind, const ResultLists::RowKey& opened, const ResultMenuItem& item);
   // A walk over all rows (correct all dates or ages, remove trailing blanks everywhere) runs on a
   // worker over copies of the lists and the lines; while the run goes on it also takes the rows
   // the run records, up to the run's end. Its end applies what it did in one step.
@@ -134,6 +135,10 @@ class ResultsWindow : public ToolWindow {
   void startSort(const Sorting& sorting);
   // The heading's mark shows the order the list was last sorted in.
   void showSortMark(ResultListKind kind);
+  // Repairs rewrote the result and comment of rows: a list sorted by one of those columns is no
+  // longer in its order. Its mark goes, and unless `sortAgain` is false (another sort follows) or
+  // a sort of it is being made (which sees the change at its end), the sort is made again.
+  void rowsRewritten(ResultListKind kind, bool sortAgain = true);
 
   void dropRunSignals();
 
