@@ -854,6 +854,7 @@ constexpr std::string_view kGermanTexts[] = {
     /* 679 */ "Die Datei endet in ihrem Header. Datei nicht bearbeitet",
     /* 680 */ "Abgebrochen. Datei nicht gesichert",
     /* 681 */ "Der eingefügte Text war länger, als das Feld aufnehmen kann. Nur die ersten <VAR1> Zeichen wurden eingefügt.",
+    /* 682 */ "Es wurde nichts ersetzt: Das Ergebnis wäre größer als 4 GB, die größte Datei, mit der Varnolt arbeiten kann.",
 };
 static_assert(std::size(kGermanTexts) == kGermanTextCount);
 
