@@ -55,6 +55,14 @@ struct Matcher::Impl {
   pcre2_match_context* context = nullptr;
   pcre2_jit_stack* jitStack = nullptr;
   std::string scratch;  // pcre2_substitute's output buffer, reused from line to line
+  // A replacement read as its bytes of text and the groups it names, to count the size of each
+  // match's replacement from the group's ranges; `simple` false for a form not read here (the
+  // engine then counts it).
+  std::string template_;
+  bool simple = false;
+  std::size_t literalBytes = 0;
+  std::vector<uint32_t> groups;
+  void readTemplate(std::string_view replacement);
   ~Impl() {
     if (context) pcre2_match_context_free(context);
     if (jitStack) pcre2_jit_stack_free(jitStack);
@@ -62,6 +70,56 @@ struct Matcher::Impl {
     if (code) pcre2_code_free(code);
   }
 };
+
+void Matcher::Impl::readTemplate(std::string_view replacement) {
+  if (simple && template_ == replacement) return;
+  template_ = replacement;
+  simple = false;
+  literalBytes = 0;
+  groups.clear();
+  uint32_t captures = 0;
+  pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &captures);
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  const auto isWord = [&](char c) { return isDigit(c) || c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  std::size_t i = 0;
+  while (i < replacement.size()) {
+    if (replacement[i] != '$') {
+      ++literalBytes;
+      ++i;
+      continue;
+    }
+    ++i;
+    if (i < replacement.size() && replacement[i] == '$') {
+      ++literalBytes;
+      ++i;
+      continue;
+    }
+    const bool braced = i < replacement.size() && replacement[i] == '{';
+    if (braced) ++i;
+    const std::size_t first = i;
+    if (i < replacement.size() && isDigit(replacement[i])) {
+      while (i < replacement.size() && isDigit(replacement[i])) ++i;
+    } else {
+      while (i < replacement.size() && isWord(replacement[i])) ++i;
+    }
+    const std::string name(replacement.substr(first, i - first));
+    if (name.empty() || name.size() > 32) return;
+    if (braced) {
+      if (i >= replacement.size() || replacement[i] != '}') return;
+      ++i;
+    }
+    int group = -1;
+    if (isDigit(name[0])) {
+      if (!std::all_of(name.begin(), name.end(), isDigit)) return;
+      group = std::stoi(name);
+    } else {
+      group = pcre2_substring_number_from_name(code, reinterpret_cast<PCRE2_SPTR>(name.c_str()));
+    }
+    if (group < 0 || static_cast<uint32_t>(group) > captures) return;  // the engine says what is wrong
+    groups.push_back(static_cast<uint32_t>(group));
+  }
+  simple = true;
+}
 
 Matcher::Matcher(const SearchOptions& options) : impl_(std::make_unique<Impl>()), literal_(!options.regex) {
   uint32_t flags = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
@@ -133,7 +191,7 @@ bool Matcher::eachMatch(std::string_view line, const std::function<void()>& look
   return matches > 0;
 }
 
-std::string_view Matcher::expanded(std::string_view line, std::string_view replacement) const {
+std::size_t Matcher::expand(std::string_view line, std::string_view replacement, bool make) const {
   constexpr std::uint32_t flags = PCRE2_SUBSTITUTE_MATCHED | PCRE2_SUBSTITUTE_REPLACEMENT_ONLY |
                                   PCRE2_SUBSTITUTE_OVERFLOW_LENGTH;
   std::string& buffer = impl_->scratch;
@@ -144,22 +202,37 @@ std::string_view Matcher::expanded(std::string_view line, std::string_view repla
                                     Bytes(replacement), replacement.size(),
                                     reinterpret_cast<PCRE2_UCHAR*>(buffer.data()), &length);
     if (rc == PCRE2_ERROR_NOMEMORY) {
-      buffer.resize(length + 1);  // `length` is the size needed
+      // `length` is the size needed, with the closing zero. A size alone is not made: groups
+      // repeated in the replacement can make one far larger than the result may be.
+      if (!make) return length - 1;
+      buffer.resize(length);
       continue;
     }
     if (rc < 0) ThrowEngineError(rc);
-    return std::string_view(buffer.data(), length);
+    return length;
   }
 }
 
 std::optional<std::uint64_t> Matcher::replacedSize(std::string_view line, std::string_view replacement,
                                                    const std::function<void()>& look) const {
-  // Plain text and a replacement without "$" are inserted as they stand.
+  // Plain text and a replacement without "$" are inserted as they stand; the size of one with
+  // groups is counted from their ranges, without reading their text.
   const bool asItStands = literal_ || replacement.find('$') == std::string_view::npos;
+  if (!asItStands) impl_->readTemplate(replacement);
   std::uint64_t size = line.size();
   const bool matched = eachMatch(line, look, [&](std::size_t begin, std::size_t end) {
     size -= end - begin;
-    size += asItStands ? replacement.size() : expanded(line, replacement).size();
+    if (asItStands) {
+      size += replacement.size();
+    } else if (impl_->simple) {
+      const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(impl_->data);
+      size += impl_->literalBytes;
+      for (uint32_t group : impl_->groups)
+        if (vector[2 * group] != PCRE2_UNSET && vector[2 * group + 1] > vector[2 * group])
+          size += vector[2 * group + 1] - vector[2 * group];
+    } else {
+      size += expand(line, replacement, false);
+    }
   });
   if (!matched) return std::nullopt;
   return size;
@@ -172,7 +245,8 @@ bool Matcher::replace(std::string_view line, std::string_view replacement, std::
   std::size_t copied = 0;  // the end of the part of `line` in `out`
   const bool matched = eachMatch(line, look, [&](std::size_t begin, std::size_t end) {
     out.append(line.substr(copied, begin - copied));
-    out.append(asItStands ? replacement : expanded(line, replacement));
+    if (asItStands) out.append(replacement);
+    else out.append(impl_->scratch.data(), expand(line, replacement, true));
     copied = end;
   });
   if (!matched) {

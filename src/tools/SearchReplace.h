@@ -78,8 +78,9 @@ class Matcher {
   // Calls onMatch(begin, end) for every match of a global replacement in `line`; false for none.
   template <typename OnMatch>
   bool eachMatch(std::string_view line, const std::function<void()>& look, OnMatch&& onMatch) const;
-  // The replacement of the last match (its groups read in), in the engine's scratch buffer.
-  std::string_view expanded(std::string_view line, std::string_view replacement) const;
+  // The size of the replacement of the last match (its groups read in); with `make`, its text is
+  // at the start of the engine's scratch buffer.
+  std::size_t expand(std::string_view line, std::string_view replacement, bool make) const;
 
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -326,6 +326,7 @@ TEST_F(SearchReplace, LinesAreReplacedAsTheEnginesGlobalReplacement) {
       {"(?=n)", "banana", "|"},    {"\\b", "an na", "|"},        {"ö*", "äöü€ü", "+"},
       {"(\\w)(\\d)", "a1 b2", "$2$1"}, {"(?<n>a)", "aXa", "${n}${n}"}, {"^|$", "mid", "$$"},
       {".*", "all", "[$0]"},       {"(?<=a)", "aaa", "."},       {"e", "eee", ""},
+      {"(?<g_1>b)(c)", "abcab", "$g_1${2}$1x"},
   };
   for (const Case& c : cases) {
     const int flags = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_MULTILINE;
@@ -347,6 +348,8 @@ TEST_F(SearchReplace, LinesAreReplacedAsTheEnginesGlobalReplacement) {
     LineTable lines = Lines({"0 HEAD", c.line});
     ReplaceAll(lines, {c.pattern, true, false}, c.replacement);
     EXPECT_EQ(lines[1], engine) << c.pattern << " on " << c.line;
+    // The size counted before a line is made is the size made.
+    EXPECT_EQ(Matcher({c.pattern, true, false}).replacedSize(c.line, c.replacement, {}), engine.size()) << c.pattern;
   }
 }
 
@@ -386,15 +389,23 @@ TEST_F(SearchReplace, AResultPastTheBoundIsRefusedBeforeAnyLineChanges) {
     EXPECT_EQ(LinesOf(lines), before) << c.name;
   }
 
-  // The program's own bound, passed by one line of 140,000 letters and a pasted replacement of
-  // the field's 32,767 characters: counted, never made.
-  LineTable lines = Lines({"0 HEAD", "1 NOTE " + std::string(140'000, 'e'), "0 TRLR"});
+  // The program's own bound, passed by one line of 300,000 letters and a replacement of the
+  // field's 32,767 characters: counted, never made, also where a group repeated in the
+  // replacement makes a single match's replacement larger than the bound.
+  LineTable lines = Lines({"0 HEAD", "1 NOTE " + std::string(300'000, 'e'), "0 TRLR"});
   const LineTable original = lines;
-  for (const SearchOptions& search : {SearchOptions{"x*", true, false}, SearchOptions{"e", false, false}}) {
-    const ReplaceResult result = ReplaceAll(lines, search, std::string(32'767, 'X'));
-    EXPECT_TRUE(result.tooLarge) << search.search;
-    EXPECT_EQ(result.notices.front(), Text(682)) << search.search;
-    EXPECT_TRUE(lines.sharesDataWith(original)) << search.search;
+  std::string groups;
+  while (groups.size() + 2 <= 32'767) groups += "$0";
+  struct Large {
+    SearchOptions search;
+    std::string replacement;
+  };
+  for (const Large& c : {Large{{"x*", true, false}, std::string(32'767, 'X')},
+                         Large{{"e", false, false}, std::string(32'767, 'X')}, Large{{".+", true, false}, groups}}) {
+    const ReplaceResult result = ReplaceAll(lines, c.search, c.replacement);
+    EXPECT_TRUE(result.tooLarge) << c.search.search;
+    EXPECT_EQ(result.notices.front(), Text(682)) << c.search.search;
+    EXPECT_TRUE(lines.sharesDataWith(original)) << c.search.search;
   }
 }
 
