@@ -412,26 +412,27 @@ TEST_F(SearchReplace, AResultPastTheBoundIsRefusedBeforeAnyLineChanges) {
 // The stop and the work limit are looked at inside the work on one long line, not only between
 // stretches of lines: a stop or a limit reached there ends the run before the line is done.
 TEST_F(SearchReplace, StopAndLimitAreLookedAtInsideALongLine) {
-  // The first look comes before line 1, the second inside it (the line has 100,000 matches).
+  // The first look comes before line 1, the next ones inside it, every few hundred of its 100,000
+  // matches; the third is inside the line whichever pass it comes in.
   const LineTable lines = Lines({"0 HEAD", "1 NOTE " + std::string(100'000, 'e'), "0 TRLR"});
   for (const SearchOptions& search : {SearchOptions{"e", false, false}, SearchOptions{"x*", true, false}}) {
     std::stop_source stop;
     int looks = 0;
     ReplaceBounds bounds;
     bounds.onLook = [&] {
-      if (++looks == 2) stop.request_stop();
+      if (++looks == 3) stop.request_stop();
     };
     const ReplaceResult stopped = PlanReplaceAll(lines, search, "XY", kSearchWorkLimit, stop.get_token(), bounds);
     EXPECT_TRUE(stopped.stopped) << search.search;
     EXPECT_TRUE(stopped.pending.empty()) << search.search;
     EXPECT_TRUE(stopped.notices.empty()) << search.search;
-    EXPECT_EQ(looks, 2) << search.search;
+    EXPECT_EQ(looks, 3) << search.search;
 
-    // The second look finds the run's processor time spent.
+    // The third look finds the run's processor time spent.
     looks = 0;
     constexpr std::chrono::milliseconds kLimit{20};
     bounds.onLook = [&] {
-      if (++looks != 2) return;
+      if (++looks != 3) return;
       const auto start = platform::ThreadCpuTime();
       while (platform::ThreadCpuTime() - start <= kLimit) {
       }
@@ -439,6 +440,6 @@ TEST_F(SearchReplace, StopAndLimitAreLookedAtInsideALongLine) {
     const ReplaceResult limited = PlanReplaceAll(lines, search, "XY", kLimit, {}, bounds);
     EXPECT_EQ(limited.notices.front(), Text(670)) << search.search;
     EXPECT_TRUE(limited.pending.empty()) << search.search;
-    EXPECT_EQ(looks, 2) << search.search;
+    EXPECT_EQ(looks, 3) << search.search;
   }
 }
