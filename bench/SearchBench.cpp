@@ -80,6 +80,11 @@ int RunSearch(Document& document, const SearchArgs& args) {
     const tools::ReplaceResult result = tools::ReplaceAll(document.mutableLines(), options, args.replacement);
     const double took = seconds();
     for (const std::string& notice : result.notices) Notice(notice);
+    if (result.tooLarge) {
+      std::fprintf(stderr, "replace all: refused in %.3f s, the result would pass %llu bytes\n", took,
+                   static_cast<unsigned long long>(kMaxDocumentBytes));
+      return kReplaceRefused;
+    }
     std::fprintf(stderr, "replace all: %zu lines changed in %.3f s\n", result.changedLines, took);
     if (result.changedLines > 0) {
       // As after the button: the record table, dictionaries and person table are built again.

@@ -35,7 +35,10 @@ SearchArgs TakeSearchArgs(int& argc, char** argv);
 // bad pattern or a search stopped at its limit (text 670) is a notice. Copy-hits: prints, instead
 // of the rows, the text that the hit list puts on the clipboard for every row selected (the rows'
 // lines joined by line ends, none after the last), and the time of that copy and of the copy of
-// every line of the text area beneath to standard error. The time goes to standard error. Returns 0.
+// every line of the text area beneath to standard error. The time goes to standard error. Returns 0,
+// or kReplaceRefused for a replace-all whose result would pass the document bound
+// (kMaxDocumentBytes): its notice says so and no line is changed.
+inline constexpr int kReplaceRefused = 4;
 int RunSearch(Document& document, const SearchArgs& args);
 
 }  // namespace vnt::bench

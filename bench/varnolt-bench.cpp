@@ -8,7 +8,8 @@
 // with --sort check|result|line|comment [--descending] sorted first as a click on a heading sorts it;
 // --persons [--given TEXT] (PersonsBench.h) builds and prints the person index after; --repair
 // (RepairBench.h) analyses, applies the single-row repairs of the error list and prints the lines;
-// --replace and --hits (SearchBench.h) run the search tools after, --copy-hits (SearchBench.h)
+// --replace and --hits (SearchBench.h) run the search tools after (a replace-all whose result
+// would pass the document bound is refused with exit status 4), --copy-hits (SearchBench.h)
 // lists the hits and prints them as the hit list copies them all; --anonymise OPTIONS
 // [--after-year YEAR] (AnonymiseBench.h) anonymises and prints the lines.
 // --convert SOURCE TARGET [options] (ConvertBench.h) converts a folder instead of loading a file;
@@ -112,7 +113,8 @@ constexpr const char* kHelp =
     "                                                      standard output; the time of that copy and of\n"
     "                                                      the copy of every line of the text area\n"
     "  varnolt-bench --replace SEARCH REPLACEMENT [--regex] [--ignore-case] FILE.ged\n"
-    "                                                      replace all, print the lines\n"
+    "                                                      replace all, print the lines; a result\n"
+    "                                                      over 4 GiB is refused (exit status 4)\n"
     "  varnolt-bench --anonymise OPTIONS [--after-year YEAR] FILE.ged\n"
     "                                                      anonymise, print the lines; OPTIONS: given,\n"
     "                                                      surname, dates, notes, occupation, files,\n"
@@ -127,7 +129,8 @@ constexpr const char* kHelp =
     "--language NAME gives the texts of a built-in language (Deutsch, English, Français, ...).\n"
     "Exit status: 0 done; 1 the file was not loaded, the run did not end, a copy was not written or\n"
     "standard output could not be written (no space, a closed pipe: named on standard error);\n"
-    "2 bad arguments or a conversion refused; 3 a failure was reported (printed as \"failure: <location>: <message>\").\n";
+    "2 bad arguments or a conversion refused; 3 a failure was reported (printed as \"failure: <location>: <message>\");\n"
+    "4 a replace-all refused, its result would be larger than 4 GiB (4,294,967,295 bytes).\n";
 
 bool wantsHelp(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
@@ -247,7 +250,8 @@ static int runBench(int argc, char** argv) {
   }
   if (search.active()) {
     if (result.outcome != vnt::LoadOutcome::Loaded) return 1;
-    vnt::bench::RunSearch(document, search);
+    const int status = vnt::bench::RunSearch(document, search);
+    if (status != 0) return status;
     if (search.replace) printLineTable(document.lines());  // replace-all shows the changed line table
     return 0;
   }

@@ -21,6 +21,12 @@
 
 namespace vnt {
 
+// The largest document the program works with: 4 GiB - 1 bytes of text, counting one byte for
+// each line end, and so no line longer. The line table's compact entries address a buffer of that
+// size, and the finding store holds no longer text of one line. An edit that would make a larger
+// document (a replace-all) is refused.
+inline constexpr std::uint64_t kMaxDocumentBytes = 0xFFFFFFFFu;
+
 // The index of a line in the table (0 the first line), as the record index, the record table, the
 // checks and the analyses hold it; -1 for none. Line tables hold far fewer than 2^31 lines.
 using LineIndex = int;

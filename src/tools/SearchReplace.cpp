@@ -55,6 +55,14 @@ struct Matcher::Impl {
   pcre2_match_context* context = nullptr;
   pcre2_jit_stack* jitStack = nullptr;
   std::string scratch;  // pcre2_substitute's output buffer, reused from line to line
+  // A replacement read as its bytes of text and the groups it names, to count the size of each
+  // match's replacement from the group's ranges; `simple` false for a form not read here (the
+  // engine then counts it).
+  std::string template_;
+  bool simple = false;
+  std::size_t literalBytes = 0;
+  std::vector<uint32_t> groups;
+  void readTemplate(std::string_view replacement);
   ~Impl() {
     if (context) pcre2_match_context_free(context);
     if (jitStack) pcre2_jit_stack_free(jitStack);
@@ -62,6 +70,56 @@ struct Matcher::Impl {
     if (code) pcre2_code_free(code);
   }
 };
+
+void Matcher::Impl::readTemplate(std::string_view replacement) {
+  if (simple && template_ == replacement) return;
+  template_ = replacement;
+  simple = false;
+  literalBytes = 0;
+  groups.clear();
+  uint32_t captures = 0;
+  pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &captures);
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  const auto isWord = [&](char c) { return isDigit(c) || c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  std::size_t i = 0;
+  while (i < replacement.size()) {
+    if (replacement[i] != '$') {
+      ++literalBytes;
+      ++i;
+      continue;
+    }
+    ++i;
+    if (i < replacement.size() && replacement[i] == '$') {
+      ++literalBytes;
+      ++i;
+      continue;
+    }
+    const bool braced = i < replacement.size() && replacement[i] == '{';
+    if (braced) ++i;
+    const std::size_t first = i;
+    if (i < replacement.size() && isDigit(replacement[i])) {
+      while (i < replacement.size() && isDigit(replacement[i])) ++i;
+    } else {
+      while (i < replacement.size() && isWord(replacement[i])) ++i;
+    }
+    const std::string name(replacement.substr(first, i - first));
+    if (name.empty() || name.size() > 32) return;
+    if (braced) {
+      if (i >= replacement.size() || replacement[i] != '}') return;
+      ++i;
+    }
+    int group = -1;
+    if (isDigit(name[0])) {
+      if (!std::all_of(name.begin(), name.end(), isDigit)) return;
+      group = std::stoi(name);
+    } else {
+      group = pcre2_substring_number_from_name(code, reinterpret_cast<PCRE2_SPTR>(name.c_str()));
+    }
+    if (group < 0 || static_cast<uint32_t>(group) > captures) return;  // the engine says what is wrong
+    groups.push_back(static_cast<uint32_t>(group));
+  }
+  simple = true;
+}
 
 Matcher::Matcher(const SearchOptions& options) : impl_(std::make_unique<Impl>()), literal_(!options.regex) {
   uint32_t flags = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
@@ -90,10 +148,11 @@ Matcher::Matcher(const SearchOptions& options) : impl_(std::make_unique<Impl>())
 
 Matcher::~Matcher() = default;
 
-int Matcher::match(std::string_view line) const {
-  int rc = pcre2_match(impl_->code, Bytes(line), line.size(), 0, 0, impl_->data, impl_->context);
+int Matcher::match(std::string_view line, std::size_t start, std::uint32_t options) const {
+  int rc = pcre2_match(impl_->code, Bytes(line), line.size(), start, options, impl_->data, impl_->context);
   if (rc == PCRE2_ERROR_JIT_STACKLIMIT)
-    rc = pcre2_match(impl_->code, Bytes(line), line.size(), 0, PCRE2_NO_JIT, impl_->data, impl_->context);
+    rc = pcre2_match(impl_->code, Bytes(line), line.size(), start, options | PCRE2_NO_JIT, impl_->data,
+                     impl_->context);
   if (rc < 0 && rc != PCRE2_ERROR_NOMATCH) ThrowEngineError(rc);
   return rc;
 }
@@ -109,34 +168,93 @@ bool Matcher::find(std::string_view line, std::size_t& offset, std::size_t& leng
   return true;
 }
 
-bool Matcher::replace(std::string_view line, std::string_view replacement, std::string_view& out) const {
-  // Most lines do not match: test first, so only matching lines are copied.
-  if (!contains(line)) return false;
-  uint32_t flags = PCRE2_SUBSTITUTE_GLOBAL | PCRE2_SUBSTITUTE_OVERFLOW_LENGTH | PCRE2_SUBSTITUTE_MATCHED;
-  if (literal_) flags |= PCRE2_SUBSTITUTE_LITERAL;
+template <typename OnMatch>
+bool Matcher::eachMatch(std::string_view line, const std::function<void()>& look, OnMatch&& onMatch) const {
+  std::size_t start = 0;
+  std::uint32_t options = 0;
+  std::size_t matches = 0;
+  while (start <= line.size()) {
+    // After an empty match the next may not be empty at the same place, but may start later: one
+    // unanchored search, which the JIT runs (an anchored try runs in the interpreter, which reads
+    // the whole line for its UTF-8 at every call).
+    if (match(line, start, options) == PCRE2_ERROR_NOMATCH) break;
+    const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(impl_->data);
+    const std::size_t begin = vector[0];
+    const std::size_t end = vector[1];
+    // A \K in a lookbehind can end a match before its start: nothing to replace there.
+    if (end < begin) throw PatternError(EngineMessage(PCRE2_ERROR_BADSUBSPATTERN), false);
+    onMatch(begin, end);
+    options = begin == end ? PCRE2_NOTEMPTY_ATSTART : 0;
+    start = end;
+    if (++matches % kLookEvery == 0 && look) look();
+  }
+  return matches > 0;
+}
+
+std::size_t Matcher::expand(std::string_view line, std::string_view replacement, bool make) const {
+  constexpr std::uint32_t flags = PCRE2_SUBSTITUTE_MATCHED | PCRE2_SUBSTITUTE_REPLACEMENT_ONLY |
+                                  PCRE2_SUBSTITUTE_OVERFLOW_LENGTH;
   std::string& buffer = impl_->scratch;
-  const std::size_t guess = line.size() + replacement.size() * 4 + 64;
-  if (buffer.size() < guess) buffer.resize(guess);
+  if (buffer.size() < replacement.size() + 64) buffer.resize(replacement.size() + 64);
   for (;;) {
     PCRE2_SIZE length = buffer.size();
-    const int rc = pcre2_substitute(impl_->code, Bytes(line), line.size(), 0, flags, impl_->data,
-                                    impl_->context, Bytes(replacement), replacement.size(),
+    const int rc = pcre2_substitute(impl_->code, Bytes(line), line.size(), 0, flags, impl_->data, impl_->context,
+                                    Bytes(replacement), replacement.size(),
                                     reinterpret_cast<PCRE2_UCHAR*>(buffer.data()), &length);
     if (rc == PCRE2_ERROR_NOMEMORY) {
-      // `length` is the size needed; the first match has to be found again.
-      buffer.resize(length + 1);
-      flags &= ~PCRE2_SUBSTITUTE_MATCHED;
-      continue;
-    }
-    if (rc == PCRE2_ERROR_JIT_STACKLIMIT && !(flags & PCRE2_NO_JIT)) {
-      // As in match(): the interpreter takes over this line, from its first match.
-      flags = (flags & ~PCRE2_SUBSTITUTE_MATCHED) | PCRE2_NO_JIT;
+      // `length` is the size needed, with the closing zero. A size alone is not made: groups
+      // repeated in the replacement can make one far larger than the result may be.
+      if (!make) return length - 1;
+      buffer.resize(length);
       continue;
     }
     if (rc < 0) ThrowEngineError(rc);
-    out = std::string_view(buffer.data(), length);
-    return true;
+    return length;
   }
+}
+
+std::optional<std::uint64_t> Matcher::replacedSize(std::string_view line, std::string_view replacement,
+                                                   const std::function<void()>& look) const {
+  // Plain text and a replacement without "$" are inserted as they stand; the size of one with
+  // groups is counted from their ranges, without reading their text.
+  const bool asItStands = literal_ || replacement.find('$') == std::string_view::npos;
+  if (!asItStands) impl_->readTemplate(replacement);
+  std::uint64_t size = line.size();
+  const bool matched = eachMatch(line, look, [&](std::size_t begin, std::size_t end) {
+    size -= end - begin;
+    if (asItStands) {
+      size += replacement.size();
+    } else if (impl_->simple) {
+      const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(impl_->data);
+      size += impl_->literalBytes;
+      for (uint32_t group : impl_->groups)
+        if (vector[2 * group] != PCRE2_UNSET && vector[2 * group + 1] > vector[2 * group])
+          size += vector[2 * group + 1] - vector[2 * group];
+    } else {
+      size += expand(line, replacement, false);
+    }
+  });
+  if (!matched) return std::nullopt;
+  return size;
+}
+
+bool Matcher::replace(std::string_view line, std::string_view replacement, std::string& out,
+                      const std::function<void()>& look) const {
+  const bool asItStands = literal_ || replacement.find('$') == std::string_view::npos;
+  const std::size_t before = out.size();
+  std::size_t copied = 0;  // the end of the part of `line` in `out`
+  const bool matched = eachMatch(line, look, [&](std::size_t begin, std::size_t end) {
+    out.append(line.substr(copied, begin - copied));
+    if (asItStands) out.append(replacement);
+    else out.append(impl_->scratch.data(), expand(line, replacement, true));
+    copied = end;
+  });
+  if (!matched) {
+    out.resize(before);
+    return false;
+  }
+  out.append(line.substr(copied));
+  return true;
 }
 
 void WorkLimit::begin() { start_ = platform::ThreadCpuTime(); }
@@ -207,8 +325,15 @@ std::string HitCountLabel(std::size_t hits) {
   return std::to_string(hits) + " " + Text(57);
 }
 
+std::string TooLargeNotice() { return Text(684); }
+
+namespace {
+// A requested stop, thrown by a look inside the run and caught at its top.
+struct RunStopped {};
+}  // namespace
+
 ReplaceResult PlanReplaceAll(const LineTable& lines, const SearchOptions& options, std::string_view replacement,
-                             std::chrono::nanoseconds workLimit, std::stop_token stop) {
+                             std::chrono::nanoseconds workLimit, std::stop_token stop, const ReplaceBounds& bounds) {
   ReplaceResult result;
   if (options.search.empty()) {
     // Replacing the empty text would put the replacement between every two characters.
@@ -218,36 +343,45 @@ ReplaceResult PlanReplaceAll(const LineTable& lines, const SearchOptions& option
   try {
     const Matcher matcher(options);
     WorkLimit work(workLimit);
-    // A stretch's new texts are gathered in one buffer while matching and copied into lines of
-    // their own after it: the limit counts the matching, not the copies of a large replacement.
-    std::string stretchText;
-    std::vector<std::pair<std::size_t, std::size_t>> stretchEnds;  // line index, end in stretchText
-    for (std::size_t first = 1; first < lines.size(); first += WorkLimit::kStretch) {
-      if (stop.stop_requested()) {
-        result.pending.clear();
-        result.stopped = true;
+    const std::function<void()> look = [&] {
+      if (bounds.onLook) bounds.onLook();
+      if (stop.stop_requested()) throw RunStopped{};
+      work.lap();
+    };
+    work.begin();
+    // First the size of the result, counted without making it: one past the bound is refused
+    // before a single line is made. The lines with a match and their new sizes are kept.
+    std::vector<std::pair<std::size_t, std::uint64_t>> matched;
+    std::uint64_t total = lines.size() > 0 ? lines[0].size() + 1 : 0;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      if ((i - 1) % WorkLimit::kStretch == 0) look();
+      const std::optional<std::uint64_t> size = matcher.replacedSize(lines[i], replacement, look);
+      if (size) matched.emplace_back(i, *size);
+      total += (size ? *size : lines[i].size()) + 1;
+      if (total > bounds.documentBytes) {
+        result.tooLarge = true;
+        result.notices.push_back(TooLargeNotice());
+        if (options.regex) result.notices.push_back(WithVars(Text(61), "0"));
         return result;
       }
-      stretchText.clear();
-      stretchEnds.clear();
-      work.begin();
-      for (std::size_t i = first; i < std::min(lines.size(), first + WorkLimit::kStretch); ++i) {
-        std::string_view text;
-        if (!matcher.replace(lines[i], replacement, text)) continue;
-        // Compared and counted as the table will hold it: a line end in the replacement is a blank.
-        std::string withoutLineEnds;
-        if (HoldsLineEnd(text)) text = withoutLineEnds = LineEndsAsBlanks(std::string(text));
-        if (text == lines[i]) continue;
-        stretchText.append(text);
-        stretchEnds.emplace_back(i, stretchText.size());
-      }
-      work.end();
-      std::size_t begin = 0;
-      for (const auto& [index, end] : stretchEnds) {
-        result.pending.emplace_back(index, stretchText.substr(begin, end - begin));
-        begin = end;
-      }
     }
+    // Then the new lines, each made at its size.
+    for (std::size_t k = 0; k < matched.size(); ++k) {
+      if (k % WorkLimit::kStretch == 0) look();
+      const auto [index, size] = matched[k];
+      std::string text;
+      text.reserve(static_cast<std::size_t>(size));
+      matcher.replace(lines[index], replacement, text, look);
+      // Compared as the table will hold it: a line end in the replacement is a blank.
+      if (HoldsLineEnd(text)) text = LineEndsAsBlanks(std::move(text));
+      if (text == lines[index]) continue;
+      result.pending.emplace_back(index, std::move(text));
+    }
+    work.end();
+  } catch (const RunStopped&) {
+    result.pending.clear();
+    result.stopped = true;
+    return result;
   } catch (const PatternError& error) {
     // Nothing is planned: the table stays as it was. A valid pattern that only reached a limit
     // is not called faulty; the count follows as after every regular expression.
@@ -269,8 +403,8 @@ void WriteReplacements(LineTable& lines, ReplaceResult& plan) {
 }
 
 ReplaceResult ReplaceAll(LineTable& lines, const SearchOptions& options, std::string_view replacement,
-                         std::chrono::nanoseconds workLimit) {
-  ReplaceResult result = PlanReplaceAll(lines, options, replacement, workLimit);
+                         std::chrono::nanoseconds workLimit, const ReplaceBounds& bounds) {
+  ReplaceResult result = PlanReplaceAll(lines, options, replacement, workLimit, {}, bounds);
   WriteReplacements(lines, result);
   return result;
 }

@@ -9,7 +9,9 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <stop_token>
 #include <string>
@@ -57,29 +59,48 @@ class Matcher {
   bool contains(std::string_view line) const;
   // The first match in `line`: its byte offset and byte length.
   bool find(std::string_view line, std::size_t& offset, std::size_t& length) const;
-  // `line` with every match replaced, in `out` until the next call; false (and `out` untouched)
-  // when nothing matched. Plain mode inserts `replacement` literally; a regular expression reads
-  // "$1" and "${name}" in it. Throws PatternError for a replacement the engine rejects or a limit.
-  bool replace(std::string_view line, std::string_view replacement, std::string_view& out) const;
+  // A replacement of every match in a line, as the engine's global replacement makes it: after an
+  // empty match the next may not be empty at the same place. Plain mode inserts `replacement` literally; a regular expression reads "$1" and
+  // "${name}" in it. `look` is called every kLookEvery matches, so that a stop or a limit ends
+  // the work inside a long line. Both throw PatternError for a replacement the engine rejects or
+  // a limit, and whatever `look` throws.
+  static constexpr std::size_t kLookEvery = 256;
+  // The size of `line` with every match replaced, without making it; nullopt when nothing matched.
+  std::optional<std::uint64_t> replacedSize(std::string_view line, std::string_view replacement,
+                                            const std::function<void()>& look) const;
+  // `line` with every match replaced appended to `out`; false (and `out` untouched) when nothing
+  // matched.
+  bool replace(std::string_view line, std::string_view replacement, std::string& out,
+               const std::function<void()>& look) const;
 
  private:
-  int match(std::string_view line) const;
+  int match(std::string_view line, std::size_t start = 0, std::uint32_t options = 0) const;
+  // Calls onMatch(begin, end) for every match of a global replacement in `line`; false for none.
+  template <typename OnMatch>
+  bool eachMatch(std::string_view line, const std::function<void()>& look, OnMatch&& onMatch) const;
+  // The size of the replacement of the last match (its groups read in); with `make`, its text is
+  // at the start of the engine's scratch buffer.
+  std::size_t expand(std::string_view line, std::string_view replacement, bool make) const;
 
   struct Impl;
   std::unique_ptr<Impl> impl_;
   bool literal_;
 };
 
-// The work limit of one run: the processor time its thread spends matching, counted in stretches
-// of `kStretch` lines (so the clock is read rarely), and what the run does between the stretches
-// (copying replaced lines) does not count. `end` throws PatternError
-// (`tooComplex`) once the stretches together have taken `limit`.
+// The work limit of one run: the processor time its thread spends, counted in stretches of
+// `kStretch` lines or, inside a long line, of Matcher::kLookEvery matches (so the clock is read
+// rarely). `end` throws PatternError (`tooComplex`) once the stretches together have taken `limit`.
 class WorkLimit {
  public:
   static constexpr std::size_t kStretch = 64;
   explicit WorkLimit(std::chrono::nanoseconds limit = kSearchWorkLimit) : left_(limit) {}
   void begin();
   void end();
+  // end() and begin() again: a look at the limit in the middle of the work.
+  void lap() {
+    end();
+    begin();
+  }
 
  private:
   std::chrono::nanoseconds left_;
@@ -115,22 +136,36 @@ HitList ListHits(const LineTable& lines, const SearchOptions& options,
 // The count label of the hit-list window: "3 Fundstellen", or text 58 for no hit.
 std::string HitCountLabel(std::size_t hits);
 
+// The largest result a replace-all may make: the document's lines, each with one byte for its
+// line end, at most kMaxDocumentBytes, and so each line too. Tests give a smaller bound and watch
+// the run's looks at its stop and its work limit.
+struct ReplaceBounds {
+  std::uint64_t documentBytes = kMaxDocumentBytes;
+  std::function<void()> onLook;  // called at each look, before the stop is read
+};
+
+// The notice of a replace-all refused because its result would pass the bound (text 684).
+std::string TooLargeNotice();
+
 // Replace-all over lines 1 to last (the first line is never touched). Either every change is
-// made or, on an error, a limit or a stop, none.
+// made or, on an error, a limit, a result past the bound or a stop, none. The size of the result
+// is counted before any line is made, so a refused run takes no more memory than a search.
 struct ReplaceResult {
   std::size_t changedLines = 0;      // lines whose bytes differ afterwards
   std::vector<std::string> notices;  // to show in order, each as a modal notice
   bool stopped = false;              // the stop was requested: nothing planned, nothing to say
+  bool tooLarge = false;             // refused: the result would pass the bound
   // The new texts by line index, until WriteReplacements has put them into the table.
   std::deque<std::pair<std::size_t, std::string>> pending;
 };
 ReplaceResult ReplaceAll(LineTable& lines, const SearchOptions& options, std::string_view replacement,
-                         std::chrono::nanoseconds workLimit = kSearchWorkLimit);
+                         std::chrono::nanoseconds workLimit = kSearchWorkLimit, const ReplaceBounds& bounds = {});
 // The same in two steps, for a caller that has to stop the table's other readers before the
 // first write, or that plans on a worker over a snapshot: PlanReplaceAll only reads,
 // WriteReplacements writes what it planned.
 ReplaceResult PlanReplaceAll(const LineTable& lines, const SearchOptions& options, std::string_view replacement,
-                             std::chrono::nanoseconds workLimit = kSearchWorkLimit, std::stop_token stop = {});
+                             std::chrono::nanoseconds workLimit = kSearchWorkLimit, std::stop_token stop = {},
+                             const ReplaceBounds& bounds = {});
 void WriteReplacements(LineTable& lines, ReplaceResult& plan);
 
 }  // namespace vnt::tools

@@ -1,6 +1,6 @@
 # The benchmark's --hits and --replace modes on a valid pattern that reaches the engine's limit:
 # the notice says the search was stopped (text 670), never that the pattern is faulty.
-# cmake -DBENCH=<varnolt-bench> -DWORK=<scratch folder> -P SearchBenchCheck.cmake
+# cmake -DBENCH=<varnolt-bench> -DPRLIMIT=<prlimit> -DWORK=<scratch folder> -P SearchBenchCheck.cmake
 file(MAKE_DIRECTORY ${WORK})
 string(REPEAT "a" 40 many)
 file(WRITE ${WORK}/costly.ged "0 HEAD\n1 CHAR UTF-8\n0 @N1@ NOTE ${many}!\n0 TRLR\n")
@@ -29,3 +29,25 @@ execute_process(COMMAND ${BENCH} --replace Berg "Ber\ng" ${WORK}/family.ged
 if(NOT status EQUAL 0 OR NOT out STREQUAL "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Anna /Ber g/\n0 TRLR\n")
   message(FATAL_ERROR "--replace with a line end in the replacement (status ${status}) printed:\n${out}\n${log}")
 endif()
+
+# A replace-all whose result would pass 4 GiB (a pattern that matches the empty string, or a
+# letter, on a line of 140,000 letters, each replaced by the search field's 32,767 characters) is
+# refused before any line is made: exit status 4 and the notice, within 1.5 GB of address space,
+# never an abort for want of memory.
+string(REPEAT "e" 140000 letters)
+file(WRITE ${WORK}/long.ged "0 HEAD\n1 CHAR UTF-8\n0 @N1@ NOTE ${letters}\n0 TRLR\n")
+string(REPEAT "X" 32767 pasted)
+set(refused "notice: Es wurde nichts ersetzt: Das Ergebnis wäre größer als 4 GB")
+foreach(search "x*" "e")
+  set(regex "")
+  if(search STREQUAL "x*")
+    set(regex --regex)
+  endif()
+  execute_process(COMMAND ${PRLIMIT} --as=1500000000 ${BENCH} --replace ${search} ${pasted} ${regex} ${WORK}/long.ged
+    OUTPUT_VARIABLE out ERROR_VARIABLE log RESULT_VARIABLE status)
+  string(FIND "${log}" "${refused}" at)
+  if(NOT status EQUAL 4 OR at EQUAL -1 OR NOT out STREQUAL "")
+    string(SUBSTRING "${log}" 0 2000 log)
+    message(FATAL_ERROR "--replace ${search} with a long replacement ended with ${status}:\n${log}")
+  endif()
+endforeach()

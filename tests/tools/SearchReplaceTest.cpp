@@ -1,12 +1,16 @@
+#define PCRE2_CODE_UNIT_WIDTH 8
 #include <gtest/gtest.h>
+#include <pcre2.h>
 
 #include <chrono>
+#include <cstdint>
 #include <stop_token>
 #include <string>
 #include <vector>
 
 #include "TestLines.h"
 #include "core/TextTable.h"
+#include "platform/Platform.h"
 #include "tools/SearchReplace.h"
 
 using namespace vnt;
@@ -307,4 +311,135 @@ TEST_F(SearchReplace, PlanWritesNothingAndWriteLeavesSnapshotsAlone) {
   EXPECT_EQ(lines[2], "1 NOTE " + std::string(50, 'z'));  // after a longer line: only its own text
   EXPECT_EQ(lines[3], "1 NOTE b");
   EXPECT_EQ(before[2], "1 NOTE a");
+}
+
+// A replace-all makes each line as the engine's own global replacement does, empty matches,
+// characters of several bytes and groups included.
+TEST_F(SearchReplace, LinesAreReplacedAsTheEnginesGlobalReplacement) {
+  struct Case {
+    const char* pattern;
+    std::string line;
+    const char* replacement;
+  };
+  const std::vector<Case> cases = {
+      {"x*", "abc", "-"},          {"x*", "xxa", "-"},           {"a|", "banana", "<$0>"},
+      {"(?=n)", "banana", "|"},    {"\\b", "an na", "|"},        {"ö*", "äöü€ü", "+"},
+      {"(\\w)(\\d)", "a1 b2", "$2$1"}, {"(?<n>a)", "aXa", "${n}${n}"}, {"^|$", "mid", "$$"},
+      {".*", "all", "[$0]"},       {"(?<=a)", "aaa", "."},       {"e", "eee", ""},
+      {"(?<g_1>b)(c)", "abcab", "$g_1${2}$1x"},
+  };
+  for (const Case& c : cases) {
+    const int flags = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_MULTILINE;
+    int error = 0;
+    PCRE2_SIZE at = 0;
+    pcre2_code* code =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(c.pattern), PCRE2_ZERO_TERMINATED, flags, &error, &at, nullptr);
+    ASSERT_NE(code, nullptr) << c.pattern;
+    std::string engine(4096, '\0');
+    PCRE2_SIZE length = engine.size();
+    const int rc = pcre2_substitute(code, reinterpret_cast<PCRE2_SPTR>(c.line.data()), c.line.size(), 0,
+                                    PCRE2_SUBSTITUTE_GLOBAL, nullptr, nullptr,
+                                    reinterpret_cast<PCRE2_SPTR>(c.replacement), PCRE2_ZERO_TERMINATED,
+                                    reinterpret_cast<PCRE2_UCHAR*>(engine.data()), &length);
+    pcre2_code_free(code);
+    ASSERT_GT(rc, 0) << c.pattern;
+    engine.resize(length);
+
+    LineTable lines = Lines({"0 HEAD", c.line});
+    ReplaceAll(lines, {c.pattern, true, false}, c.replacement);
+    EXPECT_EQ(lines[1], engine) << c.pattern << " on " << c.line;
+    // The size counted before a line is made is the size made.
+    EXPECT_EQ(Matcher({c.pattern, true, false}).replacedSize(c.line, c.replacement, {}), engine.size()) << c.pattern;
+  }
+}
+
+// A replace-all whose result would pass the bound (a pattern that matches the empty string or a
+// common letter, with a long replacement) is refused before a single line is made: the notice
+// says why, and nothing changes. A result at the bound is made.
+TEST_F(SearchReplace, AResultPastTheBoundIsRefusedBeforeAnyLineChanges) {
+  const std::vector<std::string> before = {"0 HEAD", "1 NOTE " + std::string(1000, 'z'), "1 NOTE other", "0 TRLR"};
+  const std::string replacement(100, 'X');
+  // The result of "z" -> 100 X: each line with one byte for its line end.
+  const std::uint64_t size = 7 + (7 + 1000 * 100 + 1) + 13 + 7;
+  struct Case {
+    const char* name;
+    SearchOptions search;
+    std::uint64_t bound;
+    bool refused;
+  };
+  for (const Case& c : {Case{"plain letter", {"z", false, false}, size - 1, true},
+                        Case{"plain letter at the bound", {"z", false, false}, size, false},
+                        Case{"empty matches", {"x*", true, false}, 50'000, true},
+                        Case{"alternatives that match empty", {"(a|b)*", true, false}, 50'000, true}}) {
+    LineTable lines;
+    for (const std::string& text : before) lines.append(text);
+    ReplaceBounds bounds;
+    bounds.documentBytes = c.bound;
+    const ReplaceResult result = ReplaceAll(lines, c.search, replacement, kSearchWorkLimit, bounds);
+    EXPECT_EQ(result.tooLarge, c.refused) << c.name;
+    if (!c.refused) {
+      EXPECT_EQ(result.changedLines, 1u) << c.name;
+      EXPECT_EQ(lines[1].size(), 7 + 1000 * 100u) << c.name;
+      continue;
+    }
+    std::vector<std::string> notices{Text(684)};
+    if (c.search.regex) notices.push_back("Es wurden 0 Zeilen verändert.");
+    EXPECT_EQ(result.notices, notices) << c.name;
+    EXPECT_EQ(result.changedLines, 0u) << c.name;
+    EXPECT_EQ(LinesOf(lines), before) << c.name;
+  }
+
+  // The program's own bound, passed by one line of 300,000 letters and a replacement of the
+  // field's 32,767 characters: counted, never made, also where a group repeated in the
+  // replacement makes a single match's replacement larger than the bound.
+  LineTable lines = Lines({"0 HEAD", "1 NOTE " + std::string(300'000, 'e'), "0 TRLR"});
+  const LineTable original = lines;
+  std::string groups;
+  while (groups.size() + 2 <= 32'767) groups += "$0";
+  struct Large {
+    SearchOptions search;
+    std::string replacement;
+  };
+  for (const Large& c : {Large{{"x*", true, false}, std::string(32'767, 'X')},
+                         Large{{"e", false, false}, std::string(32'767, 'X')}, Large{{".+", true, false}, groups}}) {
+    const ReplaceResult result = ReplaceAll(lines, c.search, c.replacement);
+    EXPECT_TRUE(result.tooLarge) << c.search.search;
+    EXPECT_EQ(result.notices.front(), Text(684)) << c.search.search;
+    EXPECT_TRUE(lines.sharesDataWith(original)) << c.search.search;
+  }
+}
+
+// The stop and the work limit are looked at inside the work on one long line, not only between
+// stretches of lines: a stop or a limit reached there ends the run before the line is done.
+TEST_F(SearchReplace, StopAndLimitAreLookedAtInsideALongLine) {
+  // The first look comes before line 1, the next ones inside it, every few hundred of its 100,000
+  // matches; the third is inside the line whichever pass it comes in.
+  const LineTable lines = Lines({"0 HEAD", "1 NOTE " + std::string(100'000, 'e'), "0 TRLR"});
+  for (const SearchOptions& search : {SearchOptions{"e", false, false}, SearchOptions{"x*", true, false}}) {
+    std::stop_source stop;
+    int looks = 0;
+    ReplaceBounds bounds;
+    bounds.onLook = [&] {
+      if (++looks == 3) stop.request_stop();
+    };
+    const ReplaceResult stopped = PlanReplaceAll(lines, search, "XY", kSearchWorkLimit, stop.get_token(), bounds);
+    EXPECT_TRUE(stopped.stopped) << search.search;
+    EXPECT_TRUE(stopped.pending.empty()) << search.search;
+    EXPECT_TRUE(stopped.notices.empty()) << search.search;
+    EXPECT_EQ(looks, 3) << search.search;
+
+    // The third look finds the run's processor time spent.
+    looks = 0;
+    constexpr std::chrono::milliseconds kLimit{20};
+    bounds.onLook = [&] {
+      if (++looks != 3) return;
+      const auto start = platform::ThreadCpuTime();
+      while (platform::ThreadCpuTime() - start <= kLimit) {
+      }
+    };
+    const ReplaceResult limited = PlanReplaceAll(lines, search, "XY", kLimit, {}, bounds);
+    EXPECT_EQ(limited.notices.front(), Text(670)) << search.search;
+    EXPECT_TRUE(limited.pending.empty()) << search.search;
+    EXPECT_EQ(looks, 3) << search.search;
+  }
 }

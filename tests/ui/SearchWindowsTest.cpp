@@ -369,6 +369,33 @@ TEST_F(SearchWindowsTest, ALineBreakPastedIntoTheReplacementBecomesABlank) {
   EXPECT_TRUE(CurrentDocument().changed());
 }
 
+// A replace-all whose result would pass 4 GiB, a pasted replacement of the field's 32,767
+// characters for every empty match or every "e" of a line of 140,000 letters, is refused with a
+// notice that says why, before any line changes; the window stays for a next try.
+TEST_F(SearchWindowsTest, AReplaceAllPastTheBoundIsRefusedAndChangesNothing) {
+  const std::string note = "0 @N1@ NOTE " + std::string(140'000, 'e');
+  Load("0 HEAD\n1 CHAR UTF-8\n" + note + "\n0 TRLR\n");
+  QWidget* search = OpenSearch();
+  QApplication::clipboard()->setText(QString(32'767, 'X'));
+  auto* with = Child<QLineEdit>(search, "TextField2");
+  QTest::mouseClick(with, Qt::LeftButton, {}, with->rect().center());
+  ASSERT_TRUE(test::PressInActiveWindow(with, Qt::Key_V, Qt::ControlModifier));
+  ASSERT_EQ(with->text().size(), 32'767);
+  struct Case {
+    const char* search;
+    bool regex;
+    std::vector<std::string> notices;
+  };
+  for (const Case& c : {Case{"x*", true, {Text(684), "Es wurden 0 Zeilen verändert."}}, Case{"e", false, {Text(684)}}}) {
+    Child<QCheckBox>(search, "CheckBox1")->setChecked(c.regex);
+    TypeAndClick(search, c.search, "PushButton4");
+    EXPECT_EQ(test::WaitForNotices(c.notices.size()), c.notices) << c.search;
+    EXPECT_EQ(Line(2), note) << c.search;
+    EXPECT_FALSE(CurrentDocument().changed()) << c.search;
+    EXPECT_TRUE(search->isVisible()) << c.search;
+  }
+}
+
 // While a load holds the table (here: its question about the unsaved changes), replace-all is
 // refused before it reads or writes anything.
 TEST_F(SearchWindowsTest, ReplaceAllIsRefusedWhileALoadIsBusy) {
