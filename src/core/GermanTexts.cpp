@@ -854,6 +854,7 @@ constexpr std::string_view kGermanTexts[] = {
     /* 679 */ "Die Datei endet in ihrem Header. Datei nicht bearbeitet",
     /* 680 */ "Abgebrochen. Datei nicht gesichert",
     /* 681 */ "Der eingefügte Text war länger, als das Feld aufnehmen kann. Nur die ersten <VAR1> Zeichen wurden eingefügt.",
+    /* 682 */ "Dieser Text ist zu lang, um ihn hier zu bearbeiten. Er bleibt, wie er ist.",
 };
 static_assert(std::size(kGermanTexts) == kGermanTextCount);
 
