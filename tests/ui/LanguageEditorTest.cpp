@@ -186,7 +186,7 @@ TEST_F(LanguageEditorTest, ACellLeftAsItWasMarksNothingAndALongTranslationIsNotO
   const std::string longText = std::string(100'000, 'x') + " end";
   EditLanguageStrings()[6] = longText;
   LanguageEditor* editor = openEditor();
-  ASSERT_EQ(editor->rows()[6], longText);
+  ASSERT_TRUE(editor->rows()[6] == longText);
   const language::Rows before = editor->rows();
   QTableView* list = editor->list();
   const auto click = [list](int row) {
@@ -223,14 +223,14 @@ TEST_F(LanguageEditorTest, ACellLeftAsItWasMarksNothingAndALongTranslationIsNotO
   click(6);
   EXPECT_EQ(cellEditor(), nullptr);
   refused();
-  EXPECT_EQ(editor->rows(), before);
+  EXPECT_TRUE(editor->rows() == before) << editor->rows()[6].size();  // not printed: 100,000 characters
   EXPECT_FALSE(editor->changed());
 
   answer(615);
   QTest::keyClick(editor, Qt::Key_Escape);
   EXPECT_FALSE(asked);
   EXPECT_EQ(SingleWindow<LanguageEditor>::ifOpen(), nullptr);
-  EXPECT_EQ(LanguageStrings()[6], longText);
+  EXPECT_TRUE(LanguageStrings()[6] == longText) << LanguageStrings()[6].size();
 }
 
 // Quit with unapplied edits asks the editor's question before the main window closes; its

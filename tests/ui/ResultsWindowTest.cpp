@@ -593,7 +593,7 @@ TEST_F(ResultsWindowTest, ACommentTooLongForItsEditorIsNotOpenedAndStaysWhole) {
   QTest::keyClick(notes, Qt::Key_F2);
   EXPECT_EQ(cellEditor(), nullptr);
   EXPECT_EQ(test::WaitForNotices(1), std::vector<std::string>{Text(kTextTooLongToEdit)});
-  EXPECT_EQ(comment(longRow), line);
+  EXPECT_TRUE(comment(longRow) == line) << comment(longRow).size();  // not printed: 100,000 characters
 
   ClickCell(notes, shortRow, kCommentColumn, /*twice=*/true);
   QLineEdit* editor = cellEditor();
@@ -603,7 +603,7 @@ TEST_F(ResultsWindowTest, ACommentTooLongForItsEditorIsNotOpenedAndStaysWhole) {
   QCoreApplication::processEvents();  // the cell takes the editor's text after the key
   EXPECT_EQ(cellEditor(), nullptr);
   EXPECT_EQ(comment(shortRow), "1 _SHORT tag");
-  EXPECT_EQ(comment(longRow), line);
+  EXPECT_TRUE(comment(longRow) == line) << comment(longRow).size();
 }
 
 // A letter typed into a long result list goes to the next row whose text in the current column
