@@ -857,6 +857,7 @@ constexpr std::string_view kGermanTexts[] = {
     /* 682 */ "die Kopie würde '<VAR1>' ersetzen, ein Original, dessen Inhalt dann in keiner Datei mehr stünde",
     /* 683 */ "Der Eintrag, für den der Befehl gewählt wurde, steht nicht mehr in der Liste. Es wurde nichts geändert.",
     /* 684 */ "Es wurde nichts ersetzt: Das Ergebnis wäre größer als 4 GB, die größte Datei, mit der Varnolt arbeiten kann.",
+    /* 685 */ "Dieser Text ist zu lang, um ihn hier zu bearbeiten. Er bleibt, wie er ist.",
 };
 static_assert(std::size(kGermanTexts) == kGermanTextCount);
 

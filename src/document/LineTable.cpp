@@ -439,6 +439,12 @@ std::string LineEndsAsBlanks(std::string text) {
   return text;
 }
 
+std::string TypedLineText(std::string text) {
+  text = LineEndsAsBlanks(std::move(text));
+  text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+  return text;
+}
+
 std::string FirstLineEnd(std::string_view text) {
   if (text.find("\r\n") != std::string_view::npos) return "\r\n";
   if (text.find("\n\r") != std::string_view::npos) return "\n\r";

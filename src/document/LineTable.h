@@ -187,5 +187,10 @@ std::string FirstLineEnd(std::string_view text);
 bool HoldsLineEnd(std::string_view text);
 std::string LineEndsAsBlanks(std::string text);
 
+// What a text typed or pasted into a line becomes: its line ends blanks (LineEndsAsBlanks) and its
+// NUL characters dropped. A zero byte is no text: written, it cuts the line short for many programs,
+// and a file that holds zero bytes is read as UTF-16. Every other character stays.
+std::string TypedLineText(std::string text);
+
 
 }  // namespace vnt

@@ -33,6 +33,7 @@
 #include "core/WindowFlags.h"
 #include "document/Document.h"
 #include "ui/main/MainWindow.h"
+#include "ui/platform/CellEditor.h"
 
 namespace vnt::ui {
 namespace {
@@ -176,6 +177,60 @@ TEST_F(LanguageEditorTest, CloseQuestionCancelKeepsEditsDoNotApplyChangesNothing
   EXPECT_EQ(LanguageStrings(), before);
   EXPECT_EQ(LanguageFlag(), runningFlag);
   EXPECT_FALSE(QFileInfo::exists(settingsFile("language.txt")));
+}
+
+// A translation cell opened by a click and left with Return as it was changes nothing and marks
+// nothing changed, so closing asks no question. A translation longer than the cell's editor holds is
+// not opened, by a click or by the arrow key: a notice says so and the translation stays whole.
+TEST_F(LanguageEditorTest, ACellLeftAsItWasMarksNothingAndALongTranslationIsNotOpened) {
+  const std::string longText = std::string(100'000, 'x') + " end";
+  EditLanguageStrings()[6] = longText;
+  LanguageEditor* editor = openEditor();
+  ASSERT_TRUE(editor->rows()[6] == longText);
+  const language::Rows before = editor->rows();
+  QTableView* list = editor->list();
+  const auto click = [list](int row) {
+    const QModelIndex cell = list->model()->index(row, 1);
+    list->scrollTo(cell);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(cell).center());
+  };
+  const auto cellEditor = [list] {
+    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    return field && field->parentWidget() == list->viewport() ? field : nullptr;
+  };
+  const auto refused = [this] {
+    EXPECT_TRUE(test::RunEventsUntil([this] { return !shown.empty(); }));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, Text(kTextTooLongToEdit));
+    shown.clear();
+  };
+
+  click(5);
+  QLineEdit* field = cellEditor();
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->text().toStdString(), editor->rows()[5]);
+  QTest::keyClick(field, Qt::Key_Return);
+  QCoreApplication::processEvents();  // the cell takes the editor's text after the key
+  EXPECT_EQ(cellEditor(), nullptr);
+  EXPECT_FALSE(editor->changed());
+
+  click(5);
+  ASSERT_NE(cellEditor(), nullptr);
+  QTest::keyClick(cellEditor(), Qt::Key_Down);  // into the long translation
+  EXPECT_EQ(list->currentIndex().row(), 6);
+  EXPECT_EQ(cellEditor(), nullptr);
+  refused();
+  click(6);
+  EXPECT_EQ(cellEditor(), nullptr);
+  refused();
+  EXPECT_TRUE(editor->rows() == before) << editor->rows()[6].size();  // not printed: 100,000 characters
+  EXPECT_FALSE(editor->changed());
+
+  answer(615);
+  QTest::keyClick(editor, Qt::Key_Escape);
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(SingleWindow<LanguageEditor>::ifOpen(), nullptr);
+  EXPECT_TRUE(LanguageStrings()[6] == longText) << LanguageStrings()[6].size();
 }
 
 // Quit with unapplied edits asks the editor's question before the main window closes; its

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -1046,6 +1047,33 @@ void PressSave(MainWindow* window) {
   QObject::disconnect(bound);
 }
 }  // namespace
+
+// A NUL pasted into the line editor (the editor keeps it) never reaches the line: Return writes the
+// line without it, and the saved file holds no zero byte.
+TEST_F(MainWindowTest, ANulPastedIntoTheLineEditorReachesNeitherTheLineNorTheFile) {
+  Load(kFixture);
+  RecordTableView* table = window_->recordTable();
+  window_->goToLine("7");
+  ASSERT_EQ(CurrentDocument().lines()[7], "1 NAME Anna /Berg/");
+  ASSERT_TRUE(test::PressInActiveWindow(table, Qt::Key_F2));
+  QLineEdit* editor = OpenEditor(table);
+  ASSERT_NE(editor, nullptr);
+  QApplication::clipboard()->setText(QStringLiteral(" sen.") + QChar(0));
+  Key(editor, Qt::Key_End);
+  QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+  ASSERT_EQ(editor->text(), QStringLiteral("1 NAME Anna /Berg/ sen.") + QChar(0));
+  Key(editor, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(OpenEditor(table), nullptr);
+  EXPECT_EQ(CurrentDocument().lines()[7], "1 NAME Anna /Berg/ sen.");
+  EXPECT_TRUE(CurrentDocument().changed());
+
+  PressSave(window_);
+  EXPECT_FALSE(CurrentDocument().changed());
+  const QByteArray saved = test::ReadTestFile(path_);
+  EXPECT_TRUE(saved.contains("\n1 NAME Anna /Berg/ sen.\n"));
+  EXPECT_FALSE(saved.contains('\0'));
+}
 
 // A save that cannot be written is reported as a failure of Window1/Sichern, and the user is told
 // which file was not written and the system's reason; the file stays whole.

@@ -49,6 +49,7 @@
 #include "ui/main/MainWindow.h"
 #include "ui/main/MenuBar.h"
 #include "ui/main/RecordTableView.h"
+#include "ui/platform/CellEditor.h"
 #include "ui/platform/UiPlatform.h"
 
 using namespace vnt;
@@ -555,6 +556,54 @@ TEST_F(ResultsWindowTest, ALongQuotedLineIsPaintedCutAndCopiedWhole) {
   ASSERT_TRUE(WaitFor([window] { return !window->listJobRunning(); }));  // the copy is made on a worker
   EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QString::fromStdString("\t" + line + "\n")) ||
               QGuiApplication::clipboard()->text().endsWith(QString::fromStdString("\t" + line)));
+}
+
+// A comment longer than its cell's editor holds is not opened, by a double-click or by F2: a notice
+// says so and the comment stays whole. A comment that fits opens, and Return with nothing typed
+// leaves it as it was.
+TEST_F(ResultsWindowTest, ACommentTooLongForItsEditorIsNotOpenedAndStaysWhole) {
+  const std::string line = "1 _MYOWNTAG " + std::string(100'000, 'x') + " end";
+  std::string text = kFixture;
+  text.insert(text.find("0 TRLR"), line + "\n1 _SHORT tag\n");
+  ASSERT_TRUE(CurrentDocument().setWelcomeText(text));
+  ResultsWindow* window = RunToEnd();
+  QTableView* notes = window->hinweiseListbox();
+  QTabBar* tabs = window->tabPanel1()->tabBar();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+  ASSERT_TRUE(notes->isVisible());
+  const auto comment = [window](int row) {
+    return window->lists().cell(ResultListKind::Notes, static_cast<std::size_t>(row), kCommentColumn);
+  };
+  int longRow = -1, shortRow = -1;
+  for (int row = 0; row < notes->model()->rowCount(); ++row) {
+    if (comment(row) == line) longRow = row;
+    if (comment(row) == "1 _SHORT tag") shortRow = row;
+  }
+  ASSERT_GE(longRow, 0);
+  ASSERT_GE(shortRow, 0);
+  const auto cellEditor = [notes]() -> QLineEdit* {
+    for (auto* editor : notes->viewport()->findChildren<QLineEdit*>())
+      if (editor->isVisible()) return editor;
+    return nullptr;
+  };
+
+  ClickCell(notes, longRow, kCommentColumn, /*twice=*/true);
+  EXPECT_EQ(cellEditor(), nullptr);
+  EXPECT_EQ(test::WaitForNotices(1), std::vector<std::string>{Text(kTextTooLongToEdit)});
+  QTest::keyClick(notes, Qt::Key_F2);
+  EXPECT_EQ(cellEditor(), nullptr);
+  EXPECT_EQ(test::WaitForNotices(1), std::vector<std::string>{Text(kTextTooLongToEdit)});
+  EXPECT_TRUE(comment(longRow) == line) << comment(longRow).size();  // not printed: 100,000 characters
+
+  ClickCell(notes, shortRow, kCommentColumn, /*twice=*/true);
+  QLineEdit* editor = cellEditor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->text(), "1 _SHORT tag");
+  QTest::keyClick(editor, Qt::Key_Return);
+  QCoreApplication::processEvents();  // the cell takes the editor's text after the key
+  EXPECT_EQ(cellEditor(), nullptr);
+  EXPECT_EQ(comment(shortRow), "1 _SHORT tag");
+  EXPECT_TRUE(comment(longRow) == line) << comment(longRow).size();
 }
 
 // A letter typed into a long result list goes to the next row whose text in the current column

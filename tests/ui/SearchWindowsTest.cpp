@@ -351,20 +351,30 @@ TEST_F(SearchWindowsTest, ReplaceAllThatChangedLinesLetsTheRunGoOnAndRebuildsThe
 }
 
 // A line break pasted into the replacement field (the field keeps it) is replaced by a blank, as
-// in the cell editor: the document keeps its lines, none is split in two.
-TEST_F(SearchWindowsTest, ALineBreakPastedIntoTheReplacementBecomesABlank) {
+// in the cell editor: the document keeps its lines, none is split in two. A NUL pasted there
+// (kept too) never reaches a line.
+TEST_F(SearchWindowsTest, ALineBreakPastedIntoTheReplacementBecomesABlankAndANulGoes) {
   Load(kFamily);
   const std::size_t lines = CurrentDocument().lines().size();
   QWidget* search = OpenSearch();
-  QApplication::clipboard()->setText("Ber\r\ng");
   auto* with = Child<QLineEdit>(search, "TextField2");
-  QTest::mouseClick(with, Qt::LeftButton, {}, with->rect().center());
-  ASSERT_TRUE(test::PressInActiveWindow(with, Qt::Key_V, Qt::ControlModifier));
-  ASSERT_TRUE(with->text().contains('\n')) << with->text().toStdString();
+  const auto paste = [with](const QString& text) {
+    QApplication::clipboard()->setText(text);
+    QTest::mouseClick(with, Qt::LeftButton, {}, with->rect().center());
+    with->selectAll();
+    ASSERT_TRUE(test::PressInActiveWindow(with, Qt::Key_V, Qt::ControlModifier));
+    ASSERT_EQ(with->text(), text);  // the field keeps what was pasted
+  };
+  paste("Ber\r\ng");
   TypeAndClick(search, "Berg", "PushButton4");
   EXPECT_EQ(test::WaitForNotices(1), std::vector<std::string>{"Es wurden 2 Zeilen verändert."});
   EXPECT_EQ(Line(3), "1 NAME Anna /Ber g/");
   EXPECT_EQ(Line(6), "1 NAME Carl /Ber g/");
+
+  paste(QStringLiteral("K") + QChar(0) + QStringLiteral("arl"));
+  TypeAndClick(search, "Carl", "PushButton4");
+  EXPECT_EQ(test::WaitForNotices(1), std::vector<std::string>{"Es wurden 1 Zeilen verändert."});
+  EXPECT_EQ(Line(6), "1 NAME Karl /Ber g/");
   EXPECT_EQ(CurrentDocument().lines().size(), lines);
   EXPECT_TRUE(CurrentDocument().changed());
 }

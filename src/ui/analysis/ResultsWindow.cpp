@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -45,6 +46,7 @@
 #include "ui/jobs/DocumentJob.h"
 #include "ui/language/GedcomLNoteWindow.h"
 #include "ui/persons/PersonListWindow.h"
+#include "ui/platform/CellEditor.h"
 #include "ui/platform/ContextMenu.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/TypeToFind.h"
@@ -59,10 +61,18 @@ namespace {
 constexpr int kRowGoneNotice = 683;
 
 // Paints the comment column as usual and widens it to the longest comment drawn so far: a long
-// comment is read by scrolling sideways instead of being cut at the window's edge.
+// comment is read by scrolling sideways instead of being cut at the window's edge. A comment is
+// edited whole or not at all (CellEditor.h).
 class CommentColumnDelegate : public ShownTextDelegate {
  public:
   explicit CommentColumnDelegate(QTableView* view) : ShownTextDelegate(view), view_(view) {}
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
+    return newCellEditor(parent, index, kTextTooLongToEdit, "Analyse/Listbox1/CellEdit");
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+    commitCellEditor(static_cast<QLineEdit*>(editor), model, index);
+  }
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     ShownTextDelegate::paint(painter, option, index);

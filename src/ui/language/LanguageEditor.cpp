@@ -31,6 +31,7 @@
 #include "core/Notices.h"
 #include "core/Settings.h"
 #include "core/TextTable.h"
+#include "ui/platform/CellEditor.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/UiPlatform.h"
 #include "ui/platform/UiText.h"
@@ -64,15 +65,18 @@ QString pictureFilters() {
 }
 
 // The in-place editor of a translation: the arrow keys up and down move the edit to the
-// neighbouring row; everything else is the list's ordinary editing.
+// neighbouring row; everything else is the list's ordinary editing. A translation is edited whole
+// or not at all, and only a change reaches the list (CellEditor.h).
 class TranslationDelegate : public QStyledItemDelegate {
  public:
-  TranslationDelegate(QObject* parent, std::function<void()> editStarted, std::function<void(QWidget*, int)> move)
-      : QStyledItemDelegate(parent), editStarted_(std::move(editStarted)), move_(std::move(move)) {}
+  TranslationDelegate(QObject* parent, std::function<void(QWidget*, int)> move)
+      : QStyledItemDelegate(parent), move_(std::move(move)) {}
 
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    guarded("LanguageEditor/Listbox1/CellClick", [&] { editStarted_(); });
-    return QStyledItemDelegate::createEditor(parent, option, index);
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
+    return newCellEditor(parent, index, kTextTooLongToEdit, "LanguageEditor/Listbox1/CellClick");
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+    commitCellEditor(static_cast<QLineEdit*>(editor), model, index);
   }
 
  protected:
@@ -89,7 +93,6 @@ class TranslationDelegate : public QStyledItemDelegate {
   }
 
  private:
-  std::function<void()> editStarted_;
   std::function<void(QWidget*, int)> move_;
 };
 
@@ -178,8 +181,11 @@ QVariant TranslationModel::data(const QModelIndex& index, int role) const {
 
 bool TranslationModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   return guardedOr("LanguageEditor/Listbox1/CellLostFocus", false, [&] {
-    if (role != Qt::EditRole || index.column() != 1 || index.row() >= rowCount()) return false;
-    rows_[static_cast<std::size_t>(index.row())] = value.toString().toStdString();
+    if (role != Qt::EditRole || !index.isValid() || index.column() != 1 || index.row() >= rowCount()) return false;
+    std::string text = value.toString().toStdString();
+    std::string& row = rows_[static_cast<std::size_t>(index.row())];
+    if (text == row) return true;
+    row = std::move(text);
     emit dataChanged(index.siblingAtColumn(0), index);
     return true;
   });
@@ -232,8 +238,10 @@ LanguageEditor::LanguageEditor()
   list_->setFont(listFont);
   fitRowsToFont(list_, QFontMetrics(listFont).height() + 6);
   list_->setItemDelegateForColumn(
-      1, new TranslationDelegate(list_, [this] { changed_ = true; },
-                                 [this](QWidget* editor, int step) { moveEdit(editor, step); }));
+      1, new TranslationDelegate(list_, [this](QWidget* editor, int step) { moveEdit(editor, step); }));
+  // A translation changed in the list is a change not yet applied; a cell opened and left as it
+  // was is none.
+  connect(model_, &QAbstractItemModel::dataChanged, this, [this] { changed_ = true; });
   hint_ = new QLabel(textsTab);
   hint_->setAlignment(Qt::AlignCenter);
   QFont hintFont = hint_->font();

@@ -296,8 +296,9 @@ bool RecordTableModel::setCell(const QModelIndex& index, const QVariant& value, 
   const LineIndex line = lineOf(index);
   if (line < 0 || line >= static_cast<LineIndex>(lines_->size())) return false;
   if (mayEdit_ && !mayEdit_()) return false;
-  // As the table will hold it (a line break becomes a blank), so an edit that changes nothing is none.
-  std::string utf8 = LineEndsAsBlanks(value.toString().toStdString());
+  // As the table will hold it (a line break becomes a blank, a NUL goes), so an edit that changes
+  // nothing is none.
+  std::string utf8 = TypedLineText(value.toString().toStdString());
   if (utf8 == lineText(line)) return true;
   lines_->set(static_cast<std::size_t>(line), std::move(utf8));
   emit dataChanged(index, index);

@@ -8,11 +8,9 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
-#include "core/Notices.h"
-#include "core/TextTable.h"
 #include "document/GedcomLine.h"
-#include "platform/PostCall.h"
 #include "ui/main/LineText.h"
+#include "ui/platform/CellEditor.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/ShownText.h"
 #include "ui/platform/UiPlatform.h"
@@ -33,21 +31,14 @@ class RowDelegate : public ShownTextDelegate {
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
     // No editor while a job holds the document: what is typed could not be written.
     if (!rows_->recordModel()->mayEdit()) return nullptr;
-    if (!RecordTableView::fitsLineEditor(index.data(Qt::EditRole).toString())) {
-      // After the edit request has ended, so that no box opens inside it.
-      platform::postCall(parent, [] { guarded("ListBox1/CellTextChange", [] { hinweis(Text(676)); }); });
-      return nullptr;
-    }
-    auto* editor = new QLineEdit(parent);
-    editor->setFrame(false);
-    return editor;
+    return newCellEditor(parent, index, 676, "ListBox1/CellTextChange");
   }
   void setEditorData(QWidget* editor, const QModelIndex& index) const override {
     static_cast<QLineEdit*>(editor)->setText(index.data(Qt::EditRole).toString());
   }
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
     // `index` is the row the editor was opened on, wherever the selection went meanwhile.
-    model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
+    commitCellEditor(static_cast<QLineEdit*>(editor), model, index);
   }
   void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                             const QModelIndex& index) const override {
@@ -342,11 +333,6 @@ void RecordTableView::selectWithRowsAbove(const QModelIndex& index, int rowsAbov
   }
   scrollToRow(first, QAbstractItemView::PositionAtTop);
   selectRow(index);
-}
-
-bool RecordTableView::fitsLineEditor(const QString& line) {
-  static const int editorLength = QLineEdit().maxLength();
-  return line.size() <= editorLength;
 }
 
 void RecordTableView::editWithSelection(const QModelIndex& index, int start, int count) {

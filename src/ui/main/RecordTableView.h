@@ -50,11 +50,8 @@ class RecordTableView : public QListView {
   // Selects `index` and scrolls so that up to `rowsAbove` rows stand above it.
   void selectWithRowsAbove(const QModelIndex& index, int rowsAbove);
   // Opens the line of `index` in its editor and selects characters [start, start + count); a line
-  // too long for the editor is left unopened.
+  // too long for the editor (fitsLineEditor, CellEditor.h) is left unopened, without a notice.
   void editWithSelection(const QModelIndex& index, int start, int count);
-  // Whether the editor holds `line` whole. It cuts a longer text (and would freeze on a far longer
-  // one), so such a line is refused with a notice instead of being shortened by an edit.
-  static bool fitsLineEditor(const QString& line);
   // The editor open on the line of `index`, or null.
   QLineEdit* lineEditor(const QModelIndex& index) const;
 

@@ -466,8 +466,9 @@ void SearchWindow::replaceAll() {
   if (!document || refusedDuringJob(*document)) return;
   if (!field->text().isEmpty()) rememberTerm();
   const tools::SearchOptions search = options();
-  // A pasted line break stays in the field; it is replaced by a blank, as in the cell editor.
-  const std::string with = LineEndsAsBlanks(replacement->text().toStdString());
+  // A pasted line break or NUL stays in the field; as in the cell editor, a line break becomes a
+  // blank and a NUL goes.
+  const std::string with = TypedLineText(replacement->text().toStdString());
   document->startSearch(
       this, kReplaceLocation,
       [this, search, with](const LineTable& lines, std::stop_token stop) -> DocumentCommands::SearchOutcome {

@@ -1,0 +1,35 @@
+#include "ui/platform/CellEditor.h"
+
+#include <QAbstractItemModel>
+#include <QLineEdit>
+
+#include "core/Notices.h"
+#include "core/TextTable.h"
+#include "platform/PostCall.h"
+#include "ui/platform/Guard.h"
+
+namespace vnt::ui {
+
+bool fitsLineEditor(const QString& value) {
+  static const int editorLength = QLineEdit().maxLength();
+  return value.size() <= editorLength;
+}
+
+QLineEdit* newCellEditor(QWidget* parent, const QModelIndex& index, int refusal, const char* location) {
+  if (!fitsLineEditor(index.data(Qt::EditRole).toString())) {
+    // After the edit request has ended, so that no box opens inside it.
+    platform::postCall(parent, [refusal, location] { guarded(location, [refusal] { hinweis(Text(refusal)); }); });
+    return nullptr;
+  }
+  auto* editor = new QLineEdit(parent);
+  editor->setFrame(false);
+  return editor;
+}
+
+void commitCellEditor(const QLineEdit* editor, QAbstractItemModel* model, const QModelIndex& index) {
+  const QString text = editor->text();
+  if (text == index.data(Qt::EditRole).toString()) return;
+  model->setData(index, text, Qt::EditRole);
+}
+
+}  // namespace vnt::ui
