@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QClipboard>
+#include <QMenuBar>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -55,6 +57,7 @@
 #include "ui/main/EncodingQuestionWindow.h"
 #include "ui/jobs/DocumentJob.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/RecordTableModel.h"
 #include "ui/main/RecordTableView.h"
 #include "ui/platform/ToolWindow.h"
 #include "ui/tools/SearchWindows.h"
@@ -579,6 +582,66 @@ TEST_F(MainWindowTest, LoadShowsTheFirstRowAndFocusesTheTable) {
   EXPECT_EQ(table->selectedRow(), target);
   EXPECT_TRUE(table->isExpanded(target));
   EXPECT_EQ(table->rowAt(QPoint(1, 1)), target);
+}
+
+// Ctrl+C and "Bearbeiten" -> "Kopieren" copy what has the focus, in the whole window with its menu
+// bar, whose Edit item takes Ctrl+C before the table: a row clicked in the table gives its whole
+// line (not the part its row paints), as Ctrl+Insert, which reaches the table itself, does; the
+// line's editor gives its selection.
+TEST_F(MainWindowTest, TheCopyKeyAndTheEditMenuCopyFromTheFocusedTable) {
+  const std::string note = "0 @N1@ NOTE " + std::string(3000, 'n') + " end";
+  Load(("0 HEAD\n1 CHAR UTF-8\n" + note + "\n0 @I1@ INDI\n1 NAME Anna /Berg/\n0 TRLR\n").c_str());
+  window_->show();
+  RecordTableView* table = window_->recordTable();
+  RecordTableModel* rows = table->recordModel();
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  const auto clickRow = [&](int row) {
+    const QModelIndex index = rows->index(row, 0);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->rowRect(index).center());
+    EXPECT_EQ(table->selectedRow(), index);
+  };
+  ASSERT_TRUE(test::ActivateWindow(window_));
+
+  struct Press {
+    const char* name;
+    Qt::Key key;
+  };
+  for (const Press& press : {Press{"Ctrl+C", Qt::Key_C}, Press{"Ctrl+Insert", Qt::Key_Insert}}) {
+    SCOPED_TRACE(press.name);
+    clickRow(0);
+    clickRow(1);
+    clipboard->setText("old");
+    ASSERT_TRUE(test::PressInActiveWindow(table, press.key, Qt::ControlModifier));
+    EXPECT_EQ(clipboard->text().toStdString(), note);
+  }
+
+  // The Edit menu opened on the menu bar, its copy item clicked.
+  clickRow(2);
+  clipboard->setText("old");
+  QMenuBar* bar = window_->menuBar();
+  bool chosen = false;
+  test::WhenMenuShows([&chosen](QMenu* menu) {
+    QAction* copy = ui::menuItem("EditCopy");
+    ASSERT_TRUE(menu->actions().contains(copy));
+    chosen = true;
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(copy).center());
+  });
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(ui::menuItem("EditMenu")).center());
+  ASSERT_TRUE(test::RunEventsUntil([&] { return chosen && !QApplication::activePopupWidget(); }));
+  EXPECT_EQ(clipboard->text().toStdString(), "0 @I1@ INDI");
+  EXPECT_EQ(QApplication::focusWidget(), table);
+
+  // In the line's editor the copy takes the editor's selection.
+  table->expandRow(rows->index(2, 0));
+  const QModelIndex name = rows->index(0, 0, rows->index(2, 0));
+  table->editWithSelection(name, 2, 4);
+  QLineEdit* editor = table->lineEditor(name);
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(test::RunEventsUntil([editor] { return editor->hasFocus(); }));
+  clipboard->setText("old");
+  ASSERT_TRUE(test::PressInActiveWindow(editor, Qt::Key_C, Qt::ControlModifier));
+  EXPECT_EQ(clipboard->text().toStdString(), "NAME");
+  QTest::keyClick(editor, Qt::Key_Escape);
 }
 
 // The line jump opens every row it passes on its way down, not only the target's ancestors.
