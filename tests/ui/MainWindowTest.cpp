@@ -64,6 +64,7 @@
 #include "ui/tools/ConvertDialog.h"
 #include "ui/tools/ToolWindows.h"
 #include "ui/platform/UiPlatform.h"
+#include "ui/platform/UiText.h"
 
 using namespace vnt;
 using namespace vnt::ui;
@@ -702,6 +703,32 @@ TEST_F(MainWindowTest, TitleNamesTheFileFromTheStartOfItsLoad) {
   EXPECT_TRUE(titleWhileAsked.contains("asked.ged"));
   EXPECT_FALSE(hintShown);
   EXPECT_EQ(window_->windowTitle(), before);
+}
+
+// A file name as long as the system allows (250 of its 255 bytes): the main window's and the
+// results window's titles hold a line's worth, a cut one ending in "…", from the load on and
+// after a save.
+TEST_F(MainWindowTest, ALongFileNameKeepsTheTitlesALinesWorth) {
+  const std::string name = std::string(246, 'n') + ".ged";
+  Load(kFixture, name.c_str());
+  ASSERT_EQ(CurrentDocument().fileName(), name);
+  window_->toolButton(3)->click();  // Analyse
+  ResultsWindow* results = SingleWindow<ResultsWindow>::ifOpen();
+  ASSERT_NE(results, nullptr);
+  ASSERT_TRUE(test::RunEventsUntil([results] { return !results->running(); }));
+  const auto expectCut = [&](const char* when) {
+    for (const QWidget* window : {static_cast<QWidget*>(window_), static_cast<QWidget*>(results)}) {
+      const std::string title = window->windowTitle().toStdString();
+      EXPECT_EQ(window->windowTitle().size(), kShownTitleLength) << when << ": " << title;
+      EXPECT_NE(title.find("nnnnnnnnnn"), std::string::npos) << when << ": " << title;
+      EXPECT_TRUE(window->windowTitle().endsWith(QChar(0x2026))) << when << ": " << title;
+    }
+  };
+  expectCut("loaded");
+  CurrentDocument().setChanged(true);
+  ASSERT_TRUE(window_->controller().save());
+  expectCut("saved");
+  results->closeByCode();
 }
 
 TEST(FileDialogs, GedcomFilterFirstAllFilesSecondAndTheLastFolder) {
