@@ -23,7 +23,10 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QComboBox>
 #include <QDialog>
+#include <QListView>
+#include <QDialogButtonBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QElapsedTimer>
@@ -1025,42 +1028,75 @@ TEST_F(MainWindowTest, SaveAsAddsGedToANameTypedWithoutAnExtension) {
   EXPECT_EQ(CurrentDocument().lines()[3], "1 NAME Anna /Berg/");
 }
 
-// The question whether to replace a file names the file Save as writes: typing "family.txt" asks
-// about "family.txt.ged" when that exists (and "No" writes nothing), and asks nothing about a
-// "family.txt" that exists beside it, which stays as it was.
+// The question whether to replace a file names the file Save as writes: "family.txt", typed or
+// chosen in the dialog's list under "All files", asks about "family.txt.ged" when that exists (and
+// "No" writes nothing), and asks nothing about the "family.txt" beside it, which stays as it was.
+// The list keeps the file chosen in it selected when the Save button, not the name field, has the
+// focus: that file would be taken instead of the name in the field.
 TEST_F(MainWindowTest, SaveAsAsksAboutReplacingTheFileItWrites) {
   Load("0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Anna /Berg/\n0 TRLR\n", "original.ged");
   const QString written = dir_->filePath("family.txt.ged");
   const QString typedFile = dir_->filePath("family.txt");
-  test::WriteTestFile(written, "old");
   test::WriteTestFile(typedFile, "other");
 
-  for (const bool replace : {false, true}) {
-    SCOPED_TRACE(replace);
-    QStringList questions;
-    WhenModalShows([&](QWidget* modal) {
-      auto* dialog = qobject_cast<QFileDialog*>(modal);
-      if (!dialog) return;
-      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-      name->setCompleter(nullptr);  // the list of the names that begin so would take the Return
-      name->selectAll();
-      QTest::keyClicks(name, "family.txt");
-      // The question opens inside the dialog's Return; a "No" leaves the dialog open.
-      WhenModalShows([&](QWidget* box) {
-        auto* question = qobject_cast<QMessageBox*>(box);
-        ASSERT_NE(question, nullptr) << box->metaObject()->className();
-        questions << question->text();
-        question->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+  enum class Way { TypedWithReturn, ChosenInTheListWithSave };
+  for (const Way way : {Way::TypedWithReturn, Way::ChosenInTheListWithSave})
+    for (const bool replace : {false, true}) {
+      SCOPED_TRACE(std::string(way == Way::TypedWithReturn ? "typed" : "chosen in the list") +
+                   (replace ? ", replaced" : ", kept"));
+      test::WriteTestFile(written, "old");
+      QStringList questions;
+      WhenModalShows([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog) return;
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        auto* list = dialog->findChild<QListView*>("listView");
+        auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
+        ASSERT_TRUE(name && list && buttons);
+        if (way == Way::TypedWithReturn) {
+          name->setCompleter(nullptr);  // the list of the names that begin so would take the Return
+          name->selectAll();
+          QTest::keyClicks(name, "family.txt");
+        } else {
+          // "All files" shows the other files too; the folder is read on a thread of the dialog's,
+          // and the file's row shows when it has been read.
+          auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+          ASSERT_NE(types, nullptr);
+          QTest::keyClick(types, Qt::Key_Down);
+          ASSERT_EQ(dialog->selectedNameFilter(), gedcomFileFilters().split(";;").value(1));
+          QModelIndex row;
+          ASSERT_TRUE(test::RunEventsUntil([&] {
+            for (int r = 0; r < list->model()->rowCount(list->rootIndex()) && !row.isValid(); ++r)
+              if (list->model()->index(r, 0, list->rootIndex()).data().toString() == "family.txt")
+                row = list->model()->index(r, 0, list->rootIndex());
+            return row.isValid() && list->visualRect(row).isValid();
+          }));
+          // The file chosen in the list, the focus on the Save button, as the clicks on them leave
+          // them: the list's choice fills the name field, which has no focus.
+          buttons->button(QDialogButtonBox::Save)->setFocus();
+          list->selectionModel()->select(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+          ASSERT_EQ(name->text(), "family.txt");
+          ASSERT_TRUE(list->selectionModel()->isRowSelected(row.row(), row.parent()));
+        }
+        // The question opens inside the dialog's accept; a "No" leaves the dialog open.
+        WhenModalShows([&](QWidget* box) {
+          auto* question = qobject_cast<QMessageBox*>(box);
+          ASSERT_NE(question, nullptr) << box->metaObject()->className();
+          questions << question->text();
+          question->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+        if (way == Way::TypedWithReturn)
+          QTest::keyClick(name, Qt::Key_Return);
+        else
+          QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
+        if (dialog->isVisible()) dialog->reject();
       });
-      QTest::keyClick(name, Qt::Key_Return);
-      if (dialog->isVisible()) dialog->reject();
-    });
-    EXPECT_EQ(window_->controller().saveAs(), replace);
-    ASSERT_EQ(questions.size(), 1);
-    EXPECT_TRUE(questions.first().contains("family.txt.ged")) << questions.first().toStdString();
-    EXPECT_EQ(test::ReadTestFile(written) == "old", !replace);
-    EXPECT_EQ(test::ReadTestFile(typedFile), "other");
-  }
+      EXPECT_EQ(window_->controller().saveAs(), replace);
+      ASSERT_EQ(questions.size(), 1);
+      EXPECT_TRUE(questions.first().contains("family.txt.ged")) << questions.first().toStdString();
+      EXPECT_EQ(test::ReadTestFile(written) == "old", !replace);
+      EXPECT_EQ(test::ReadTestFile(typedFile), "other");
+    }
   EXPECT_EQ(CurrentDocument().fileName(), "family.txt.ged");
 }
 
