@@ -175,12 +175,23 @@ FolderAndName splitPath(const std::string& path) {
   return {path.substr(0, slash + 1), path.substr(slash + 1)};
 }
 
-// A fresh name for the temporary of `name` in `folder`, with the writer's reserved prefix.
+// A fresh name for the temporary of `name` in `folder`, with the writer's reserved prefix. It keeps
+// as much of `name` as the folder's longest name leaves room for (cut between characters), so that
+// a file named as long as the system allows is written too.
 std::string temporaryName(const FolderAndName& target) {
   static thread_local std::mt19937_64 random(std::random_device{}() ^ static_cast<std::uint64_t>(Ticks()));
   char suffix[24];
-  std::snprintf(suffix, sizeof suffix, ".%012llx", static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
-  return target.folder + std::string(kWriterTemporaryPrefix) + target.name + suffix;
+  const int suffixLength =
+      std::snprintf(suffix, sizeof suffix, ".%012llx", static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+  const long longest = ::pathconf(target.folder.empty() ? "." : target.folder.c_str(), _PC_NAME_MAX);
+  const std::size_t room = longest > 0 ? static_cast<std::size_t>(longest) : 255;
+  const std::size_t fixed = kWriterTemporaryPrefix.size() + static_cast<std::size_t>(suffixLength);
+  std::size_t kept = target.name.size();
+  if (fixed + kept > room) {
+    kept = room > fixed ? room - fixed : 0;
+    while (kept > 0 && (static_cast<unsigned char>(target.name[kept]) & 0xC0) == 0x80) --kept;
+  }
+  return target.folder + std::string(kWriterTemporaryPrefix) + target.name.substr(0, kept) + suffix;
 }
 
 }  // namespace

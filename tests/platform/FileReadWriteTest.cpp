@@ -86,6 +86,16 @@ TEST_F(FileReadWrite, ReplacesTheFileKeepingItsModeAndLinks) {
   EXPECT_EQ(entries(), (QStringList{"doc.ged", "link.ged"}));
 }
 
+// A file named as long as the system allows is replaced as any other: its temporary's name, which
+// adds a prefix and a suffix, keeps no more of it than fits.
+TEST_F(FileReadWrite, ReplacesAFileWhoseNameIsAsLongAsTheSystemAllows) {
+  const std::string name = std::string(251, 'n') + ".ged";
+  put(name, "old");
+  EXPECT_EQ(WriteFileAtomically(path(name), "new"), "");
+  EXPECT_EQ(test::ReadFileBytes(path(name)), "new");
+  EXPECT_EQ(entries(), QStringList{QString::fromStdString(name)});
+}
+
 // Small writes are the ones a buffered writer loses at its final flush; large ones fail midway.
 // A write-protected file in a folder the user may write is refused too, though a rename could
 // replace it.

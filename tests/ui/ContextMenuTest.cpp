@@ -269,6 +269,39 @@ TEST_F(ContextMenuTest, AWindowClosedUnderItsMenuTakesTheMenuAlong) {
     }
 }
 
+// A window that goes out of sight while the menu of one of its controls is open, minimised by the
+// window manager or hidden by the program, takes the menu along: no menu stays on the screen over
+// a window that is not there to act on. The window itself stays and closes as ever.
+TEST_F(ContextMenuTest, AWindowMinimisedOrHiddenUnderItsMenuTakesTheMenuAlong) {
+  const std::vector<std::pair<const char*, std::function<void(QWidget*)>>> hidings = {
+      {"minimised by the window manager", [](QWidget* window) { window->setWindowState(Qt::WindowMinimized); }},
+      {"hidden by the program", [](QWidget* window) { window->hide(); }},
+  };
+  for (const MenuCase& c : Cases())
+    for (const auto& [by, hide] : hidings) {
+      SCOPED_TRACE(std::string(c.name) + ", " + by);
+      QWidget* control = c.open();
+      ASSERT_NE(control, nullptr);
+      ASSERT_TRUE(test::ActivateWindow(control));
+      const QPointer<QWidget> window = control->window();
+      bool shown = false;
+      test::WhenMenuShows([&shown, window, hide = hide](QMenu*) {
+        shown = true;
+        if (window) hide(window);
+      });
+      ClickAsThePlatform(control, c.at(control), c.button);
+      ASSERT_TRUE(test::RunEventsUntil([&] { return shown; }));
+      QCoreApplication::processEvents();
+      EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+      if (QWidget* left = QApplication::activePopupWidget()) left->close();
+      ASSERT_NE(window, nullptr);
+      window->close();
+      ASSERT_TRUE(test::RunEventsUntil([&] { return !window; }));
+      EXPECT_TRUE(main_->isVisible());
+      EXPECT_EQ(test::TakeNotices(), std::vector<std::string>{});
+    }
+}
+
 // The main window's menu goes when the window manager closes the window: the close goes on as a
 // quit, which closes the program's windows.
 TEST_F(ContextMenuTest, TheMainTablesMenuGoesWithTheQuitOfItsWindow) {
@@ -313,3 +346,4 @@ TEST_F(ContextMenuTest, AnItemChosenAsItsWindowClosesRunsNothing) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(table->selectedLine(), 0);
 }
+

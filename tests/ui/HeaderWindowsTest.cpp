@@ -147,6 +147,9 @@ TEST_F(HeaderWindowsTest, LongValuesKeepTheWindowsTheirSizeAndAreCopiedWhole) {
   auto* field = address->findChild<QLineEdit*>("TextField1");
   EXPECT_EQ(field->text().size(), kShownTextLength + 1);
   EXPECT_TRUE(field->text().endsWith(QChar(0x2026)));
+  // The field opens at the value's start, its cursor (and so its view) not at the "…".
+  EXPECT_EQ(field->cursorPosition(), 0);
+  EXPECT_LT(field->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), field->width() / 2);
   // The copy key, the whole field and a part of it before the "…"; then the field's menu.
   struct Case {
     int start, length;

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QClipboard>
+#include <QMenuBar>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -22,7 +23,10 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QComboBox>
 #include <QDialog>
+#include <QListView>
+#include <QDialogButtonBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QElapsedTimer>
@@ -56,12 +60,14 @@
 #include "ui/main/EncodingQuestionWindow.h"
 #include "ui/jobs/DocumentJob.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/RecordTableModel.h"
 #include "ui/main/RecordTableView.h"
 #include "ui/platform/ToolWindow.h"
 #include "ui/tools/SearchWindows.h"
 #include "ui/tools/ConvertDialog.h"
 #include "ui/tools/ToolWindows.h"
 #include "ui/platform/UiPlatform.h"
+#include "ui/platform/UiText.h"
 
 using namespace vnt;
 using namespace vnt::ui;
@@ -582,6 +588,66 @@ TEST_F(MainWindowTest, LoadShowsTheFirstRowAndFocusesTheTable) {
   EXPECT_EQ(table->rowAt(QPoint(1, 1)), target);
 }
 
+// Ctrl+C and "Bearbeiten" -> "Kopieren" copy what has the focus, in the whole window with its menu
+// bar, whose Edit item takes Ctrl+C before the table: a row clicked in the table gives its whole
+// line (not the part its row paints), as Ctrl+Insert, which reaches the table itself, does; the
+// line's editor gives its selection.
+TEST_F(MainWindowTest, TheCopyKeyAndTheEditMenuCopyFromTheFocusedTable) {
+  const std::string note = "0 @N1@ NOTE " + std::string(3000, 'n') + " end";
+  Load(("0 HEAD\n1 CHAR UTF-8\n" + note + "\n0 @I1@ INDI\n1 NAME Anna /Berg/\n0 TRLR\n").c_str());
+  window_->show();
+  RecordTableView* table = window_->recordTable();
+  RecordTableModel* rows = table->recordModel();
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  const auto clickRow = [&](int row) {
+    const QModelIndex index = rows->index(row, 0);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->rowRect(index).center());
+    EXPECT_EQ(table->selectedRow(), index);
+  };
+  ASSERT_TRUE(test::ActivateWindow(window_));
+
+  struct Press {
+    const char* name;
+    Qt::Key key;
+  };
+  for (const Press& press : {Press{"Ctrl+C", Qt::Key_C}, Press{"Ctrl+Insert", Qt::Key_Insert}}) {
+    SCOPED_TRACE(press.name);
+    clickRow(0);
+    clickRow(1);
+    clipboard->setText("old");
+    ASSERT_TRUE(test::PressInActiveWindow(table, press.key, Qt::ControlModifier));
+    EXPECT_EQ(clipboard->text().toStdString(), note);
+  }
+
+  // The Edit menu opened on the menu bar, its copy item clicked.
+  clickRow(2);
+  clipboard->setText("old");
+  QMenuBar* bar = window_->menuBar();
+  bool chosen = false;
+  test::WhenMenuShows([&chosen](QMenu* menu) {
+    QAction* copy = ui::menuItem("EditCopy");
+    ASSERT_TRUE(menu->actions().contains(copy));
+    chosen = true;
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(copy).center());
+  });
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(ui::menuItem("EditMenu")).center());
+  ASSERT_TRUE(test::RunEventsUntil([&] { return chosen && !QApplication::activePopupWidget(); }));
+  EXPECT_EQ(clipboard->text().toStdString(), "0 @I1@ INDI");
+  EXPECT_EQ(QApplication::focusWidget(), table);
+
+  // In the line's editor the copy takes the editor's selection.
+  table->expandRow(rows->index(2, 0));
+  const QModelIndex name = rows->index(0, 0, rows->index(2, 0));
+  table->editWithSelection(name, 2, 4);
+  QLineEdit* editor = table->lineEditor(name);
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(test::RunEventsUntil([editor] { return editor->hasFocus(); }));
+  clipboard->setText("old");
+  ASSERT_TRUE(test::PressInActiveWindow(editor, Qt::Key_C, Qt::ControlModifier));
+  EXPECT_EQ(clipboard->text().toStdString(), "NAME");
+  QTest::keyClick(editor, Qt::Key_Escape);
+}
+
 // The line jump opens every row it passes on its way down, not only the target's ancestors.
 TEST_F(MainWindowTest, LineJumpOpensEveryRowItPasses) {
   Load("0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME A /B/\n2 GIVN A\n1 BIRT\n2 DATE 1900\n2 PLAC X\n0 TRLR\n");
@@ -640,6 +706,32 @@ TEST_F(MainWindowTest, TitleNamesTheFileFromTheStartOfItsLoad) {
   EXPECT_TRUE(titleWhileAsked.contains("asked.ged"));
   EXPECT_FALSE(hintShown);
   EXPECT_EQ(window_->windowTitle(), before);
+}
+
+// A file name as long as the system allows (250 of its 255 bytes): the main window's and the
+// results window's titles hold a line's worth, a cut one ending in "…", from the load on and
+// after a save.
+TEST_F(MainWindowTest, ALongFileNameKeepsTheTitlesALinesWorth) {
+  const std::string name = std::string(246, 'n') + ".ged";
+  Load(kFixture, name.c_str());
+  ASSERT_EQ(CurrentDocument().fileName(), name);
+  window_->toolButton(3)->click();  // Analyse
+  ResultsWindow* results = SingleWindow<ResultsWindow>::ifOpen();
+  ASSERT_NE(results, nullptr);
+  ASSERT_TRUE(test::RunEventsUntil([results] { return !results->running(); }));
+  const auto expectCut = [&](const char* when) {
+    for (const QWidget* window : {static_cast<QWidget*>(window_), static_cast<QWidget*>(results)}) {
+      const std::string title = window->windowTitle().toStdString();
+      EXPECT_EQ(window->windowTitle().size(), kShownTitleLength) << when << ": " << title;
+      EXPECT_NE(title.find("nnnnnnnnnn"), std::string::npos) << when << ": " << title;
+      EXPECT_TRUE(window->windowTitle().endsWith(QChar(0x2026))) << when << ": " << title;
+    }
+  };
+  expectCut("loaded");
+  CurrentDocument().setChanged(true);
+  ASSERT_TRUE(window_->controller().save());
+  expectCut("saved");
+  results->closeByCode();
 }
 
 TEST(FileDialogs, GedcomFilterFirstAllFilesSecondAndTheLastFolder) {
@@ -936,42 +1028,75 @@ TEST_F(MainWindowTest, SaveAsAddsGedToANameTypedWithoutAnExtension) {
   EXPECT_EQ(CurrentDocument().lines()[3], "1 NAME Anna /Berg/");
 }
 
-// The question whether to replace a file names the file Save as writes: typing "family.txt" asks
-// about "family.txt.ged" when that exists (and "No" writes nothing), and asks nothing about a
-// "family.txt" that exists beside it, which stays as it was.
+// The question whether to replace a file names the file Save as writes: "family.txt", typed or
+// chosen in the dialog's list under "All files", asks about "family.txt.ged" when that exists (and
+// "No" writes nothing), and asks nothing about the "family.txt" beside it, which stays as it was.
+// The list keeps the file chosen in it selected when the Save button, not the name field, has the
+// focus: that file would be taken instead of the name in the field.
 TEST_F(MainWindowTest, SaveAsAsksAboutReplacingTheFileItWrites) {
   Load("0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Anna /Berg/\n0 TRLR\n", "original.ged");
   const QString written = dir_->filePath("family.txt.ged");
   const QString typedFile = dir_->filePath("family.txt");
-  test::WriteTestFile(written, "old");
   test::WriteTestFile(typedFile, "other");
 
-  for (const bool replace : {false, true}) {
-    SCOPED_TRACE(replace);
-    QStringList questions;
-    WhenModalShows([&](QWidget* modal) {
-      auto* dialog = qobject_cast<QFileDialog*>(modal);
-      if (!dialog) return;
-      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-      name->setCompleter(nullptr);  // the list of the names that begin so would take the Return
-      name->selectAll();
-      QTest::keyClicks(name, "family.txt");
-      // The question opens inside the dialog's Return; a "No" leaves the dialog open.
-      WhenModalShows([&](QWidget* box) {
-        auto* question = qobject_cast<QMessageBox*>(box);
-        ASSERT_NE(question, nullptr) << box->metaObject()->className();
-        questions << question->text();
-        question->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+  enum class Way { TypedWithReturn, ChosenInTheListWithSave };
+  for (const Way way : {Way::TypedWithReturn, Way::ChosenInTheListWithSave})
+    for (const bool replace : {false, true}) {
+      SCOPED_TRACE(std::string(way == Way::TypedWithReturn ? "typed" : "chosen in the list") +
+                   (replace ? ", replaced" : ", kept"));
+      test::WriteTestFile(written, "old");
+      QStringList questions;
+      WhenModalShows([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog) return;
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        auto* list = dialog->findChild<QListView*>("listView");
+        auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
+        ASSERT_TRUE(name && list && buttons);
+        if (way == Way::TypedWithReturn) {
+          name->setCompleter(nullptr);  // the list of the names that begin so would take the Return
+          name->selectAll();
+          QTest::keyClicks(name, "family.txt");
+        } else {
+          // "All files" shows the other files too; the folder is read on a thread of the dialog's,
+          // and the file's row shows when it has been read.
+          auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+          ASSERT_NE(types, nullptr);
+          QTest::keyClick(types, Qt::Key_Down);
+          ASSERT_EQ(dialog->selectedNameFilter(), gedcomFileFilters().split(";;").value(1));
+          QModelIndex row;
+          ASSERT_TRUE(test::RunEventsUntil([&] {
+            for (int r = 0; r < list->model()->rowCount(list->rootIndex()) && !row.isValid(); ++r)
+              if (list->model()->index(r, 0, list->rootIndex()).data().toString() == "family.txt")
+                row = list->model()->index(r, 0, list->rootIndex());
+            return row.isValid() && list->visualRect(row).isValid();
+          }));
+          // The file chosen in the list, the focus on the Save button, as the clicks on them leave
+          // them: the list's choice fills the name field, which has no focus.
+          buttons->button(QDialogButtonBox::Save)->setFocus();
+          list->selectionModel()->select(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+          ASSERT_EQ(name->text(), "family.txt");
+          ASSERT_TRUE(list->selectionModel()->isRowSelected(row.row(), row.parent()));
+        }
+        // The question opens inside the dialog's accept; a "No" leaves the dialog open.
+        WhenModalShows([&](QWidget* box) {
+          auto* question = qobject_cast<QMessageBox*>(box);
+          ASSERT_NE(question, nullptr) << box->metaObject()->className();
+          questions << question->text();
+          question->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+        if (way == Way::TypedWithReturn)
+          QTest::keyClick(name, Qt::Key_Return);
+        else
+          QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
+        if (dialog->isVisible()) dialog->reject();
       });
-      QTest::keyClick(name, Qt::Key_Return);
-      if (dialog->isVisible()) dialog->reject();
-    });
-    EXPECT_EQ(window_->controller().saveAs(), replace);
-    ASSERT_EQ(questions.size(), 1);
-    EXPECT_TRUE(questions.first().contains("family.txt.ged")) << questions.first().toStdString();
-    EXPECT_EQ(test::ReadTestFile(written) == "old", !replace);
-    EXPECT_EQ(test::ReadTestFile(typedFile), "other");
-  }
+      EXPECT_EQ(window_->controller().saveAs(), replace);
+      ASSERT_EQ(questions.size(), 1);
+      EXPECT_TRUE(questions.first().contains("family.txt.ged")) << questions.first().toStdString();
+      EXPECT_EQ(test::ReadTestFile(written) == "old", !replace);
+      EXPECT_EQ(test::ReadTestFile(typedFile), "other");
+    }
   EXPECT_EQ(CurrentDocument().fileName(), "family.txt.ged");
 }
 

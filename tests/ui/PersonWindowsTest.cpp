@@ -272,6 +272,33 @@ TEST_F(PersonWindowsTest, DetailsShowTheWholeRecordAsPlainTextAndNavigate) {
   EXPECT_FALSE(InfoPersonOffen);
 }
 
+// A parent's label shows no more than a row paints of the entry it links to, its identifier first,
+// then the name: a click on it follows the whole entry, also where the identifier runs past what
+// the label shows (a father's and a mother's name of 3,000 and an identifier of 2,100 characters).
+TEST_F(PersonWindowsTest, AParentsLinkFollowsTheWholeEntryPastWhatItsLabelShows) {
+  const std::string father = "F" + std::string(2'100, 'f');
+  const std::string mother = "M" + std::string(2'100, 'm');
+  const std::string text = "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Kind /Berg/\n1 FAMC @F1@\n0 @" + father +
+                           "@ INDI\n1 NAME Karl" + std::string(3'000, 'k') + " /Berg/\n1 FAMS @F1@\n0 @" + mother +
+                           "@ INDI\n1 NAME Anna" + std::string(3'000, 'a') + " /Berg/\n1 FAMS @F1@\n0 @F1@ FAM\n1 HUSB @" +
+                           father + "@\n1 WIFE @" + mother + "@\n1 CHIL @I1@\n0 TRLR\n";
+  Load(text.c_str());
+  PersonDetailsWindow* details = SingleWindow<PersonDetailsWindow>::show();
+  const struct {
+    const char* label;
+    long long person;
+  } parents[] = {{"StaticText13", 2}, {"StaticText14", 3}};
+  for (const auto& parent : parents) {
+    SCOPED_TRACE(parent.label);
+    details->showPerson(1);
+    auto* label = details->findChild<QLabel*>(parent.label);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text().size(), kShownTextLength);
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_EQ(details->shownPerson(), parent.person);
+  }
+}
+
 // A person whose lines are far longer than the window can show: the labels and the list paint no
 // more than a row shows, the notes no more than the area lays out, ending in "…"; a copy of the
 // notes gives them whole, and the links work, also a parent's whose name the label cuts.

@@ -531,7 +531,7 @@ void ResultsWindow::startFromHeader(const std::string& title, bool version55, bo
                                     std::shared_ptr<const HeaderModel> header) {
   // The run that the option's action starts takes the header the caller read, not a scan of its own.
   startHeader_ = std::move(header);
-  setWindowTitle(toQString(title));
+  showTitle(title);
   releaseMenu_->setCurrentIndex(releaseRow >= 0 && releaseRow <= 2 ? releaseRow : 0);
   addendumBox_->setChecked(addendum);
   releaseMenu_->setVisible(addendum);
@@ -542,6 +542,8 @@ void ResultsWindow::startFromHeader(const std::string& title, bool version55, bo
     radioButton2Action();
   startHeader_.reset();
 }
+
+void ResultsWindow::showTitle(const std::string& title) { setWindowTitle(shownTitle(toQString(title))); }
 
 // ---------------------------------------------------------------------------------------------
 // Rows and menus

@@ -52,6 +52,8 @@ class ResultsWindow : public ToolWindow {
   // The main window's start: title, then the options as the header declares them, then one run.
   void startFromHeader(const std::string& title, bool version55, bool addendum, int releaseRow,
                        std::shared_ptr<const HeaderModel> header = nullptr);
+  // The title naming the file (cut as every title: a long file name keeps it a line's worth).
+  void showTitle(const std::string& title);
 
   // The option handlers, as a click runs them.
   void radioButton1Action();

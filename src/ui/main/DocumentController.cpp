@@ -472,7 +472,7 @@ void DocumentController::showSavedFile() {
   // CHAR line's text may have changed.
   view_.showTitle(DocumentView::Title::OfDocument);
   view_.showLinesRewritten();
-  if (ResultsWindow* results = SingleWindow<ResultsWindow>::ifOpen()) results->setWindowTitle(toQString(resultsTitle()));
+  if (ResultsWindow* results = SingleWindow<ResultsWindow>::ifOpen()) results->showTitle(resultsTitle());
   if (HeaderInfoWindow* header = SingleWindow<HeaderInfoWindow>::ifOpen()) header->read();
 }
 

@@ -110,8 +110,10 @@ class GedcomSaveDialog : public QFileDialog {
   }
 };
 
-// "Varnolt (name.ged)".
-QString titleFor(const QString& fileName) { return uiText(196) + QStringLiteral(" (") + fileName + QStringLiteral(")"); }
+// "Varnolt (name.ged)", cut as every title.
+QString titleFor(const QString& fileName) {
+  return shownTitle(uiText(196) + QStringLiteral(" (") + fileName + QStringLiteral(")"));
+}
 
 constexpr std::array<const char*, 9> kRecordTags = {"FAM", "INDI", "OBJE", "NOTE", "REPO",
                                                      "SOUR", "SUBM", "SUBN", "_LOC"};

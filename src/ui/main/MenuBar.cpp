@@ -18,9 +18,9 @@
 #include "ui/language/LanguageEditor.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/Quit.h"
+#include "ui/platform/CopyCommand.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/PasteGuard.h"
-#include "ui/platform/ShownText.h"
 #include "ui/platform/UiText.h"
 
 namespace vnt::ui {
@@ -147,12 +147,9 @@ void build(QMenuBar* bar) {
                  [] { quitProgram(); });
   connectGuarded(items()["EditCut"].data(), &QAction::triggered, bar, "App/MenuHandlers/EditCut",
                  [] { editFocused([](auto* w) { w->cut(); }); });
+  // The item takes Ctrl+C before the focused control: it copies as that control's copy key does.
   connectGuarded(items()["EditCopy"].data(), &QAction::triggered, bar, "App/MenuHandlers/EditCopy",
-                 [] {
-                   // A field that shows a cut value copies the value whole.
-                   if (auto* field = qobject_cast<WholeCopyField*>(QApplication::focusWidget())) field->copyWhole();
-                   else editFocused([](auto* w) { w->copy(); });
-                 });
+                 [] { copyFrom(QApplication::focusWidget()); });
   connectGuarded(items()["EditPaste"].data(), &QAction::triggered, bar, "App/MenuHandlers/EditPaste",
                  [] { pasteInto(QApplication::focusWidget()); });
   connectGuarded(items()["EditClear"].data(), &QAction::triggered, bar, "App/MenuHandlers/EditClear", [] { clearFocused(); });

@@ -408,6 +408,11 @@ void RecordTableView::mouseDoubleClickEvent(QMouseEvent* event) {
   if (row.isValid() && !editable && state() != EditingState && model_->isExpandable(row)) toggle(row);
 }
 
+void RecordTableView::copySelection() {
+  const QModelIndex row = selectedRow();
+  if (row.isValid()) setClipboardText(model_->data(row, Qt::EditRole).toString());
+}
+
 QModelIndex RecordTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
   const QModelIndex shown = currentIndex();
   const QModelIndex row = rows_->mapToSource(shown);
@@ -434,13 +439,9 @@ void RecordTableView::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  // The copy key copies the current row's whole line, not the part of it a row paints.
   if (event->matches(QKeySequence::Copy) && state() != EditingState) {
     event->accept();
-    guarded("ListBox1/KeyDown", [&] {
-      const QModelIndex row = rows_->mapToSource(currentIndex());
-      if (row.isValid()) setClipboardText(model_->data(row, Qt::EditRole).toString());
-    });
+    guarded("ListBox1/KeyDown", [&] { copySelection(); });
     return;
   }
   const QModelIndex row = rows_->mapToSource(currentIndex());

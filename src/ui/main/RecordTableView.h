@@ -13,12 +13,13 @@
 
 #include "ui/main/FlatRowsProxy.h"
 #include "ui/main/RecordTableModel.h"
+#include "ui/platform/CopyCommand.h"
 
 class QLineEdit;
 
 namespace vnt::ui {
 
-class RecordTableView : public QListView {
+class RecordTableView : public QListView, public CopySource {
   Q_OBJECT
  public:
   explicit RecordTableView(QWidget* parent = nullptr);
@@ -65,6 +66,10 @@ class RecordTableView : public QListView {
 
   // Type-to-find over the rows shown, reading their lines in place (TypeToFind).
   void keyboardSearch(const QString& search) override;
+
+  // The copy (the copy key, the Edit menu's): the selected row's whole line, not the part of it
+  // the row paints.
+  void copySelection() override;
 
   // Keys typed in the table go to `handler` first; true consumes the key.
   void setKeyHandler(std::function<bool(QKeyEvent*)> handler) { keyHandler_ = std::move(handler); }

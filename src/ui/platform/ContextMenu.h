@@ -32,8 +32,8 @@ namespace vnt::ui {
 void popupMenu(QMenu* menu, const QPoint& globalPos, std::string location, std::function<void(QAction*)> chosen);
 
 // Closes the popups (menus, lists of a choice box) of a window that closes or hides, whoever closes
-// it, before the window's own close steps. Installed on the application once, before the first
-// window.
+// it, before the window's own close steps; a window minimised hides too, and leaves no menu on the
+// screen. Installed on the application once, before the first window.
 void installMenuGuard();
 
 // A tool button whose press opens a menu under it through popupMenu (the toolkit's button menu runs

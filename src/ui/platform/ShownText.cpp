@@ -77,6 +77,8 @@ void WholeCopyField::showText(std::string_view utf8) {
   whole_ = cut ? std::string(utf8) : std::string();
   shown_ = cut ? shown.size() - 1 : -1;
   setText(shown);
+  // A value is read from its start: setText leaves the cursor, and the view, at its end.
+  setCursorPosition(0);
 }
 
 QString WholeCopyField::selectedWholeText() const {

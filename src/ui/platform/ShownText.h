@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/platform/CopyCommand.h"
 #include "ui/platform/UiText.h"
 
 namespace vnt::ui {
@@ -84,7 +85,7 @@ class ElidingLabel : public QLabel {
 // A read-only field that shows a text as shownFieldText does (a cut one ends in "…") and whose
 // copies (the copy key, its context menu, a selection) give, where the selection takes in the
 // "…", the rest of the text too.
-class WholeCopyField : public QLineEdit {
+class WholeCopyField : public QLineEdit, public CopySource {
   Q_OBJECT
  public:
   using QLineEdit::QLineEdit;
@@ -93,6 +94,7 @@ class WholeCopyField : public QLineEdit {
   QString selectedWholeText() const;
   // The copy key's and the menu's copy.
   void copyWhole() const;
+  void copySelection() override { copyWhole(); }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -35,6 +35,7 @@
 #include "ui/tools/LineSearch.h"
 #include "ui/persons/PersonListWindow.h"
 #include "ui/platform/ContextMenu.h"
+#include "ui/platform/CopyCommand.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/TypeToFind.h"
 #include "ui/platform/UiPlatform.h"
@@ -101,7 +102,7 @@ class SearchLinesModel : public QAbstractListModel {
 // texts of every row, and its copy reads the lines of the selected ranges of rows on a worker.
 // Millions of rows are laid out in batches between events, so that the window answers while the
 // list fills; it scrolls by pixels, since scrolling by rows walks every row at each step.
-class LineListView : public QListView {
+class LineListView : public QListView, public CopySource {
  public:
   explicit LineListView(QWidget* parent) : QListView(parent) {
     setUniformItemSizes(true);
@@ -151,11 +152,23 @@ class LineListView : public QListView {
     });
   }
 
+  // The copy (the copy key, the context menu's, the Edit menu's): the selected rows' texts, top to
+  // bottom, one line each, made on the copy job's worker.
+  void copySelection() override {
+    if (!lines_ || !selectionModel()->hasSelection()) return;
+    std::vector<tools::RowSpan> spans;
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+      spans.push_back({static_cast<std::size_t>(range.top()), static_cast<std::size_t>(range.bottom())});
+    copy_.start(location("Copy"), [rows = lines_->rows(), spans = std::move(spans)](std::stop_token stop) {
+      return tools::CopyRowsPieces(*rows, spans, platform::LineEnd(), stop);
+    });
+  }
+
  protected:
   void keyPressEvent(QKeyEvent* event) override {
     if (event->matches(QKeySequence::Copy)) {
       event->accept();
-      guarded(location("KeyDown"), [&] { copy(); });
+      guarded(location("KeyDown"), [&] { copySelection(); });
       return;
     }
     QListView::keyPressEvent(event);
@@ -169,7 +182,7 @@ class LineListView : public QListView {
       copyItem->setShortcut(QKeySequence::Copy);
       copyItem->setEnabled(selectionModel()->hasSelection());
       popupMenu(menu, event->globalPos(), location("ContextualMenuAction"), [this, copyItem](QAction* chosen) {
-        if (chosen == copyItem) copy();
+        if (chosen == copyItem) copySelection();
       });
     });
   }
@@ -190,16 +203,6 @@ class LineListView : public QListView {
 
  private:
   std::string location(const char* handler) const { return "ZeigeAlle/" + objectName().toStdString() + "/" + handler; }
-  // The selected rows' texts, top to bottom, one line each.
-  void copy() {
-    if (!lines_ || !selectionModel()->hasSelection()) return;
-    std::vector<tools::RowSpan> spans;
-    for (const QItemSelectionRange& range : selectionModel()->selection())
-      spans.push_back({static_cast<std::size_t>(range.top()), static_cast<std::size_t>(range.bottom())});
-    copy_.start(location("Copy"), [rows = lines_->rows(), spans = std::move(spans)](std::stop_token stop) {
-      return tools::CopyRowsPieces(*rows, spans, platform::LineEnd(), stop);
-    });
-  }
 
   const SearchLinesModel* lines_ = nullptr;
   int pendingRow_ = -1;
