@@ -854,6 +854,20 @@ constexpr std::string_view kGermanTexts[] = {
     /* 679 */ "Die Datei endet in ihrem Header. Datei nicht bearbeitet",
     /* 680 */ "Abgebrochen. Datei nicht gesichert",
     /* 681 */ "Der eingefügte Text war länger, als das Feld aufnehmen kann. Nur die ersten <VAR1> Zeichen wurden eingefügt.",
+    /* 682 */ "keine gewöhnliche Datei",
+    /* 683 */ "Verknüpfung, die ins Leere führt",
+    /* 684 */ "Verknüpfungen im Kreis",
+    /* 685 */ "ist ein Ordner",
+    /* 686 */ "nicht (mehr) vorhanden",
+    /* 687 */ "kann nicht gelesen werden",
+    /* 688 */ "Ordner kann nicht gelesen werden",
+    /* 689 */ "Rest eines abgebrochenen Schreibvorgangs",
+    /* 690 */ "kann nicht geschrieben werden",
+    /* 691 */ "kein Platz mehr auf dem Datenträger",
+    /* 692 */ "größer, als eine Datei hier sein darf",
+    /* 693 */ "nicht genug Arbeitsspeicher",
+    /* 694 */ "Verknüpfung führt aus dem Zielordner hinaus, nach '<VAR1>'",
+    /* 695 */ "unerwarteter Fehler",
 };
 static_assert(std::size(kGermanTexts) == kGermanTextCount);
 
