@@ -305,6 +305,11 @@ void ConvertDialog::collected(std::uint64_t id, std::vector<tools::CollectedFile
   refreshEnabled();
 }
 
+void ConvertDialog::closing() {
+  collectStop_.request_stop();
+  ++collection_;
+}
+
 void ConvertDialog::stopCollection() {
   collectStop_.request_stop();
   if (collector_.joinable()) collector_.join();

@@ -73,6 +73,8 @@ class ConvertDialog : public ToolWindow {
   bool keyPressed(QKeyEvent* event) override;
   // The run walks this window's list and writes into its log: the window stays until it ends.
   bool mayClose(bool) override { return !running_; }
+  // A collection under way is stopped and its list dropped: a closed window starts no run.
+  void closing() override;
 
  private:
   tools::ConversionOptions options() const;
