@@ -1,10 +1,14 @@
 #include "ConvertBench.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "Output.h"
@@ -57,6 +61,18 @@ int RunConvert(int argc, char** argv) {
   }
   SetLanguages();
   if (texts) EditLanguageStrings() = std::move(*texts);
+  // A source that is no folder would convert nothing and look like an empty one.
+  struct stat info {};
+  const bool found = ::stat(folders[0].c_str(), &info) == 0;
+  const int error = errno;
+  if (!found || !S_ISDIR(info.st_mode)) {
+    const std::string why = found ? "is no folder"
+                            : error == ENOENT || error == ENOTDIR
+                                ? "does not exist"
+                                : "cannot be reached (" + std::generic_category().message(error) + ")";
+    std::fprintf(stderr, "varnolt-bench: the source folder %s %s; nothing converted\n", folders[0].c_str(), why.c_str());
+    return 1;
+  }
   const auto start = std::chrono::steady_clock::now();
   const std::vector<tools::CollectedFile> files = tools::CollectFiles(folders[0], options);
   // The window asks before a copy replaces an original the run reads; here only the option says yes.
@@ -64,8 +80,8 @@ int RunConvert(int argc, char** argv) {
       replaced > 0 && !replaceOriginals) {
     std::fprintf(stderr,
                  "varnolt-bench: %zu source files of this run would be replaced by copies; nothing written (give "
-                 "--replace-originals to replace them, or --suffix or another target folder to keep them)\n",
-                 replaced);
+                 "--replace-originals to replace them, or %sanother target folder to keep them)\n",
+                 replaced, options.suffix ? "" : "--suffix or ");
     return 2;
   }
   tools::ConversionRun run(folders[0], folders[1], options, LanguageStrings(), [](const std::string& line) {

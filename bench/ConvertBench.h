@@ -14,8 +14,9 @@ bool WantsConvert(int argc, char** argv);
 // built-in language. A run whose copies would replace source files it reads (its own or another's:
 // the target folder is the source folder without --suffix, or lies inside it) is refused unless
 // --replace-originals is given. The log names every entry taken in and not converted.
-// Returns 0; 1 when any copy could not be written or was held back because it would replace an
-// original that got no copy of its own; 2 for bad arguments or a refused run.
+// Returns 0; 1 when the source folder does not exist (or is no folder), or any copy could not be
+// written or was held back because it would replace an original that got no copy of its own;
+// 2 for bad arguments or a refused run.
 int RunConvert(int argc, char** argv);
 
 }  // namespace vnt::bench

@@ -14,7 +14,7 @@
 // [--after-year YEAR] (AnonymiseBench.h) anonymises and prints the lines.
 // --convert SOURCE TARGET [options] (ConvertBench.h) converts a folder instead of loading a file;
 // a run whose copies would replace source files it reads is refused (exit status 2) unless
-// --replace-originals is given.
+// --replace-originals is given; a source folder that does not exist ends it with exit status 1.
 // --help prints the modes and options and exits 0; an argument that begins with "-" and is no
 // option of the mode is refused with the usage and exit status 2, never taken as a file name.
 // Every failure reported to the error handler is printed to standard error as
@@ -121,14 +121,16 @@ constexpr const char* kHelp =
     "                                                      contacts, comma-separated\n"
     "  varnolt-bench --convert SOURCE TARGET [--ged-only] [--skip-ansel] [--header-note] [--suffix]\n"
     "                [--subfolders] [--skip-unknown] [--replace-originals] [--language NAME]\n"
-    "                                                      convert a folder, print the log; copies\n"
-    "                                                      that would replace their own source files\n"
-    "                                                      are refused without --replace-originals\n"
+    "                                                      convert a folder, print the log; a run with\n"
+    "                                                      a copy over any original it reads (its own\n"
+    "                                                      or another's) is refused without\n"
+    "                                                      --replace-originals\n"
     "  varnolt-bench --help                                this text\n"
     "\n"
     "--language NAME gives the texts of a built-in language (Deutsch, English, Français, ...).\n"
-    "Exit status: 0 done; 1 the file was not loaded, the run did not end, a copy was not written or\n"
-    "standard output could not be written (no space, a closed pipe: named on standard error);\n"
+    "Exit status: 0 done; 1 the file was not loaded, the run did not end, the source folder does not\n"
+    "exist, a copy was not written or standard output could not be written (no space, a closed pipe:\n"
+    "named on standard error);\n"
     "2 bad arguments or a conversion refused; 3 a failure was reported (printed as \"failure: <location>: <message>\");\n"
     "4 a replace-all refused, its result would be larger than 4 GiB (4,294,967,295 bytes).\n";
 

@@ -858,6 +858,20 @@ constexpr std::string_view kGermanTexts[] = {
     /* 683 */ "Der Eintrag, für den der Befehl gewählt wurde, steht nicht mehr in der Liste. Es wurde nichts geändert.",
     /* 684 */ "Es wurde nichts ersetzt: Das Ergebnis wäre größer als 4 GB, die größte Datei, mit der Varnolt arbeiten kann.",
     /* 685 */ "Dieser Text ist zu lang, um ihn hier zu bearbeiten. Er bleibt, wie er ist.",
+    /* 686 */ "keine gewöhnliche Datei",
+    /* 687 */ "Verknüpfung, die ins Leere führt",
+    /* 688 */ "Verknüpfungen im Kreis",
+    /* 689 */ "ist ein Ordner",
+    /* 690 */ "nicht (mehr) vorhanden",
+    /* 691 */ "kann nicht gelesen werden",
+    /* 692 */ "Ordner kann nicht gelesen werden",
+    /* 693 */ "Rest eines abgebrochenen Schreibvorgangs",
+    /* 694 */ "kann nicht geschrieben werden",
+    /* 695 */ "kein Platz mehr auf dem Datenträger",
+    /* 696 */ "größer, als eine Datei hier sein darf",
+    /* 697 */ "nicht genug Arbeitsspeicher",
+    /* 698 */ "Verknüpfung führt aus dem Zielordner hinaus, nach '<VAR1>'",
+    /* 699 */ "unerwarteter Fehler",
 };
 static_assert(std::size(kGermanTexts) == kGermanTextCount);
 

@@ -21,7 +21,7 @@ namespace vnt {
 inline constexpr const char* kContactAddress = VNT_CONTACT_ADDRESS;
 
 // The built-in German texts fill the numbers 0 .. kGermanTextCount - 1, without a gap.
-inline constexpr int kGermanTextCount = 686;
+inline constexpr int kGermanTextCount = 700;
 
 using TextList = std::vector<std::string>;
 using TextSnapshot = std::shared_ptr<const TextList>;

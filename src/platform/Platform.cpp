@@ -121,27 +121,30 @@ std::string resolvedTarget(const std::string& path) {
 
 }  // namespace
 
-std::optional<std::string> ReadWholeFile(const std::string& path, std::string* reason) {
-  const auto fail = [reason](std::string why) -> std::optional<std::string> {
+std::optional<std::string> ReadWholeFile(const std::string& path, std::string* reason, int* error) {
+  const auto failWith = [reason, error](std::string why, int number) -> std::optional<std::string> {
     if (reason) *reason = std::move(why);
+    if (error) *error = number;
     return std::nullopt;
   };
+  const auto fail = [&failWith](int number) { return failWith(systemReason(number), number); };
   if (path.starts_with(':')) {  // compiled-in resources
     QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) return fail(file.errorString().toStdString());
+    if (!file.open(QIODevice::ReadOnly)) return failWith(file.errorString().toStdString(), ENOENT);
     const QByteArray bytes = file.readAll();
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
   }
   // Non-blocking, so that a FIFO cannot hang the open; the check below refuses it.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return fail(systemReason(errno));
+  if (fd < 0) return fail(errno);
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
   struct stat info {};
-  if (::fstat(fd, &info) != 0) return fail(systemReason(errno));
-  if (!S_ISREG(info.st_mode)) return fail(S_ISDIR(info.st_mode) ? systemReason(EISDIR) : "not a regular file");
+  if (::fstat(fd, &info) != 0) return fail(errno);
+  if (S_ISDIR(info.st_mode)) return fail(EISDIR);
+  if (!S_ISREG(info.st_mode)) return failWith("not a regular file", 0);
 
   // The buffer is reserved, never resized: a resize would write zeros over every page before the
   // read writes the bytes, which costs about as much as the read. The reads go through a small
@@ -155,7 +158,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::string* r
   for (;;) {
     const ssize_t n = ::read(fd, block.get(), kBlock);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail(systemReason(errno));
+    if (n < 0) return fail(errno);
     if (n == 0) break;
     bytes.append(block.get(), static_cast<std::size_t>(n));
   }
@@ -199,17 +202,17 @@ std::string temporaryName(const FolderAndName& target) {
 AtomicFileWriter::AtomicFileWriter(std::string path) : target_(resolvedTarget(path)) {
   const FolderAndName target = splitPath(target_);
   if (target.name.empty()) {
-    error_ = systemReason(EISDIR);
+    fail(EISDIR);
     return;
   }
   // Whether the user may write the file is the system's answer for the user the program runs as,
   // not a reading of the mode bits: the rename below would replace a write-protected file.
   if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
-    error_ = systemReason(errno);
+    fail(errno);
     return;
   }
   if (!openUnnamed(target.folder) && !openNamed()) {
-    error_ = systemReason(errno);
+    fail(errno);
     return;
   }
   // The mode a new file gets (the umask applies); an existing file's mode is copied.
@@ -252,11 +255,16 @@ bool AtomicFileWriter::nameUnnamed() {
     }
     if (errno != EEXIST) break;
   }
-  error_ = systemReason(errno);
+  fail(errno);
   return false;
 }
 
 AtomicFileWriter::~AtomicFileWriter() { discard(); }
+
+void AtomicFileWriter::fail(int error) {
+  errorNumber_ = error;
+  error_ = systemReason(error);
+}
 
 void AtomicFileWriter::discard() {
   if (fd_ >= 0) ::close(fd_);
@@ -267,14 +275,14 @@ void AtomicFileWriter::discard() {
 
 bool AtomicFileWriter::write(std::string_view bytes) {
   if (fd_ < 0 || !error_.empty()) {
-    if (error_.empty()) error_ = systemReason(EBADF);
+    if (error_.empty()) fail(EBADF);
     return false;
   }
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      error_ = systemReason(errno);
+      fail(errno);
       return false;
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -283,17 +291,17 @@ bool AtomicFileWriter::write(std::string_view bytes) {
 }
 
 std::string AtomicFileWriter::commit() {
-  if (error_.empty() && fd_ < 0) error_ = systemReason(EBADF);
+  if (error_.empty() && fd_ < 0) fail(EBADF);
   // Data a file system keeps back until the flush (a full disk on NFS, quotas) fails here.
-  if (error_.empty() && ::fsync(fd_) != 0) error_ = systemReason(errno);
+  if (error_.empty() && ::fsync(fd_) != 0) fail(errno);
   // An unnamed temporary gets its name only now, with its data on the disk: the rename needs one.
   if (error_.empty() && temporary_.empty()) (void)nameUnnamed();
   if (error_.empty()) {
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) error_ = systemReason(errno);
+    if (::close(fd) != 0) fail(errno);
   }
-  if (error_.empty() && ::rename(temporary_.c_str(), target_.c_str()) != 0) error_ = systemReason(errno);
+  if (error_.empty() && ::rename(temporary_.c_str(), target_.c_str()) != 0) fail(errno);
   if (!error_.empty()) {
     discard();
     return error_;
@@ -309,10 +317,12 @@ std::string AtomicFileWriter::commit() {
   return {};
 }
 
-std::string WriteFileAtomically(const std::string& path, std::string_view text) {
+std::string WriteFileAtomically(const std::string& path, std::string_view text, int* error) {
   AtomicFileWriter writer(path);
   writer.write(text);
-  return writer.commit();
+  std::string reason = writer.commit();
+  if (error) *error = writer.errorNumber();
+  return reason;
 }
 
 void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }

@@ -33,8 +33,10 @@ std::string ProgramFolder();
 
 // The whole content of the regular file at `path` (a resource path ":/..." too), read with one
 // allocation of the file's size; none when it cannot be opened or read or is no regular file, with
-// the reason in `reason` when given.
-std::optional<std::string> ReadWholeFile(const std::string& path, std::string* reason = nullptr);
+// the reason in `reason` and the system's error number in `error` when given (0 for a file that is
+// neither a regular file nor a folder, which is no error of the system's).
+std::optional<std::string> ReadWholeFile(const std::string& path, std::string* reason = nullptr,
+                                         int* error = nullptr);
 
 // A file written as a whole: the bytes go into a temporary file in the target's folder, every write
 // is checked, and commit() flushes it to the disk and only then lets it replace the target (a link
@@ -57,6 +59,8 @@ class AtomicFileWriter {
   bool write(std::string_view bytes);
   // Empty on success, else the reason of the first failure; the writer is finished either way.
   [[nodiscard]] std::string commit();
+  // The system's error number of the first failure, 0 while there is none.
+  int errorNumber() const { return errorNumber_; }
 
  private:
   bool openUnnamed(const std::string& folder);
@@ -68,6 +72,8 @@ class AtomicFileWriter {
   std::string temporary_;  // empty while the temporary has no name
   int fd_ = -1;
   std::string error_;
+  int errorNumber_ = 0;
+  void fail(int error);
 };
 
 // The start of the name of every temporary the writer leaves named, ".varnolt-tmp.doc.ged.<12 hex
@@ -75,8 +81,9 @@ class AtomicFileWriter {
 inline constexpr std::string_view kWriterTemporaryPrefix = ".varnolt-tmp.";
 inline bool IsWriterTemporary(std::string_view fileName) { return fileName.starts_with(kWriterTemporaryPrefix); }
 
-// Writes `text` to `path` with an AtomicFileWriter. Empty on success, else the reason.
-[[nodiscard]] std::string WriteFileAtomically(const std::string& path, std::string_view text);
+// Writes `text` to `path` with an AtomicFileWriter. Empty on success, else the reason, with the
+// system's error number in `error` when given.
+[[nodiscard]] std::string WriteFileAtomically(const std::string& path, std::string_view text, int* error = nullptr);
 
 // Writing past the file-size limit must fail with "File too large" rather than end the program.
 void IgnoreFileSizeSignal();

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
 
 #include "core/Ansel.h"
 #include "core/Codepages.h"
@@ -22,7 +24,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace vnt::tools {
 
@@ -79,16 +80,16 @@ bool exists(const std::string& path) {
 // Why writing `name` in the folder `relativeFolder` below `target` would leave the target tree:
 // a folder on the way, or a link at the copy's own path, that leads out of it. Empty when the copy
 // stays inside. Folders that do not exist yet are made inside the tree, below the last one checked.
-std::string wayOutOfTarget(const std::string& target, const std::string& relativeFolder, const std::string& name) {
+FailureReason wayOutOfTarget(const std::string& target, const std::string& relativeFolder, const std::string& name) {
   const std::string tree = realPath(target);
   if (tree.empty()) return {};  // made afresh by the write
   const auto inside = [&tree](const std::string& resolved) {
     return resolved == tree || tree == "/" || (resolved.starts_with(tree) && resolved[tree.size()] == '/');
   };
-  const auto leaves = [&inside](const std::string& path) -> std::string {
-    const std::string resolved = realPath(path);
+  const auto leaves = [&inside](const std::string& path) -> FailureReason {
+    std::string resolved = realPath(path);
     if (resolved.empty() || inside(resolved)) return {};
-    return "link leads outside the target folder, to " + resolved;
+    return {FailureReason::Kind::LeadsOutOfTarget, 0, std::move(resolved)};
   };
   std::string path = target;
   for (std::size_t start = 0; start <= relativeFolder.size();) {
@@ -98,13 +99,13 @@ std::string wayOutOfTarget(const std::string& target, const std::string& relativ
       path += '/';
       path.append(relativeFolder, start, end - start);
       if (!exists(path)) return {};
-      if (std::string why = leaves(path); !why.empty()) return why;
+      if (FailureReason why = leaves(path); !why.empty()) return why;
     }
     start = end + 1;
   }
   // A dangling link is replaced by the copy itself, inside the tree.
   const std::string copy = path + "/" + name;
-  return isLink(copy) ? leaves(copy) : std::string();
+  return isLink(copy) ? leaves(copy) : FailureReason();
 }
 
 std::string withoutTrailingSlashes(std::string folder) {
@@ -147,7 +148,6 @@ bool makeFolders(const std::string& folder) {
   return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-std::string systemReason(int error) { return std::strerror(error); }
 
 // The sources of `files` by the path they resolve to.
 std::set<std::string> resolvedSources(const std::vector<CollectedFile>& files) {
@@ -159,6 +159,83 @@ std::set<std::string> resolvedSources(const std::vector<CollectedFile>& files) {
 }
 
 }  // namespace
+
+FailureReason FailureReason::ofRead(int error) {
+  switch (error) {
+    case 0: return {Kind::NotRegularFile};
+    case ELOOP: return {Kind::LinkLoop, error};
+    case EISDIR: return {Kind::Folder, error};
+    case ENOENT:
+    case ENOTDIR: return {Kind::Gone, error};
+    case ENOMEM: return {Kind::NoMemory, error};
+    default: return {Kind::CannotRead, error};
+  }
+}
+
+FailureReason FailureReason::ofFolder(int error) {
+  if (error == ELOOP || error == ENOENT || error == ENOMEM) return ofRead(error);
+  return {Kind::FolderUnreadable, error};
+}
+
+FailureReason FailureReason::ofWrite(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT: return {Kind::DiskFull, error};
+    case EFBIG: return {Kind::TooLarge, error};
+    case EISDIR: return {Kind::Folder, error};
+    case ELOOP: return {Kind::LinkLoop, error};
+    case ENOMEM: return {Kind::NoMemory, error};
+    default: return {Kind::CannotWrite, error};
+  }
+}
+
+FailureReason FailureReason::ofException(std::exception_ptr exception) {
+  try {
+    if (exception) std::rethrow_exception(exception);
+  } catch (const std::bad_alloc&) {
+    return {Kind::NoMemory};
+  } catch (const std::exception& e) {
+    return {Kind::Unexpected, 0, e.what()};
+  } catch (...) {
+  }
+  return {Kind::Unexpected};
+}
+
+std::string ReasonText(const FailureReason& reason, const TextList& texts) {
+  using Kind = FailureReason::Kind;
+  // The text of each kind, and whether the system's words add to it.
+  struct Wording {
+    int text;
+    bool systemWords;
+  };
+  const auto wording = [](Kind kind) -> Wording {
+    switch (kind) {
+      case Kind::None: break;
+      case Kind::NotRegularFile: return {686, false};
+      case Kind::LinkToNothing: return {687, false};
+      case Kind::LinkLoop: return {688, false};
+      case Kind::Folder: return {689, false};
+      case Kind::Gone: return {690, false};
+      case Kind::CannotRead: return {691, true};
+      case Kind::FolderUnreadable: return {692, true};
+      case Kind::WriterRemains: return {693, false};
+      case Kind::CannotWrite: return {694, true};
+      case Kind::DiskFull: return {695, false};
+      case Kind::TooLarge: return {696, false};
+      case Kind::NoMemory: return {697, false};
+      case Kind::LeadsOutOfTarget: return {698, false};
+      case Kind::Unexpected: return {699, true};
+    }
+    return {0, false};
+  };
+  const Wording words = wording(reason.kind);
+  if (words.text == 0) return {};
+  std::string text = words.text < static_cast<int>(texts.size()) ? texts[static_cast<std::size_t>(words.text)] : std::string();
+  if (reason.kind == Kind::LeadsOutOfTarget) return WithVars(std::move(text), ShownName(reason.detail));
+  if (!words.systemWords) return text;
+  const std::string beside = reason.error != 0 ? std::generic_category().message(reason.error) : reason.detail;
+  return beside.empty() ? text : text + " (" + beside + ")";
+}
 
 std::size_t CountReplacedSources(const std::string& sourceFolder, const std::string& targetFolder,
                                  const std::vector<CollectedFile>& files, const ConversionOptions& options) {
@@ -184,7 +261,8 @@ bool HasGedExtension(const std::string& name) {
   return IEquals(dot == std::string::npos ? std::string_view(name) : std::string_view(name).substr(dot + 1), "ged");
 }
 
-std::vector<CollectedFile> CollectFiles(const std::string& folder, const ConversionOptions& options) {
+std::vector<CollectedFile> CollectFiles(const std::string& folder, const ConversionOptions& options,
+                                        std::stop_token stop) {
   std::vector<CollectedFile> files;
   const std::string start = withoutTrailingSlashes(folder);
   // A folder of the tree is converted at its own path: links into the tree are passed over.
@@ -195,13 +273,14 @@ std::vector<CollectedFile> CollectFiles(const std::string& folder, const Convers
   std::set<std::string> entered;  // canonical paths of the folders entered so far
   const std::function<void(const std::string&)> collect = [&](const std::string& path) {
     try {
+      if (stop.stop_requested()) return;
       const std::string canonical = realPath(path);
       if (canonical.empty() || !entered.insert(canonical).second) return;
       DIR* dir = ::opendir(path.c_str());
       if (!dir) {
         // Its files are taken in but cannot be listed.
         const std::size_t slash = path.rfind('/');
-        files.push_back({path, slash == std::string::npos ? path : path.substr(slash + 1), systemReason(errno)});
+        files.push_back({path, slash == std::string::npos ? path : path.substr(slash + 1), FailureReason::ofFolder(errno)});
         return;
       }
       std::vector<std::string> names;
@@ -213,6 +292,7 @@ std::vector<CollectedFile> CollectFiles(const std::string& folder, const Convers
       // Byte order of the names, so that a run is the same on every machine.
       std::sort(names.begin(), names.end());
       for (const std::string& name : names) {
+        if (stop.stop_requested()) return;
         const std::string entryPath = path + '/' + name;
         struct stat link {};
         struct stat info {};
@@ -224,14 +304,15 @@ std::vector<CollectedFile> CollectFiles(const std::string& folder, const Convers
           continue;
         }
         if (options.gedOnly && !HasGedExtension(name)) continue;
-        std::string leftOut;
+        FailureReason leftOut;
         if (!reached) {
           // A link that leads nowhere, or in a loop.
-          leftOut = found && S_ISLNK(link.st_mode) && error == ENOENT ? "link to nothing" : systemReason(error);
+          leftOut = found && S_ISLNK(link.st_mode) && error == ENOENT ? FailureReason{FailureReason::Kind::LinkToNothing}
+                                                                      : FailureReason::ofRead(error);
         } else if (!S_ISREG(info.st_mode)) {
-          leftOut = "not a regular file";  // a FIFO, device or socket: nothing to read
+          leftOut = FailureReason::ofRead(0);  // a FIFO, device or socket: nothing to read
         } else if (platform::IsWriterTemporary(name)) {
-          leftOut = "remains of an interrupted write";  // never a GEDCOM file
+          leftOut = {FailureReason::Kind::WriterRemains};  // never a GEDCOM file
         }
         files.push_back({entryPath, name, std::move(leftOut)});
       }
@@ -263,6 +344,11 @@ std::string ShownName(std::string_view name) {
     const auto byte = static_cast<unsigned char>(name[i]);
     if (byte < 0x20 || byte == 0x7F) {
       mark(byte);
+      ++i;
+      continue;
+    }
+    if (byte == '\\') {
+      shown += "\\\\";
       ++i;
       continue;
     }
@@ -380,7 +466,7 @@ void ConversionRun::process(std::size_t index, const std::function<void(std::siz
   entries_[index].turn = Turn::Done;
   if (!file.leftOut.empty()) {
     if (log_) log_(std::string(kSeparatorLine));
-    logText(678, ShownName(file.path), file.leftOut);
+    logText(678, ShownName(file.path), ReasonText(file.leftOut, texts_));
     ++leftOut_;
     return;
   }
@@ -439,20 +525,25 @@ bool ConversionRun::replacesContent(std::size_t index, const std::string& landin
 void ConversionRun::convertFile(const CollectedFile& file, std::stop_token stop) { convert(file, std::move(stop)); }
 
 bool ConversionRun::convert(const CollectedFile& file, std::stop_token stop) {
+  bool begun = false;  // the file's lines have begun in the log
+  bool named = false;  // the log names the file as not converted
   try {
     if (options_.gedOnly && !HasGedExtension(file.name)) return false;
     std::string bytes;
     {
       std::string reason;
-      std::optional<std::string> read = platform::ReadWholeFile(file.path, &reason);
+      int error = 0;
+      std::optional<std::string> read = platform::ReadWholeFile(file.path, &reason, &error);
       if (!read) {
         if (log_) log_(std::string(kSeparatorLine));
-        logText(678, ShownName(file.path), reason);
+        logText(678, ShownName(file.path), ReasonText(FailureReason::ofRead(error), texts_));
+        named = true;
         throw std::runtime_error("cannot read " + ShownName(file.path) + ": " + reason);
       }
       bytes = std::move(*read);
     }
     if (log_) log_(std::string(kSeparatorLine));
+    begun = true;
     logText(113, ShownName(file.name));
 
     // The same reading as a load: byte-order mark, UTF-16, line ends, the header's CHAR value.
@@ -570,6 +661,11 @@ bool ConversionRun::convert(const CollectedFile& file, std::stop_token stop) {
     if (!decoded.badBytes.empty()) logText(674, std::string(EncodingName(decoded.encoding)), firstMarkedLine());
     writeCopy(file, text, byteOrderMark, lineEnd, declaredUtf8);
   } catch (...) {
+    // Any other failure (memory for a large file) is named too, not only reported.
+    if (!named) {
+      if (!begun && log_) log_(std::string(kSeparatorLine));
+      logText(678, ShownName(file.path), ReasonText(FailureReason::ofException(std::current_exception()), texts_));
+    }
     ReportCurrentException("ConvertDialog/GEDCOMdateiLaden");
   }
   return true;
@@ -586,8 +682,8 @@ void ConversionRun::writeCopy(const CollectedFile& file, const std::shared_ptr<c
     const std::string& name = place.name;
     path = place.path;
     // Nothing is written outside the target tree, whatever links stand in it.
-    if (const std::string why = wayOutOfTarget(target_, relativeFolder, name); !why.empty()) {
-      logText(673, ShownName(path), why);
+    if (const FailureReason why = wayOutOfTarget(target_, relativeFolder, name); !why.empty()) {
+      logText(673, ShownName(path), ReasonText(why, texts_));
       ++writeFailures_;
       return;
     }
@@ -648,8 +744,9 @@ void ConversionRun::writeCopy(const CollectedFile& file, const std::shared_ptr<c
     append(std::string_view(*text).substr(done));
     // Written whole or not at all: a failed write leaves the file there as it was, even when
     // the copy replaces its own source.
-    if (const std::string reason = platform::WriteFileAtomically(path, bytes); !reason.empty()) {
-      logText(673, ShownName(path), reason);
+    int error = 0;
+    if (const std::string reason = platform::WriteFileAtomically(path, bytes, &error); !reason.empty()) {
+      logText(673, ShownName(path), ReasonText(FailureReason::ofWrite(error), texts_));
       ++writeFailures_;
       const std::runtime_error failure(reason + " (" + ShownName(path) + ")");
       Fehlerbehandlung(failure.what(), "ConvertDialog/GEDCOMdateiSichern", &failure, false);
@@ -657,9 +754,9 @@ void ConversionRun::writeCopy(const CollectedFile& file, const std::shared_ptr<c
     }
     logText(130, ShownName(name));
     ++saved_;
-  } catch (const std::exception& e) {
+  } catch (const std::exception&) {
     ++writeFailures_;
-    if (!path.empty()) logText(673, ShownName(path), e.what());
+    if (!path.empty()) logText(673, ShownName(path), ReasonText(FailureReason::ofException(std::current_exception()), texts_));
     ReportCurrentException("ConvertDialog/GEDCOMdateiSichern");
   } catch (...) {
     ++writeFailures_;

@@ -4,6 +4,7 @@
 // runs it on a worker thread and shows the log lines it reports.
 #include <atomic>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/TextTable.h"
@@ -27,6 +29,47 @@ struct ConversionOptions {
   bool skipUnknown = false;   // 404 (else 403): a file without a known CHAR value is skipped
 };
 
+// Why an entry is not converted or a copy not written, in the program's own words: the kind
+// chooses the text, the system's error number or an exception's message stands beside it in
+// brackets where the text alone says too little.
+struct FailureReason {
+  enum class Kind {
+    None,
+    NotRegularFile,    // a FIFO, device or socket
+    LinkToNothing,
+    LinkLoop,
+    Folder,
+    Gone,              // not there (any more)
+    CannotRead,
+    FolderUnreadable,  // a folder of the tree that cannot be listed
+    WriterRemains,     // the temporary of an interrupted write
+    CannotWrite,
+    DiskFull,
+    TooLarge,          // past the file-size limit
+    NoMemory,
+    LeadsOutOfTarget,  // `detail` is where the link leads
+    Unexpected,        // `detail` is the exception's message
+  };
+  FailureReason() = default;
+  FailureReason(Kind kind, int error = 0, std::string detail = {})
+      : kind(kind), error(error), detail(std::move(detail)) {}
+
+  Kind kind = Kind::None;
+  int error = 0;  // the system's error number, 0 for none
+  std::string detail;
+
+  bool empty() const { return kind == Kind::None; }
+  // A failure to read, open or list (`folder`), or to write, by the system's error number; a
+  // failed allocation or another exception in flight.
+  static FailureReason ofRead(int error);
+  static FailureReason ofFolder(int error);
+  static FailureReason ofWrite(int error);
+  static FailureReason ofException(std::exception_ptr exception);
+};
+
+// The reason as a log line shows it, in the language of `texts`.
+std::string ReasonText(const FailureReason& reason, const TextList& texts);
+
 // One collected entry: its path as reached from the source folder (links are not resolved in it,
 // so the copy's relative path is the one the user sees) and its name, both the bytes the system
 // gives (a name need not be UTF-8). An entry the options take in that is no file the run can read
@@ -35,7 +78,7 @@ struct ConversionOptions {
 struct CollectedFile {
   std::string path;
   std::string name;
-  std::string leftOut;
+  FailureReason leftOut;
 };
 
 // Whether `name` passes the ".ged" test: its last field split at "." is "ged", ignoring case
@@ -47,8 +90,10 @@ bool HasGedExtension(const std::string& name);
 // `options.subfolders`). A link to a folder outside the tree is followed; a link into the tree is
 // passed over, so that each folder of the tree is converted at its own path; no folder is entered
 // twice, so a link back to an enclosing folder cannot make the walk endless. Entries the options
-// take in that are no readable files come in their place with the reason (`leftOut`).
-std::vector<CollectedFile> CollectFiles(const std::string& folder, const ConversionOptions& options);
+// take in that are no readable files come in their place with the reason (`leftOut`). A stop ends
+// the walk early with what it has (the list is then incomplete and is not to be run).
+std::vector<CollectedFile> CollectFiles(const std::string& folder, const ConversionOptions& options,
+                                        std::stop_token stop = {});
 
 // The name of the copy: with `suffix`, "_UTF-8" before the last "." field ("a.b.ged" ->
 // "a.b_UTF-8.ged"; a name without "." gets the suffix at its end).
@@ -62,7 +107,8 @@ std::size_t CountReplacedSources(const std::string& sourceFolder, const std::str
                                  const std::vector<CollectedFile>& files, const ConversionOptions& options);
 
 // `name` (a file name or path, any bytes) as a log line can show it: valid UTF-8 stays, every byte
-// that is not, and every control character, is written as "\xNN".
+// that is not, and every control character, is written as "\xNN", and a backslash as "\\", so
+// that a name holding the four characters "\x0A" is not shown as one holding a line feed.
 std::string ShownName(std::string_view name);
 
 // The count line that ends a run's log: texts 101 to 111 for 0 to 10 copies, else the number,

@@ -3,8 +3,10 @@
 # given. Then replacing an ANSEL file in place past a file-size limit: the write fails, so the run
 # prints the failure the error handler was given and exits with status 3 (and is not ended by the
 # limit's signal), logs no copy as saved and leaves the source whole.
-# Then a target inside the source tree, and a folder with entries that are no files to convert.
-# Then copies that would land on originals getting no copy of their own: not written, exit status 1.
+# Then a target inside the source tree, and a folder with entries that are no files to convert,
+# named with the program's own reasons. Then copies that would land on originals getting no copy of
+# their own: not written, exit status 1. A refusal suggests --suffix only when it was not given; a
+# source folder that does not exist is named and ends the run with exit status 1.
 # cmake -DBENCH=<varnolt-bench> -DPRLIMIT=<prlimit> -DWORK=<scratch folder> -P ConvertBenchCheck.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -97,8 +99,8 @@ endif()
 execute_process(COMMAND ${BENCH} --convert ${mixed} ${WORK}/mixed-out --language English
   OUTPUT_VARIABLE log ERROR_VARIABLE errors RESULT_VARIABLE status)
 if(NOT status EQUAL 0
-   OR NOT log MATCHES "'${mixed}/loop.ged' not converted: Too many levels of symbolic links"
-   OR NOT log MATCHES "'${mixed}/pipe.ged' not converted: not a regular file"
+   OR NOT log MATCHES "'${mixed}/loop.ged' not converted: links in a loop\n"
+   OR NOT log MATCHES "'${mixed}/pipe.ged' not converted: not a regular file\n"
    OR NOT log MATCHES "One file saved\nFiles not converted: 2\n$"
    OR NOT errors MATCHES "3 files, 1 copies, 2 not converted")
   message(FATAL_ERROR "--convert did not name what it left out (exit ${status}):\n${log}${errors}")
@@ -136,3 +138,23 @@ endforeach()
 if(EXISTS ${tree}/S/sub/sub)
   message(FATAL_ERROR "a copy was written for files that were not converted")
 endif()
+
+# With --suffix given, the refusal does not suggest it.
+file(REMOVE_RECURSE ${tree})
+file(WRITE ${tree}/S/a.ged "${anna}")
+file(WRITE ${tree}/S/a_UTF-8.ged "${bert}")
+execute_process(COMMAND ${BENCH} --convert ${tree}/S ${tree}/S --suffix --language English
+  OUTPUT_VARIABLE log ERROR_VARIABLE errors RESULT_VARIABLE status)
+if(NOT status EQUAL 2 OR NOT errors MATCHES "1 source files of this run would be replaced by copies"
+   OR errors MATCHES "--suffix")
+  message(FATAL_ERROR "the refusal with --suffix given (exit ${status}) suggests it:\n${errors}")
+endif()
+
+foreach(missing ${WORK}/no-such-folder ${mixed}/a.ged)
+  execute_process(COMMAND ${BENCH} --convert ${missing} ${WORK}/missing-out --language English
+    OUTPUT_VARIABLE log ERROR_VARIABLE errors RESULT_VARIABLE status)
+  if(NOT status EQUAL 1 OR NOT errors MATCHES "source folder ${missing} (does not exist|is no folder)"
+     OR EXISTS ${WORK}/missing-out)
+    message(FATAL_ERROR "--convert from ${missing} was not refused as no folder (exit ${status}):\n${log}${errors}")
+  endif()
+endforeach()

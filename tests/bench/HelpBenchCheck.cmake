@@ -5,9 +5,15 @@ execute_process(COMMAND ${BENCH} --help OUTPUT_VARIABLE help ERROR_VARIABLE erro
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "--help ended with '${status}', not 0:\n${errors}")
 endif()
+# The help as one line, whatever its line breaks.
+string(REGEX REPLACE "\n *" " " flat "${help}")
 # Every exit status is explained, the reported failure's (3) too.
-if(NOT help MATCHES "Exit status: 0 done;.*1 the file.*2 bad arguments.*;.*3 a failure was reported")
+if(NOT flat MATCHES "Exit status: 0 done;.*1 the file.*the source folder does not exist.*2 bad arguments.*;.*3 a failure was reported")
   message(FATAL_ERROR "--help does not list the exit statuses 0, 1, 2 and 3:\n${help}")
+endif()
+# What the conversion refuses: a copy over any original the run reads, not only its own source.
+if(NOT flat MATCHES "a copy over any original it reads \\(its own or another's\\) is refused without --replace-originals")
+  message(FATAL_ERROR "--help does not say which conversions are refused:\n${help}")
 endif()
 foreach(mode --lines --language --findings --table --version --addendum --threads --repair --persons --given --hits
              --copy-hits --replace --regex --ignore-case --anonymise --after-year --convert --ged-only --skip-unknown

@@ -10,8 +10,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <exception>
 #include <iterator>
+#include <new>
+#include <stdexcept>
 #include <fstream>
 #include <sstream>
 #include <optional>
@@ -22,6 +26,7 @@
 #include "ConversionOracle.h"
 #include "FailureWatch.h"
 #include "FileFaults.h"
+#include "core/LanguageFile.h"
 #include "core/TextOps.h"
 #include "core/TextTable.h"
 #include "document/Document.h"
@@ -513,7 +518,8 @@ TEST_F(Conversion, AFailedInPlaceWriteLeavesTheSourceWholeAndIsNotCounted) {
   std::string ansel = "0 HEAD\r\n1 CHAR ANSEL\r\n";
   for (int i = 0; i < 60; ++i) ansel += "0 @I" + std::to_string(i) + "@ INDI\r\n1 NAME M\xE8uller\r\n";
   for (const rlim_t limit : {rlim_t{1000}, rlim_t{0}}) {  // 0: the folder is read-only
-    const std::string reason = limit ? "File too large" : "Permission denied";
+    // The program's own reason, the system's words beside it only where they add to it.
+    const std::string reason = limit ? "größer, als eine Datei hier sein darf" : "kann nicht geschrieben werden (Permission denied)";
     write("a.ged", ansel);
     std::vector<std::string> log;
     test::FailureCollector failures;
@@ -553,9 +559,9 @@ TEST_F(Conversion, CollectsRegularFilesAndEachFolderOfTheTreeAtItsOwnPath) {
   o.subfolders = true;
   std::vector<std::string> paths;
   for (const CollectedFile& f : CollectFiles(source(), o))
-    paths.push_back(f.path.substr(source().size()) + (f.leftOut.empty() ? "" : " (" + f.leftOut + ")"));
+    paths.push_back(f.path.substr(source().size()) + (f.leftOut.empty() ? "" : " (" + ReasonText(f.leftOut, LanguageStrings()) + ")"));
   EXPECT_EQ(paths, (std::vector<std::string>{"/sub1/a.ged", "/sub1/far/c.ged", "/zz/b.ged",
-                                             "/zz/pipe.ged (not a regular file)"}));
+                                             "/zz/pipe.ged (keine gewöhnliche Datei)"}));
 }
 
 // Every entry the options take in and the run does not convert is named in the log with its
@@ -589,10 +595,10 @@ TEST_F(Conversion, NamesEveryEntryItTakesInAndDoesNotConvert) {
   ::unlink((target() + "/" + latin1Name).c_str());
   ::unlink((source() + "/" + latin1Name).c_str());
   for (const auto& [path, reason] : std::vector<std::pair<std::string, std::string>>{
-           {"/pipe.ged", "not a regular file"},
-           {"/sub/pipe.ged", "not a regular file"},
-           {"/loop.ged", "Too many levels of symbolic links"},
-           {"/gone.ged", "link to nothing"}}) {
+           {"/pipe.ged", "keine gewöhnliche Datei"},
+           {"/sub/pipe.ged", "keine gewöhnliche Datei"},
+           {"/loop.ged", "Verknüpfungen im Kreis"},
+           {"/gone.ged", "Verknüpfung, die ins Leere führt"}}) {
     const std::string line = WithVars(t(678), in + path, reason);
     EXPECT_EQ(logged(line), 1) << line;
     const auto at = std::find(log.begin(), log.end(), line);
@@ -605,23 +611,63 @@ TEST_F(Conversion, NamesEveryEntryItTakesInAndDoesNotConvert) {
   // Three copies: a.ged, the Latin 1 name and sub/b.ged.
   EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()), (std::vector<std::string>{t(100), t(104), t(677, "5")}));
 
-  // A file that cannot be read is named in the log too, besides the report.
-  test::FailureCollector failures;
-  std::vector<std::string> lines;
-  ConversionRun run(in, target(), o, LanguageStrings(), [&lines](const std::string& line) { lines.push_back(line); });
-  run.run({{in + "/vanished.ged", "vanished.ged", ""}});
-  EXPECT_EQ(failures.locations(), std::vector<std::string>{"ConvertDialog/GEDCOMdateiLaden"});
-  EXPECT_EQ(lines, (std::vector<std::string>{"------", WithVars(t(678), in + "/vanished.ged", "No such file or directory"),
-                                             "------", t(100), t(101), t(677, "1")}));
+  // A file that cannot be read is named in the log too, besides the report, in the program's own
+  // words: the system's only beside a reason they add to.
+  QDir().mkpath(QString::fromStdString(in + "/folder.ged"));
+  write("locked.ged", utf8);
+  ::chmod((in + "/locked.ged").c_str(), 0);
+  for (const auto& [name, reason] : std::vector<std::pair<std::string, std::string>>{
+           {"vanished.ged", "nicht (mehr) vorhanden"},
+           {"folder.ged", "ist ein Ordner"},
+           {"locked.ged", "kann nicht gelesen werden (Permission denied)"}}) {
+    test::FailureCollector failures;
+    std::vector<std::string> lines;
+    ConversionRun run(in, target(), o, LanguageStrings(), [&lines](const std::string& line) { lines.push_back(line); });
+    {
+      test::UnprivilegedUser user(dir.path().toStdString());
+      run.run({{in + "/" + name, name, {}}});
+    }
+    EXPECT_EQ(failures.locations(), std::vector<std::string>{"ConvertDialog/GEDCOMdateiLaden"}) << name;
+    EXPECT_EQ(lines, (std::vector<std::string>{"------", WithVars(t(678), in + "/" + name, reason), "------", t(100),
+                                               t(101), t(677, "1")}));
+  }
 }
 
-TEST(ConversionNames, BadBytesAndControlCharactersAreMarked) {
-  EXPECT_EQ(ShownName("J\xC3\xBCrgen.ged"), "J\xC3\xBCrgen.ged");
-  EXPECT_EQ(ShownName("M\xFCller.ged"), "M\\xFCller.ged");
-  EXPECT_EQ(ShownName("a\nb\x7F"), "a\\x0Ab\\x7F");
-  // An overlong form, a surrogate and a cut sequence are no UTF-8.
-  EXPECT_EQ(ShownName("\xC0\xAF\xED\xA0\x80\xE2\x82"), "\\xC0\\xAF\\xED\\xA0\\x80\\xE2\\x82");
-  EXPECT_EQ(ShownName("\xF0\x9F\x98\x80"), "\xF0\x9F\x98\x80");
+// Failures no file of a test can bring about: each still has the program's own words.
+TEST(ConversionReasons, FailuresThatTestsCannotProvokeHaveTheirOwnWords) {
+  SetLanguages();
+  const std::vector<std::pair<FailureReason, std::string>> cases = {
+      {FailureReason::ofWrite(ENOSPC), "kein Platz mehr auf dem Datenträger"},
+      {FailureReason::ofWrite(EDQUOT), "kein Platz mehr auf dem Datenträger"},
+      {FailureReason::ofWrite(EISDIR), "ist ein Ordner"},
+      {FailureReason::ofWrite(EROFS), "kann nicht geschrieben werden (Read-only file system)"},
+      {FailureReason::ofFolder(EACCES), "Ordner kann nicht gelesen werden (Permission denied)"},
+      {FailureReason::ofRead(EIO), "kann nicht gelesen werden (Input/output error)"},
+      {FailureReason::ofException(std::make_exception_ptr(std::bad_alloc())), "nicht genug Arbeitsspeicher"},
+      {FailureReason::ofException(std::make_exception_ptr(std::length_error("vector"))), "unerwarteter Fehler (vector)"},
+  };
+  for (const auto& [reason, text] : cases) EXPECT_EQ(ReasonText(reason, LanguageStrings()), text);
+  // Another language speaks its own words.
+  const std::optional<TextList> english = BuiltInLanguageTexts("English");
+  ASSERT_TRUE(english);
+  EXPECT_EQ(ReasonText(FailureReason::ofWrite(ENOSPC), *english), "no space left on the disk");
+}
+
+// Bad bytes and control characters are marked; a backslash is marked too, so that a name that
+// holds the characters of a mark never looks like a name with the byte.
+TEST(ConversionNames, BadBytesControlCharactersAndBackslashesAreMarked) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"J\xC3\xBCrgen.ged", "J\xC3\xBCrgen.ged"},
+      {"M\xFCller.ged", "M\\xFCller.ged"},
+      {"a\nb\x7F", "a\\x0Ab\\x7F"},
+      {"a\\x0Ab.ged", "a\\\\x0Ab.ged"},  // a real backslash
+      {"a\\\nb", "a\\\\\\x0Ab"},         // a backslash before a line feed
+      // An overlong form, a surrogate and a cut sequence are no UTF-8.
+      {"\xC0\xAF\xED\xA0\x80\xE2\x82", "\\xC0\\xAF\\xED\\xA0\\x80\\xE2\\x82"},
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+  };
+  for (const auto& [name, shown] : cases) EXPECT_EQ(ShownName(name), shown) << shown;
+  EXPECT_NE(ShownName("a\\x0Ab.ged"), ShownName("a\nb.ged"));
 }
 
 // What a write killed midway may leave beside a file is never taken for a file to convert.
@@ -666,7 +712,8 @@ TEST_F(Conversion, CopiesAreWrittenOnlyInsideTheTargetTree) {
     const std::string copyName = c.copy.substr(c.copy.rfind('/') + 1);
     if (c.written.empty()) {
       const auto refusal = std::find_if(log.begin(), log.end(), [&](const std::string& line) {
-        return line.starts_with(WithVars(t(673), target() + "/" + c.copy, "link leads outside the target folder"));
+        return line == WithVars(t(673), target() + "/" + c.copy,
+                                "Verknüpfung führt aus dem Zielordner hinaus, nach '" + c.linkedTo + "'");
       });
       EXPECT_NE(refusal, log.end()) << c.what;
       EXPECT_EQ(std::count(log.begin(), log.end(), t(130, copyName)), 0) << c.what;

@@ -70,6 +70,7 @@ TEST(BoxPlacementTest, EachKindOfBoxOpensOverTheToolWindowThatAskedIt) {
          test::DropFile(window->sourceField(), folder.path(), QPoint(5, 5));
          QCheckBox* suffix = window->option(4);
          if (suffix->isChecked()) QTest::mouseClick(suffix, Qt::LeftButton, {}, QPoint(6, suffix->height() / 2));
+         test::RunEventsUntil([window] { return !window->busy(); });  // the drop's count
          return window;
        },
        [](QWidget* window) { QTest::mouseClick(static_cast<ConvertDialog*>(window)->startButton(), Qt::LeftButton); },

@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QTimer>
@@ -36,6 +38,9 @@ QString text(int n) { return QString::fromStdString(Text(n)); }
 
 // A click on a check box's square.
 void ClickBox(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
+
+// The collection, the questions and the run of the window are over.
+bool Settled(ConvertDialog* window) { return test::RunEventsUntil([window] { return !window->busy(); }); }
 
 struct FolderDialogSeen {
   QString title, prompt, accept;
@@ -81,12 +86,13 @@ TEST(ConvertDialogTest, SourceBecomesTargetCountsAndRunsWithoutTouchingTheWindow
   QTest::mouseClick(window->sourceField(), Qt::LeftButton);
   EXPECT_EQ(seen.title, text(90));
   EXPECT_EQ(window->targetField()->text(), QDir::toNativeSeparators(dir.path()));
+  ASSERT_TRUE(Settled(window));
   EXPECT_EQ(window->startButton()->text(), "1 " + text(88));
   EXPECT_TRUE(window->startButton()->isEnabled());
 
   QTest::mouseClick(window->startButton(), Qt::LeftButton);  // the suffix box is on: no overwrite question
-  EXPECT_FALSE(window->option(1)->isEnabled());  // options locked while the run works
-  test::RunEventsUntil([&] { return !window->running(); });
+  EXPECT_FALSE(window->option(1)->isEnabled());  // options locked from the press to the run's end
+  ASSERT_TRUE(Settled(window));
   EXPECT_TRUE(window->option(1)->isEnabled());
   EXPECT_TRUE(QFile::exists(dir.filePath("a_UTF-8.ged")));
   const QStringList log = window->log()->toPlainText().split('\n');
@@ -116,8 +122,9 @@ TEST(ConvertDialogTest, QuitDuringARunStopsItAndEndsTheProgram) {
   QPointer<ConvertDialog> window = SingleWindow<ConvertDialog>::get();
   window->option(2)->setChecked(false);
   window->chooseSource(dir.path());
+  ASSERT_TRUE(Settled(window));
   window->startRun();
-  ASSERT_TRUE(window->running());
+  ASSERT_TRUE(test::RunEventsUntil([&] { return window->running(); }));
 
   quitItem()->trigger();
   EXPECT_TRUE(test::RunEventsUntil([&] { return !Window1Open.load(); }));
@@ -145,9 +152,10 @@ TEST(ConvertDialogTest, FolderDialogsSpeakTheInterfaceAndReturnStarts) {
   EXPECT_EQ(test::TakeNotices(), std::vector<std::string>{Text(612)});
   AnswerNextFolderDialog(dir.path(), nullptr);
   QTest::mouseClick(window->sourceField(), Qt::LeftButton);
+  ASSERT_TRUE(Settled(window));
   ASSERT_TRUE(window->startButton()->isEnabled());
   QTest::keyClick(window->sourceField(), Qt::Key_Return);
-  test::RunEventsUntil([&] { return !window->running(); });
+  ASSERT_TRUE(Settled(window));
   EXPECT_TRUE(QFile::exists(dir.filePath("b_UTF-8.ged")));
   window->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -206,6 +214,7 @@ TEST(ConvertDialogTest, ReplacingOriginalsIsAskedOnceAndTheDefaultWritesNothing)
   AnswerNextFolderDialog(dir.path(), nullptr);
   QTest::mouseClick(window->sourceField(), Qt::LeftButton);
   ASSERT_EQ(window->targetField()->text(), QDir::toNativeSeparators(dir.path()));
+  ASSERT_TRUE(Settled(window));
   ASSERT_TRUE(window->startButton()->isEnabled());
 
   const QString question = QString::fromStdString(WithVars(Text(675), "2"));
@@ -214,6 +223,7 @@ TEST(ConvertDialogTest, ReplacingOriginalsIsAskedOnceAndTheDefaultWritesNothing)
     answers.pressKey(key);
     const qsizetype before = answers.seen().size();
     QTest::mouseClick(window->startButton(), Qt::LeftButton);
+    ASSERT_TRUE(Settled(window));
     EXPECT_EQ(answers.seen().mid(before).join(" | ").toStdString(), question.toStdString()) << key;
     EXPECT_FALSE(window->running());
     EXPECT_TRUE(window->startButton()->isEnabled());
@@ -224,8 +234,8 @@ TEST(ConvertDialogTest, ReplacingOriginalsIsAskedOnceAndTheDefaultWritesNothing)
 
   answers.clickButton(text(94));
   QTest::mouseClick(window->startButton(), Qt::LeftButton);
+  EXPECT_TRUE(Settled(window));
   EXPECT_EQ(answers.seen().size(), 3);
-  EXPECT_TRUE(test::RunEventsUntil([&] { return !window->running(); }));
   const QByteArray copy = test::ReadTestFile(dir.filePath("a.ged"));
   EXPECT_TRUE(copy.startsWith("0 HEAD\r\n1 CHAR UTF-8\r\n") && copy.contains("1 NAME \xC3\xA4\r\n")) << copy.toStdString();
   EXPECT_EQ(window->log()->toPlainText().split('\n').back(), text(103));
@@ -259,11 +269,13 @@ TEST(ConvertDialogTest, ACopyOverAnotherOriginalIsAskedAndThatOriginalKept) {
   AnswerNextFolderDialog(dir.filePath("sub"), nullptr);
   QTest::mouseClick(window->targetField(), Qt::LeftButton);
   ASSERT_EQ(window->targetField()->text(), QDir::toNativeSeparators(dir.filePath("sub")));
+  ASSERT_TRUE(Settled(window));
   ASSERT_TRUE(window->startButton()->isEnabled());
 
   BoxAnswers answers;
   answers.pressKey(Qt::Key_Return);
   QTest::mouseClick(window->startButton(), Qt::LeftButton);
+  ASSERT_TRUE(Settled(window));
   EXPECT_EQ(answers.seen(), QStringList{QString::fromStdString(WithVars(Text(675), "1"))});
   EXPECT_FALSE(window->running());
   EXPECT_EQ(test::ReadTestFile(dir.filePath("sub/a.ged")), bert);
@@ -271,12 +283,12 @@ TEST(ConvertDialogTest, ACopyOverAnotherOriginalIsAskedAndThatOriginalKept) {
 
   answers.clickButton(text(94));
   QTest::mouseClick(window->startButton(), Qt::LeftButton);
+  EXPECT_TRUE(Settled(window));
   EXPECT_EQ(answers.seen().size(), 2);
-  EXPECT_TRUE(test::RunEventsUntil([&] { return !window->running(); }));
   EXPECT_EQ(test::ReadTestFile(dir.filePath("sub/a.ged")), anna);
   EXPECT_EQ(test::ReadTestFile(dir.filePath("sub/sub/a.ged")), bert);
   const QStringList log = window->log()->toPlainText().split('\n');
-  EXPECT_TRUE(log.contains(QString::fromStdString(WithVars(Text(678), dir.filePath("pipe.ged").toStdString(), "not a regular file"))))
+  EXPECT_TRUE(log.contains(QString::fromStdString(WithVars(Text(678), dir.filePath("pipe.ged").toStdString(), "keine gewöhnliche Datei"))))
       << log.join('\n').toStdString();
   EXPECT_EQ(log.mid(log.size() - 2), (QStringList{text(103), QString::fromStdString(WithVars(Text(677), "1"))}));
 
@@ -307,12 +319,13 @@ TEST(ConvertDialogTest, NoCopyReplacesAnOriginalThatGetsNoCopyOfItsOwn) {
   QTest::mouseClick(window->sourceField(), Qt::LeftButton);
   AnswerNextFolderDialog(dir.filePath("sub"), nullptr);
   QTest::mouseClick(window->targetField(), Qt::LeftButton);
+  ASSERT_TRUE(Settled(window));
   ASSERT_TRUE(window->startButton()->isEnabled());
 
   BoxAnswers answers;
   answers.clickButtons({text(94), text(22)});
   QTest::mouseClick(window->startButton(), Qt::LeftButton);
-  EXPECT_TRUE(test::RunEventsUntil([&] { return !window->running(); }));
+  EXPECT_TRUE(Settled(window));
   EXPECT_EQ(answers.seen(), (QStringList{QString::fromStdString(WithVars(Text(675), "2")), text(97)}));
   for (const auto& [name, bytes] : originals) EXPECT_EQ(test::ReadTestFile(dir.filePath(name)), bytes) << name.toStdString();
   EXPECT_FALSE(QFileInfo::exists(dir.filePath("sub/sub")));
@@ -323,6 +336,74 @@ TEST(ConvertDialogTest, NoCopyReplacesAnOriginalThatGetsNoCopyOfItsOwn) {
     EXPECT_TRUE(log.contains(QString::fromStdString(refused))) << refused << "\n" << log.join('\n').toStdString();
   }
   EXPECT_EQ(log.mid(log.size() - 2), (QStringList{text(101), QString::fromStdString(WithVars(Text(677), "4"))}));
+
+  window->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The start collects the list afresh, and its question, its copies and the count on the button come
+// from that list: a second run into a target inside the source counts the copies the first one
+// made, and a file put in a copy's way after the source was chosen gets the counted question,
+// whose default writes nothing.
+TEST(ConvertDialogTest, TheStartCollectsTheListAfreshAndAsksAboutThatList) {
+  test::TestApplication();
+  SetLanguages();
+  QTemporaryDir dir;
+  const auto person = [](const char* name) {
+    return QByteArray("0 HEAD\r\n1 CHAR UTF-8\r\n0 @I1@ INDI\r\n1 NAME ") + name + "\r\n0 TRLR\r\n";
+  };
+  ASSERT_TRUE(QDir(dir.path()).mkpath("S/sub"));
+  test::WriteTestFile(dir.filePath("S/a.ged"), person("Anna"));
+  test::WriteTestFile(dir.filePath("S/sub/a.ged"), person("Bert"));
+  ConvertDialog* window = SingleWindow<ConvertDialog>::show();
+  ClickBox(window->option(2));  // no ANSEL question
+  EXPECT_EQ(test::TakeNotices(), std::vector<std::string>{Text(612)});
+  ClickBox(window->option(4));  // no "_UTF-8"
+  ClickBox(window->option(5));  // subfolders
+  AnswerNextFolderDialog(dir.filePath("S"), nullptr);
+  QTest::mouseClick(window->sourceField(), Qt::LeftButton);
+  AnswerNextFolderDialog(dir.filePath("S/sub"), nullptr);
+  QTest::mouseClick(window->targetField(), Qt::LeftButton);
+  ASSERT_TRUE(Settled(window));
+  EXPECT_EQ(window->startButton()->text(), "2 " + text(88));
+  const auto replacing = [](const char* count) { return QString::fromStdString(WithVars(Text(675), count)); };
+
+  BoxAnswers answers;
+  answers.clickButton(text(94));
+  QTest::mouseClick(window->startButton(), Qt::LeftButton);
+  ASSERT_TRUE(Settled(window));
+  EXPECT_EQ(answers.seen(), QStringList{replacing("1")});
+  EXPECT_EQ(test::ReadTestFile(dir.filePath("S/sub/sub/a.ged")), person("Bert"));
+
+  // The first run's copy S/sub/sub/a.ged is a third original now, and the second copy lands on it.
+  QTest::mouseClick(window->startButton(), Qt::LeftButton);
+  ASSERT_TRUE(Settled(window));
+  EXPECT_EQ(answers.seen().mid(1), QStringList{replacing("2")});
+  EXPECT_EQ(window->startButton()->text(), "3 " + text(88));
+  bool bertKept = false;
+  for (QDirIterator file(dir.filePath("S"), QDir::Files, QDirIterator::Subdirectories); file.hasNext();)
+    bertKept = bertKept || test::ReadTestFile(file.next()).contains("1 NAME Bert\r\n");
+  EXPECT_TRUE(bertKept);
+
+  // T/sub/a.ged comes after the source was chosen, where T/a.ged's copy goes.
+  ASSERT_TRUE(QDir(dir.path()).mkpath("T/sub"));
+  test::WriteTestFile(dir.filePath("T/a.ged"), person("Anna"));
+  AnswerNextFolderDialog(dir.filePath("T"), nullptr);
+  QTest::mouseClick(window->sourceField(), Qt::LeftButton);
+  AnswerNextFolderDialog(dir.filePath("T/sub"), nullptr);
+  QTest::mouseClick(window->targetField(), Qt::LeftButton);
+  ASSERT_TRUE(Settled(window));
+  EXPECT_EQ(window->startButton()->text(), "1 " + text(88));
+  test::WriteTestFile(dir.filePath("T/sub/a.ged"), person("Carl"));
+  answers.pressKey(Qt::Key_Return);
+  QTest::keyClick(window->sourceField(), Qt::Key_Return);
+  ASSERT_TRUE(Settled(window));
+  EXPECT_EQ(answers.seen().mid(2), QStringList{replacing("1")});
+  EXPECT_EQ(test::ReadTestFile(dir.filePath("T/sub/a.ged")), person("Carl"));
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath("T/sub/sub")));
+  EXPECT_EQ(window->startButton()->text(), "2 " + text(88));
+  EXPECT_TRUE(window->startButton()->isEnabled());
+  EXPECT_TRUE(window->option(1)->isEnabled());
 
   window->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -339,7 +420,7 @@ TEST(ConvertDialogTest, FailuresAreReportedUnderTheirOwnHandler) {
   QTemporaryDir dir;
   ConvertDialog* window = SingleWindow<ConvertDialog>::get();
   window->show();
-  window->setFileCollector([](const std::string&, const tools::ConversionOptions&) -> std::vector<tools::CollectedFile> {
+  window->setFileCollector([](const std::string&, const tools::ConversionOptions&, std::stop_token) -> std::vector<tools::CollectedFile> {
     throw std::out_of_range("collection failed");
   });
 
@@ -347,6 +428,7 @@ TEST(ConvertDialogTest, FailuresAreReportedUnderTheirOwnHandler) {
   QTest::mouseClick(window->sourceField(), Qt::LeftButton);
   // The click went on: the source is the target too, and the button counts what was collected.
   EXPECT_EQ(window->targetField()->text(), QDir::toNativeSeparators(dir.path()));
+  ASSERT_TRUE(Settled(window));
   EXPECT_EQ(window->startButton()->text(), "0 " + text(88));
   EXPECT_TRUE(window->startButton()->isEnabled());
   ClickBox(window->option(5));
@@ -354,9 +436,17 @@ TEST(ConvertDialogTest, FailuresAreReportedUnderTheirOwnHandler) {
   QTemporaryDir dropped;
   DropFolderOn(window->sourceField(), dropped.path());
   EXPECT_EQ(window->sourceField()->text(), QDir::toNativeSeparators(dropped.path()));
+  ASSERT_TRUE(Settled(window));
+  // The start collects afresh: its failure is the start button's, and nothing runs.
+  QTest::mouseClick(window->startButton(), Qt::LeftButton);
+  ASSERT_TRUE(Settled(window));
+  EXPECT_TRUE(window->log()->toPlainText().isEmpty());
+  EXPECT_TRUE(window->startButton()->isEnabled());
+  EXPECT_TRUE(window->option(1)->isEnabled());
   EXPECT_EQ(failures.locations(),
             (std::vector<std::string>{"ConvertDialog/TextField1.TextChange", "ConvertDialog/CheckBox5.Action",
-                                      "ConvertDialog/CheckBox1.Action", "ConvertDialog/TextField1.TextChange"}));
+                                      "ConvertDialog/CheckBox1.Action", "ConvertDialog/TextField1.TextChange",
+                                      "ConvertDialog/Pushbutton1.Action"}));
 
   window->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -194,9 +194,10 @@ ConvertDialog::ConvertDialog()
     chooseTarget(path);
     refreshCaption();
   };
-  connectGuarded(options_[0], &QCheckBox::clicked, this, "ConvertDialog/CheckBox1.Action", [this] { recount(); });
+  connectGuarded(options_[0], &QCheckBox::clicked, this, "ConvertDialog/CheckBox1.Action",
+                 [this] { recount("ConvertDialog/CheckBox1.Action"); });
   connectGuarded(options_[4], &QCheckBox::clicked, this, "ConvertDialog/CheckBox5.Action", [this] {
-    if (!sourceFolder_.isEmpty()) recount();
+    if (!sourceFolder_.isEmpty()) recount("ConvertDialog/CheckBox5.Action");
   });
   connectGuarded(options_[1], &QCheckBox::clicked, this, "ConvertDialog/CheckBox2.Action", [](bool checked) {
     if (!checked) hinweis(Text(612));
@@ -209,6 +210,7 @@ ConvertDialog::ConvertDialog()
 
 ConvertDialog::~ConvertDialog() {
   stopRun();
+  stopCollection();
   if (worker_.joinable()) worker_.join();
 }
 
@@ -234,7 +236,7 @@ void ConvertDialog::chooseSource(const QString& path) {
   sourceFolder_ = path;
   source_->showPath(path);
   // The field's text change counts the files; a failure there leaves the rest of the choice to go on.
-  guarded("ConvertDialog/TextField1.TextChange", [&] { recount(); });
+  guarded("ConvertDialog/TextField1.TextChange", [&] { recount("ConvertDialog/TextField1.TextChange"); });
   // The source is the target too until a target of its own is chosen.
   if (target_->showsPlaceholder()) {
     targetFolder_ = path;
@@ -251,98 +253,167 @@ void ConvertDialog::chooseTarget(const QString& path) {
 }
 
 // Runs inside the guard of its caller, under that handler's location.
-void ConvertDialog::recount() {
+void ConvertDialog::recount(const std::string& location) {
   files_.clear();
   if (sourceFolder_.isEmpty()) {
     refreshCaption();
     return;
   }
-  start_->setEnabled(false);
-  start_->setText(uiText(87));
+  collect(location, false);
+}
+
+void ConvertDialog::collect(const std::string& location, bool thenRun) {
+  stopCollection();
+  collecting_ = true;
+  const std::uint64_t id = ++collection_;
+  refreshCaption();
+  refreshEnabled();
   start_->repaint();
-  files_ = collectFiles_(sourceFolder_.toStdString(), options());
+  collectStop_ = std::stop_source();
+  // A big tree takes a while: the window answers meanwhile, and only the newest list counts.
+  QPointer<ConvertDialog> self(this);
+  collector_ = std::thread([self, id, location, thenRun, collect = collectFiles_, folder = sourceFolder_.toStdString(),
+                            options = options(), stop = collectStop_.get_token()] {
+    std::vector<tools::CollectedFile> files;
+    std::exception_ptr failure;
+    try {
+      files = collect(folder, options, stop);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    platform::postCall(self, [self, id, files = std::move(files), failure, location, thenRun]() mutable {
+      if (self) self->collected(id, std::move(files), failure, location, thenRun);
+    });
+  });
+}
+
+void ConvertDialog::collected(std::uint64_t id, std::vector<tools::CollectedFile> files, std::exception_ptr failure,
+                              const std::string& location, bool thenRun) {
+  // A failure is reported even when a newer collection has taken the list's place.
+  if (failure) guarded(location, [&] { std::rethrow_exception(failure); });
+  if (id != collection_) return;
+  if (collector_.joinable()) collector_.join();  // it posted this as its last step
+  collecting_ = false;
+  files_ = std::move(files);
+  if (thenRun && !failure && guarded(location, [&] { askAndRun(); })) return;
+  if (thenRun) {
+    // The start ended with its failure: the window is ready again.
+    starting_ = false;
+    refreshLocks();
+  }
   refreshCaption();
   refreshEnabled();
 }
 
-void ConvertDialog::refreshCaption() { start_->setText(QString::number(files_.size()) + " " + uiText(88)); }
+void ConvertDialog::closing() {
+  collectStop_.request_stop();
+  ++collection_;
+}
+
+void ConvertDialog::stopCollection() {
+  collectStop_.request_stop();
+  if (collector_.joinable()) collector_.join();
+}
+
+void ConvertDialog::refreshCaption() {
+  start_->setText(collecting_ ? uiText(87) : QString::number(files_.size()) + " " + uiText(88));
+}
 
 void ConvertDialog::refreshEnabled() {
-  start_->setEnabled(!running_ && !sourceFolder_.isEmpty() && !targetFolder_.isEmpty());
+  start_->setEnabled(!busy() && !sourceFolder_.isEmpty() && !targetFolder_.isEmpty());
+}
+
+void ConvertDialog::refreshLocks() {
+  // Options and folders stay as the start took them until its run ends.
+  const bool locked = starting_ || running_;
+  for (QCheckBox* box : options_) box->setEnabled(!locked);
+  latin1_->setEnabled(!locked);
+  skip_->setEnabled(!locked);
+  source_->setEnabled(!locked);
+  target_->setEnabled(!locked);
+  refreshEnabled();
 }
 
 void ConvertDialog::setRunning(bool running) {
   running_ = running;
-  // Options and folders stay as the run took them until it ends.
-  for (QCheckBox* box : options_) box->setEnabled(!running);
-  latin1_->setEnabled(!running);
-  skip_->setEnabled(!running);
-  source_->setEnabled(!running);
-  target_->setEnabled(!running);
-  refreshEnabled();
+  refreshLocks();
 }
 
 void ConvertDialog::appendLog(const QString& line) { log_->appendPlainText(line); }
 
 void ConvertDialog::startRun() {
-  if (running_) return;
+  if (busy()) return;
   if (!guarded("ConvertDialog/Pushbutton1.Action", [&] {
-    start_->setEnabled(false);
-    bool goOn = true;
-    // The questions run their own loops, which may close this window.
-    const QPointer<ConvertDialog> asking(this);
-    // One overwrite question. Copies that would be written over their own sources are counted and
-    // named, and only the action button goes on: Return and Escape keep the originals.
-    const std::size_t replaced =
-        tools::CountReplacedSources(sourceFolder_.toStdString(), targetFolder_.toStdString(), files_, options());
-    if (replaced > 0)
-      goOn = askCaution(this, toQString(WithVars(Text(675), std::to_string(replaced))), uiText(96), uiText(94),
-                        uiText(24), true);
-    else if (!options_[3]->isChecked())
-      goOn = askCaution(this, uiText(95), uiText(96), uiText(94), uiText(24));
-    if (!asking) return;
-    if (options_[1]->isChecked() && !askCaution(this, uiText(97), uiText(98), uiText(22), uiText(24))) goOn = false;
-    if (!asking) return;
-    if (!goOn) {
-      refreshCaption();
-      refreshEnabled();
-      return;
-    }
-    log_->clear();
-    setRunning(true);
-    const std::size_t total = files_.size();
-    start_->setText("0 " + uiText(99) + " " + QString::number(total));
-    QPointer<ConvertDialog> self(this);
-    auto run = std::make_shared<tools::ConversionRun>(
-        sourceFolder_.toStdString(), targetFolder_.toStdString(), options(), LanguageStrings(),
-        [self](const std::string& line) {
-          const QString text = QString::fromStdString(line);
+    starting_ = true;
+    refreshLocks();
+    // The list counted when the source was chosen may be out of date by now (a run before this one
+    // wrote copies into the tree): the run takes the tree as it is now.
+    files_.clear();
+    collect("ConvertDialog/Pushbutton1.Action", true);
+  })) {
+    starting_ = false;
+    refreshLocks();
+  }
+}
+
+// Runs inside the start button's guard, once the list is collected.
+void ConvertDialog::askAndRun() {
+  refreshCaption();  // the count of the list the questions and the run take
+  start_->setEnabled(false);
+  bool goOn = true;
+  // The questions run their own loops, which may close this window.
+  const QPointer<ConvertDialog> asking(this);
+  // One overwrite question. Copies that would be written over originals of the list are counted
+  // and named, and only the action button goes on: Return and Escape keep the originals.
+  const std::size_t replaced =
+      tools::CountReplacedSources(sourceFolder_.toStdString(), targetFolder_.toStdString(), files_, options());
+  if (replaced > 0)
+    goOn = askCaution(this, toQString(WithVars(Text(675), std::to_string(replaced))), uiText(96), uiText(94),
+                      uiText(24), true);
+  else if (!options_[3]->isChecked())
+    goOn = askCaution(this, uiText(95), uiText(96), uiText(94), uiText(24));
+  if (!asking) return;
+  if (options_[1]->isChecked() && !askCaution(this, uiText(97), uiText(98), uiText(22), uiText(24))) goOn = false;
+  if (!asking) return;
+  starting_ = false;
+  if (!goOn) {
+    refreshLocks();
+    refreshCaption();
+    return;
+  }
+  log_->clear();
+  setRunning(true);
+  const std::size_t total = files_.size();
+  start_->setText("0 " + uiText(99) + " " + QString::number(total));
+  QPointer<ConvertDialog> self(this);
+  auto run = std::make_shared<tools::ConversionRun>(
+      sourceFolder_.toStdString(), targetFolder_.toStdString(), options(), LanguageStrings(),
+      [self](const std::string& line) {
+        const QString text = QString::fromStdString(line);
+        platform::postCall(
+            self, [self, text] { guarded("ConvertDialog/Log", [&] { if (self) self->appendLog(text); }); });
+      });
+  const std::vector<tools::CollectedFile> files = files_;
+  if (worker_.joinable()) worker_.join();
+  const QString of = " " + uiText(99) + " ";  // texts are read here, never on the worker
+  runStop_ = std::stop_source();
+  worker_ = std::thread([self, run, files, total, of, fileStop = fileStop_, runStop = runStop_.get_token()] {
+    const auto nextFileStop = [fileStop] {
+      const std::lock_guard lock(fileStop->mutex);
+      fileStop->source = std::stop_source();
+      return fileStop->source.get_token();
+    };
+    run->run(
+        files,
+        [self, total, of](std::size_t done) {
+          const QString caption = QString::number(done) + of + QString::number(total);
           platform::postCall(
-              self, [self, text] { guarded("ConvertDialog/Log", [&] { if (self) self->appendLog(text); }); });
-        });
-    const std::vector<tools::CollectedFile> files = files_;
-    if (worker_.joinable()) worker_.join();
-    const QString of = " " + uiText(99) + " ";  // texts are read here, never on the worker
-    runStop_ = std::stop_source();
-    worker_ = std::thread([self, run, files, total, of, fileStop = fileStop_, runStop = runStop_.get_token()] {
-      const auto nextFileStop = [fileStop] {
-        const std::lock_guard lock(fileStop->mutex);
-        fileStop->source = std::stop_source();
-        return fileStop->source.get_token();
-      };
-      run->run(
-          files,
-          [self, total, of](std::size_t done) {
-            const QString caption = QString::number(done) + of + QString::number(total);
-            platform::postCall(
-                self,
-                [self, caption] { guarded("ConvertDialog/Progress", [&] { if (self) self->start_->setText(caption); }); });
-          },
-          nextFileStop, runStop);
-      platform::postCall(self, [self] { guarded("ConvertDialog/RunEnded", [&] { if (self) self->finishRun(); }); });
-    });
-  }))
-    setRunning(false);
+              self,
+              [self, caption] { guarded("ConvertDialog/Progress", [&] { if (self) self->start_->setText(caption); }); });
+        },
+        nextFileStop, runStop);
+    platform::postCall(self, [self] { guarded("ConvertDialog/RunEnded", [&] { if (self) self->finishRun(); }); });
+  });
 }
 
 void ConvertDialog::finishRun() {

@@ -1,8 +1,12 @@
 #pragma once
 // The batch conversion window: source and target folder pickers, the options, the start button
-// and the log. The run works on a thread of its own and reports back through queued calls; while
-// it runs, options and folders are locked and the window stays open.
+// and the log. The collection of the files and the run work on threads of their own and report
+// back through queued calls. The start button collects the list afresh, and its question, its
+// copies and its count all come from that one list; from the press to the run's end, options and
+// folders are locked, and while the run works the window stays open.
 #include <atomic>
+#include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -40,16 +44,18 @@ class ConvertDialog : public ToolWindow {
   QCheckBox* option(int number) const;  // 1..5 as the captions 396..400 are numbered
   QRadioButton* skipUnknownButton() const { return skip_; }
   bool running() const { return running_; }
+  // A collection, the questions of a start or a run is under way.
+  bool busy() const { return collecting_ || starting_ || running_; }
 
   // Choosing a folder as the dialog or a drop does.
   void chooseSource(const QString& path);
   void chooseTarget(const QString& path);
-  // How the recounts collect the files of the source folder (tests replace it).
-  using FileCollector =
-      std::function<std::vector<tools::CollectedFile>(const std::string& folder, const tools::ConversionOptions&)>;
+  // How the collections find the files of the source folder, on a worker (tests replace it).
+  using FileCollector = std::function<std::vector<tools::CollectedFile>(
+      const std::string& folder, const tools::ConversionOptions&, std::stop_token)>;
   void setFileCollector(FileCollector collect) { collectFiles_ = std::move(collect); }
-  // The start button: the questions (one before copies would replace their own sources, or
-  // before a run without "_UTF-8"; the ANSEL one), then the run.
+  // The start button: the list collected afresh, the questions (one before copies would replace
+  // originals of that list, or before a run without "_UTF-8"; the ANSEL one), then the run.
   void startRun();
   // Escape during a run: stops the decoding of the file being converted (only an ANSEL decoding
   // looks at it); the run goes on with the next file.
@@ -67,12 +73,24 @@ class ConvertDialog : public ToolWindow {
   bool keyPressed(QKeyEvent* event) override;
   // The run walks this window's list and writes into its log: the window stays until it ends.
   bool mayClose(bool) override { return !running_; }
+  // A collection under way is stopped and its list dropped: a closed window starts no run.
+  void closing() override;
 
  private:
   tools::ConversionOptions options() const;
-  void recount();
+  // Empties the list and collects it anew from the source folder; a failure of the collection is
+  // reported under `location`, the handler that asked for it.
+  void recount(const std::string& location);
+  // Starts a collection on the worker; a collection still under way is stopped and its list
+  // dropped. With `thenRun` the start's questions and the run follow it.
+  void collect(const std::string& location, bool thenRun);
+  void collected(std::uint64_t id, std::vector<tools::CollectedFile> files, std::exception_ptr failure,
+                 const std::string& location, bool thenRun);
+  void stopCollection();
+  void askAndRun();
   void refreshCaption();
   void refreshEnabled();
+  void refreshLocks();
   void setRunning(bool running);
   void appendLog(const QString& line);
   void finishRun();
@@ -87,8 +105,14 @@ class ConvertDialog : public ToolWindow {
   QString sourceFolder_;
   QString targetFolder_;
   std::vector<tools::CollectedFile> files_;
-  FileCollector collectFiles_ = tools::CollectFiles;
+  FileCollector collectFiles_ = [](const std::string& folder, const tools::ConversionOptions& options,
+                                   std::stop_token stop) { return tools::CollectFiles(folder, options, stop); };
+  bool collecting_ = false;
+  bool starting_ = false;  // from the press of the start button to the run or its refusal
   bool running_ = false;
+  std::thread collector_;
+  std::stop_source collectStop_;
+  std::uint64_t collection_ = 0;  // the number of the latest collection; older lists are dropped
   std::thread worker_;
   std::stop_source runStop_;  // the stop of the whole run (a quit)
   // The stop of the file being converted, made afresh for each file by the worker.
