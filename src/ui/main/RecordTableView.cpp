@@ -14,6 +14,7 @@
 #include "platform/PostCall.h"
 #include "ui/main/LineText.h"
 #include "ui/platform/Guard.h"
+#include "ui/platform/PasteGuard.h"
 #include "ui/platform/ShownText.h"
 #include "ui/platform/UiPlatform.h"
 
@@ -38,7 +39,7 @@ class RowDelegate : public ShownTextDelegate {
       platform::postCall(parent, [] { guarded("ListBox1/CellTextChange", [] { hinweis(Text(676)); }); });
       return nullptr;
     }
-    auto* editor = new QLineEdit(parent);
+    auto* editor = new PasteField(parent);
     editor->setFrame(false);
     return editor;
   }
