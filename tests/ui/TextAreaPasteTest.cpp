@@ -1,17 +1,25 @@
-// A paste whose source offers no formats (on X11 a clipboard or selection that no program owns)
-// changes no text area of the windows and does not end the program; a paste with text still pastes.
-// A paste takes at most what its field holds and says when it had to cut; areas that only show
-// text take no typing and no paste, and still copy.
+// A paste that brings no text (no formats at all, as on X11 a clipboard or selection that no
+// program owns; only a picture; only HTML; an empty text) changes no field of the windows and does
+// not end the program; a paste with text still pastes. A paste takes at most what its field holds,
+// whichever way it comes (keys, Edit menu, the field's own right-click menu, a drop), cut on a whole
+// character, and says when it had to cut; areas that only show text take no typing and no paste,
+// and still copy.
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QImage>
+#include <QMessageBox>
+#include <QAbstractButton>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QWindow>
 #include <QtTest/QTest>
 
 #include <functional>
@@ -21,8 +29,11 @@
 #include "core/WindowFlags.h"
 #include "document/Document.h"
 #include "ui/language/LanguageEditor.h"
+#include "ui/main/MainWindow.h"
 #include "ui/main/MenuBar.h"
+#include "ui/main/RecordTableView.h"
 #include "ui/platform/PasteGuard.h"
+#include "ui/tools/AnonymiserWindow.h"
 #include "ui/tools/ConvertDialog.h"
 #include "ui/tools/PatternField.h"
 #include "ui/tools/SearchWindows.h"
@@ -91,6 +102,40 @@ QWidget* AddressField() {
   return address ? address->findChild<QLineEdit*>("TextField1") : nullptr;
 }
 
+// Closes the language editor, dropping what the earlier pastes changed in it.
+void CloseLanguageEditor() {
+  LanguageEditor* editor = SingleWindow<LanguageEditor>::ifOpen();
+  if (!editor) return;
+  test::WhenModalShows([](QWidget* box) {
+    for (QAbstractButton* button : static_cast<QMessageBox*>(box)->buttons())
+      if (button->text() == QString::fromStdString(Text(615))) button->click();
+  });
+  editor->close();
+}
+
+// The main table's editor of a line (F2), on a loaded file.
+QWidget* MainTableEditor() {
+  CloseLanguageEditor();  // a file that opens asks it first
+  static QTemporaryDir dir;
+  const QString path = dir.filePath("paste.ged");
+  test::WriteTestFile(path, "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Anna /Berg/\n0 TRLR\n");
+  MainWindow* main = mainWindow();
+  main->show();
+  EXPECT_TRUE(test::ActivateWindow(main));
+  main->controller().open(path);
+  EXPECT_TRUE(test::RunEventsUntil([] { return !CurrentDocument().jobRunning(); }));
+  RecordTableView* table = main->recordTable();
+  table->selectRow(table->recordModel()->index(3, 0));  // 1 NAME Anna /Berg/
+  QTest::keyClick(table, Qt::Key_F2);
+  return table->lineEditor(table->selectedRow());
+}
+
+// The anonymiser's year, which takes only digits.
+QWidget* AnonymiserYear() {
+  AnonymiserWindow* window = SingleWindow<AnonymiserWindow>::show();
+  return window ? window->yearField() : nullptr;
+}
+
 QString TextOf(QWidget* area) {
   if (auto* plain = qobject_cast<QPlainTextEdit*>(area)) return plain->toPlainText();
   return qobject_cast<QLineEdit*>(area)->text();
@@ -102,11 +147,64 @@ QWidget* Surface(QWidget* area) {
   return scrolling ? scrolling->viewport() : area;
 }
 
-// Ctrl+V, Shift+Insert and a middle click (which pastes the selection where the platform has one).
+// A press and release of the right button at `at` of `control`, as the window system delivers them
+// to its window: the press opens the control's context menu.
+void RightClick(QWidget* control, QPoint at) {
+  const QPointer<QWindow> handle = control->window()->windowHandle();
+  ASSERT_NE(handle, nullptr);
+  const QPoint inWindow = control->mapTo(control->window(), at);
+  QTest::mousePress(handle, Qt::RightButton, {}, inWindow);
+  if (handle) QTest::mouseRelease(handle, Qt::RightButton, {}, inWindow);
+}
+
+// The paste item of a field's or an area's own menu.
+QAction* PasteItem(QMenu* menu) {
+  if (auto* named = menu->findChild<QAction*>("edit-paste")) return named;
+  const QString field = QCoreApplication::translate("QLineEdit", "&Paste");
+  for (QAction* action : menu->actions())
+    if (action->text().section(QLatin1Char('\t'), 0, 0) == field) return action;
+  return nullptr;
+}
+
+// A right-click on `area` and a click on the paste item of the toolkit's menu that opens; a menu
+// without a paste item, or whose paste item is off, is closed.
+void RightClickPaste(QWidget* area) {
+  ASSERT_TRUE(test::AnswerMenu([area] { RightClick(Surface(area), QPoint(8, 8)); },
+                               [](QMenu* menu) {
+                                 QAction* paste = PasteItem(menu);
+                                 if (paste && paste->isEnabled())
+                                   QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(paste).center());
+                                 else
+                                   menu->close();
+                               }));
+}
+
+// `text` dragged from elsewhere onto `area` and dropped there, as a real drag: entered, moved over,
+// dropped.
+void DropText(QWidget* area, const QString& text) {
+  QWidget* surface = Surface(area);
+  QMimeData source;
+  source.setText(text);
+  const QPoint at(8, surface->height() / 2);
+  QDragEnterEvent enter(at, Qt::CopyAction, &source, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(surface, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDragMoveEvent move(at, Qt::CopyAction, &source, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(surface, &move);
+  EXPECT_TRUE(move.isAccepted());
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &source, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(surface, &drop);
+  EXPECT_TRUE(drop.isAccepted());
+}
+
+// Ctrl+V, Shift+Insert, a middle click (which pastes the selection where the platform has one),
+// the Edit menu and the right-click menu.
 void PasteEveryWay(QWidget* area) {
   ASSERT_TRUE(test::PressInActiveWindow(area, Qt::Key_V, Qt::ControlModifier));
   ASSERT_TRUE(test::PressInActiveWindow(area, Qt::Key_Insert, Qt::ShiftModifier));
   QTest::mouseClick(Surface(area), Qt::MiddleButton, {}, QPoint(8, 8));
+  menuItem("EditPaste")->trigger();
+  ASSERT_NO_FATAL_FAILURE(RightClickPaste(area));
 }
 
 // Puts `source` on the clipboard and, where the platform has one, on the selection; nullptr
@@ -142,6 +240,7 @@ class TextAreaPasteTest : public ::testing::Test {
     german_ = GermanOriginalTexts();
   }
   void TearDown() override {
+    CloseLanguageEditor();
     QGuiApplication::clipboard()->clear();
     CurrentDocument().clear();
     GermanOriginalTexts() = german_;
@@ -149,36 +248,64 @@ class TextAreaPasteTest : public ::testing::Test {
   TextList german_;
 };
 
-TEST_F(TextAreaPasteTest, APasteOfNoFormatsChangesNoTextAreaAndTextStillPastes) {
-  struct Case {
+// Whatever is selected stays when the paste brings no text, by every way it comes.
+TEST_F(TextAreaPasteTest, APasteThatBringsNoTextChangesNothingAndTextStillPastes) {
+  struct Field {
     const char* name;
     std::function<QWidget*()> open;
   };
-  const Case cases[] = {
+  const Field fields[] = {
       {"the search field", SearchField},
       {"a text in the language editor", LanguageText},
       {"the language editor's flag text", LanguageFlagText},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    QWidget* area = c.open();
+  struct Source {
+    const char* name;
+    std::function<QMimeData*()> make;
+  };
+  const Source sources[] = {
+      {"no formats", [] { return new QMimeData; }},
+      {"only a picture",
+       [] {
+         auto* source = new QMimeData;
+         source->setImageData(QImage(4, 4, QImage::Format_RGB32));
+         return source;
+       }},
+      {"only HTML",
+       [] {
+         auto* source = new QMimeData;
+         source->setHtml("<b>Anna</b>");
+         return source;
+       }},
+      {"an empty text",
+       [] {
+         auto* source = new QMimeData;
+         source->setText("");
+         return source;
+       }},
+  };
+  for (const Field& field : fields) {
+    SCOPED_TRACE(field.name);
+    QWidget* area = field.open();
     ASSERT_NE(area, nullptr);
     ASSERT_TRUE(area->isVisible());
     ASSERT_NO_FATAL_FAILURE(Focus(area));
-    const QString before = TextOf(area);
+    SelectAll(area);
+    QTest::keyClicks(area, "abc");
+    for (const Source& source : sources) {
+      SCOPED_TRACE(source.name);
+      Offer(source.make);
+      SelectAll(area);
+      PasteEveryWay(area);
+      EXPECT_EQ(TextOf(area), "abc");
+    }
 
-    Offer([] { return new QMimeData; });
-    PasteEveryWay(area);
-    EXPECT_EQ(TextOf(area), before);
-
-    Offer([] {
-      auto* text = new QMimeData;
-      text->setText("Anna");
-      return text;
-    });
+    OfferText("Anna");
     ASSERT_TRUE(test::PressInActiveWindow(area, Qt::Key_V, Qt::ControlModifier));
     EXPECT_TRUE(TextOf(area).contains("Anna")) << TextOf(area).toStdString();
   }
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(test::TakeNotices().empty());
 }
 
 // The areas and fields that show what the file or a run says take no key and no paste, by any
@@ -230,7 +357,20 @@ TEST_F(TextAreaPasteTest, APasteTakesAtMostWhatTheFieldHoldsAndSaysWhenItCut) {
       {"a text in the language editor", LanguageText, line},
       {"the language editor's flag text", LanguageFlagText, kTextAreaLength},
   };
-  const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");  // two UTF-16 units
+  // What the user sees as one character, what comes before it, and how many of its UTF-16 units
+  // would fit.
+  struct Character {
+    QString before;
+    QString whole;
+    qsizetype fits;
+  };
+  const Character characters[] = {
+      {"", QString::fromUtf8("\xF0\x9F\x98\x80"), 1},  // a smile: two units
+      {"", QString::fromUtf8("e\xCC\x81"), 1},          // e and a combining acute
+      // The flag of France after that of Germany: four units each, two to a letter.
+      {QString::fromUtf8("\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA"), QString::fromUtf8("\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"), 2},
+      {"", QString::fromUtf8("\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB"), 3},  // woman, joiner, computer
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QWidget* area = c.open();
@@ -240,7 +380,6 @@ TEST_F(TextAreaPasteTest, APasteTakesAtMostWhatTheFieldHoldsAndSaysWhenItCut) {
     QTest::keyClicks(area, "abc");
     ASSERT_EQ(TextOf(area), "abc");
 
-    // Twenty times what it holds, by the keys: the selected "b" gives way, "a" and "c" stay.
     const auto selectB = [area] {
       if (auto* field = qobject_cast<QLineEdit*>(area)) {
         field->setSelection(1, 1);
@@ -252,12 +391,21 @@ TEST_F(TextAreaPasteTest, APasteTakesAtMostWhatTheFieldHoldsAndSaysWhenItCut) {
         plain->setTextCursor(cursor);
       }
     };
-    selectB();
+    // Twenty times what it holds, by the keys: the selected "b" gives way, "a" and "c" stay. The
+    // cut comes inside a character, and the paste stops before it: never half of what the user
+    // sees as one.
     const qsizetype room = c.holds - 2;
-    OfferText(QString(room - 1, QLatin1Char('y')) + smile + QString(20 * c.holds, QLatin1Char('z')));
-    ASSERT_TRUE(test::PressInActiveWindow(area, Qt::Key_V, Qt::ControlModifier));
-    EXPECT_EQ(TextOf(area), "a" + QString(room - 1, QLatin1Char('y')) + "c");
-    EXPECT_EQ(test::WaitForNotices(1), std::vector<std::string>{WithVars(Text(681), std::to_string(room - 1))});
+    for (const Character& straddling : characters) {
+      SCOPED_TRACE(straddling.whole.toStdString());
+      selectB();
+      const QString kept = QString(room - straddling.fits - straddling.before.size(), QLatin1Char('y')) + straddling.before;
+      OfferText(kept + straddling.whole + QString(20 * c.holds, QLatin1Char('z')));
+      ASSERT_TRUE(test::PressInActiveWindow(area, Qt::Key_V, Qt::ControlModifier));
+      EXPECT_EQ(TextOf(area), "a" + kept + "c");
+      EXPECT_EQ(test::WaitForNotices(1), std::vector<std::string>{WithVars(Text(681), std::to_string(kept.size()))});
+      SelectAll(area);
+      QTest::keyClicks(area, "abc");
+    }
 
     // The Edit menu's item and Shift+Insert cut the same way; a field that is full takes nothing.
     SelectAll(area);
@@ -277,6 +425,64 @@ TEST_F(TextAreaPasteTest, APasteTakesAtMostWhatTheFieldHoldsAndSaysWhenItCut) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(test::TakeNotices().empty());
   }
+}
+
+// 20 MB by the field's own right-click menu or dropped on it: each kind of field takes what it holds
+// and says so, and its window lays out no more than that.
+TEST_F(TextAreaPasteTest, ARightClickPasteOrADropOfMegabytesTakesWhatTheFieldHolds) {
+  struct Case {
+    const char* name;
+    std::function<QWidget*()> open;
+    int holds;
+  };
+  const int line = QLineEdit().maxLength();
+  const Case cases[] = {
+      {"the search field", SearchField, line},
+      {"a text in the language editor", LanguageText, line},
+      {"the main table's line editor", MainTableEditor, line},
+      {"the language editor's flag text", LanguageFlagText, kTextAreaLength},
+  };
+  const QString huge(20'000'000, QLatin1Char('x'));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget* area = c.open();
+    ASSERT_NE(area, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Focus(area));
+    const std::vector<std::string> said{WithVars(Text(681), std::to_string(c.holds))};
+
+    SelectAll(area);
+    QTest::keyClick(area, Qt::Key_Delete);
+    OfferText(huge);
+    ASSERT_NO_FATAL_FAILURE(RightClickPaste(area));
+    EXPECT_EQ(TextOf(area), huge.left(c.holds));
+    EXPECT_EQ(test::WaitForNotices(1), said);
+
+    SelectAll(area);
+    QTest::keyClick(area, Qt::Key_Delete);
+    ASSERT_NO_FATAL_FAILURE(DropText(area, huge));
+    EXPECT_EQ(TextOf(area), huge.left(c.holds));
+    EXPECT_EQ(test::WaitForNotices(1), said);
+  }
+}
+
+// A field that refuses what is pasted (the anonymiser's year takes four digits) changes nothing and
+// says nothing of a cut.
+TEST_F(TextAreaPasteTest, AFieldThatRefusesThePasteSaysNothingOfACut) {
+  QWidget* year = AnonymiserYear();
+  ASSERT_NE(year, nullptr);
+  ASSERT_NO_FATAL_FAILURE(Focus(year));
+  SelectAll(year);
+  OfferText("19455");
+  ASSERT_TRUE(test::PressInActiveWindow(year, Qt::Key_V, Qt::ControlModifier));
+  EXPECT_EQ(TextOf(year), "1945");
+  EXPECT_EQ(test::WaitForNotices(1), std::vector<std::string>{WithVars(Text(681), "4")});
+
+  SelectAll(year);
+  OfferText("x1950");
+  ASSERT_TRUE(test::PressInActiveWindow(year, Qt::Key_V, Qt::ControlModifier));
+  EXPECT_EQ(TextOf(year), "1945");
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(test::TakeNotices().empty());
 }
 
 }  // namespace

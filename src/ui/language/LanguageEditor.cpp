@@ -33,6 +33,7 @@
 #include "core/TextTable.h"
 #include "ui/platform/CellEditor.h"
 #include "ui/platform/Guard.h"
+#include "ui/platform/PasteGuard.h"
 #include "ui/platform/UiPlatform.h"
 #include "ui/platform/UiText.h"
 #include "platform/Platform.h"
@@ -215,11 +216,11 @@ LanguageEditor::LanguageEditor()
   nameLabel_ = new QLabel(this);
   nameLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   nameLabel_->setFixedWidth(110);
-  name_ = new QLineEdit(this);
+  name_ = new PasteField(this);
 
   tabs_ = new QTabWidget(this);
   auto* textsTab = new QWidget(tabs_);
-  searchText_ = new QLineEdit(textsTab);
+  searchText_ = new PasteField(textsTab);
   searchButton_ = new QPushButton(textsTab);
   searchButton_->setMinimumWidth(120);
   model_ = new TranslationModel(this);
@@ -262,7 +263,7 @@ LanguageEditor::LanguageEditor()
   auto* sizeHint = new QLabel(QStringLiteral("(90 x 60)"), flagTab);
   sizeHint->setAlignment(Qt::AlignCenter);
   sizeHint->setStyleSheet(QStringLiteral("color: rgb(166, 166, 166)"));
-  flagText_ = new QPlainTextEdit(flagTab);
+  flagText_ = new PasteArea<QPlainTextEdit>(flagTab);
   flagText_->setLineWrapMode(QPlainTextEdit::NoWrap);
   flagText_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* pictureColumn = new QVBoxLayout;

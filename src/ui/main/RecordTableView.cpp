@@ -12,6 +12,7 @@
 #include "ui/main/LineText.h"
 #include "ui/platform/CellEditor.h"
 #include "ui/platform/Guard.h"
+#include "ui/platform/PasteGuard.h"
 #include "ui/platform/ShownText.h"
 #include "ui/platform/UiPlatform.h"
 

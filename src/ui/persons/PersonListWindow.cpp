@@ -22,6 +22,7 @@
 #include "document/Document.h"
 #include "ui/platform/ContextMenu.h"
 #include "ui/platform/Guard.h"
+#include "ui/platform/PasteGuard.h"
 #include "ui/persons/Canvas.h"
 #include "ui/platform/UiPlatform.h"
 #include "ui/platform/UiText.h"
@@ -124,7 +125,7 @@ PersonListWindow::PersonListWindow()
   Suchbutton->setText(uiText(132));
   Suchbutton->setFont(buttonFont);
   Suchbutton->setFocusPolicy(Qt::NoFocus);
-  TextField1 = new QLineEdit(this);
+  TextField1 = new PasteField(this);
   TextField1->setObjectName("TextField1");
   TextField1->installEventFilter(this);
   ProgressWheel1 = new QProgressBar(Canvas1);

@@ -7,6 +7,7 @@
 #include "core/TextTable.h"
 #include "platform/PostCall.h"
 #include "ui/platform/Guard.h"
+#include "ui/platform/PasteGuard.h"
 
 namespace vnt::ui {
 
@@ -21,7 +22,8 @@ QLineEdit* newCellEditor(QWidget* parent, const QModelIndex& index, int refusal,
     platform::postCall(parent, [refusal, location] { guarded(location, [refusal] { hinweis(Text(refusal)); }); });
     return nullptr;
   }
-  auto* editor = new QLineEdit(parent);
+  // The field of the one paste rule: a paste of any kind takes at most what it holds.
+  auto* editor = new PasteField(parent);
   editor->setFrame(false);
   return editor;
 }

@@ -20,6 +20,7 @@
 #include "document/Document.h"
 #include "ui/jobs/DocumentCommands.h"
 #include "ui/platform/Guard.h"
+#include "ui/platform/PasteGuard.h"
 #include "ui/platform/UiText.h"
 
 namespace vnt::ui {
@@ -45,7 +46,7 @@ AnonymiserWindow::AnonymiserWindow()
   allDates_ = new QRadioButton(uiText(131), group);
   afterYear_ = new QRadioButton(uiText(595), group);
   afterYear_->setChecked(true);
-  year_ = new QLineEdit(QStringLiteral("1920"), group);
+  year_ = new PasteField(QStringLiteral("1920"), group);
   year_->setMaxLength(4);
   year_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), year_));
   year_->setFixedWidth(year_->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);

@@ -9,13 +9,14 @@
 #include <QTextCharFormat>
 
 #include "tools/PatternColours.h"
+#include "ui/platform/PasteGuard.h"
 
 namespace vnt::ui {
 
 // The search field: one line whose characters can be coloured.
-class PatternField : public QLineEdit {
+class PatternField : public PasteField {
  public:
-  using QLineEdit::QLineEdit;
+  using PasteField::PasteField;
   // Colours the text (the caret and the selection stay) and sets the background: pale yellow when
   // `yellow`, else white.
   void setColours(const std::vector<tools::PatternColour>& colours, bool yellow) {

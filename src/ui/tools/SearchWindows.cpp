@@ -320,7 +320,7 @@ SearchWindow::SearchWindow()
   field->setGeometry(115, 48, 375, 22);
   auto* replaceLabel = new QLabel(uiText(220), this);
   replaceLabel->setGeometry(20, 82, 83, 20);
-  replacement = new QLineEdit(this);
+  replacement = new PasteField(this);
   replacement->setObjectName("TextField2");
   replacement->setGeometry(115, 80, 375, 22);
   auto* help = new QPushButton(uiText(386), this);
