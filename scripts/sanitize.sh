@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds with a sanitizer (warnings are errors, as every build) and runs the tests it checks:
-#   address  the window and document tests under the address and undefined-behaviour sanitizers,
-#            each program in one process with its tests shuffled (build-asan/)
+#   address  builds everything with the address and undefined-behaviour sanitizers and runs every
+#            test program under them (the headless ones first, the window tests last), each in one
+#            process with its tests shuffled (build-asan/)
 #   thread   the window tests in one process under the thread sanitizer, judged by
 #            tests/tsan/TsanRun.sh, and the judge's own cases (build-tsan/)
 #   judge    the judge's own cases alone: a thread-sanitizer build of just the cases program
 #            (build-tsan/; CI runs this)
 # CMAKE_BUILD_PARALLEL_LEVEL limits the build's parallel jobs, CTEST_PARALLEL_LEVEL the tests run
 # at once (default 3: a sanitized window run is slow and heavy). VNT_SHUFFLE_SEED repeats an order.
+# VNT_CMAKE_ARGS adds configure options (e.g. a compiler launcher) to the sanitizer's.
 # Usage: scripts/sanitize.sh address|thread|judge
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,13 +17,16 @@ kind=${1:-}
 jobs=${CTEST_PARALLEL_LEVEL:-3}
 case "$kind" in
   address)
-    VNT_CMAKE_ARGS=-DVNT_SANITIZE=address scripts/setup.sh build-asan RelWithDebInfo vnt_tests_ui vnt_tests_document
+    VNT_CMAKE_ARGS="-DVNT_SANITIZE=address ${VNT_CMAKE_ARGS:-}" scripts/setup.sh build-asan RelWithDebInfo
     export LSAN_OPTIONS="suppressions=$PWD/tests/lsan-suppressions.txt"
     # Undefined behaviour ends the run as a failure instead of a line in the output.
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     export VNT_SHUFFLE_TIMEOUT=${VNT_SHUFFLE_TIMEOUT:-3600}
     failed=()
-    for program in build-asan/tests/vnt_tests_document build-asan/tests/vnt_tests_ui; do
+    # One program per folder of tests/, as tests/CMakeLists.txt lists them (the window tests last).
+    mapfile -t folders < <(sed -n 's/^vnt_test_folder(\([a-z]*\) .*/\1/p' tests/CMakeLists.txt)
+    for folder in "${folders[@]}"; do
+      program=build-asan/tests/vnt_tests_$folder
       scripts/shuffled.sh "$program" 1 || failed+=("$program")
     done
     if [ ${#failed[@]} -gt 0 ]; then
@@ -30,12 +35,12 @@ case "$kind" in
     fi
     ;;
   thread)
-    VNT_CMAKE_ARGS=-DVNT_SANITIZE=thread scripts/setup.sh build-tsan RelWithDebInfo vnt_tests_ui vnt_tsan_cases
+    VNT_CMAKE_ARGS="-DVNT_SANITIZE=thread ${VNT_CMAKE_ARGS:-}" scripts/setup.sh build-tsan RelWithDebInfo vnt_tests_ui vnt_tsan_cases
     cd build-tsan
     ctest -R '^tsan_' --output-on-failure --timeout 7200 -j "$jobs"
     ;;
   judge)
-    VNT_CMAKE_ARGS=-DVNT_SANITIZE=thread scripts/setup.sh build-tsan RelWithDebInfo vnt_tsan_cases
+    VNT_CMAKE_ARGS="-DVNT_SANITIZE=thread ${VNT_CMAKE_ARGS:-}" scripts/setup.sh build-tsan RelWithDebInfo vnt_tsan_cases
     cd build-tsan
     ctest -R '^tsan_judge_' --output-on-failure -j "$jobs"
     ;;

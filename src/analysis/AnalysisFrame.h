@@ -51,6 +51,9 @@ std::int64_t ProgressDivisor(std::int64_t count);
 class PassFrame {
  public:
   PassFrame(const CheckContext& ctx, ProgressSlot& slot, std::int64_t count);
+  // The frame keeps the context it reads the stop from: a temporary one would be gone by the
+  // first head.
+  PassFrame(const CheckContext&& ctx, ProgressSlot& slot, std::int64_t count) = delete;
 
   // The head of a pass before element `index`: false ends the pass (the run was stopped or the
   // row's go-on flag cleared). While the run is on, the scaled position goes to the row whenever

@@ -65,8 +65,9 @@ TEST(AnalysisFrame, ProgressScaleKeepsValuesBelow30000) {
 
 TEST(AnalysisFrame, PassReportsScaledPositionsAndEndsAtItsMaximum) {
   test::HeaderRun run({});
+  const CheckContext ctx = run.ctx();
   LocalProgress progress;
-  PassFrame frame(run.ctx(), progress, 30000);
+  PassFrame frame(ctx, progress, 30000);
   std::vector<int> positions;
   for (int i = 0; i < 25; ++i) {
     ASSERT_TRUE(frame.head(i));
@@ -84,8 +85,9 @@ TEST(AnalysisFrame, PassReportsScaledPositionsAndEndsAtItsMaximum) {
 
 TEST(AnalysisFrame, StoppedRowOrRunEndsThePassAndKeepsTheRowAsItWas) {
   test::HeaderRun run({});
+  const CheckContext ctx = run.ctx();
   LocalProgress progress;
-  PassFrame frame(run.ctx(), progress, 100);
+  PassFrame frame(ctx, progress, 100);
   EXPECT_TRUE(frame.head(0));
   progress.clearGoOn();
   EXPECT_FALSE(frame.head(1));
@@ -93,7 +95,7 @@ TEST(AnalysisFrame, StoppedRowOrRunEndsThePassAndKeepsTheRowAsItWas) {
   EXPECT_EQ(progress.position, 100);
 
   LocalProgress other;
-  PassFrame stopped(run.ctx(), other, 100);
+  PassFrame stopped(ctx, other, 100);
   run.stop.request_stop();
   EXPECT_FALSE(stopped.head(0));
   stopped.end();

@@ -45,7 +45,7 @@ const std::vector<Kind>& Kinds() {
       {"key not found", [] { throw KeyNotFoundException("k"); }, "KeyNotFoundException", "KeyNotFoundException (4)"},
       {"out_of_range", [] { (void)std::string("ab").at(5); }, "OutOfBoundsException", "OutOfBoundsException (5)"},
       {"bad_alloc", [] { throw std::bad_alloc(); }, "OutOfMemoryException", "OutOfMemoryException (6)"},
-      {"regex_error", [] { std::regex bad("(unclosed"); }, "RegExException", "RegExException (7)"},
+      {"regex_error", [] { throw std::regex_error(std::regex_constants::error_paren); }, "RegExException", "RegExException (7)"},
       {"search pattern", [] { throw RegExSearchPatternException("p"); }, "RegExSearchPatternException", "RegExException (7)"},
       {"unsupported format", [] { throw UnsupportedFormatException("f"); }, "UnsupportedFormatException", "UnsupportedFormatException (12)"},
       {"runtime_error", [] { throw std::runtime_error("r"); }, "unkown error", "unbekannter Fehler (13)"},

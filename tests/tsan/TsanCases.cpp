@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QString>
 #include <QThread>
+#include <QRunnable>
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
@@ -243,6 +244,51 @@ TEST_F(TsanCase, TaskOnAPoolOfTheProgramWritesABufferItsHistoryLost) {
   waitFor(written->done);
   const QByteArray copy(written->buffer, sizeof written->buffer);
   pool->waitForDone();
+  EXPECT_EQ(copy.front(), 'a');
+}
+
+// The same on a pool the program owns and left unnamed: Qt names its threads as those of its own
+// pools, and only the creation stack tells them apart.
+TEST_F(TsanCase, TaskOnAnUnnamedPoolOfTheProgramWritesABufferItsHistoryLost) {
+  auto* written = new Written;
+  auto* pool = new QThreadPool;
+  pool->start([written] { writeThenOutliveHistory(written); });
+  waitFor(written->done);
+  const QByteArray copy(written->buffer, sizeof written->buffer);
+  pool->waitForDone();
+  EXPECT_EQ(copy.front(), 'a');
+}
+
+// The same on Qt's global pool, which the program's work never runs on.
+TEST_F(TsanCase, TaskOnQtsGlobalPoolWritesABufferItsHistoryLost) {
+  auto* written = new Written;
+  QThreadPool::globalInstance()->start([written] { writeThenOutliveHistory(written); });
+  waitFor(written->done);
+  const QByteArray copy(written->buffer, sizeof written->buffer);
+  QThreadPool::globalInstance()->waitForDone();
+  EXPECT_EQ(copy.front(), 'a');
+}
+
+// The same on a QRunnable the program hands to a pool of its own, left unnamed.
+TEST_F(TsanCase, RunnableOnAnUnnamedPoolOfTheProgramWritesABufferItsHistoryLost) {
+  auto* written = new Written;
+  auto* pool = new QThreadPool;
+  pool->start(QRunnable::create([written] { writeThenOutliveHistory(written); }));
+  waitFor(written->done);
+  const QByteArray copy(written->buffer, sizeof written->buffer);
+  pool->waitForDone();
+  EXPECT_EQ(copy.front(), 'a');
+}
+
+// A thread the program starts under the name of Qt's file-info thread.
+TEST_F(TsanCase, QThreadOfTheProgramNamedAsQtsFileInfoThreadItsHistoryLost) {
+  auto* written = new Written;
+  QThread* thread = QThread::create(writeThenOutliveHistory, written);
+  thread->setObjectName(QStringLiteral("QFileInfoGatherer"));
+  thread->start();
+  waitFor(written->done);
+  const QByteArray copy(written->buffer, sizeof written->buffer);
+  thread->wait();
   EXPECT_EQ(copy.front(), 'a');
 }
 

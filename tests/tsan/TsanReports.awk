@@ -1,6 +1,7 @@
 # Judges a run of a test program of a ThreadSanitizer build (TsanRun.sh):
-#   awk -v status=N -v output=FILE -f TsanReports.awk FILE [REPORT ...]
-# FILE is the program's output; each REPORT a file the sanitizer wrote (log_path).
+#   awk -v status=N -v output=FILE -v origins=ORIGINS -f TsanReports.awk FILE [REPORT ...]
+# FILE is the program's output; each REPORT a file the sanitizer wrote (log_path, REPORT.PID);
+# ORIGINS the native creation stack of every thread (tests/tsan/ThreadOrigins.cpp).
 #
 # The program tells the sanitizer the order of its own hand-overs through Qt's event queue
 # (platform/PostCall.h), so such a hand-over gives no report, and a race around it is reported as
@@ -11,14 +12,19 @@
 # so always has the program's frames below Qt's. Also an object that such a Qt thread made in Qt's
 # code (an event, a signal's arguments) and the main thread reads after Qt's queue handed it over,
 # even in the program's code (an event filter).
-# A thread of Qt's own is one that Qt started (QThread::start) and gave the name of one of its own
-# workers: its global pool's "Thread (pooled)", the file dialog's file-info thread. Its creation
-# stack is no guide: Qt is not built with the sanitizer, so that stack shows the program's frames
-# below QThread::start for Qt's own threads as well. Every other thread is the program's, however
+# A thread of Qt's own is one that Qt's code started and gave the name of one of its own workers:
+# a pool's "Thread (pooled)", the file dialog's file-info thread. The sanitizer's creation stack is
+# no guide: Qt is not built with the sanitizer, so that stack lacks Qt's frames and shows the
+# program's below them for Qt's own threads as well. The native creation stack (ORIGINS) tells:
+# the caller of QThread::start lies in a Qt library, and for a pooled thread also the caller of
+# the pool's start or tryStart (the program's pool left unnamed, Qt's global pool or QtConcurrent
+# used by the program: the caller is the program's). Every other thread is the program's, however
 # it was started: std::thread, QThread::create ("QThread"), a QThread of its own (its class name),
-# a pool of its own (the pool's name). The program runs none of its work on Qt's global pool and
-# names every pool it owns: threads named "Thread (pooled)" could not be told from Qt's. A report
-# that touches a thread of the program fails, whatever its stacks show or lost.
+# a pool of its own (the pool's name). A report that touches a thread of the program fails,
+# whatever its stacks show or lost. The program names every pool and thread it makes, never as
+# Qt names its own, and uses neither Qt's global pool nor QtConcurrent (tests/ThreadRule.awk): a
+# thread made from a pool of Qt's might later run the program's task, and its creation could not
+# tell.
 # Every other report fails the run: a heap-use-after-free, a lock-order inversion, a thread leak,
 # any race with the program's code, the main thread or a thread of the program on one side.
 # So does a failed test, a missing "[  PASSED  ]" line, an exit status other than 0 or the
@@ -26,13 +32,43 @@
 
 function reset() {
   kind = ""; text = ""; sides = 0; section = ""
-  delete sideInQt; delete sideSeen; delete sideThread; delete sideProgram; delete sideAlloc; delete sideRead; delete qtStarted; delete threadName
+  delete sideInQt; delete sideSeen; delete sideThread; delete sideProgram; delete sideAlloc; delete sideRead; delete threadTid; delete threadName
+  delete ownDecided; delete qtStarted; delete notQt
+}
+
+# The module and symbol of a frame of ORIGINS: "libQt6Core.so.6(_ZN7QThread5startENS_8PriorityE)".
+function originModule(frame) { sub(/\(.*$/, "", frame); return frame }
+function originSymbol(frame) { sub(/^[^(]*\(/, "", frame); sub(/\)$/, "", frame); return frame }
+function inQtLibrary(frame) { return originModule(frame) ~ /^libQt6[A-Za-z]*\.so/ }
+
+# Whether Qt's own code started the thread of process `pid` with system id `tid`: in its native
+# creation stack the caller of QThread::start lies in a Qt library, and, for a pooled thread, the
+# caller of the outermost QThreadPool::start or tryStart too. Sets `startedBy` to why not.
+function startedByQt(pid, tid, pooled,    frames, n, i, thread, pool) {
+  if (!((pid " " tid) in origin)) { startedBy = "no creation stack recorded"; return 0 }
+  n = split(origin[pid " " tid], frames, " ")
+  for (i = 1; i < n; i++) {
+    if (!thread && originSymbol(frames[i]) ~ /^_ZN7QThread5start/ && originModule(frames[i]) ~ /^libQt6Core\.so/) thread = i
+    if (originSymbol(frames[i]) ~ /^_ZN11QThreadPool(5start|8tryStart)/ && originModule(frames[i]) ~ /^libQt6Core\.so/) pool = i
+  }
+  if (!thread) { startedBy = "not started by QThread::start"; return 0 }
+  if (!inQtLibrary(frames[thread + 1])) { startedBy = "QThread::start called from " originModule(frames[thread + 1]); return 0 }
+  if (!pooled) return 1
+  if (!pool) { startedBy = "no QThreadPool::start or tryStart in its creation stack"; return 0 }
+  if (!inQtLibrary(frames[pool + 1])) { startedBy = "QThreadPool::start or tryStart called from " originModule(frames[pool + 1]); return 0 }
+  return 1
 }
 
 # Whether thread `t` of this report is one of Qt's own workers (the sanitizer keeps a thread's name
 # to 15 characters).
 function qtOwn(t) {
-  return qtStarted[t] && (threadName[t] == "Thread (pooled)" || threadName[t] == "QFileInfoGather")
+  if (threadName[t] != "Thread (pooled)" && threadName[t] != "QFileInfoGather") return 0
+  if (!(t in ownDecided)) {
+    ownDecided[t] = 1
+    qtStarted[t] = startedByQt(reportPid, threadTid[t], threadName[t] == "Thread (pooled)")
+    if (!qtStarted[t]) notQt[t] = "tsan: thread " t " '" threadName[t] "' is the program's: " startedBy
+  }
+  return qtStarted[t]
 }
 
 # An object that a thread of Qt's own made in Qt's code (an event it posts, a signal's arguments),
@@ -69,6 +105,7 @@ function judge(    s, inQt, onQtThread, summary) {
   summary = kind
   if (match(text, /SUMMARY: ThreadSanitizer: [^\n]*/)) summary = substr(text, RSTART + 26, RLENGTH - 26)
   print "tsan: failing report: " kind ": " summary
+  for (t in notQt) print notQt[t]
   printf "%s\n", text
 }
 
@@ -81,7 +118,20 @@ function module(frame) {
   return frame
 }
 
-BEGIN { reports = insideQt = madeByQt = failing = 0; inReport = 0; reset() }
+BEGIN {
+  reports = insideQt = madeByQt = failing = 0; inReport = 0; reset()
+  # "PID TID FRAME FRAME ...": the thread's creation stack, innermost frame first.
+  while (origins != "" && (getline line < origins) > 0) {
+    key = line
+    sub(/^[0-9]+ [0-9]+/, "", line)
+    sub(/^[0-9]+ [0-9]+/, "&#", key)
+    sub(/#.*$/, "", key)
+    origin[key] = substr(line, 2)
+  }
+}
+
+# The sanitizer's report file of process PID is REPORT.PID; the process's threads are its own.
+FNR == 1 && FILENAME != output { reportPid = FILENAME; sub(/^.*\./, "", reportPid) }
 
 FILENAME == output {
   if ($0 ~ /^\[  PASSED  \] [0-9]+ tests?\./) passed = 1
@@ -135,12 +185,12 @@ FILENAME == output {
       threadName[created] = substr($0, RSTART, RLENGTH - 7)
       sub(/^  Thread T[0-9]+ '/, "", threadName[created])
     }
+    if (match($0, /\(tid=[0-9]+/)) threadTid[created] = substr($0, RSTART + 5, RLENGTH - 5)
     section = "creation"
     next
   }
   if ($0 ~ /^  [A-Z]/) { section = "other"; next }
   if ($0 !~ /^ *#[0-9]+ /) next
-  if (section == "creation" && $0 ~ /^ *#1 QThread::start\(/ && module($0) ~ /^libQt6Core\.so/) qtStarted[created] = 1
   if (section != "access") next
   frameModule = module($0)
   if ($0 ~ /^ *#0 (operator new|malloc|calloc|realloc)[ (]/ && frameModule ~ /^libtsan\.so/) sideAlloc[sides] = 1

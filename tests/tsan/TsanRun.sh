@@ -3,18 +3,19 @@
 # program's output, then every failing report in full and the count of each kind
 # (TsanReports.awk says which reports pass). The sanitizer writes its reports, the program's and
 # those of the children it starts, into a folder of the current folder named after the program
-# and its arguments (FOLDER/report.PID); the program's output is FOLDER/output.txt.
+# and its arguments (FOLDER/report.PID); the program's output is FOLDER/output.txt, the native
+# creation stack of every thread FOLDER/origins (tests/tsan/ThreadOrigins.cpp).
 # Usage: tests/tsan/TsanRun.sh PROGRAM [ARGUMENTS ...]
 set -uo pipefail
 program=$1
 folder="$PWD/$(basename "$program")-$(printf '%s\n' "$@" | cksum | cut -d' ' -f1)-tsan"
 rm -rf "$folder"
 mkdir -p "$folder"
-TSAN_OPTIONS="history_size=7:suppress_equal_addresses=0:${TSAN_OPTIONS:+$TSAN_OPTIONS:}log_path=$folder/report" "$@" >"$folder/output.txt" 2>&1
+VNT_THREAD_ORIGINS="$folder/origins" TSAN_OPTIONS="history_size=7:suppress_equal_addresses=0:${TSAN_OPTIONS:+$TSAN_OPTIONS:}log_path=$folder/report" "$@" >"$folder/output.txt" 2>&1
 status=$?
 cat "$folder/output.txt"
 shopt -s nullglob
 reports=("$folder"/report.*)
 echo "tsan: the reports: $folder"
-awk -v status="$status" -v output="$folder/output.txt" \
+awk -v status="$status" -v output="$folder/output.txt" -v origins="$folder/origins" \
   -f "$(dirname "$0")/TsanReports.awk" "$folder/output.txt" "${reports[@]}"
