@@ -43,7 +43,8 @@ function inQtLibrary(frame) { return originModule(frame) ~ /^libQt6[A-Za-z]*\.so
 
 # Whether Qt's own code started the thread of process `pid` with system id `tid`: in its native
 # creation stack the caller of QThread::start lies in a Qt library, and, for a pooled thread, the
-# caller of the outermost QThreadPool::start or tryStart too. Sets `startedBy` to why not.
+# caller of the outermost QThreadPool::start or tryStart too; `pooled` -1: a pooled thread when that
+# stack shows a pool's start. Sets `startedBy` to why not.
 function startedByQt(pid, tid, pooled,    frames, n, i, thread, pool) {
   if (!((pid " " tid) in origin)) { startedBy = "no creation stack recorded"; return 0 }
   n = split(origin[pid " " tid], frames, " ")
@@ -52,6 +53,7 @@ function startedByQt(pid, tid, pooled,    frames, n, i, thread, pool) {
     if (originSymbol(frames[i]) ~ /^_ZN11QThreadPool(5start|8tryStart)/ && originModule(frames[i]) ~ /^libQt6Core\.so/) pool = i
   }
   if (!thread) { startedBy = "not started by QThread::start"; return 0 }
+  if (pooled < 0) pooled = pool ? 1 : 0
   if (!inQtLibrary(frames[thread + 1])) { startedBy = "QThread::start called from " originModule(frames[thread + 1]); return 0 }
   if (!pooled) return 1
   if (!pool) { startedBy = "no QThreadPool::start or tryStart in its creation stack"; return 0 }
@@ -60,12 +62,15 @@ function startedByQt(pid, tid, pooled,    frames, n, i, thread, pool) {
 }
 
 # Whether thread `t` of this report is one of Qt's own workers (the sanitizer keeps a thread's name
-# to 15 characters).
-function qtOwn(t) {
-  if (threadName[t] != "Thread (pooled)" && threadName[t] != "QFileInfoGather") return 0
+# to 15 characters). A report may name a thread that has ended without its name (the sanitizer
+# lost it): such a thread is judged by its native creation stack alone.
+function qtOwn(t,    nameless) {
+  if (t == "main") return 0
+  nameless = !(t in threadName) || threadName[t] == ""
+  if (!nameless && threadName[t] != "Thread (pooled)" && threadName[t] != "QFileInfoGather") return 0
   if (!(t in ownDecided)) {
     ownDecided[t] = 1
-    qtStarted[t] = startedByQt(reportPid, threadTid[t], threadName[t] == "Thread (pooled)")
+    qtStarted[t] = startedByQt(reportPid, threadTid[t], nameless ? -1 : threadName[t] == "Thread (pooled)")
     if (!qtStarted[t]) notQt[t] = "tsan: thread " t " '" threadName[t] "' is the program's: " startedBy
   }
   return qtStarted[t]

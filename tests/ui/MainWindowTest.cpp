@@ -633,6 +633,9 @@ TEST_F(MainWindowTest, TheCopyKeyAndTheEditMenuCopyFromTheFocusedTable) {
   QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(ui::menuItem("EditMenu")).center());
   ASSERT_TRUE(test::RunEventsUntil([&] { return chosen && !QApplication::activePopupWidget(); }));
   EXPECT_EQ(clipboard->text().toStdString(), "0 @I1@ INDI");
+  // The window system may give the window back its activation only after the menu has gone; the
+  // table keeps its focus all the same.
+  ASSERT_TRUE(test::ActivateWindow(window_));
   EXPECT_EQ(QApplication::focusWidget(), table);
 
   // In the line's editor the copy takes the editor's selection.
