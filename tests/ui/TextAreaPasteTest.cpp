@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -199,12 +200,19 @@ void DropText(QWidget* area, const QString& text) {
 
 // Ctrl+V, Shift+Insert, a middle click (which pastes the selection where the platform has one),
 // the Edit menu and the right-click menu.
-void PasteEveryWay(QWidget* area) {
+// The field stays open through every way: a cell's editor that closed on one would lose the paste.
+void PasteEveryWay(QWidget* field) {
+  const QPointer<QWidget> area(field);
   ASSERT_TRUE(test::PressInActiveWindow(area, Qt::Key_V, Qt::ControlModifier));
+  ASSERT_TRUE(area) << "closed by Ctrl+V";
   ASSERT_TRUE(test::PressInActiveWindow(area, Qt::Key_Insert, Qt::ShiftModifier));
+  ASSERT_TRUE(area) << "closed by Shift+Insert";
   QTest::mouseClick(Surface(area), Qt::MiddleButton, {}, QPoint(8, 8));
+  ASSERT_TRUE(area) << "closed by the middle button";
   menuItem("EditPaste")->trigger();
+  ASSERT_TRUE(area) << "closed by the Edit menu";
   ASSERT_NO_FATAL_FAILURE(RightClickPaste(area));
+  ASSERT_TRUE(area) << "closed by the right-click menu";
 }
 
 // Puts `source` on the clipboard and, where the platform has one, on the selection; nullptr
@@ -286,7 +294,7 @@ TEST_F(TextAreaPasteTest, APasteThatBringsNoTextChangesNothingAndTextStillPastes
   };
   for (const Field& field : fields) {
     SCOPED_TRACE(field.name);
-    QWidget* area = field.open();
+    const QPointer<QWidget> area = field.open();
     ASSERT_NE(area, nullptr);
     ASSERT_TRUE(area->isVisible());
     ASSERT_NO_FATAL_FAILURE(Focus(area));
@@ -296,7 +304,7 @@ TEST_F(TextAreaPasteTest, APasteThatBringsNoTextChangesNothingAndTextStillPastes
       SCOPED_TRACE(source.name);
       Offer(source.make);
       SelectAll(area);
-      PasteEveryWay(area);
+      ASSERT_NO_FATAL_FAILURE(PasteEveryWay(area));
       EXPECT_EQ(TextOf(area), "abc");
     }
 
@@ -445,7 +453,8 @@ TEST_F(TextAreaPasteTest, ARightClickPasteOrADropOfMegabytesTakesWhatTheFieldHol
   const QString huge(20'000'000, QLatin1Char('x'));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    QWidget* area = c.open();
+    // A cell's editor that closed on the way would have lost the paste.
+    const QPointer<QWidget> area = c.open();
     ASSERT_NE(area, nullptr);
     ASSERT_NO_FATAL_FAILURE(Focus(area));
     const std::vector<std::string> said{WithVars(Text(681), std::to_string(c.holds))};
@@ -454,12 +463,15 @@ TEST_F(TextAreaPasteTest, ARightClickPasteOrADropOfMegabytesTakesWhatTheFieldHol
     QTest::keyClick(area, Qt::Key_Delete);
     OfferText(huge);
     ASSERT_NO_FATAL_FAILURE(RightClickPaste(area));
+    ASSERT_TRUE(area) << "closed by the right-click paste";
     EXPECT_EQ(TextOf(area), huge.left(c.holds));
     EXPECT_EQ(test::WaitForNotices(1), said);
 
+    ASSERT_TRUE(area) << "closed by the notice";
     SelectAll(area);
     QTest::keyClick(area, Qt::Key_Delete);
     ASSERT_NO_FATAL_FAILURE(DropText(area, huge));
+    ASSERT_TRUE(area) << "closed by the drop";
     EXPECT_EQ(TextOf(area), huge.left(c.holds));
     EXPECT_EQ(test::WaitForNotices(1), said);
   }
