@@ -16,7 +16,10 @@ if [ "$sweeps" = 1 ]; then
   parent=/dev/shm
   [ -d "$parent" ] || parent=${TMPDIR:-/tmp}
   stale="$parent/vnt-fuzz-stopped-$ended"
-  mkdir -p "$stale" && : >"$stale/saved.ged"
+  # Made under a name no sweep looks at, then renamed whole: a replay running beside this one
+  # sweeps it at once, never half made.
+  staging="$parent/vnt-stale-staging-$$"
+  mkdir -p "$staging" && touch "$staging/saved.ged" && mv "$staging" "$stale" || rm -rf "$staging"
 fi
 "$@" &
 pid=$!
