@@ -406,6 +406,27 @@ TEST_F(SearchWindowsTest, AReplaceAllPastTheBoundIsRefusedAndChangesNothing) {
   }
 }
 
+// A replacement that names a group no pattern can have is a faulty one, also where nothing
+// matches: the two notices, and nothing changes.
+TEST_F(SearchWindowsTest, AGroupNumberNoPatternCanHaveIsAFaultyReplacement) {
+  Load(kFamily);
+  QWidget* search = OpenSearch();
+  Child<QCheckBox>(search, "CheckBox1")->setChecked(true);
+  auto* with = Child<QLineEdit>(search, "TextField2");
+  for (const char* replacement : {"X$3000000000", "X${99999999999}"}) {
+    for (const char* text : {"Anna", "nobody"}) {
+      with->selectAll();
+      QTest::keyClicks(with, QString::fromLatin1(replacement));
+      ASSERT_EQ(with->text(), QString::fromLatin1(replacement));
+      TypeAndClick(search, QString::fromLatin1(text), "PushButton4");
+      EXPECT_EQ(test::WaitForNotices(2), (std::vector<std::string>{Text(60), "Es wurden 0 Zeilen verändert."}))
+          << replacement << " " << text;
+      EXPECT_EQ(Line(3), "1 NAME Anna /Berg/");
+      EXPECT_FALSE(CurrentDocument().changed());
+    }
+  }
+}
+
 // While a load holds the table (here: its question about the unsaved changes), replace-all is
 // refused before it reads or writes anything.
 TEST_F(SearchWindowsTest, ReplaceAllIsRefusedWhileALoadIsBusy) {
