@@ -89,6 +89,8 @@ struct Matcher::Impl {
   pcre2_code* active = nullptr;   // the one that matched the current line
   std::string pattern;
   std::uint32_t flags = 0;
+  // No \G and no verb such as (*COMMIT) or (*SKIP): where a search starts changes no match past it.
+  bool offsetFree = true;
   pcre2_match_data* data = nullptr;
   pcre2_match_context* context = nullptr;
   pcre2_jit_stack* jitStack = nullptr;
@@ -264,6 +266,8 @@ Matcher::Matcher(const SearchOptions& options) : impl_(std::make_unique<Impl>())
   else flags |= PCRE2_MULTILINE | (options.ignoreCase ? PCRE2_CASELESS : 0);
   impl_->pattern = options.search;
   impl_->flags = flags;
+  impl_->offsetFree = literal_ || (options.search.find("\\G") == std::string::npos &&
+                                   options.search.find("(*") == std::string::npos);
   pcre2_compile_context* compileContext = pcre2_compile_context_create(nullptr);
   if (!compileContext) throw std::bad_alloc();
   pcre2_set_newline(compileContext, PCRE2_NEWLINE_ANY);
@@ -329,7 +333,9 @@ bool Matcher::eachMatch(std::string_view line, const std::function<void()>& look
     // interpreter).
     const int rc = match(line, start, afterEmpty ? PCRE2_NOTEMPTY_ATSTART : 0, start > 0 || afterEmpty);
     const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(impl_->data);
-    if (afterEmpty && (rc == PCRE2_ERROR_NOMATCH || vector[0] != start)) {
+    // Where nothing in the pattern reads where a search starts, the match found further on is the
+    // one a search from the next character finds, and none found means none there either.
+    if (afterEmpty && (rc == PCRE2_ERROR_NOMATCH || vector[0] != start) && !impl_->offsetFree) {
       afterEmpty = false;
       if (start == line.size()) break;
       // One character on; a CR LF is one.
