@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 
+#include <charconv>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <cstdint>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -35,6 +37,20 @@ long CurrentResidentKb() {
   std::fclose(status);
   return kb;
 }
+
+namespace {
+
+// A count typed as plain digits that an int holds, at least 1: "0", "-2", "3x" and a number past
+// the int's range are no count (atoi would read the last one as anything).
+bool PositiveCount(const char* text) {
+  if (!text || *text == '\0') return false;
+  const char* end = text + std::strlen(text);
+  int count = 0;
+  const auto [at, error] = std::from_chars(text, end, count);
+  return error == std::errc{} && at == end && count >= 1;
+}
+
+}  // namespace
 
 AnalysisArgs TakeAnalysisArgs(int& argc, char** argv) {
   AnalysisArgs args;
@@ -66,7 +82,7 @@ AnalysisArgs TakeAnalysisArgs(int& argc, char** argv) {
     } else if (std::strcmp(arg, "--threads") == 0) {
       ++i;
       if (value && std::strcmp(value, "1") == 0) args.synchronous = true;
-      else if (!value || std::atoi(value) < 1) args.bad = true;
+      else if (!PositiveCount(value)) args.bad = true;
     } else {
       argv[kept++] = argv[i];
     }

@@ -49,83 +49,227 @@ PCRE2_SPTR Bytes(std::string_view text) {
 
 }  // namespace
 
+// The size of a text as the table will hold it: a CR directly before an LF becomes one blank with
+// it, every other line end one blank. Pieces are added in order, so a CR at the end of one and an
+// LF at the start of the next are counted once.
+struct HeldSize {
+  std::uint64_t bytes = 0;
+  bool afterCR = false;
+  // Text of the line itself: the table's lines hold no line end.
+  void addLineText(std::size_t size) {
+    if (size == 0) return;
+    bytes += size;
+    afterCR = false;
+  }
+  struct Piece {
+    std::size_t size = 0;
+    std::size_t pairs = 0;  // CR LF inside the piece
+    bool startsLF = false;
+    bool endsCR = false;
+    static Piece Of(std::string_view text) {
+      Piece piece;
+      piece.size = text.size();
+      for (std::size_t i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == '\r' && text[i + 1] == '\n') ++piece.pairs;
+      piece.startsLF = !text.empty() && text.front() == '\n';
+      piece.endsCR = !text.empty() && text.back() == '\r';
+      return piece;
+    }
+  };
+  void add(const Piece& piece) {
+    if (piece.size == 0) return;
+    bytes += piece.size - piece.pairs - (afterCR && piece.startsLF ? 1 : 0);
+    afterCR = piece.endsCR;
+  }
+};
+
 struct Matcher::Impl {
-  pcre2_code* code = nullptr;
+  pcre2_code* code = nullptr;     // compiled for valid UTF-8, run by the JIT
+  pcre2_code* lenient = nullptr;  // compiled for invalid UTF-8 too, made for the first line that needs it
+  pcre2_code* active = nullptr;   // the one that matched the current line
+  std::string pattern;
+  std::uint32_t flags = 0;
+  // No \G and no verb such as (*COMMIT) or (*SKIP): where a search starts changes no match past it.
+  bool offsetFree = true;
   pcre2_match_data* data = nullptr;
   pcre2_match_context* context = nullptr;
   pcre2_jit_stack* jitStack = nullptr;
   std::string scratch;  // pcre2_substitute's output buffer, reused from line to line
-  // A replacement read as its bytes of text and the groups it names, to count the size of each
-  // match's replacement from the group's ranges; `simple` false for a form not read here (the
-  // engine then counts it).
+  std::size_t substitutions = 0;
+  // A replacement read once into its pieces: text, the groups and the mark it names. The size of
+  // each match's replacement is counted from the groups' ranges, without asking the engine.
+  struct Piece {
+    enum class Kind { Text, Group, Mark } kind = Kind::Text;
+    std::uint32_t group = 0;
+    HeldSize::Piece text;
+    // A name that several groups share ("(?J)"): its first group that is set.
+    std::vector<std::uint32_t> sameName;
+  };
   std::string template_;
-  bool simple = false;
-  std::size_t literalBytes = 0;
-  std::vector<uint32_t> groups;
-  void readTemplate(std::string_view replacement);
+  bool templateLiteral = false;
+  bool templateRead = false;
+  std::vector<Piece> pieces;
+  void readTemplate(std::string_view replacement, bool literal);
+  void addReplacement(HeldSize& size) const;
+  pcre2_code* lenientCode();
+  int run(std::string_view line, std::size_t start, std::uint32_t options) const;
   ~Impl() {
     if (context) pcre2_match_context_free(context);
     if (jitStack) pcre2_jit_stack_free(jitStack);
     if (data) pcre2_match_data_free(data);
+    if (lenient) pcre2_code_free(lenient);
     if (code) pcre2_code_free(code);
   }
 };
 
-void Matcher::Impl::readTemplate(std::string_view replacement) {
-  if (simple && template_ == replacement) return;
+namespace {
+
+// The replacement syntax the engine reads (without its extended forms): "$$", "$n", "${n}",
+// "$name", "${name}" and "$*MARK" / "${*MARK}". Everything else after "$" it rejects, as it does a
+// group the pattern does not have; both are thrown here, before any line is matched.
+[[noreturn]] void ThrowBadReplacement(int code) { throw PatternError(EngineMessage(code), false); }
+
+}  // namespace
+
+void Matcher::Impl::readTemplate(std::string_view replacement, bool literal) {
+  if (templateRead && templateLiteral == literal && template_ == replacement) return;
+  templateRead = false;
   template_ = replacement;
-  simple = false;
-  literalBytes = 0;
-  groups.clear();
+  templateLiteral = literal;
+  pieces.clear();
+  if (literal || replacement.find('$') == std::string_view::npos) {
+    pieces.push_back({Piece::Kind::Text, 0, HeldSize::Piece::Of(replacement), {}});
+    templateRead = true;
+    return;
+  }
   uint32_t captures = 0;
   pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &captures);
   const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
   const auto isWord = [&](char c) { return isDigit(c) || c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  std::string text;
+  const auto endText = [&] {
+    if (text.empty()) return;
+    pieces.push_back({Piece::Kind::Text, 0, HeldSize::Piece::Of(text), {}});
+    text.clear();
+  };
   std::size_t i = 0;
   while (i < replacement.size()) {
     if (replacement[i] != '$') {
-      ++literalBytes;
-      ++i;
+      text.push_back(replacement[i++]);
       continue;
     }
     ++i;
     if (i < replacement.size() && replacement[i] == '$') {
-      ++literalBytes;
+      text.push_back('$');
       ++i;
       continue;
     }
     const bool braced = i < replacement.size() && replacement[i] == '{';
     if (braced) ++i;
+    const bool star = i < replacement.size() && replacement[i] == '*';
+    if (star) ++i;
     const std::size_t first = i;
-    if (i < replacement.size() && isDigit(replacement[i])) {
-      while (i < replacement.size() && isDigit(replacement[i])) ++i;
+    Piece piece;
+    if (!star && i < replacement.size() && isDigit(replacement[i])) {
+      // However many digits: a number past the pattern's groups is no group, never an overflow.
+      std::uint64_t group = 0;
+      for (; i < replacement.size() && isDigit(replacement[i]); ++i) {
+        group = group * 10 + static_cast<std::uint64_t>(replacement[i] - '0');
+        if (group > captures) ThrowBadReplacement(PCRE2_ERROR_NOSUBSTRING);
+      }
+      piece.kind = Piece::Kind::Group;
+      piece.group = static_cast<std::uint32_t>(group);
     } else {
       while (i < replacement.size() && isWord(replacement[i])) ++i;
+      const std::string name(replacement.substr(first, i - first));
+      if (name.empty() || name.size() > 32) ThrowBadReplacement(PCRE2_ERROR_BADREPLACEMENT);
+      if (star) {
+        if (name != "MARK") ThrowBadReplacement(PCRE2_ERROR_BADREPLACEMENT);
+        piece.kind = Piece::Kind::Mark;
+      } else {
+        PCRE2_SPTR firstEntry = nullptr;
+        PCRE2_SPTR lastEntry = nullptr;
+        const int entrySize = pcre2_substring_nametable_scan(code, reinterpret_cast<PCRE2_SPTR>(name.c_str()),
+                                                             &firstEntry, &lastEntry);
+        if (entrySize < 0) ThrowBadReplacement(entrySize);
+        piece.kind = Piece::Kind::Group;
+        // An entry of the name table: the group's number in two bytes, high byte first, then its name.
+        for (PCRE2_SPTR entry = firstEntry; entry <= lastEntry; entry += entrySize)
+          piece.sameName.push_back(static_cast<std::uint32_t>(entry[0] << 8 | entry[1]));
+        piece.group = piece.sameName.front();
+        if (piece.sameName.size() == 1) piece.sameName.clear();
+      }
     }
-    const std::string name(replacement.substr(first, i - first));
-    if (name.empty() || name.size() > 32) return;
     if (braced) {
-      if (i >= replacement.size() || replacement[i] != '}') return;
+      if (i >= replacement.size() || replacement[i] != '}') ThrowBadReplacement(PCRE2_ERROR_BADREPLACEMENT);
       ++i;
     }
-    int group = -1;
-    if (isDigit(name[0])) {
-      if (!std::all_of(name.begin(), name.end(), isDigit)) return;
-      group = std::stoi(name);
-    } else {
-      group = pcre2_substring_number_from_name(code, reinterpret_cast<PCRE2_SPTR>(name.c_str()));
-    }
-    if (group < 0 || static_cast<uint32_t>(group) > captures) return;  // the engine says what is wrong
-    groups.push_back(static_cast<uint32_t>(group));
+    endText();
+    pieces.push_back(piece);
   }
-  simple = true;
+  endText();
+  templateRead = true;
+}
+
+void Matcher::Impl::addReplacement(HeldSize& size) const {
+  const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(data);
+  for (const Piece& piece : pieces) {
+    switch (piece.kind) {
+      case Piece::Kind::Text: size.add(piece.text); break;
+      case Piece::Kind::Group: {
+        std::uint32_t group = piece.group;
+        for (const std::uint32_t same : piece.sameName) {
+          group = same;
+          if (vector[2 * same] != PCRE2_UNSET) break;
+        }
+        const PCRE2_SIZE begin = vector[2 * group];
+        const PCRE2_SIZE end = vector[2 * group + 1];
+        if (begin != PCRE2_UNSET && end > begin) size.addLineText(end - begin);
+        break;
+      }
+      case Piece::Kind::Mark:
+        // A mark's name, its length in the code unit before it.
+        if (const PCRE2_SPTR mark = pcre2_get_mark(data))
+          size.add(HeldSize::Piece::Of({reinterpret_cast<const char*>(mark), mark[-1]}));
+        break;
+    }
+  }
+}
+
+pcre2_code* Matcher::Impl::lenientCode() {
+  if (lenient) return lenient;
+  pcre2_compile_context* compileContext = pcre2_compile_context_create(nullptr);
+  if (!compileContext) throw std::bad_alloc();
+  pcre2_set_newline(compileContext, PCRE2_NEWLINE_ANY);
+  int error = 0;
+  PCRE2_SIZE errorOffset = 0;
+  lenient = pcre2_compile(Bytes(pattern), pattern.size(), flags | PCRE2_MATCH_INVALID_UTF, &error, &errorOffset,
+                          compileContext);
+  pcre2_compile_context_free(compileContext);
+  if (!lenient) throw PatternError(EngineMessage(error), false);
+  return lenient;
+}
+
+int Matcher::Impl::run(std::string_view line, std::size_t start, std::uint32_t options) const {
+  int rc = pcre2_match(active, Bytes(line), line.size(), start, options, data, context);
+  if (rc == PCRE2_ERROR_JIT_STACKLIMIT)
+    rc = pcre2_match(active, Bytes(line), line.size(), start, options | PCRE2_NO_JIT, data, context);
+  return rc;
 }
 
 Matcher::Matcher(const SearchOptions& options) : impl_(std::make_unique<Impl>()), literal_(!options.regex) {
-  uint32_t flags = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
+  // Without PCRE2_MATCH_INVALID_UTF: with it the JIT lets \W, \S, \D and the like skip every
+  // character beyond ASCII ("M\Wller" misses "Müller"). The lines are valid UTF-8; one that is
+  // not is matched by a second form that reads invalid bytes as no character.
+  uint32_t flags = PCRE2_UTF;
   if (literal_) flags |= PCRE2_LITERAL | PCRE2_CASELESS;
   else flags |= PCRE2_MULTILINE | (options.ignoreCase ? PCRE2_CASELESS : 0);
+  impl_->pattern = options.search;
+  impl_->flags = flags;
+  impl_->offsetFree = literal_ || (options.search.find("\\G") == std::string::npos &&
+                                   options.search.find("(*") == std::string::npos);
   pcre2_compile_context* compileContext = pcre2_compile_context_create(nullptr);
+  if (!compileContext) throw std::bad_alloc();
   pcre2_set_newline(compileContext, PCRE2_NEWLINE_ANY);
   int error = 0;
   PCRE2_SIZE errorOffset = 0;
@@ -133,6 +277,7 @@ Matcher::Matcher(const SearchOptions& options) : impl_(std::make_unique<Impl>())
                               compileContext);
   pcre2_compile_context_free(compileContext);
   if (!impl_->code) throw PatternError(EngineMessage(error), false);
+  impl_->active = impl_->code;
   impl_->data = pcre2_match_data_create_from_pattern(impl_->code, nullptr);
   impl_->context = pcre2_match_context_create(nullptr);
   if (!impl_->data || !impl_->context) throw std::bad_alloc();
@@ -148,11 +293,19 @@ Matcher::Matcher(const SearchOptions& options) : impl_(std::make_unique<Impl>())
 
 Matcher::~Matcher() = default;
 
-int Matcher::match(std::string_view line, std::size_t start, std::uint32_t options) const {
-  int rc = pcre2_match(impl_->code, Bytes(line), line.size(), start, options, impl_->data, impl_->context);
-  if (rc == PCRE2_ERROR_JIT_STACKLIMIT)
-    rc = pcre2_match(impl_->code, Bytes(line), line.size(), start, options | PCRE2_NO_JIT, impl_->data,
-                     impl_->context);
+int Matcher::match(std::string_view line, std::size_t start, std::uint32_t options, bool sameLine) const {
+  // The first call on a line has the engine check its UTF-8 once; the calls after it on the same
+  // line skip the check, which would read the rest of the line each time.
+  if (sameLine) {
+    options |= PCRE2_NO_UTF_CHECK;
+  } else {
+    impl_->active = impl_->code;
+  }
+  int rc = impl_->run(line, start, options);
+  if (!sameLine && rc <= PCRE2_ERROR_UTF8_ERR1 && rc >= PCRE2_ERROR_UTF8_ERR21) {
+    impl_->active = impl_->lenientCode();
+    rc = impl_->run(line, start, options);
+  }
   if (rc < 0 && rc != PCRE2_ERROR_NOMATCH) ThrowEngineError(rc);
   return rc;
 }
@@ -171,40 +324,53 @@ bool Matcher::find(std::string_view line, std::size_t& offset, std::size_t& leng
 template <typename OnMatch>
 bool Matcher::eachMatch(std::string_view line, const std::function<void()>& look, OnMatch&& onMatch) const {
   std::size_t start = 0;
-  std::uint32_t options = 0;
+  bool afterEmpty = false;
   std::size_t matches = 0;
   while (start <= line.size()) {
-    // After an empty match the next may not be empty at the same place, but may start later: one
-    // unanchored search, which the JIT runs (an anchored try runs in the interpreter, which reads
-    // the whole line for its UTF-8 at every call).
-    if (match(line, start, options) == PCRE2_ERROR_NOMATCH) break;
+    // As the engine's global replacement: after an empty match, a non-empty one at the same place,
+    // else the search goes on one character further. The try at the same place is an unanchored
+    // search kept only when it starts there, so the JIT runs it (an anchored one runs in the
+    // interpreter).
+    const int rc = match(line, start, afterEmpty ? PCRE2_NOTEMPTY_ATSTART : 0, start > 0 || afterEmpty);
     const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(impl_->data);
+    // Where nothing in the pattern reads where a search starts, the match found further on is the
+    // one a search from the next character finds, and none found means none there either.
+    if (afterEmpty && (rc == PCRE2_ERROR_NOMATCH || vector[0] != start) && !impl_->offsetFree) {
+      afterEmpty = false;
+      if (start == line.size()) break;
+      // One character on; a CR LF is one.
+      if (line[start] == '\r' && start + 1 < line.size() && line[start + 1] == '\n') start += 2;
+      else
+        for (++start; start < line.size() && (static_cast<unsigned char>(line[start]) & 0xC0) == 0x80;) ++start;
+      continue;
+    }
+    if (rc == PCRE2_ERROR_NOMATCH) break;
     const std::size_t begin = vector[0];
     const std::size_t end = vector[1];
-    // A \K in a lookbehind can end a match before its start: nothing to replace there.
-    if (end < begin) throw PatternError(EngineMessage(PCRE2_ERROR_BADSUBSPATTERN), false);
+    // A \K can end a match before its start or start it before the search: nothing to replace there.
+    if (end < begin || begin < start) throw PatternError(EngineMessage(PCRE2_ERROR_BADSUBSPATTERN), false);
     onMatch(begin, end);
-    options = begin == end ? PCRE2_NOTEMPTY_ATSTART : 0;
+    afterEmpty = begin == end;
     start = end;
     if (++matches % kLookEvery == 0 && look) look();
   }
   return matches > 0;
 }
 
-std::size_t Matcher::expand(std::string_view line, std::string_view replacement, bool make) const {
+std::size_t Matcher::expand(std::string_view line, std::string_view replacement) const {
+  // A group that took no part in the match (as in "(Dr\. )?") is inserted as nothing, not refused.
   constexpr std::uint32_t flags = PCRE2_SUBSTITUTE_MATCHED | PCRE2_SUBSTITUTE_REPLACEMENT_ONLY |
-                                  PCRE2_SUBSTITUTE_OVERFLOW_LENGTH;
+                                  PCRE2_SUBSTITUTE_OVERFLOW_LENGTH | PCRE2_SUBSTITUTE_UNSET_EMPTY;
   std::string& buffer = impl_->scratch;
   if (buffer.size() < replacement.size() + 64) buffer.resize(replacement.size() + 64);
   for (;;) {
     PCRE2_SIZE length = buffer.size();
-    const int rc = pcre2_substitute(impl_->code, Bytes(line), line.size(), 0, flags, impl_->data, impl_->context,
+    ++impl_->substitutions;
+    const int rc = pcre2_substitute(impl_->active, Bytes(line), line.size(), 0, flags, impl_->data, impl_->context,
                                     Bytes(replacement), replacement.size(),
                                     reinterpret_cast<PCRE2_UCHAR*>(buffer.data()), &length);
     if (rc == PCRE2_ERROR_NOMEMORY) {
-      // `length` is the size needed, with the closing zero. A size alone is not made: groups
-      // repeated in the replacement can make one far larger than the result may be.
-      if (!make) return length - 1;
+      // `length` is the size needed, with the closing zero.
       buffer.resize(length);
       continue;
     }
@@ -215,38 +381,30 @@ std::size_t Matcher::expand(std::string_view line, std::string_view replacement,
 
 std::optional<std::uint64_t> Matcher::replacedSize(std::string_view line, std::string_view replacement,
                                                    const std::function<void()>& look) const {
-  // Plain text and a replacement without "$" are inserted as they stand; the size of one with
-  // groups is counted from their ranges, without reading their text.
-  const bool asItStands = literal_ || replacement.find('$') == std::string_view::npos;
-  if (!asItStands) impl_->readTemplate(replacement);
-  std::uint64_t size = line.size();
+  impl_->readTemplate(replacement, literal_);
+  HeldSize size;
+  std::size_t copied = 0;  // the end of the part of `line` counted
   const bool matched = eachMatch(line, look, [&](std::size_t begin, std::size_t end) {
-    size -= end - begin;
-    if (asItStands) {
-      size += replacement.size();
-    } else if (impl_->simple) {
-      const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(impl_->data);
-      size += impl_->literalBytes;
-      for (uint32_t group : impl_->groups)
-        if (vector[2 * group] != PCRE2_UNSET && vector[2 * group + 1] > vector[2 * group])
-          size += vector[2 * group + 1] - vector[2 * group];
-    } else {
-      size += expand(line, replacement, false);
-    }
+    size.addLineText(begin - copied);
+    impl_->addReplacement(size);
+    copied = end;
   });
   if (!matched) return std::nullopt;
-  return size;
+  size.addLineText(line.size() - copied);
+  return size.bytes;
 }
 
 bool Matcher::replace(std::string_view line, std::string_view replacement, std::string& out,
                       const std::function<void()>& look) const {
-  const bool asItStands = literal_ || replacement.find('$') == std::string_view::npos;
+  impl_->readTemplate(replacement, literal_);
+  const bool asItStands = impl_->pieces.size() == 1 && impl_->pieces[0].kind == Impl::Piece::Kind::Text &&
+                          (literal_ || replacement.find('$') == std::string_view::npos);
   const std::size_t before = out.size();
   std::size_t copied = 0;  // the end of the part of `line` in `out`
   const bool matched = eachMatch(line, look, [&](std::size_t begin, std::size_t end) {
     out.append(line.substr(copied, begin - copied));
     if (asItStands) out.append(replacement);
-    else out.append(impl_->scratch.data(), expand(line, replacement, true));
+    else out.append(impl_->scratch.data(), expand(line, replacement));
     copied = end;
   });
   if (!matched) {
@@ -256,6 +414,8 @@ bool Matcher::replace(std::string_view line, std::string_view replacement, std::
   out.append(line.substr(copied));
   return true;
 }
+
+std::size_t Matcher::engineSubstitutions() const { return impl_->substitutions; }
 
 void WorkLimit::begin() { start_ = platform::ThreadCpuTime(); }
 

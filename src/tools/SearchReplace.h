@@ -1,9 +1,11 @@
 #pragma once
 // The one search engine over the line table: find next, the list of all hits and replace-all.
 // Plain text is matched ignoring letter case; regular expressions are PCRE2 in UTF mode
-// (multi-line, any newline), case-less only on request. A pattern is compiled once per run; every
-// line is matched under the engine's resource limits and a whole run under a work limit, so a
-// catastrophic pattern ends with the limit notice (text 670) instead of running for minutes.
+// (multi-line, any newline), case-less only on request. Without Unicode properties: \w, \d, \s
+// and \b know ASCII only, so an umlaut, a ß or an emoji is \W, \D and \S, and "." takes it whole.
+// A pattern is compiled once per run; every line is matched under the engine's resource limits
+// and a whole run under a work limit, so a catastrophic pattern ends with the limit notice
+// (text 670) instead of running for minutes.
 // Every run reads only the table it is given, so it can run on a worker over a snapshot, and
 // ends early when its stop token is requested.
 #include <chrono>
@@ -60,27 +62,32 @@ class Matcher {
   // The first match in `line`: its byte offset and byte length.
   bool find(std::string_view line, std::size_t& offset, std::size_t& length) const;
   // A replacement of every match in a line, as the engine's global replacement makes it: after an
-  // empty match the next may not be empty at the same place. Plain mode inserts `replacement` literally; a regular expression reads "$1" and
-  // "${name}" in it. `look` is called every kLookEvery matches, so that a stop or a limit ends
-  // the work inside a long line. Both throw PatternError for a replacement the engine rejects or
-  // a limit, and whatever `look` throws.
+  // empty match the next may not be empty at the same place, and else the search goes on one
+  // character further. Plain mode inserts `replacement` literally; a regular expression reads
+  // "$1", "${name}" and "${*MARK}" in it. `look` is called every kLookEvery matches, so that a
+  // stop or a limit ends the work inside a long line. Both throw PatternError for a replacement
+  // the engine rejects (a group the pattern lacks, also on a line without a match) or a limit,
+  // and whatever `look` throws.
   static constexpr std::size_t kLookEvery = 256;
-  // The size of `line` with every match replaced, without making it; nullopt when nothing matched.
+  // The size of `line` with every match replaced as the table will hold it (a CR LF one blank),
+  // counted without making it or asking the engine to; nullopt when nothing matched.
   std::optional<std::uint64_t> replacedSize(std::string_view line, std::string_view replacement,
                                             const std::function<void()>& look) const;
   // `line` with every match replaced appended to `out`; false (and `out` untouched) when nothing
   // matched.
   bool replace(std::string_view line, std::string_view replacement, std::string& out,
                const std::function<void()>& look) const;
+  // How often the engine was asked to build a replacement's text.
+  std::size_t engineSubstitutions() const;
 
  private:
-  int match(std::string_view line, std::size_t start = 0, std::uint32_t options = 0) const;
+  // `sameLine`: a later call on the line of the call before, whose UTF-8 was checked then.
+  int match(std::string_view line, std::size_t start = 0, std::uint32_t options = 0, bool sameLine = false) const;
   // Calls onMatch(begin, end) for every match of a global replacement in `line`; false for none.
   template <typename OnMatch>
   bool eachMatch(std::string_view line, const std::function<void()>& look, OnMatch&& onMatch) const;
-  // The size of the replacement of the last match (its groups read in); with `make`, its text is
-  // at the start of the engine's scratch buffer.
-  std::size_t expand(std::string_view line, std::string_view replacement, bool make) const;
+  // The replacement of the last match, made by the engine at the start of its scratch buffer; its size.
+  std::size_t expand(std::string_view line, std::string_view replacement) const;
 
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -30,6 +30,20 @@ if(NOT status EQUAL 0 OR NOT out STREQUAL "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 
   message(FATAL_ERROR "--replace with a line end in the replacement (status ${status}) printed:\n${out}\n${log}")
 endif()
 
+# A group number no pattern can have is a faulty replacement, with a match and without: the
+# notices, the lines as they were, never an abort.
+foreach(replacement "X$3000000000" "X\${99999999999}")
+  foreach(search a q)
+    execute_process(COMMAND ${BENCH} --replace ${search} ${replacement} --regex ${WORK}/family.ged
+      OUTPUT_VARIABLE out ERROR_VARIABLE log RESULT_VARIABLE status)
+    string(FIND "${log}" "notice: Fehlerhafte Regular Expression.\nnotice: Es wurden 0 Zeilen verändert." at)
+    if(NOT status EQUAL 0 OR at EQUAL -1
+       OR NOT out STREQUAL "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Anna /Berg/\n0 TRLR\n")
+      message(FATAL_ERROR "--replace ${search} ${replacement} ended with ${status}:\n${out}\n${log}")
+    endif()
+  endforeach()
+endforeach()
+
 # A replace-all whose result would pass 4 GiB (a pattern that matches the empty string, or a
 # letter, on a line of 140,000 letters, each replaced by the search field's 32,767 characters) is
 # refused before any line is made: exit status 4 and the notice, within 1.5 GB of address space,

@@ -60,7 +60,9 @@ foreach(case "check;${title}${i10}${i1}${i2}"
     message(FATAL_ERROR "--sort ${sort} did not report the sort's time:\n${errors}")
   endif()
 endforeach()
-foreach(bad "--table;--sort;name" "--sort;check" "--table;--descending")
+# A thread count that is no count, also one past the range of a number, is refused.
+foreach(bad "--table;--sort;name" "--sort;check" "--table;--descending" "--table;--threads;0"
+            "--table;--threads;99999999999" "--table;--threads;4294967297" "--table;--threads;2x")
   execute_process(COMMAND ${BENCH} ${bad} ${WORK}/unsorted.ged OUTPUT_QUIET ERROR_QUIET RESULT_VARIABLE status)
   if(NOT status EQUAL 2)
     message(FATAL_ERROR "'${bad}' ended with '${status}', not 2")

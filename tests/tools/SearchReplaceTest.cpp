@@ -104,6 +104,56 @@ TEST_F(SearchReplace, FindNextStepsThroughTheListedLines) {
   EXPECT_EQ(lines[2].substr(group.offset, group.length), "/Meier/");
 }
 
+// A pattern's classes take a character beyond ASCII as one character that is no letter, digit or
+// space of theirs (\w, \d, \s and \b know ASCII only), in find next, the hit list and replace-all
+// alike: umlauts, ß, €, an emoji, a lone combining accent, also on a line with an invalid byte.
+TEST_F(SearchReplace, ClassesTakeCharactersBeyondAsciiAsOneCharacter) {
+  const std::vector<std::string> characters = {"\xC3\xBC", "\xC3\x9F", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+                                               "\xCC\x81"};
+  struct Case {
+    std::string pattern;
+    bool matches;
+  };
+  const std::vector<Case> classes = {{"<\\W>", true}, {"<\\S>", true},  {"<\\D>", true}, {"<[^x]>", true},
+                                     {"<.>", true},   {"a\\b", true},   {"<\\w>", false}, {"<\\d>", false},
+                                     {"<\\s>", false}, {"<..>", false}};
+  for (const std::string& character : characters) {
+    for (const bool invalidByte : {false, true}) {
+      const std::string line =
+          std::string("1 NOTE ") + (invalidByte ? "\xFF " : "") + "a" + character + "<" + character + ">";
+      const LineTable lines = Lines({"0 HEAD", line, "0 TRLR"});
+      for (const Case& c : classes) {
+        const std::string what = c.pattern + " on " + line;
+        const SearchOptions search{c.pattern, true, false};
+        const HitList hits = ListHits(lines, search);
+        EXPECT_EQ(hits.status, HitList::Status::Listed) << what;
+        EXPECT_EQ(hits.lines, c.matches ? std::vector<LineIndex>{1} : std::vector<LineIndex>{}) << what;
+        const LineHit hit = FindNextHit(lines, Matcher(search), 0);
+        EXPECT_EQ(hit.line, c.matches ? 1 : -1) << what;
+        const bool whole = c.matches && c.pattern != "a\\b";  // the match is "<", the character, ">"
+        if (whole) {
+          EXPECT_EQ(lines[1].substr(hit.offset, hit.length), "<" + character + ">") << what;
+        }
+
+        LineTable replaced = lines;
+        const ReplaceResult result = ReplaceAll(replaced, search, "[$0]");
+        EXPECT_EQ(result.changedLines, c.matches ? 1u : 0u) << what;
+        if (whole) {
+          EXPECT_EQ(replaced[1], line.substr(0, line.size() - character.size() - 2) + "[<" + character + ">]") << what;
+        }
+      }
+    }
+  }
+
+  LineTable lines = Lines({"0 HEAD", "1 NAME Anna /M\xC3\xBCller/", "2 PLAC K\xC3\xB6ln, Stra\xC3\x9F" "e 1"});
+  for (const char* pattern : {"M\\Wller", "M\\Sller", "M\\Dller"})
+    EXPECT_EQ(ListHits(lines, {pattern, true, false}).lines, std::vector<LineIndex>{1}) << pattern;
+  EXPECT_EQ(ListHits(lines, {"K\\Wln", true, false}).lines, std::vector<LineIndex>{2});
+  ReplaceAll(lines, {"\\S+", true, false}, "<$0>");
+  EXPECT_EQ(lines[1], "<1> <NAME> <Anna> </M\xC3\xBCller/>");
+  EXPECT_EQ(lines[2], "<2> <PLAC> <K\xC3\xB6ln,> <Stra\xC3\x9F" "e> <1>");
+}
+
 // A pattern the engine rejects is a bad pattern; every limit, of one line or of the whole run, is
 // the one limit outcome: no hit listed, no line replaced, the same message each time.
 TEST_F(SearchReplace, LimitsEndEveryRunTheSameWay) {
@@ -235,6 +285,14 @@ TEST_F(SearchReplace, ReplaceAllTable) {
        {"0 HEAD", "1 ("}, 0, {"Fehlerhafte Regular Expression.", "Es wurden 0 Zeilen verändert."}},
       {"bad replacement changes nothing", {"b", true, false}, "$9",
        {"0 HEAD", "1 a", "1 b"}, 0, {"Fehlerhafte Regular Expression.", "Es wurden 0 Zeilen verändert."}},
+      {"a group number past any pattern's", {"a", true, false}, "X$3000000000",
+       {"0 HEAD", "1 a"}, 0, {"Fehlerhafte Regular Expression.", "Es wurden 0 Zeilen verändert."}},
+      {"the same braced, without a match", {"q", true, false}, "X${99999999999}",
+       {"0 HEAD", "1 a"}, 0, {"Fehlerhafte Regular Expression.", "Es wurden 0 Zeilen verändert."}},
+      {"a group or a name the pattern lacks, without a match", {"(q)", true, false}, "$1$2${n}",
+       {"0 HEAD", "1 a"}, 0, {"Fehlerhafte Regular Expression.", "Es wurden 0 Zeilen verändert."}},
+      {"a form the engine does not read", {"a", true, false}, "${*NAME}",
+       {"0 HEAD", "1 a"}, 0, {"Fehlerhafte Regular Expression.", "Es wurden 0 Zeilen verändert."}},
       {"empty search is refused", {"", false, false}, "x",
        {"0 HEAD", "1 ab"}, 0, {"Kein Suchtext angegeben."}},
       {"empty regex search is refused", {"", true, false}, "x",
@@ -244,6 +302,7 @@ TEST_F(SearchReplace, ReplaceAllTable) {
       {"0 HEAD", "1 HEAD"}, {"0 HEAD", "1 MEIER", "1 Meier"}, {"0 HEAD", "1 a.b axb"},
       {"0 HEAD", "1 MEIER", "1 Meier"}, {"0 HEAD", "1 MEIER", "1 Meier"}, {"0 HEAD", "1 MEIER", "1 Meier"},
       {"0 HEAD", "1 a1 b2 c3"}, {"0 HEAD", "ab"}, {"0 HEAD", "1 ("}, {"0 HEAD", "1 a", "1 b"},
+      {"0 HEAD", "1 a"}, {"0 HEAD", "1 a"}, {"0 HEAD", "1 a"}, {"0 HEAD", "1 a"},
       {"0 HEAD", "1 ab"}, {"0 HEAD", "1 ab"}};
   ASSERT_EQ(before.size(), cases.size());
   for (std::size_t k = 0; k < cases.size(); ++k) {
@@ -327,9 +386,15 @@ TEST_F(SearchReplace, LinesAreReplacedAsTheEnginesGlobalReplacement) {
       {"(\\w)(\\d)", "a1 b2", "$2$1"}, {"(?<n>a)", "aXa", "${n}${n}"}, {"^|$", "mid", "$$"},
       {".*", "all", "[$0]"},       {"(?<=a)", "aaa", "."},       {"e", "eee", ""},
       {"(?<g_1>b)(c)", "abcab", "$g_1${2}$1x"},
+      {"\\G", "1 NAME ab", "-"},  {"\\G|b", "abb", "-"},     {"\\S+", "Anna /M\xC3\xBCller/", "<$0>"},
+      {"\\W", "Stra\xC3\x9F" "e \xE2\x82\xAC", "_"}, {"(*COMMIT)a|", "ab", "-"},
+      {"(*MARK:m)e|(*MARK:nn)x*", "eye", "${*MARK}$*MARK"}, {"(?J)(?<n>a)|(?<n>b)", "abc", "[${n}$n]"},
+      {"(a)?b|(c)", "bab c", "[$1$2]"},  // a group that takes no part is empty
+      // Line ends in the replacement: a CR LF, also one made by two replacements, is one blank.
+      {"a", "aab", "\nX\r"},      {"(x?)", "ab", "\r$1\n"},      {"e", "eye", "\r\n\r"},
   };
   for (const Case& c : cases) {
-    const int flags = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_MULTILINE;
+    const int flags = PCRE2_UTF | PCRE2_MULTILINE;
     int error = 0;
     PCRE2_SIZE at = 0;
     pcre2_code* code =
@@ -338,19 +403,27 @@ TEST_F(SearchReplace, LinesAreReplacedAsTheEnginesGlobalReplacement) {
     std::string engine(4096, '\0');
     PCRE2_SIZE length = engine.size();
     const int rc = pcre2_substitute(code, reinterpret_cast<PCRE2_SPTR>(c.line.data()), c.line.size(), 0,
-                                    PCRE2_SUBSTITUTE_GLOBAL, nullptr, nullptr,
+                                    PCRE2_SUBSTITUTE_GLOBAL | PCRE2_SUBSTITUTE_UNSET_EMPTY, nullptr, nullptr,
                                     reinterpret_cast<PCRE2_SPTR>(c.replacement), PCRE2_ZERO_TERMINATED,
                                     reinterpret_cast<PCRE2_UCHAR*>(engine.data()), &length);
     pcre2_code_free(code);
     ASSERT_GT(rc, 0) << c.pattern;
     engine.resize(length);
+    engine = LineEndsAsBlanks(std::move(engine));
 
     LineTable lines = Lines({"0 HEAD", c.line});
     ReplaceAll(lines, {c.pattern, true, false}, c.replacement);
     EXPECT_EQ(lines[1], engine) << c.pattern << " on " << c.line;
-    // The size counted before a line is made is the size made.
-    EXPECT_EQ(Matcher({c.pattern, true, false}).replacedSize(c.line, c.replacement, {}), engine.size()) << c.pattern;
+    // The size counted before a line is made is the size made, and counting it never asks the
+    // engine to build a replacement.
+    const Matcher matcher({c.pattern, true, false});
+    EXPECT_EQ(matcher.replacedSize(c.line, c.replacement, {}), engine.size()) << c.pattern;
+    EXPECT_EQ(matcher.engineSubstitutions(), 0u) << c.pattern;
   }
+  // After an empty match the search goes on one character further, where \G holds again.
+  LineTable lines = Lines({"0 HEAD", "1 NAME ab"});
+  ReplaceAll(lines, {"\\G", true, false}, "-");
+  EXPECT_EQ(lines[1], "-1- -N-A-M-E- -a-b-");
 }
 
 // A replace-all whose result would pass the bound (a pattern that matches the empty string or a
@@ -401,11 +474,34 @@ TEST_F(SearchReplace, AResultPastTheBoundIsRefusedBeforeAnyLineChanges) {
     std::string replacement;
   };
   for (const Large& c : {Large{{"x*", true, false}, std::string(32'767, 'X')},
-                         Large{{"e", false, false}, std::string(32'767, 'X')}, Large{{".+", true, false}, groups}}) {
+                         Large{{"e", false, false}, std::string(32'767, 'X')}, Large{{".+", true, false}, groups},
+                         Large{{"(*MARK:m)x*", true, false}, "${*MARK}" + std::string(32'759, 'X')}}) {
     const ReplaceResult result = ReplaceAll(lines, c.search, c.replacement);
     EXPECT_TRUE(result.tooLarge) << c.search.search;
     EXPECT_EQ(result.notices.front(), Text(684)) << c.search.search;
     EXPECT_TRUE(lines.sharesDataWith(original)) << c.search.search;
+  }
+}
+
+// A line end in the replacement becomes a blank, a CR LF one blank, also one that an empty group
+// closes: the result is counted so against the bound, not refused for bytes it never holds.
+TEST_F(SearchReplace, ALineEndInTheReplacementIsCountedAsTheBlankItBecomes) {
+  const std::vector<std::string> before = {"0 HEAD", "1 NOTE " + std::string(1000, 'z'), "0 TRLR"};
+  const std::uint64_t size = 7 + (7 + 1000 + 1) + 7;
+  struct Case {
+    SearchOptions search;
+    const char* replacement;
+  };
+  for (const Case& c : {Case{{"z", false, false}, "\r\n"}, Case{{"(z)(y?)", true, false}, "\r$2\n"}}) {
+    for (const std::uint64_t bound : {size, size - 1}) {
+      LineTable lines;
+      for (const std::string& text : before) lines.append(text);
+      ReplaceBounds bounds;
+      bounds.documentBytes = bound;
+      const ReplaceResult result = ReplaceAll(lines, c.search, c.replacement, kSearchWorkLimit, bounds);
+      EXPECT_EQ(result.tooLarge, bound < size) << c.search.search << " " << bound;
+      EXPECT_EQ(lines[1], bound < size ? before[1] : "1 NOTE " + std::string(1000, ' ')) << c.search.search;
+    }
   }
 }
 

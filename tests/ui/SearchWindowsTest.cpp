@@ -406,6 +406,49 @@ TEST_F(SearchWindowsTest, AReplaceAllPastTheBoundIsRefusedAndChangesNothing) {
   }
 }
 
+// A pattern's \W takes an umlaut in every action of the window: find next selects its line,
+// show-all lists it, replace-all replaces it.
+TEST_F(SearchWindowsTest, APatternsClassFindsAnUmlautInEveryAction) {
+  Load("0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Anna /M\xC3\xBCller/\n0 TRLR\n");
+  QWidget* search = OpenSearch();
+  Child<QCheckBox>(search, "CheckBox1")->setChecked(true);
+  TypeAndClick(search, "M\\Wller", "PushButton1");
+  EXPECT_EQ(window_->recordTable()->selectedLine(), 3);
+  TypeAndClick(search, "M\\Sller", "PushButton2");  // a finished listing closes the window
+  QWidget* hits = TopLevel("ZeigeAlle");
+  ASSERT_NE(hits, nullptr);
+  EXPECT_EQ(Child<QLabel>(hits, "AnzahlFundstellen")->text(), "1 " + T(57));
+
+  search = OpenSearch();
+  auto* with = Child<QLineEdit>(search, "TextField2");
+  with->selectAll();
+  QTest::keyClicks(with, "<$0>");
+  TypeAndClick(search, "M\\Dller", "PushButton4");
+  EXPECT_EQ(test::WaitForNotices(1), std::vector<std::string>{"Es wurden 1 Zeilen verändert."});
+  EXPECT_EQ(Line(3), "1 NAME Anna /<M\xC3\xBCller>/");
+}
+
+// A replacement that names a group no pattern can have is a faulty one, also where nothing
+// matches: the two notices, and nothing changes.
+TEST_F(SearchWindowsTest, AGroupNumberNoPatternCanHaveIsAFaultyReplacement) {
+  Load(kFamily);
+  QWidget* search = OpenSearch();
+  Child<QCheckBox>(search, "CheckBox1")->setChecked(true);
+  auto* with = Child<QLineEdit>(search, "TextField2");
+  for (const char* replacement : {"X$3000000000", "X${99999999999}"}) {
+    for (const char* text : {"Anna", "nobody"}) {
+      with->selectAll();
+      QTest::keyClicks(with, QString::fromLatin1(replacement));
+      ASSERT_EQ(with->text(), QString::fromLatin1(replacement));
+      TypeAndClick(search, QString::fromLatin1(text), "PushButton4");
+      EXPECT_EQ(test::WaitForNotices(2), (std::vector<std::string>{Text(60), "Es wurden 0 Zeilen verändert."}))
+          << replacement << " " << text;
+      EXPECT_EQ(Line(3), "1 NAME Anna /Berg/");
+      EXPECT_FALSE(CurrentDocument().changed());
+    }
+  }
+}
+
 // While a load holds the table (here: its question about the unsaved changes), replace-all is
 // refused before it reads or writes anything.
 TEST_F(SearchWindowsTest, ReplaceAllIsRefusedWhileALoadIsBusy) {
