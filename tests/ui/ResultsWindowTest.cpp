@@ -41,6 +41,7 @@
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
 #include "document/Document.h"
+#include "platform/Platform.h"
 #include "ui/analysis/AnalysisInfoWindow.h"
 #include "ui/analysis/ProgressWindow.h"
 #include "ui/analysis/ResultsWindow.h"
@@ -50,6 +51,7 @@
 #include "ui/main/MenuBar.h"
 #include "ui/main/RecordTableView.h"
 #include "ui/platform/CellEditor.h"
+#include "ui/platform/CopyCommand.h"
 #include "ui/platform/UiPlatform.h"
 
 using namespace vnt;
@@ -1350,6 +1352,35 @@ TEST_F(ResultsWindowTest, AMenuCommandWhoseRowHasGoneChangesNothingAndSaysSo) {
   EXPECT_TRUE(CurrentDocument().lines().sharesDataWith(before));
   EXPECT_FALSE(CurrentDocument().changed());
   EXPECT_EQ(window->lists().cell(ResultListKind::Errors, 1, kResultColumn), Text(63));
+}
+
+// The copy key in a result list copies its selected row whole, as the list's own copy writes the
+// row, whichever cell was clicked; the Edit menu's copy, which asks the focused control, the same.
+TEST_F(ResultsWindowTest, TheCopyKeyCopiesTheSelectedRowWhole) {
+  ASSERT_TRUE(CurrentDocument().setWelcomeText(WithBadDates(4)));
+  ResultsWindow* window = RunToEnd();
+  QTableView* view = window->analyseListbox();
+  const QStringList listed = QString::fromStdString(window->lists().copyText(ResultListKind::Errors, "title"))
+                                 .split(QString::fromStdString(std::string(platform::LineEnd())));
+  ASSERT_GT(listed.size(), 3);
+  struct Case {
+    int row;
+    int column;
+    Qt::Key pressed;
+    Qt::KeyboardModifiers modifiers;
+  };
+  for (const Case& c : {Case{1, kCommentColumn, Qt::Key_C, Qt::ControlModifier},
+                        Case{2, kCheckColumn, Qt::Key_Insert, Qt::ControlModifier}}) {
+    SCOPED_TRACE(c.row);
+    ClickCell(view, c.row, c.column);
+    QGuiApplication::clipboard()->clear();
+    ASSERT_TRUE(test::PressInActiveWindow(view, c.pressed, c.modifiers));
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), listed[c.row + 1].toStdString());
+    QGuiApplication::clipboard()->clear();
+    view->setFocus();
+    copyFrom(QApplication::focusWidget());
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), listed[c.row + 1].toStdString());
+  }
 }
 
 // After a repair the rows of a list sorted by its comments read anew: the list is sorted again, so
