@@ -525,7 +525,7 @@ TEST_F(ResultsWindowTest, CopiedListsBeginWithATitleAndEachRowWithItsLine) {
 }
 
 // A finding that quotes a line far longer than the list shows: its cell paints no more than a row
-// shows; the copy key on its cell and the list's copy give the line whole.
+// shows; the copy key on its row and the list's copy give the line whole.
 TEST_F(ResultsWindowTest, ALongQuotedLineIsPaintedCutAndCopiedWhole) {
   const std::string line = "1 _MYOWNTAG " + std::string(100'000, 'x') + " end";
   std::string text = kFixture;
@@ -552,7 +552,8 @@ TEST_F(ResultsWindowTest, ALongQuotedLineIsPaintedCutAndCopiedWhole) {
   ASSERT_LT(row, notes->model()->rowCount());
   ClickCell(notes, row, kCommentColumn);
   ASSERT_TRUE(test::PressInActiveWindow(notes, Qt::Key_C, Qt::ControlModifier));
-  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(line));
+  // The row whole, its comment the quoted line.
+  EXPECT_TRUE(QGuiApplication::clipboard()->text().endsWith(QString::fromStdString("\t" + line)));
   QGuiApplication::clipboard()->clear();
   ASSERT_TRUE(ChooseFromMenu(notes, row, Q(69)));
   ASSERT_TRUE(WaitFor([window] { return !window->listJobRunning(); }));  // the copy is made on a worker
