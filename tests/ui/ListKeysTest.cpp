@@ -1,3 +1,4 @@
+#include <QItemSelectionModel>
 #include <QListView>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -72,6 +73,44 @@ TEST_F(ListKeysTest, KeysMoveByRowsInAListOfMillionsWhileItIsLaidOut) {
       EXPECT_EQ(list->currentIndex().row(), c.to) << "from row " << c.from << ", key " << c.key;
       EXPECT_LT(reads->questions, 1000) << "from row " << c.from << ", key " << c.key << ": the key walked the rows";
     }
+  }
+}
+
+// Shift with a key that moves far selects the rows between as one range, counted from the row
+// height, without gathering them one by one: Shift+End from the first row of a laid-out list of
+// millions, and Shift+Home back.
+TEST_F(ListKeysTest, ShiftEndSelectsEveryRowAsOneRange) {
+  constexpr int kRows = 2000000;
+  std::string text;
+  text.reserve(static_cast<std::size_t>(kRows) * 16);
+  for (int i = 0; i < kRows; ++i) text += "1 NAME a" + std::to_string(i) + "\n";
+  const LineTable lines = LineTable::FromText(std::move(text));
+  std::vector<LineIndex> hits(kRows);
+  for (int i = 0; i < kRows; ++i) hits[static_cast<std::size_t>(i)] = i;
+  HitListWindow* window = SingleWindow<HitListWindow>::get();
+  window->show();
+  window->fill(lines, std::move(hits));
+  ASSERT_TRUE(test::ActivateWindow(window));
+  auto* list = window->findChild<QListView*>("FundstellenListBox");
+  test::DisplayReads* reads = test::CountDisplayReads(list);
+  const auto row = [list](int n) { return list->model()->index(n, 0); };
+  ASSERT_TRUE(test::RunEventsUntil([&] { return list->visualRect(row(kRows - 1)).isValid(); }));
+  list->setCurrentIndex(row(0));
+  struct Case {
+    Qt::Key key;
+    int current;
+    int first;  // the selected range
+    int last;
+  };
+  for (const Case& c : {Case{Qt::Key_End, kRows - 1, 0, kRows - 1}, Case{Qt::Key_Home, 0, 0, 0}}) {
+    reads->questions = 0;
+    QTest::keyClick(list, c.key, Qt::ShiftModifier);
+    EXPECT_LT(reads->questions, 1000) << c.key << ": the selection gathered the rows one by one";
+    EXPECT_EQ(list->currentIndex().row(), c.current) << c.key;
+    const QItemSelection selected = list->selectionModel()->selection();
+    ASSERT_EQ(selected.size(), 1) << c.key;
+    EXPECT_EQ(selected.front().top(), c.first) << c.key;
+    EXPECT_EQ(selected.front().bottom(), c.last) << c.key;
   }
 }
 

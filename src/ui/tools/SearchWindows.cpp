@@ -181,15 +181,35 @@ class LineListView : public QListView, public CopySource {
     const QModelIndex current = currentIndex();
     const int rows = model() ? model()->rowCount() : 0;
     if (current.isValid() && rows > 0) {
-      const QModelIndex first = model()->index(0, 0);
-      const QRect firstRect = rectForIndex(first);
-      const int rowHeight = firstRect.isValid() ? firstRect.height() : sizeHintForRow(0);
+      const int rowHeight = oneRowHeight();
       if (const std::optional<RowStep> step = stepOf(action)) {
         const int row = SteppedRow(*step, current.row(), rows, RowsShown(this, rowHeight));
         if (row >= 0) return model()->index(row, 0);
       }
     }
     return QListView::moveCursor(action, modifiers);
+  }
+  // The rows from the top of `rect` to its bottom as one range, counted from the row height, when
+  // the rectangle spans many rows (Shift+End, Shift+Page Down): the toolkit's list gathers every
+  // row in between one by one. A small one is the toolkit's.
+  void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override {
+    const int rows = model() ? model()->rowCount() : 0;
+    const int rowHeight = oneRowHeight();
+    const QRect area = rect.normalized();
+    constexpr int kManyRows = 1000;
+    if (rows <= 0 || rowHeight <= 0 || area.height() / rowHeight < kManyRows || !selectionModel()) {
+      QListView::setSelection(rect, command);
+      return;
+    }
+    const auto rowAt = [&](int y) {
+      return static_cast<int>(std::clamp<long long>((static_cast<long long>(y) + verticalOffset()) / rowHeight, 0, rows - 1));
+    };
+    selectionModel()->select(QItemSelection(model()->index(rowAt(area.top()), 0), model()->index(rowAt(area.bottom()), 0)),
+                             command);
+  }
+  int oneRowHeight() const {
+    const QRect firstRect = rectForIndex(model()->index(0, 0));
+    return firstRect.isValid() ? firstRect.height() : sizeHintForRow(0);
   }
   static std::optional<RowStep> stepOf(CursorAction action) {
     switch (action) {
