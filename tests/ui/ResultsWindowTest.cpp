@@ -1355,6 +1355,45 @@ TEST_F(ResultsWindowTest, AMenuCommandWhoseRowHasGoneChangesNothingAndSaysSo) {
   EXPECT_EQ(window->lists().cell(ResultListKind::Errors, 1, kResultColumn), Text(63));
 }
 
+// A descending sort that lands while the question of a repair of all rows is open keeps its mark
+// through the repair: the order and the mark agree afterwards.
+TEST_F(ResultsWindowTest, ASortThatLandsUnderTheRepairQuestionKeepsItsMark) {
+  for (const int column : {kLineColumn, kCheckColumn}) {
+    SCOPED_TRACE(column);
+    ASSERT_TRUE(CurrentDocument().setWelcomeText(WithBadDates(4)));
+    ResultsWindow* window = RunToEnd();
+    QTableView* view = window->analyseListbox();
+    QHeaderView* header = view->horizontalHeader();
+    {
+      DocumentJobTestSeam watched(DocumentJobTestSeam::Mode::Watch);
+      ClickHeading(view, column);  // ascending
+      ASSERT_TRUE(DocumentJobTestSeam::waitUntilReturned(1));
+      ASSERT_TRUE(WaitFor([&] { return !window->listJobRunning(); }));
+    }
+    DocumentJobTestSeam held(DocumentJobTestSeam::Mode::Hold);
+    ClickHeading(view, column);  // descending, held on its worker until the question is open
+    ASSERT_EQ(DocumentJobTestSeam::started(), 1);
+    test::ChangeServices([window, header](Services& seam) {
+      seam.confirmAll = [window, header](const std::string&, const std::string&) {
+        DocumentJobTestSeam::release();
+        EXPECT_TRUE(DocumentJobTestSeam::waitUntilReturned(1));
+        EXPECT_TRUE(test::RunEventsUntil([window] { return !window->listJobRunning(); }));
+        EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        return true;
+      };
+    });
+    ASSERT_TRUE(ChooseFromMenu(view, 0, Q(75)));
+    ASSERT_TRUE(WaitFor([&] { return !window->walkRunning() && !window->listJobRunning(); }));
+    EXPECT_EQ(CurrentDocument().lines()[14], "2 DATE 12 MAY 1900");
+    ResultLists sorted = window->lists();
+    sorted.sort(ResultListKind::Errors, column, false);
+    EXPECT_EQ(ListRows(window->lists(), ResultListKind::Errors), ListRows(sorted, ResultListKind::Errors));
+    EXPECT_TRUE(header->isSortIndicatorShown());
+    EXPECT_EQ(header->sortIndicatorSection(), column);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+  }
+}
+
 // The copy key in a result list copies its selected row whole, as the list's own copy writes the
 // row, whichever cell was clicked; the Edit menu's copy, which asks the focused control, the same.
 TEST_F(ResultsWindowTest, TheCopyKeyCopiesTheSelectedRowWhole) {
