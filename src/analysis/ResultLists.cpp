@@ -587,6 +587,44 @@ std::string ResultLists::copyText(ResultListKind kind, std::string_view titleLin
   return text;
 }
 
+void ResultLists::appendCopiedRow(std::string& out, ResultListKind kind, const Row& row,
+                                  const FindingStore::Parts* finding, std::string_view head,
+                                  std::string& message) const {
+  char digits[16];
+  // The line the row refers to, so that the finding can be found again in the file; a repair or
+  // the user may have rewritten the comment, and with it its line reference.
+  const int line = finding ? finding->record.line : 0;
+  const std::string_view number(digits, static_cast<std::size_t>(
+                                            line > 0 ? std::to_chars(digits, digits + sizeof digits, line).ptr - digits : 0));
+  out += number;
+  out += '\t';
+  if (finding) out += finding->area;
+  out += '\t';
+  out += resultOf(kind, row, finding);
+  out += '\t';
+  const bool edited = row.edit >= 0 && edits_[static_cast<std::size_t>(row.edit)].comment;
+  if (!finding || edited) {
+    out += WithoutReferenceHead(commentOf(kind, row, finding), head);
+    return;
+  }
+  message.clear();
+  finding->appendMessage(message);
+  if (kind == ResultListKind::Errors && line > 0) {
+    // The comment is "(line N) " and the message, trimmed; without that reference it is the
+    // message trimmed at its end, or only the reference when the message is blank.
+    const std::string_view text = TrimRight(message);
+    if (text.empty()) {
+      out += head;
+      out += number;
+      out += ')';
+    } else {
+      out += text;
+    }
+  } else {
+    out += WithoutReferenceHead(TrimText(message), head);
+  }
+}
+
 std::vector<std::string> ResultLists::copyPieces(ResultListKind kind, std::string_view titleLine,
                                                  std::stop_token stop) const {
   std::vector<std::string> pieces(1, std::string(titleLine));
@@ -594,7 +632,6 @@ std::vector<std::string> ResultLists::copyPieces(ResultListKind kind, std::strin
   const std::string_view lineEnd = platform::LineEnd();
   const std::string head = LineReferenceHead(T(67));
   std::string message;
-  char digits[16];
   eachRow(kind, 0, SIZE_MAX, [&](std::size_t, const Row& row, const FindingStore::Parts* finding) {
     if (stop.stop_requested()) return false;
     if (pieces.back().size() >= kPieceBytes) {
@@ -603,41 +640,26 @@ std::vector<std::string> ResultLists::copyPieces(ResultListKind kind, std::strin
     }
     std::string& out = pieces.back();
     out += lineEnd;
-    // The line the row refers to, so that the finding can be found again in the file; a repair or
-    // the user may have rewritten the comment, and with it its line reference.
-    const int line = finding ? finding->record.line : 0;
-    const std::string_view number(digits, static_cast<std::size_t>(
-                                              line > 0 ? std::to_chars(digits, digits + sizeof digits, line).ptr - digits : 0));
-    out += number;
-    out += '\t';
-    if (finding) out += finding->area;
-    out += '\t';
-    out += resultOf(kind, row, finding);
-    out += '\t';
-    const bool edited = row.edit >= 0 && edits_[static_cast<std::size_t>(row.edit)].comment;
-    if (!finding || edited) {
-      out += WithoutReferenceHead(commentOf(kind, row, finding), head);
-      return true;
-    }
-    message.clear();
-    finding->appendMessage(message);
-    if (kind == ResultListKind::Errors && line > 0) {
-      // The comment is "(line N) " and the message, trimmed; without that reference it is the
-      // message trimmed at its end, or only the reference when the message is blank.
-      const std::string_view text = TrimRight(message);
-      if (text.empty()) {
-        out += head;
-        out += number;
-        out += ')';
-      } else {
-        out += text;
-      }
-    } else {
-      out += WithoutReferenceHead(TrimText(message), head);
-    }
+    appendCopiedRow(out, kind, row, finding, head, message);
     return true;
   });
   return pieces;
+}
+
+std::string ResultLists::copyRowsText(ResultListKind kind, std::vector<std::size_t> rows) const {
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  const std::string_view lineEnd = platform::LineEnd();
+  const std::string head = LineReferenceHead(T(67));
+  std::string message;
+  std::string text;
+  for (const std::size_t wanted : rows)
+    eachRow(kind, wanted, wanted + 1, [&](std::size_t, const Row& row, const FindingStore::Parts* finding) {
+      if (!text.empty()) text += lineEnd;
+      appendCopiedRow(text, kind, row, finding, head, message);
+      return true;
+    });
+  return text;
 }
 
 namespace {

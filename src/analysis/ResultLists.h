@@ -155,6 +155,9 @@ class ResultLists {
   // `stop` ends it early (what it made is then of no use).
   std::vector<std::string> copyPieces(ResultListKind kind, std::string_view titleLine,
                                       std::stop_token stop = {}) const;
+  // The given rows (any order, each once) as that text writes them, without the title line: top
+  // to bottom, joined by the platform's line end. Rows past the end are left out.
+  std::string copyRowsText(ResultListKind kind, std::vector<std::size_t> rows) const;
 
   // The first row of [first, end) whose text in `column`, as the list shows it (the error list's
   // comments without their line reference), `matches`; none when no row does. Reads the findings
@@ -202,6 +205,10 @@ class ResultLists {
   // order, the findings read in blocks, until it returns false.
   template <class Visit>
   void eachRow(ResultListKind kind, std::size_t first, std::size_t end, Visit&& visit) const;
+  // One row as the copy writes it: line, check, result and comment, tab-separated. `head` is the
+  // comment's line reference head; `message` a scratch string.
+  void appendCopiedRow(std::string& out, ResultListKind kind, const Row& row, const FindingStore::Parts* finding,
+                       std::string_view head, std::string& message) const;
   std::string lineRef(long long line) const;
   bool commentHasAny(ResultListKind kind, const Row& row, std::initializer_list<int> texts) const;
   // The old line at the row's line, or nothing when the number names no line.

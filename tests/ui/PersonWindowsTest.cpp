@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QScrollBar>
@@ -221,6 +222,46 @@ TEST_F(PersonWindowsTest, ASurnameOfManyPersonsIsListedInPaneOrderAndAllKeepsThe
   EXPECT_TRUE(search->hasFocus());
   QTest::keyClicks(search, "Kind1");
   EXPECT_EQ(search->text(), "Kind1");
+}
+
+// The search field's right-click menu takes the mouse as it opens, which the window hears as the
+// mouse leaving it: the field stays on under its menu, and the menu's paste pastes.
+TEST_F(PersonWindowsTest, TheSearchFieldStaysOnUnderItsOwnMenuAndItsPastePastes) {
+  Load(kFamily);
+  PersonListWindow* list = SingleWindow<PersonListWindow>::show();
+  ASSERT_TRUE(WaitForIndex(list));
+  ASSERT_TRUE(test::ActivateWindow(list));
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), list->mapToGlobal(QPointF(5, 5)));
+  QApplication::sendEvent(list, &enter);
+  auto* search = list->findChild<QLineEdit*>("TextField1");
+  ASSERT_TRUE(search->isEnabled());
+  QGuiApplication::clipboard()->setText("Anna");
+  bool onUnderMenu = false;
+  bool pasteItem = false;
+  ASSERT_TRUE(test::AnswerMenu(
+      [search] {
+        const QPoint at(5, 5);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, search->mapToGlobal(at));
+        QApplication::sendEvent(search, &event);
+      },
+      [&](QMenu* menu) {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(list, &leave);
+        onUnderMenu = search->isEnabled() && menu->isEnabled();
+        for (QAction* action : menu->actions())
+          if (action->text().startsWith(QCoreApplication::translate("QLineEdit", "&Paste"))) {
+            pasteItem = action->isEnabled();
+            menu->setActiveAction(action);
+          }
+        QTest::keyClick(menu, pasteItem ? Qt::Key_Return : Qt::Key_Escape);
+      }));
+  EXPECT_TRUE(onUnderMenu);
+  EXPECT_TRUE(pasteItem);
+  EXPECT_EQ(search->text(), "Anna");
+  // Away from its menu, the mouse leaving the window turns the field off as before.
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(list, &leave);
+  EXPECT_FALSE(search->isEnabled());
 }
 
 TEST_F(PersonWindowsTest, DetailsNotesAreReadOnlyAndTheWindowHasNoMaximiseButton) {

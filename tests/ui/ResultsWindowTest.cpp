@@ -41,6 +41,7 @@
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
 #include "document/Document.h"
+#include "platform/Platform.h"
 #include "ui/analysis/AnalysisInfoWindow.h"
 #include "ui/analysis/ProgressWindow.h"
 #include "ui/analysis/ResultsWindow.h"
@@ -50,6 +51,7 @@
 #include "ui/main/MenuBar.h"
 #include "ui/main/RecordTableView.h"
 #include "ui/platform/CellEditor.h"
+#include "ui/platform/CopyCommand.h"
 #include "ui/platform/UiPlatform.h"
 
 using namespace vnt;
@@ -523,7 +525,7 @@ TEST_F(ResultsWindowTest, CopiedListsBeginWithATitleAndEachRowWithItsLine) {
 }
 
 // A finding that quotes a line far longer than the list shows: its cell paints no more than a row
-// shows; the copy key on its cell and the list's copy give the line whole.
+// shows; the copy key on its row and the list's copy give the line whole.
 TEST_F(ResultsWindowTest, ALongQuotedLineIsPaintedCutAndCopiedWhole) {
   const std::string line = "1 _MYOWNTAG " + std::string(100'000, 'x') + " end";
   std::string text = kFixture;
@@ -550,7 +552,8 @@ TEST_F(ResultsWindowTest, ALongQuotedLineIsPaintedCutAndCopiedWhole) {
   ASSERT_LT(row, notes->model()->rowCount());
   ClickCell(notes, row, kCommentColumn);
   ASSERT_TRUE(test::PressInActiveWindow(notes, Qt::Key_C, Qt::ControlModifier));
-  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(line));
+  // The row whole, its comment the quoted line.
+  EXPECT_TRUE(QGuiApplication::clipboard()->text().endsWith(QString::fromStdString("\t" + line)));
   QGuiApplication::clipboard()->clear();
   ASSERT_TRUE(ChooseFromMenu(notes, row, Q(69)));
   ASSERT_TRUE(WaitFor([window] { return !window->listJobRunning(); }));  // the copy is made on a worker
@@ -1350,6 +1353,74 @@ TEST_F(ResultsWindowTest, AMenuCommandWhoseRowHasGoneChangesNothingAndSaysSo) {
   EXPECT_TRUE(CurrentDocument().lines().sharesDataWith(before));
   EXPECT_FALSE(CurrentDocument().changed());
   EXPECT_EQ(window->lists().cell(ResultListKind::Errors, 1, kResultColumn), Text(63));
+}
+
+// A descending sort that lands while the question of a repair of all rows is open keeps its mark
+// through the repair: the order and the mark agree afterwards.
+TEST_F(ResultsWindowTest, ASortThatLandsUnderTheRepairQuestionKeepsItsMark) {
+  for (const int column : {kLineColumn, kCheckColumn}) {
+    SCOPED_TRACE(column);
+    ASSERT_TRUE(CurrentDocument().setWelcomeText(WithBadDates(4)));
+    ResultsWindow* window = RunToEnd();
+    QTableView* view = window->analyseListbox();
+    QHeaderView* header = view->horizontalHeader();
+    {
+      DocumentJobTestSeam watched(DocumentJobTestSeam::Mode::Watch);
+      ClickHeading(view, column);  // ascending
+      ASSERT_TRUE(DocumentJobTestSeam::waitUntilReturned(1));
+      ASSERT_TRUE(WaitFor([&] { return !window->listJobRunning(); }));
+    }
+    DocumentJobTestSeam held(DocumentJobTestSeam::Mode::Hold);
+    ClickHeading(view, column);  // descending, held on its worker until the question is open
+    ASSERT_EQ(DocumentJobTestSeam::started(), 1);
+    test::ChangeServices([window, header](Services& seam) {
+      seam.confirmAll = [window, header](const std::string&, const std::string&) {
+        DocumentJobTestSeam::release();
+        EXPECT_TRUE(DocumentJobTestSeam::waitUntilReturned(1));
+        EXPECT_TRUE(test::RunEventsUntil([window] { return !window->listJobRunning(); }));
+        EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        return true;
+      };
+    });
+    ASSERT_TRUE(ChooseFromMenu(view, 0, Q(75)));
+    ASSERT_TRUE(WaitFor([&] { return !window->walkRunning() && !window->listJobRunning(); }));
+    EXPECT_EQ(CurrentDocument().lines()[14], "2 DATE 12 MAY 1900");
+    ResultLists sorted = window->lists();
+    sorted.sort(ResultListKind::Errors, column, false);
+    EXPECT_EQ(ListRows(window->lists(), ResultListKind::Errors), ListRows(sorted, ResultListKind::Errors));
+    EXPECT_TRUE(header->isSortIndicatorShown());
+    EXPECT_EQ(header->sortIndicatorSection(), column);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+  }
+}
+
+// The copy key in a result list copies its selected row whole, as the list's own copy writes the
+// row, whichever cell was clicked; the Edit menu's copy, which asks the focused control, the same.
+TEST_F(ResultsWindowTest, TheCopyKeyCopiesTheSelectedRowWhole) {
+  ASSERT_TRUE(CurrentDocument().setWelcomeText(WithBadDates(4)));
+  ResultsWindow* window = RunToEnd();
+  QTableView* view = window->analyseListbox();
+  const QStringList listed = QString::fromStdString(window->lists().copyText(ResultListKind::Errors, "title"))
+                                 .split(QString::fromStdString(std::string(platform::LineEnd())));
+  ASSERT_GT(listed.size(), 3);
+  struct Case {
+    int row;
+    int column;
+    Qt::Key pressed;
+    Qt::KeyboardModifiers modifiers;
+  };
+  for (const Case& c : {Case{1, kCommentColumn, Qt::Key_C, Qt::ControlModifier},
+                        Case{2, kCheckColumn, Qt::Key_Insert, Qt::ControlModifier}}) {
+    SCOPED_TRACE(c.row);
+    ClickCell(view, c.row, c.column);
+    QGuiApplication::clipboard()->clear();
+    ASSERT_TRUE(test::PressInActiveWindow(view, c.pressed, c.modifiers));
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), listed[c.row + 1].toStdString());
+    QGuiApplication::clipboard()->clear();
+    view->setFocus();
+    copyFrom(QApplication::focusWidget());
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), listed[c.row + 1].toStdString());
+  }
 }
 
 // After a repair the rows of a list sorted by its comments read anew: the list is sorted again, so

@@ -48,6 +48,7 @@
 #include "ui/persons/PersonListWindow.h"
 #include "ui/platform/CellEditor.h"
 #include "ui/platform/ContextMenu.h"
+#include "ui/platform/CopyCommand.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/TypeToFind.h"
 #include "ui/platform/UiPlatform.h"
@@ -106,8 +107,9 @@ bool mayWriteDocument() {
 }
 
 // A result list whose type-to-find compares the list's own rows (ResultLists::findRow) in the
-// current column instead of asking the model for the text of every row.
-class ResultListView : public QTableView {
+// current column instead of asking the model for the text of every row, and whose copy (the copy
+// key, the Edit menu's) gives its selected rows whole, as the list's copy writes them.
+class ResultListView : public QTableView, public CopySource {
  public:
   ResultListView(QWidget* parent, const ResultLists& lists, ResultListKind kind)
       : QTableView(parent), lists_(lists), kind_(kind) {}
@@ -132,6 +134,25 @@ class ResultListView : public QTableView {
           });
       if (row >= 0) setCurrentIndex(model()->index(row, column));
     });
+  }
+
+  void copySelection() override {
+    if (!selectionModel() || !selectionModel()->hasSelection()) return;
+    std::vector<std::size_t> rows;
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+      for (int row = range.top(); row <= range.bottom(); ++row) rows.push_back(static_cast<std::size_t>(row));
+    setClipboardText(toQString(lists_.copyRowsText(kind_, std::move(rows))));
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->matches(QKeySequence::Copy)) {
+      event->accept();
+      guarded(kind_ == ResultListKind::Errors ? "Analyse/AnalyseListbox/KeyDown" : "Analyse/HinweiseListbox/KeyDown",
+              [&] { copySelection(); });
+      return;
+    }
+    QTableView::keyPressEvent(event);
   }
 
  private:

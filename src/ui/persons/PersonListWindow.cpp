@@ -253,7 +253,7 @@ void PersonListWindow::setBuilding(bool building) {
   if (building && TextField1->hasFocus()) searchHadFocus_ = true;
   ProgressWheel1->setVisible(building);
   alle->setEnabled(!building);
-  TextField1->setEnabled(!building && mouseInside_);
+  TextField1->setEnabled(!building && (mouseInside_ || searchMenuOpen()));
   if (!building && searchHadFocus_ && TextField1->isEnabled()) {
     TextField1->setFocus();
     searchHadFocus_ = false;
@@ -480,6 +480,11 @@ bool PersonListWindow::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+bool PersonListWindow::searchMenuOpen() const {
+  const QWidget* popup = QApplication::activePopupWidget();
+  return popup && popup->parentWidget() == TextField1;
+}
+
 void PersonListWindow::enterEvent(QEnterEvent* event) {
   guarded("Personenliste/MouseEnter", [this] {
     mouseInside_ = true;
@@ -491,7 +496,9 @@ void PersonListWindow::enterEvent(QEnterEvent* event) {
 void PersonListWindow::leaveEvent(QEvent* event) {
   guarded("Personenliste/MouseExit", [this] {
     mouseInside_ = false;
-    TextField1->setEnabled(false);
+    // The field's own right-click menu takes the mouse as it opens: the field stays on under it,
+    // so that its items (a paste) act on it.
+    if (!searchMenuOpen()) TextField1->setEnabled(false);
   });
   QWidget::leaveEvent(event);
 }

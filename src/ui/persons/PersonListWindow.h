@@ -87,6 +87,8 @@ class PersonListWindow : public ToolWindow {
   void takeIndex(std::shared_ptr<const persons::PersonIndex> index);
   void showIndex(bool measureCounts);
   void setBuilding(bool building);
+  // Whether the search field's own right-click menu is open.
+  bool searchMenuOpen() const;
   void updateSurnameRange();
   void updatePersonRange();
   void paintSurnames(QPainter& g);

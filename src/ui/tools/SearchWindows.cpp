@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QAbstractListModel>
 #include <QColor>
@@ -37,6 +38,7 @@
 #include "ui/platform/ContextMenu.h"
 #include "ui/platform/CopyCommand.h"
 #include "ui/platform/Guard.h"
+#include "ui/platform/RowSteps.h"
 #include "ui/platform/TypeToFind.h"
 #include "ui/platform/UiPlatform.h"
 #include "ui/platform/ShownText.h"
@@ -172,6 +174,55 @@ class LineListView : public QListView, public CopySource {
       return;
     }
     QListView::keyPressEvent(event);
+  }
+  // Up, down, a page and the ends by row numbers: the rows have one height, and a row past the
+  // part laid out so far is reached as any other (scrollTo shows it once it is laid out).
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+    const QModelIndex current = currentIndex();
+    const int rows = model() ? model()->rowCount() : 0;
+    if (current.isValid() && rows > 0) {
+      const int rowHeight = oneRowHeight();
+      if (const std::optional<RowStep> step = stepOf(action)) {
+        const int row = SteppedRow(*step, current.row(), rows, RowsShown(this, rowHeight));
+        if (row >= 0) return model()->index(row, 0);
+      }
+    }
+    return QListView::moveCursor(action, modifiers);
+  }
+  // The rows from the top of `rect` to its bottom as one range, counted from the row height, when
+  // the rectangle spans many rows (Shift+End, Shift+Page Down): the toolkit's list gathers every
+  // row in between one by one. A small one is the toolkit's.
+  void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override {
+    const int rows = model() ? model()->rowCount() : 0;
+    const int rowHeight = oneRowHeight();
+    const QRect area = rect.normalized();
+    constexpr int kManyRows = 1000;
+    if (rows <= 0 || rowHeight <= 0 || area.height() / rowHeight < kManyRows || !selectionModel()) {
+      QListView::setSelection(rect, command);
+      return;
+    }
+    const auto rowAt = [&](int y) {
+      return static_cast<int>(std::clamp<long long>((static_cast<long long>(y) + verticalOffset()) / rowHeight, 0, rows - 1));
+    };
+    selectionModel()->select(QItemSelection(model()->index(rowAt(area.top()), 0), model()->index(rowAt(area.bottom()), 0)),
+                             command);
+  }
+  int oneRowHeight() const {
+    const QRect firstRect = rectForIndex(model()->index(0, 0));
+    return firstRect.isValid() ? firstRect.height() : sizeHintForRow(0);
+  }
+  static std::optional<RowStep> stepOf(CursorAction action) {
+    switch (action) {
+      case MoveUp:
+      case MovePrevious: return RowStep::Up;
+      case MoveDown:
+      case MoveNext: return RowStep::Down;
+      case MovePageUp: return RowStep::PageUp;
+      case MovePageDown: return RowStep::PageDown;
+      case MoveHome: return RowStep::First;
+      case MoveEnd: return RowStep::Last;
+      default: return std::nullopt;
+    }
   }
   void contextMenuEvent(QContextMenuEvent* event) override {
     event->accept();
