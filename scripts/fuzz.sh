@@ -95,7 +95,8 @@ start_job() {
   jobs_started+=("$!")
   set +m
 }
-job_runs() { kill -0 -- "-$1" 2>/dev/null; }
+# Whether a job's group still has a process that runs (one ended but not yet reaped does not).
+job_runs() { ps -eo pgid=,stat= | awk -v group="$1" '$1 == group && $2 !~ /^Z/ { found = 1 } END { exit !found }'; }
 # Ctrl+C, SIGTERM or a timeout: the jobs still running are stopped, then their folders removed;
 # the script ends with the signal's status (130, 143).
 stop_fuzzing() {
