@@ -85,14 +85,29 @@ sweep_scratch() {
     process_runs "$pid" || rm -rf "$folder"
   done
 }
-# Ctrl+C, SIGTERM or a timeout: the targets still running are stopped, then their folders removed.
+# Every target, from the cutting of its seeds to the end of its run, is a job in a process group
+# of its own (job control, set -m): the terminal's Ctrl+C reaches this script alone, and the
+# script stops the whole group at once, whatever the job is doing.
+jobs_started=()
+start_job() {
+  set -m
+  "$@" &
+  jobs_started+=("$!")
+  set +m
+}
+# Whether a job's group still has a process that runs (one ended but not yet reaped does not).
+job_runs() { ps -eo pgid=,stat= | awk -v group="$1" '$1 == group && $2 !~ /^Z/ { found = 1 } END { exit !found }'; }
+# Ctrl+C, SIGTERM or a timeout: the jobs still running are stopped, then their folders removed;
+# the script ends with the signal's status (130, 143).
 stop_fuzzing() {
   trap - INT TERM
-  pkill -TERM -f "^$FUZZ_BIN/fuzz_" 2>/dev/null || true
-  # A target takes a moment to print its statistics and end; then its folder can go.
-  local tries
+  local job tries alive
+  for job in "${jobs_started[@]}"; do kill -TERM -- "-$job" 2>/dev/null || true; done
+  # A target takes a moment to end; then its folder can go.
   for tries in $(seq 100); do
-    pgrep -f "^$FUZZ_BIN/fuzz_" >/dev/null || break
+    alive=0
+    for job in "${jobs_started[@]}"; do job_runs "$job" && alive=1; done
+    [ "$alive" = 0 ] && break
     sleep 0.1
   done
   wait 2>/dev/null || true
@@ -119,7 +134,7 @@ fuzz_target() {
 if [ "${VNT_FUZZ_PARALLEL:-0}" = 1 ]; then
   declare -A pids=()
   for target in "${TARGETS[@]}"; do
-    fuzz_target "$target" >"$BUILD_DIR/$target.log" 2>&1 &
+    start_job fuzz_target "$target" >"$BUILD_DIR/$target.log" 2>&1
     pids[$target]=$!
   done
   failed=()
@@ -133,8 +148,8 @@ if [ "${VNT_FUZZ_PARALLEL:-0}" = 1 ]; then
   fi
 else
   for target in "${TARGETS[@]}"; do
-    # In the background, so that a signal to this script is taken at once, not after the target.
-    fuzz_target "$target" &
+    # A job, so that a signal to this script is taken at once, not after the target.
+    start_job fuzz_target "$target"
     wait $!
   done
 fi

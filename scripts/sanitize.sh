@@ -2,7 +2,8 @@
 # Builds with a sanitizer (warnings are errors, as every build) and runs the tests it checks:
 #   address  builds everything with the address and undefined-behaviour sanitizers and runs every
 #            test program under them (the headless ones first, the window tests last), each in one
-#            process with its tests shuffled (build-asan/)
+#            process with its tests shuffled, then CTest's smoke test, benchmark checks and fuzz
+#            replays, and the check that undefined behaviour ends a program (build-asan/)
 #   thread   the window tests in one process under the thread sanitizer, judged by
 #            tests/tsan/TsanRun.sh, and the judge's own cases (build-tsan/)
 #   judge    the judge's own cases alone: a thread-sanitizer build of just the cases program
@@ -19,7 +20,8 @@ case "$kind" in
   address)
     VNT_CMAKE_ARGS="-DVNT_SANITIZE=address ${VNT_CMAKE_ARGS:-}" scripts/setup.sh build-asan RelWithDebInfo
     export LSAN_OPTIONS="suppressions=$PWD/tests/lsan-suppressions.txt"
-    # Undefined behaviour ends the run as a failure instead of a line in the output.
+    # Undefined behaviour ends the run as a failure instead of a line in the output (the build
+    # does not recover from it either).
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     export VNT_SHUFFLE_TIMEOUT=${VNT_SHUFFLE_TIMEOUT:-3600}
     failed=()
@@ -29,8 +31,12 @@ case "$kind" in
       program=build-asan/tests/vnt_tests_$folder
       scripts/shuffled.sh "$program" 1 || failed+=("$program")
     done
+    # What CTest runs besides the test programs: the program itself under Xvfb, the benchmark's
+    # modes, the fuzz targets' replays of the samples and seeds.
+    (cd build-asan && ctest -R '^(smoke_|bench_|replay_|ubsan_)' --output-on-failure -j "$jobs") ||
+      failed+=("CTest's smoke, benchmark and fuzz replay tests")
     if [ ${#failed[@]} -gt 0 ]; then
-      echo "Failed under the address sanitizer: ${failed[*]}" >&2
+      printf 'Failed under the address sanitizer: %s\n' "${failed[@]}" >&2
       exit 1
     fi
     ;;

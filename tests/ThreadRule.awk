@@ -1,134 +1,139 @@
 # Names every place of src that breaks the thread rule of README.md, as "src/FILE:LINE: why".
-# The thread-sanitizer judge (tests/tsan/TsanReports.awk) knows Qt's own threads by the names Qt
-# gives them ("Thread (pooled)", "QFileInfoGatherer"), so the program runs nothing on Qt's global
-# pool or QtConcurrent, names every pool and QThread it makes, and never with one of those names.
-# A pool or thread counts as named when its variable is given a name (VAR.setObjectName or
-# VAR->setObjectName) in the file that makes it or in the file of the same name beside it (a
-# member made in the .cpp, named in the .h, or the other way round); a QThread class of its own
-# when it has Q_OBJECT (Qt names its threads after the class).
-#   awk -v root=ROOT -f ThreadRule.awk pass=1 FILE... pass=2 FILE...
-# Every FILE lies under ROOT/src; the files are read twice: first for the names given, then
-# for the rule.
+# The rule: one file of src, the thread factory src/platform/Threads.cpp, makes the program's
+# threads, each named before its work starts and never as Qt names its own workers (read it to
+# see so). No other file names a thread or a pool: no identifier thread, jthread or async (so no
+# std::thread, std::jthread or std::async, however the namespace is spelt, nor a QObject's
+# thread()), none that begins with QThread (QThread, QThreadPool, ...) or pthread_, nor
+# QtConcurrent, QRunnable or globalInstance, also inside a string (a type looked up by its
+# name). Token pasting (##) could build any of them, so it is refused too. Only comments are
+# left out; a line continued with a backslash is read whole, as the compiler reads it.
+#   awk -v root=ROOT -v factory=src/platform/Threads.cpp -f ThreadRule.awk FILE...
 
-function base(file) {
-  sub(/\.[A-Za-z]*$/, "", file)
-  return file
-}
-
-function where(    name) {
+function where(at,    name) {
   name = FILENAME
   if (index(name, root "/") == 1) name = substr(name, length(root) + 2)
-  return name ":" FNR
+  return name ":" at
 }
 
-function fault(why) {
-  print where() ": " why
+function fault(at, why) {
+  print where(at) ": " why
   faults++
 }
 
-# The line without its comments (a block comment may span lines).
-function code(line,    out, at) {
-  out = ""
-  while (line != "") {
-    if (inBlock) {
-      at = index(line, "*/")
-      if (!at) return out
-      line = substr(line, at + 2)
-      inBlock = 0
+function identifierChar(c) { return c ~ /^[A-Za-z0-9_]$/ }
+
+# The identifier or number that ends just before position `at` of `line`.
+function wordBefore(line, at,    from) {
+  from = at
+  while (from > 1 && identifierChar(substr(line, from - 1, 1))) from--
+  return substr(line, from, at - from)
+}
+
+# Splits `line` into `kept` (the code without its comments, literals as they stand) and `bare`
+# (the same with every literal's contents blanked). A block comment or a raw string may span
+# lines: `state` carries over.
+function lex(line,    i, n, c, end, word) {
+  kept = ""; bare = ""
+  i = 1; n = length(line)
+  while (i <= n) {
+    if (state == "block") {
+      end = index(substr(line, i), "*/")
+      if (!end) return
+      i += end + 1
+      state = ""
+      kept = kept " "; bare = bare " "
       continue
     }
-    if (match(line, /\/\/|\/\*/)) {
-      out = out substr(line, 1, RSTART - 1)
-      if (substr(line, RSTART, 2) == "//") return out
-      inBlock = 1
-      line = substr(line, RSTART + 2)
+    if (state == "raw") {
+      end = index(substr(line, i), ")" rawEnd "\"")
+      if (!end) { kept = kept substr(line, i); return }
+      kept = kept substr(line, i, end - 1) "\""
+      bare = bare "\""
+      i += end + length(rawEnd) + 1
+      state = ""
       continue
     }
-    return out line
+    c = substr(line, i, 1)
+    if (c == "/" && substr(line, i + 1, 1) == "/") return
+    if (c == "/" && substr(line, i + 1, 1) == "*") { state = "block"; i += 2; continue }
+    if (c == "\"") {
+      word = wordBefore(line, i)
+      if (word ~ /^(u8|u|U|L)?R$/) {
+        end = index(substr(line, i + 1), "(")
+        if (end) {
+          rawEnd = substr(line, i + 1, end - 1)
+          kept = kept "\""; bare = bare "\""
+          i += end + 1
+          state = "raw"
+          continue
+        }
+      }
+      kept = kept c; bare = bare c
+      for (i++; i <= n; i++) {
+        c = substr(line, i, 1)
+        if (c == "\\") { kept = kept substr(line, i, 2); i++; continue }
+        kept = kept c
+        if (c == "\"") break
+      }
+      bare = bare "\""
+      i++
+      continue
+    }
+    # A quote after a number is a digit separator (1'000), else it opens a character literal.
+    if (c == "'" && wordBefore(line, i) !~ /^[0-9]/) {
+      kept = kept c; bare = bare c
+      for (i++; i <= n; i++) {
+        c = substr(line, i, 1)
+        if (c == "\\") { kept = kept substr(line, i, 2); i++; continue }
+        kept = kept c
+        if (c == "'") break
+      }
+      bare = bare "'"
+      i++
+      continue
+    }
+    kept = kept c; bare = bare c
+    i++
   }
-  return out
 }
 
-# The variable that the object made at `at` goes to: "pool" in "auto* pool = new QThreadPool",
-# "pool_" in "pool_(new QThreadPool)" or "pool_ = std::make_unique<QThreadPool>()", "" when the
-# line shows none (an object handed on as it is made).
-function target(line, at,    before) {
-  before = substr(line, 1, at - 1)
-  sub(/(new[ \t]+|(std::)?make_(unique|shared)[ \t]*<[ \t]*)$/, "", before)
-  if (!match(before, /[A-Za-z_][A-Za-z0-9_]*[ \t]*[=({][ \t]*$/)) return ""
-  before = substr(before, RSTART, RLENGTH)
-  sub(/[ \t]*[=({].*$/, "", before)
-  return before
-}
-
-# Whether a pool or thread made at `at` of `line` (a variable `declared` when the line declares
-# one) is named in its file or the file beside it.
-function named(line, at, declared,    variable) {
-  variable = declared != "" ? declared : target(line, at)
-  if (variable == "" || variable == "return") return 0
-  return (base(FILENAME) SUBSEP variable) in names
-}
-
-# The objects of class `kind` ("QThread" or "QThreadPool") that `line` makes or derives from.
-function made(line, kind,    rest, at, declared, offset, why, before, after) {
-  why = kind == "QThread" ? "a QThread without a name of the program's (setObjectName): Qt names it \"QThread\"" \
-                          : "a QThreadPool without a name (setObjectName): Qt names its threads \"Thread (pooled)\", as those of its own pools"
-  rest = line
-  offset = 0
-  while (match(rest, "(^|[^A-Za-z0-9_:])" kind "([^A-Za-z0-9_]|$)")) {
-    at = offset + RSTART + (substr(rest, RSTART, 1) == substr(kind, 1, 1) ? 0 : 1)
-    offset += RSTART + RLENGTH - 2
-    rest = substr(rest, RSTART + RLENGTH - 1)
-    after = substr(line, at + length(kind))
-    before = substr(line, 1, at - 1)
-    declared = ""
-    if (before ~ /(public|protected|private|:)[ \t]*(virtual[ \t]+)?$/ && line ~ /^[ \t]*(class|struct)[ \t]/) {
-      # A thread class of its own is named after the class when it has Q_OBJECT; the pools of a
-      # pool class would be named where they are made, which the check cannot follow.
-      if (kind == "QThreadPool") fault("a QThreadPool class of its own: own a named QThreadPool instead")
-      else if (!(base(FILENAME) in qObjects)) fault(why)
-      continue
-    }
-    if (kind == "QThread" && after ~ /^::create[ \t]*[(<]/) {
-    } else if (before ~ /new[ \t]+$/ || before ~ /make_(unique|shared)[ \t]*<[ \t]*$/) {
-    } else if (match(after, /^[ \t]+[A-Za-z_][A-Za-z0-9_]*[ \t]*[;({=]/) && before !~ /(<|,[ \t]*|\(|\*|&)[ \t]*$/) {
-      declared = substr(after, 1, RLENGTH)
-      sub(/^[ \t]+/, "", declared)
-      sub(/[ \t]*[;({=]$/, "", declared)
-    } else {
-      continue
-    }
-    if (!named(line, at, declared)) fault(why)
-  }
-}
-
-pass == 1 {
-  line = code($0)
-  if (line ~ /Q_OBJECT/) qObjects[base(FILENAME)] = 1
-  rest = line
-  while (match(rest, /[A-Za-z_][A-Za-z0-9_]*[ \t]*(\.|->)[ \t]*setObjectName[ \t]*\(/)) {
-    variable = substr(rest, RSTART, RLENGTH)
-    sub(/[ \t]*(\.|->).*$/, "", variable)
-    names[base(FILENAME), variable] = 1
+function check(text, at,    rest, name) {
+  lex(text)
+  if (FILENAME == root "/" factory) return
+  rest = kept
+  while (match(rest, /[A-Za-z_][A-Za-z0-9_]*/)) {
+    name = substr(rest, RSTART, RLENGTH)
     rest = substr(rest, RSTART + RLENGTH)
+    if (name ~ /^(thread|jthread|async|QtConcurrent|QRunnable|globalInstance)$/ || name ~ /^(QThread|pthread_)/) {
+      fault(at, "names " name ": only the thread factory " factory " makes threads (platform/Threads.h)")
+      return
+    }
   }
-  next
+  if (index(bare, "##")) fault(at, "token pasting (##) can spell any name, a thread's too: write names out")
 }
 
-FNR == 1 { inBlock = 0; files++ }
+FNR == 1 {
+  if (pending != "") check(pending, pendingAt)
+  pending = ""; state = ""; files++
+  if (FILENAME == root "/" factory) factorySeen = 1
+}
 
 {
-  line = code($0)
-  if (line ~ /QThreadPool[ \t]*::[ \t]*globalInstance/)
-    fault("Qt's global pool: the program's work runs on pools of its own, each named")
-  if (line ~ /QtConcurrent/) fault("QtConcurrent runs the program's work on Qt's global pool")
-  if (match(line, /setObjectName[ \t]*\([^"]*"(Thread \(pooled\)|QFileInfoGather|QThread")/) || line ~ /setObjectName[ \t]*\([^"]*""/)
-    fault("a thread named as Qt names its own (\"Thread (pooled)\", \"QFileInfoGatherer\", \"QThread\") or left without a name")
-  made(line, "QThreadPool")
-  made(line, "QThread")
+  # A backslash at the line's end joins the next line to it.
+  if (pending == "") pendingAt = FNR
+  if ($0 ~ /\\[ \t]*$/) {
+    line = $0
+    sub(/\\[ \t]*$/, "", line)
+    pending = pending line
+    next
+  }
+  check(pending $0, pendingAt)
+  pending = ""
 }
 
 END {
+  if (pending != "") check(pending, pendingAt)
   if (!files) { print "tests/ThreadRule.awk: no sources under " root "/src"; exit 1 }
+  if (!factorySeen) { print root "/" factory ": the thread factory is missing"; exit 1 }
   if (faults) { print "Threads against the thread rule of README.md (above)"; exit 1 }
 }

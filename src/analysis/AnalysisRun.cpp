@@ -113,7 +113,7 @@ void AnalysisRun::Start() {
   } else {
     std::unique_lock lock(joinMutex_);
     try {
-      driver_ = std::thread([this] { DriverMain(); });
+      driver_ = platform::StartThread("analysis", [this] { DriverMain(); });
     } catch (const std::system_error&) {
       // No thread to be had: the run still happens, here, so that it ends like every run.
       lock.unlock();
@@ -131,7 +131,7 @@ void AnalysisRun::Stop() {
 
 void AnalysisRun::Wait() {
   std::lock_guard lock(joinMutex_);
-  if (driver_.joinable() && driver_.get_id() != std::this_thread::get_id()) driver_.join();
+  if (driver_.joinable() && !driver_.isCurrent()) driver_.join();
 }
 
 bool AnalysisRun::AllReady() const {
@@ -357,7 +357,7 @@ std::size_t AnalysisRun::PartsWanted() const {
 
 void AnalysisRun::RunTasks() {
   const bool synchronous = options_.synchronous;
-  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int cores = static_cast<int>(platform::HardwareThreads());
 
   // One worker per core; a one-thread run runs every job where it is submitted, in task order.
   WorkerPool pool(synchronous ? 0 : cores);

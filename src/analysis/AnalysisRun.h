@@ -20,7 +20,6 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "checks/CheckContext.h"
@@ -32,6 +31,7 @@
 #include "analysis/AnalysisFrame.h"
 #include "analysis/Tasks.h"
 #include "document/RecordIndex.h"
+#include "platform/Threads.h"
 
 namespace vnt {
 
@@ -226,7 +226,7 @@ class AnalysisRun {
   AnalysisOptions options_;
   RunRecordIndex records_;
   std::stop_source stop_;
-  std::thread driver_;
+  platform::Thread driver_;
   std::atomic<bool> started_{false};
   std::atomic<bool> finished_{false};
   std::atomic<bool> taskStopped_{false};  // a task was stopped before its end

@@ -1,5 +1,6 @@
 #include "analysis/WorkerPool.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <memory>
@@ -8,9 +9,11 @@
 namespace vnt {
 
 WorkerPool::WorkerPool(int workers) {
+  // Room first: a started thread is never dropped unjoined for want of it.
+  workers_.reserve(static_cast<std::size_t>(std::max(workers, 0)));
   for (int k = 0; k < workers; ++k) {
     try {
-      workers_.emplace_back([this] { work(); });
+      workers_.push_back(platform::StartThread("check", [this] { work(); }));
     } catch (const std::system_error&) {
       break;  // fewer workers; with none, jobs run where they are submitted
     }

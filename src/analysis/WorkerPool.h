@@ -7,8 +7,9 @@
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <vector>
+
+#include "platform/Threads.h"
 
 namespace vnt {
 
@@ -44,7 +45,7 @@ class WorkerPool {
   static void Run(Job& job) noexcept;
   void work();
 
-  std::vector<std::thread> workers_;
+  std::vector<platform::Thread> workers_;
   std::mutex mutex_;
   std::condition_variable jobReady_;
   std::condition_variable idle_;

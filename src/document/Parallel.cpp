@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <exception>
-#include <thread>
+
+#include "platform/Threads.h"
 
 namespace vnt {
 
@@ -15,21 +16,22 @@ void RunTogether(std::vector<std::function<void()>>& tasks) {
       failures[k] = std::current_exception();
     }
   };
-  std::vector<std::thread> threads;
+  std::vector<platform::Thread> threads;
+  threads.reserve(tasks.size());  // a started thread is never dropped unjoined for want of room
   std::size_t k = 0;
   if (tasks.size() > 1) {
     try {
-      for (; k + 1 < tasks.size(); ++k) threads.emplace_back(guarded, k);
+      for (; k + 1 < tasks.size(); ++k) threads.push_back(platform::StartThread("load part", [&guarded, k] { guarded(k); }));
     } catch (...) {
       // Out of threads: the rest runs here.
     }
   }
   for (; k < tasks.size(); ++k) guarded(k);
-  for (std::thread& thread : threads) thread.join();
+  for (platform::Thread& piece : threads) piece.join();
   for (const std::exception_ptr& failure : failures)
     if (failure) std::rethrow_exception(failure);
 }
 
-unsigned ParallelPieces() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }
+unsigned ParallelPieces() { return std::clamp(platform::HardwareThreads(), 1u, 8u); }
 
 }  // namespace vnt

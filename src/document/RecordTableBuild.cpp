@@ -9,7 +9,6 @@
 #include <exception>
 #include <functional>
 #include <vector>
-#include <thread>
 
 #include "platform/HugePages.h"
 #include "document/Parallel.h"

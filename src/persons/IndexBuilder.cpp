@@ -13,7 +13,7 @@ IndexBuilder::IndexBuilder(QObject* parent) : QObject(parent) {}
 IndexBuilder::~IndexBuilder() {
   // The worker posts its end to this object: it must be done before the object goes.
   if (worker_.joinable()) {
-    worker_.request_stop();
+    stop_.request_stop();
     worker_.join();
   }
 }
@@ -22,7 +22,8 @@ bool IndexBuilder::start(std::shared_ptr<const PersonSource> persons) {
   if (running_ || !persons) return false;
   if (worker_.joinable()) worker_.join();
   running_ = true;
-  worker_ = std::jthread([this, persons = std::move(persons)](std::stop_token stop) {
+  stop_ = std::stop_source();
+  worker_ = platform::StartThread("persons", [this, persons = std::move(persons), stop = stop_.get_token()] {
     std::shared_ptr<PersonIndex> index;
     try {
       const std::shared_ptr<const PersonTable> table = persons->table();
@@ -47,7 +48,7 @@ bool IndexBuilder::start(std::shared_ptr<const PersonSource> persons) {
 }
 
 void IndexBuilder::cancel() {
-  if (running_) worker_.request_stop();
+  if (running_) stop_.request_stop();
 }
 
 void IndexBuilder::cancelAndWait() {

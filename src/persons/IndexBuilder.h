@@ -4,12 +4,13 @@
 // thread once for every start, also after a cancel or a failure. The worker never touches a
 // window. Destroying the builder cancels a running build and waits for the worker.
 #include <memory>
-#include <thread>
+#include <stop_token>
 
 #include <QObject>
 
 #include "document/PersonTable.h"
 #include "persons/PersonIndex.h"
+#include "platform/Threads.h"
 
 namespace vnt::persons {
 
@@ -33,7 +34,8 @@ class IndexBuilder : public QObject {
   void finished(std::shared_ptr<const vnt::persons::PersonIndex> index);
 
  private:
-  std::jthread worker_;
+  std::stop_source stop_;
+  platform::Thread worker_;
   bool running_ = false;
 };
 

@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QSysInfo>
-#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -18,7 +17,6 @@
 #include <memory>
 #include <random>
 #include <system_error>
-#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,7 +35,6 @@ QElapsedTimer& startClock() {
   return timer;
 }
 const bool clockStarted = (startClock(), true);
-const std::thread::id mainThread = std::this_thread::get_id();
 
 std::string folder(QStandardPaths::StandardLocation where) {
   QString path = QStandardPaths::writableLocation(where);
@@ -55,11 +52,6 @@ std::chrono::nanoseconds ThreadCpuTime() {
     return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 #endif
   return std::chrono::nanoseconds(startClock().nsecsElapsed());
-}
-
-bool OnGuiThread() {
-  if (auto* app = QCoreApplication::instance()) return QThread::currentThread() == app->thread();
-  return std::this_thread::get_id() == mainThread;
 }
 
 static Qt::KeyboardModifiers modifiers() {

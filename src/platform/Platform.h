@@ -18,7 +18,8 @@ std::int64_t Ticks();
 std::chrono::nanoseconds ThreadCpuTime();
 
 // True on the GUI thread: the thread of the application object, or without one the program's
-// main thread (the one that ran static initialisation). The one test of this in the program.
+// main thread (the one that ran static initialisation). The one test of this in the program
+// (made in platform/Threads.cpp, which alone names threads).
 bool OnGuiThread();
 
 // Key state outside events. Control stands for the platform's Control/Command, Option for Alt.

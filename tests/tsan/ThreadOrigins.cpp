@@ -1,33 +1,54 @@
 // In a thread-sanitizer build of a test program: when VNT_THREAD_ORIGINS names a file (as
 // tests/tsan/TsanRun.sh does), every thread the process starts appends the stack of its creation
-// there, as the machine has it. The sanitizer's own creation stack shows only instrumented frames:
-// Qt's are missing, so it cannot tell a thread that Qt's code started from one that the program
-// started through Qt (a pool of its own left unnamed, Qt's global pool, a QThread named as Qt names
-// its own). The judge (TsanReports.awk) reads this file to tell them apart.
-// One line per thread, written whole by the thread as it starts, innermost frame first:
-//   PID TID MODULE(SYMBOL) MODULE(SYMBOL) ...   (SYMBOL empty where the module exports none)
+// there, as the machine has it, and what it runs: for a QThread the class of the thread object and
+// the `run` it enters; for a thread of a QThreadPool also every task it takes, with the stack of the
+// task's hand-over (the call of the pool's start) and the `run` of its runnable. The sanitizer's
+// own stacks show only instrumented frames: Qt's are missing, so they cannot tell Qt's own workers
+// from a thread of the program that Qt's code started or that runs the program's work on Qt's
+// threads. The judge (TsanReports.awk) reads this file to tell them apart.
+// One line per thread as it starts and one per task as it begins, each written whole, frames
+// innermost first:
+//   PID TID thread CLASS RUN FRAME FRAME ...   (CLASS and RUN "-" for a thread that is no QThread)
+//   PID TID task CLASS RUN FRAME FRAME ...     (the task's runnable; the frames of its hand-over)
+// where CLASS is the mangled name of the object's class and RUN and every FRAME is
+// MODULE(SYMBOL), SYMBOL empty where the module exports none at that place.
+// Nothing here is instrumented (no_sanitize_thread): the wrapper that records a task runs on the
+// pool's thread between Qt's frames and must not show there as a frame of the program.
 #include "platform/ThreadSanitizer.h"
 
 #ifdef VNT_THREAD_SANITIZER
+#include <QRunnable>
+#include <QThread>
+#include <QThreadPool>
+
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <typeinfo>
+#include <utility>
 
 namespace {
 
 using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
 
+constexpr int kFrames = 64;
+
 struct Origin {
   void* (*start)(void*);
   void* argument;
+  const char* type;  // the mangled class of the QThread, or null
+  void* run;         // the run it enters, or null
   int depth;
-  void* frames[64];
+  void* frames[kFrames];
 };
 
 // The sanitizer's pthread_create, which this one stands before.
@@ -41,29 +62,80 @@ struct Origin {
   return path && *path ? path : nullptr;
 }
 
-[[gnu::no_sanitize_thread, gnu::noinline]] Origin* Capture(void* (*start)(void*), void* argument) {
+// The function a virtual member of `object` leads to, through its class's table (Itanium ABI).
+template <typename Member, typename Object>
+[[gnu::no_sanitize_thread]] void* Resolve(Member member, const Object* object) {
+  struct {
+    std::uintptr_t pointer;
+    std::ptrdiff_t adjust;
+  } parts;
+  static_assert(sizeof parts == sizeof member);
+  std::memcpy(&parts, &member, sizeof parts);
+  if (!(parts.pointer & 1)) return reinterpret_cast<void*>(parts.pointer);
+  const char* table = *reinterpret_cast<const char* const*>(reinterpret_cast<const char*>(object) + parts.adjust);
+  return *reinterpret_cast<void* const*>(table + parts.pointer - 1);
+}
+
+// QThread::run is protected: a class of its own may name it.
+struct RunOf : QThread {
+  [[gnu::no_sanitize_thread]] static void* of(const QThread* thread) { return Resolve(&RunOf::run, thread); }
+};
+
+[[gnu::no_sanitize_thread]] bool Named(void* frame, const char* symbol) {
+  Dl_info info{};
+  return dladdr(static_cast<char*>(frame) - 1, &info) && info.dli_sname && std::strcmp(info.dli_sname, symbol) == 0;
+}
+
+// Keeps the frames from `caller` outwards: a stack as its caller sees it, without this file's.
+[[gnu::no_sanitize_thread]] int From(void** frames, int depth, void* caller) {
+  for (int i = 0; i < depth; ++i) {
+    if (frames[i] != caller) continue;
+    std::memmove(frames, frames + i, sizeof(void*) * static_cast<std::size_t>(depth - i));
+    return depth - i;
+  }
+  return depth;
+}
+
+[[gnu::no_sanitize_thread, gnu::noinline]] Origin* Capture(void* (*start)(void*), void* argument, void* caller) {
   auto* origin = static_cast<Origin*>(std::malloc(sizeof(Origin)));
   if (!origin) return nullptr;
   origin->start = start;
   origin->argument = argument;
-  origin->depth = backtrace(origin->frames, 64);
+  origin->type = nullptr;
+  origin->run = nullptr;
+  origin->depth = From(origin->frames, backtrace(origin->frames, kFrames), caller);
+  // QThread::start hands its object to the new thread.
+  if (Named(caller, "_ZN7QThread5startENS_8PriorityE")) {
+    const auto* thread = static_cast<const QThread*>(argument);
+    origin->type = typeid(*thread).name();
+    origin->run = RunOf::of(thread);
+  }
   return origin;
 }
 
-[[gnu::no_sanitize_thread]] void Write(const Origin& origin) {
-  char line[16384];
-  int length = std::snprintf(line, sizeof line, "%d %d", static_cast<int>(getpid()), static_cast<int>(gettid()));
-  for (int i = 0; i < origin.depth && length < static_cast<int>(sizeof line) - 1; ++i) {
-    // A return address lies just past its call, which may be the last byte of the function.
-    Dl_info info{};
-    const char* module = "?";
-    const char* symbol = "";
-    if (dladdr(static_cast<char*>(origin.frames[i]) - 1, &info) && info.dli_fname) {
-      module = std::strrchr(info.dli_fname, '/') ? std::strrchr(info.dli_fname, '/') + 1 : info.dli_fname;
-      if (info.dli_sname) symbol = info.dli_sname;
-    }
-    length += std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length), " %s(%s)", module, symbol);
+// "MODULE(SYMBOL)" of a return address (`returning`: the call lies just before it, possibly at
+// the last byte of its function) or of a function's own address.
+[[gnu::no_sanitize_thread]] int Place(char* out, std::size_t room, void* address, bool returning) {
+  Dl_info info{};
+  const char* module = "?";
+  const char* symbol = "";
+  void* at = returning ? static_cast<char*>(address) - 1 : address;
+  if (dladdr(at, &info) && info.dli_fname) {
+    module = std::strrchr(info.dli_fname, '/') ? std::strrchr(info.dli_fname, '/') + 1 : info.dli_fname;
+    // A function the module does not export would take the name of the one before it.
+    if (info.dli_sname && (returning || info.dli_saddr == address)) symbol = info.dli_sname;
   }
+  return std::snprintf(out, room, " %s(%s)", module, symbol);
+}
+
+[[gnu::no_sanitize_thread]] void Write(const char* kind, const char* type, void* run, void* const* frames, int depth) {
+  char line[16384];
+  int length = std::snprintf(line, sizeof line, "%d %d %s %s", static_cast<int>(getpid()), static_cast<int>(gettid()),
+                             kind, type ? type : "-");
+  if (run) length += Place(line + length, sizeof line - static_cast<std::size_t>(length), run, false);
+  else length += std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length), " -");
+  for (int i = 0; i < depth && length < static_cast<int>(sizeof line) - 1; ++i)
+    length += Place(line + length, sizeof line - static_cast<std::size_t>(length), frames[i], true);
   if (length > static_cast<int>(sizeof line) - 2) length = static_cast<int>(sizeof line) - 2;
   line[length++] = '\n';
   const int file = open(OriginsFile(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
@@ -75,21 +147,154 @@ struct Origin {
 
 [[gnu::no_sanitize_thread]] void* StartWithOrigin(void* data) {
   auto* origin = static_cast<Origin*>(data);
-  Write(*origin);
+  Write("thread", origin->type, origin->run, origin->frames, origin->depth);
   void* (*start)(void*) = origin->start;
   void* argument = origin->argument;
   std::free(origin);
   return start(argument);
 }
 
+// What this file allocates and frees for a task stays out of the sanitizer's sight: the task's
+// wrapper is made on the handing thread and freed by Qt on the pool's thread, and the sanitizer
+// would name this file's frames on both sides, as if the program's code made the access.
+struct Unseen {
+  [[gnu::no_sanitize_thread]] Unseen() { __tsan_ignore_thread_begin(); }
+  [[gnu::no_sanitize_thread]] ~Unseen() { __tsan_ignore_thread_end(); }
+  Unseen(const Unseen&) = delete;
+  Unseen& operator=(const Unseen&) = delete;
+};
+
+// A task handed to a pool, recorded by the thread that takes it before it runs. It stands in for
+// the runnable it holds (which is why a pool's tryTake or cancel no longer finds that one).
+class Recorded : public QRunnable {
+ public:
+  // `caller`: where the pool's start was called from, the first frame of the hand-over.
+  [[gnu::no_sanitize_thread]] Recorded(QRunnable* inner, void* caller) : inner_(inner) {
+    type_ = typeid(*inner).name();
+    run_ = Resolve(&QRunnable::run, inner);
+    depth_ = From(frames_, backtrace(frames_, kFrames), caller);
+  }
+  [[gnu::no_sanitize_thread]] ~Recorded() override {
+    Unseen unseen;
+    if (!ran_ && dropDeletes_ && inner_->autoDelete()) delete inner_;
+  }
+  [[gnu::no_sanitize_thread]] void run() override {
+    ran_ = true;
+    const bool deleteInner = inner_->autoDelete();
+    Write("task", type_, run_, frames_, depth_);
+    inner_->run();
+    Unseen unseen;
+    if (deleteInner) delete inner_;
+  }
+  // A tryStart that failed: the caller keeps what it handed over.
+  [[gnu::no_sanitize_thread]] void keepInner() { dropDeletes_ = false; }
+
+ private:
+  QRunnable* inner_;
+  bool dropDeletes_ = true;
+  bool ran_ = false;
+  const char* type_;
+  void* run_;
+  int depth_;
+  void* frames_[kFrames];
+};
+
+// Inside a pool's start: a start that Qt's start calls in turn records nothing more.
+thread_local int handing = 0;
+
+struct Handing {
+  [[gnu::no_sanitize_thread]] Handing() { ++handing; }
+  [[gnu::no_sanitize_thread]] ~Handing() { --handing; }
+};
+
+template <typename Function>
+[[gnu::no_sanitize_thread]] Function Next(const char* symbol) {
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, symbol));
+}
+
+using StartRunnable = void (*)(QThreadPool*, QRunnable*, int);
+using TryStartRunnable = bool (*)(QThreadPool*, QRunnable*);
+using ReservedRunnable = void (*)(QThreadPool*, QRunnable*);
+using StartFunction = void (*)(QThreadPool*, std::function<void()>, int);
+using TryStartFunction = bool (*)(QThreadPool*, std::function<void()>);
+using ReservedFunction = void (*)(QThreadPool*, std::function<void()>);
+
+const auto realStart = Next<StartRunnable>("_ZN11QThreadPool5startEP9QRunnablei");
+const auto realTryStart = Next<TryStartRunnable>("_ZN11QThreadPool8tryStartEP9QRunnable");
+const auto realReserved = Next<ReservedRunnable>("_ZN11QThreadPool21startOnReservedThreadEP9QRunnable");
+const auto realStartFunction = Next<StartFunction>("_ZN11QThreadPool5startESt8functionIFvvEEi");
+const auto realTryStartFunction = Next<TryStartFunction>("_ZN11QThreadPool8tryStartESt8functionIFvvEE");
+const auto realReservedFunction = Next<ReservedFunction>("_ZN11QThreadPool21startOnReservedThreadESt8functionIFvvEE");
+
+[[gnu::no_sanitize_thread]] Recorded* Wrap(QRunnable* runnable, void* caller) {
+  Unseen unseen;
+  return new Recorded(runnable, caller);
+}
+
+[[gnu::no_sanitize_thread]] Recorded* Wrap(std::function<void()> function, void* caller) {
+  Unseen unseen;
+  return new Recorded(QRunnable::create(std::move(function)), caller);
+}
+
+[[gnu::no_sanitize_thread]] bool Recording() { return OriginsFile() && handing == 0; }
+
 }  // namespace
 
 extern "C" [[gnu::no_sanitize_thread]] int pthread_create(pthread_t* thread, const pthread_attr_t* attributes,
                                                           void* (*start)(void*), void* argument) noexcept {
-  Origin* origin = OriginsFile() ? Capture(start, argument) : nullptr;
+  Origin* origin = OriginsFile() ? Capture(start, argument, __builtin_return_address(0)) : nullptr;
   if (!origin) return NextCreate()(thread, attributes, start, argument);
   const int result = NextCreate()(thread, attributes, StartWithOrigin, origin);
   if (result != 0) std::free(origin);
   return result;
+}
+
+// Qt's own starts of its pools, standing before them: every task handed to a pool, by Qt's code or
+// the program's, runs wrapped so that the thread taking it records it. A runnable made from a
+// function is Qt's own (QRunnable::create), as in Qt's start.
+
+__attribute__((no_sanitize_thread)) void QThreadPool::start(QRunnable* runnable, int priority) {
+  if (!runnable || !Recording()) return realStart(this, runnable, priority);
+  Handing inside;
+  realStart(this, Wrap(runnable, __builtin_return_address(0)), priority);
+}
+
+__attribute__((no_sanitize_thread)) bool QThreadPool::tryStart(QRunnable* runnable) {
+  if (!runnable || !Recording()) return realTryStart(this, runnable);
+  Handing inside;
+  auto* recorded = Wrap(runnable, __builtin_return_address(0));
+  if (realTryStart(this, recorded)) return true;
+  recorded->keepInner();
+  Unseen unseen;
+  delete recorded;
+  return false;
+}
+
+__attribute__((no_sanitize_thread)) void QThreadPool::startOnReservedThread(QRunnable* runnable) {
+  if (!runnable || !Recording()) return realReserved(this, runnable);
+  Handing inside;
+  realReserved(this, Wrap(runnable, __builtin_return_address(0)));
+}
+
+__attribute__((no_sanitize_thread)) void QThreadPool::start(std::function<void()> function, int priority) {
+  if (!function || !Recording()) return realStartFunction(this, std::move(function), priority);
+  Handing inside;
+  realStart(this, Wrap(std::move(function), __builtin_return_address(0)), priority);
+}
+
+__attribute__((no_sanitize_thread)) bool QThreadPool::tryStart(std::function<void()> function) {
+  if (!function || !Recording()) return realTryStartFunction(this, std::move(function));
+  Handing inside;
+  auto* recorded = Wrap(std::move(function), __builtin_return_address(0));
+  if (realTryStart(this, recorded)) return true;
+  Unseen unseen;
+  delete recorded;  // and the runnable made here with it
+  return false;
+}
+
+__attribute__((no_sanitize_thread)) void QThreadPool::startOnReservedThread(std::function<void()> function) {
+  if (!function || !Recording()) return realReservedFunction(this, std::move(function));
+  Handing inside;
+  realReserved(this, Wrap(std::move(function), __builtin_return_address(0)));
 }
 #endif

@@ -6,10 +6,13 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QColor>
+#include <QImage>
 #include <QString>
 #include <QThread>
 #include <QRunnable>
 #include <QThreadPool>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -290,6 +293,59 @@ TEST_F(TsanCase, QThreadOfTheProgramNamedAsQtsFileInfoThreadItsHistoryLost) {
   const QByteArray copy(written->buffer, sizeof written->buffer);
   thread->wait();
   EXPECT_EQ(copy.front(), 'a');
+}
+
+// The same started through Qt's own call mechanism, a timer's queued call or invokeMethod: the
+// caller of QThread::start is Qt's, but what the thread runs is the program's.
+TEST_F(TsanCase, QThreadOfTheProgramNamedAsQtsFileInfoThreadStartedByATimer) {
+  auto* written = new Written;
+  QThread* thread = QThread::create(writeThenOutliveHistory, written);
+  thread->setObjectName(QStringLiteral("QFileInfoGatherer"));
+  QTimer::singleShot(0, thread, SLOT(start()));
+  while (!thread->isRunning() && !thread->isFinished()) QCoreApplication::processEvents();
+  waitFor(written->done);
+  const QByteArray copy(written->buffer, sizeof written->buffer);
+  thread->wait();
+  EXPECT_EQ(copy.front(), 'a');
+}
+
+TEST_F(TsanCase, QThreadOfTheProgramNamedAsQtsFileInfoThreadStartedByInvokeMethod) {
+  auto* written = new Written;
+  QThread* thread = QThread::create(writeThenOutliveHistory, written);
+  thread->setObjectName(QStringLiteral("QFileInfoGatherer"));
+  ASSERT_TRUE(QMetaObject::invokeMethod(thread, "start"));
+  waitFor(written->done);
+  const QByteArray copy(written->buffer, sizeof written->buffer);
+  thread->wait();
+  EXPECT_EQ(copy.front(), 'a');
+}
+
+// A large image conversion starts the threads of Qt's global pool in Qt's image code, for Qt's own
+// work; the program's task then runs on one of them, idle by then.
+QImage convertOnQtsPool() {
+  QImage image(2000, 2000, QImage::Format_ARGB32);
+  image.fill(Qt::red);
+  QImage converted = image.convertToFormat(QImage::Format_RGB888);
+  while (QThreadPool::globalInstance()->activeThreadCount() > 0) std::this_thread::yield();
+  return converted;
+}
+
+TEST_F(TsanCase, TaskOfTheProgramOnAPooledThreadQtsImageCodeStarted) {
+  ASSERT_FALSE(convertOnQtsPool().isNull());
+  auto* written = new Written;
+  QThreadPool::globalInstance()->start([written] { writeThenOutliveHistory(written); });
+  waitFor(written->done);
+  const QByteArray copy(written->buffer, sizeof written->buffer);
+  QThreadPool::globalInstance()->waitForDone();
+  EXPECT_EQ(copy.front(), 'a');
+}
+
+// Qt's image code on Qt's own pool, read by the main thread through Qt.
+TEST_F(TsanCase, ImageConvertedOnQtsPool) {
+  const QImage converted = convertOnQtsPool();
+  const QByteArray copy(reinterpret_cast<const char*>(converted.constBits()), converted.sizeInBytes());
+  EXPECT_EQ(converted.pixelColor(1999, 1999), QColor(Qt::red));
+  EXPECT_EQ(copy.size(), 2000 * converted.bytesPerLine());
 }
 
 // The main thread reads, through Qt, an object it has already posted for deletion to a thread Qt

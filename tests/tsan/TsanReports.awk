@@ -12,19 +12,18 @@
 # so always has the program's frames below Qt's. Also an object that such a Qt thread made in Qt's
 # code (an event, a signal's arguments) and the main thread reads after Qt's queue handed it over,
 # even in the program's code (an event filter).
-# A thread of Qt's own is one that Qt's code started and gave the name of one of its own workers:
-# a pool's "Thread (pooled)", the file dialog's file-info thread. The sanitizer's creation stack is
-# no guide: Qt is not built with the sanitizer, so that stack lacks Qt's frames and shows the
-# program's below them for Qt's own threads as well. The native creation stack (ORIGINS) tells:
-# the caller of QThread::start lies in a Qt library, and for a pooled thread also the caller of
-# the pool's start or tryStart (the program's pool left unnamed, Qt's global pool or QtConcurrent
-# used by the program: the caller is the program's). Every other thread is the program's, however
-# it was started: std::thread, QThread::create ("QThread"), a QThread of its own (its class name),
-# a pool of its own (the pool's name). A report that touches a thread of the program fails,
-# whatever its stacks show or lost. The program names every pool and thread it makes, never as
-# Qt names its own, and uses neither Qt's global pool nor QtConcurrent (tests/ThreadRule.awk): a
-# thread made from a pool of Qt's might later run the program's task, and its creation could not
-# tell.
+# A thread of Qt's own is one of Qt's own workers, named so: a pool's "Thread (pooled)", the file
+# dialog's file-info thread; whoever started it, what it runs decides. The sanitizer's stacks are no
+# guide: Qt is not built with the sanitizer, so they lack Qt's frames. ORIGINS tells, for every
+# thread: its object is of Qt's worker class for that name (QThreadPoolThread, QFileInfoGatherer)
+# and the run it enters lies in a Qt library; for a pooled thread, every task it took was handed
+# over by Qt's code (the caller of the pool's start lies in a Qt library) and the run of its
+# runnable lies in a Qt library too. Every other thread is the program's, however it was started
+# or named: std::thread, QThread::create, a QThread of its own or QThread's bare event loop (which
+# runs whatever is posted to it), also one started through Qt's own calls (a queued start(), a
+# timer's), a pool's thread that ever took a task of the program's, on a pool of its own or of Qt's.
+# A report that touches a thread of the program fails, whatever its stacks show or lost. The
+# program makes its threads in one place, each named as Qt never names its own (tests/ThreadRule.sh).
 # Every other report fails the run: a heap-use-after-free, a lock-order inversion, a thread leak,
 # any race with the program's code, the main thread or a thread of the program on one side.
 # So does a failed test, a missing "[  PASSED  ]" line, an exit status other than 0 or the
@@ -33,7 +32,7 @@
 function reset() {
   kind = ""; text = ""; sides = 0; section = ""
   delete sideInQt; delete sideSeen; delete sideThread; delete sideProgram; delete sideAlloc; delete sideRead; delete threadTid; delete threadName
-  delete ownDecided; delete qtStarted; delete notQt
+  delete ownDecided; delete qtRuns; delete notQt
 }
 
 # The module and symbol of a frame of ORIGINS: "libQt6Core.so.6(_ZN7QThread5startENS_8PriorityE)".
@@ -41,39 +40,44 @@ function originModule(frame) { sub(/\(.*$/, "", frame); return frame }
 function originSymbol(frame) { sub(/^[^(]*\(/, "", frame); sub(/\)$/, "", frame); return frame }
 function inQtLibrary(frame) { return originModule(frame) ~ /^libQt6[A-Za-z]*\.so/ }
 
-# Whether Qt's own code started the thread of process `pid` with system id `tid`: in its native
-# creation stack the caller of QThread::start lies in a Qt library, and, for a pooled thread, the
-# caller of the outermost QThreadPool::start or tryStart too; `pooled` -1: a pooled thread when that
-# stack shows a pool's start. Sets `startedBy` to why not.
-function startedByQt(pid, tid, pooled,    frames, n, i, thread, pool) {
-  if (!((pid " " tid) in origin)) { startedBy = "no creation stack recorded"; return 0 }
-  n = split(origin[pid " " tid], frames, " ")
-  for (i = 1; i < n; i++) {
-    if (!thread && originSymbol(frames[i]) ~ /^_ZN7QThread5start/ && originModule(frames[i]) ~ /^libQt6Core\.so/) thread = i
-    if (originSymbol(frames[i]) ~ /^_ZN11QThreadPool(5start|8tryStart)/ && originModule(frames[i]) ~ /^libQt6Core\.so/) pool = i
-  }
-  if (!thread) { startedBy = "not started by QThread::start"; return 0 }
-  if (pooled < 0) pooled = pool ? 1 : 0
-  if (!inQtLibrary(frames[thread + 1])) { startedBy = "QThread::start called from " originModule(frames[thread + 1]); return 0 }
-  if (!pooled) return 1
-  if (!pool) { startedBy = "no QThreadPool::start or tryStart in its creation stack"; return 0 }
-  if (!inQtLibrary(frames[pool + 1])) { startedBy = "QThreadPool::start or tryStart called from " originModule(frames[pool + 1]); return 0 }
+# Why a task of ORIGINS ("CLASS RUN FRAME ...", the frames of its hand-over) is not Qt's, or "".
+function taskNotQts(task,    parts, n) {
+  n = split(task, parts, " ")
+  if (n < 3) return "a task with no hand-over recorded"
+  if (!inQtLibrary(parts[3])) return "it took a task handed over from " originModule(parts[3])
+  if (!inQtLibrary(parts[2])) return "it took a task whose run lies in " originModule(parts[2])
+  return ""
+}
+
+# Whether the thread of process `pid` with system id `tid` runs only Qt's work: it is of Qt's worker
+# class `worker` (mangled; "" for either), its run lies in a Qt library, and every task it took
+# was Qt's. Sets `ranBy` to why not.
+function runsQts(pid, tid, worker,    key, parts) {
+  key = pid " " tid
+  if (!(key in threadRun)) { ranBy = "no creation recorded"; return 0 }
+  split(threadRun[key], parts, " ")
+  if (parts[1] == "-") { ranBy = "no QThread: it runs what its creator gave it"; return 0 }
+  if (parts[1] != "17QThreadPoolThread" && parts[1] != "17QFileInfoGatherer") { ranBy = "a thread of class " parts[1]; return 0 }
+  if (worker != "" && parts[1] != worker) { ranBy = "a thread of class " parts[1]; return 0 }
+  if (!inQtLibrary(parts[2])) { ranBy = "its run lies in " originModule(parts[2]); return 0 }
+  if (taskFault[key] != "") { ranBy = taskFault[key]; return 0 }
   return 1
 }
 
 # Whether thread `t` of this report is one of Qt's own workers (the sanitizer keeps a thread's name
 # to 15 characters). A report may name a thread that has ended without its name (the sanitizer
-# lost it): such a thread is judged by its native creation stack alone.
-function qtOwn(t,    nameless) {
+# lost it): such a thread is judged by what it ran alone.
+function qtOwn(t,    nameless, worker) {
   if (t == "main") return 0
   nameless = !(t in threadName) || threadName[t] == ""
   if (!nameless && threadName[t] != "Thread (pooled)" && threadName[t] != "QFileInfoGather") return 0
+  worker = nameless ? "" : threadName[t] == "Thread (pooled)" ? "17QThreadPoolThread" : "17QFileInfoGatherer"
   if (!(t in ownDecided)) {
     ownDecided[t] = 1
-    qtStarted[t] = startedByQt(reportPid, threadTid[t], nameless ? -1 : threadName[t] == "Thread (pooled)")
-    if (!qtStarted[t]) notQt[t] = "tsan: thread " t " '" threadName[t] "' is the program's: " startedBy
+    qtRuns[t] = runsQts(reportPid, threadTid[t], worker)
+    if (!qtRuns[t]) notQt[t] = "tsan: thread " t " '" threadName[t] "' is the program's: " ranBy
   }
-  return qtStarted[t]
+  return qtRuns[t]
 }
 
 # An object that a thread of Qt's own made in Qt's code (an event it posts, a signal's arguments),
@@ -125,13 +129,16 @@ function module(frame) {
 
 BEGIN {
   reports = insideQt = madeByQt = failing = 0; inReport = 0; reset()
-  # "PID TID FRAME FRAME ...": the thread's creation stack, innermost frame first.
+  # "PID TID thread CLASS RUN FRAME ..." as a thread starts, "PID TID task CLASS RUN FRAME ..."
+  # as it takes a task (tests/tsan/ThreadOrigins.cpp). A thread's line forgets the tasks of an
+  # earlier thread that had its system id.
   while (origins != "" && (getline line < origins) > 0) {
-    key = line
-    sub(/^[0-9]+ [0-9]+/, "", line)
-    sub(/^[0-9]+ [0-9]+/, "&#", key)
-    sub(/#.*$/, "", key)
-    origin[key] = substr(line, 2)
+    if (split(line, field, " ") < 4) continue
+    key = field[1] " " field[2]
+    rest = line
+    sub(/^[^ ]+ [^ ]+ [^ ]+ /, "", rest)
+    if (field[3] == "thread") { threadRun[key] = rest; taskFault[key] = "" }
+    else if (field[3] == "task" && taskFault[key] == "") taskFault[key] = taskNotQts(rest)
   }
 }
 

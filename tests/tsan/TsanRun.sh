@@ -3,8 +3,9 @@
 # program's output, then every failing report in full and the count of each kind
 # (TsanReports.awk says which reports pass). The sanitizer writes its reports, the program's and
 # those of the children it starts, into a folder of the current folder named after the program
-# and its arguments (FOLDER/report.PID); the program's output is FOLDER/output.txt, the native
-# creation stack of every thread FOLDER/origins (tests/tsan/ThreadOrigins.cpp).
+# and its arguments (FOLDER/report.PID); the program's output is FOLDER/output.txt, what every
+# thread runs and the native stack of its creation and of each pool task's hand-over
+# FOLDER/origins (tests/tsan/ThreadOrigins.cpp).
 # Usage: tests/tsan/TsanRun.sh PROGRAM [ARGUMENTS ...]
 set -uo pipefail
 program=$1

@@ -6,8 +6,8 @@
 #include <functional>
 #include <mutex>
 #include <system_error>
-#include <thread>
 
+#include "platform/Threads.h"
 #include "ui/jobs/DocumentJob.h"
 
 namespace vnt::ui {
@@ -93,14 +93,14 @@ struct DocumentJobTestSeam {
     static std::condition_variable signal;
     return signal;
   }
-  static std::thread start(std::function<void()> body) {
+  static platform::Thread start(std::function<void()> body) {
     std::unique_lock lock(mutex());
     if (state().mode == Mode::FailAfter && state().startsLeft-- <= 0)
       throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-    if (state().mode == Mode::FailAfter) return std::thread(std::move(body));
+    if (state().mode == Mode::FailAfter) return platform::StartThread("job", std::move(body));
     const int ordinal = ++state().started;
     const bool hold = state().mode == Mode::Hold;
-    return std::thread([body = std::move(body), hold, ordinal] {
+    return platform::StartThread("job", [body = std::move(body), hold, ordinal] {
       if (hold) {
         std::unique_lock wait(mutex());
         changed().wait(wait, [ordinal] { return state().released || state().allowed >= ordinal; });

@@ -15,7 +15,7 @@ namespace vnt::ui {
 namespace {
 DocumentJob* runningJob = nullptr;
 
-std::thread startThread(std::function<void()> body) { return std::thread(std::move(body)); }
+platform::Thread startThread(std::function<void()> body) { return platform::StartThread("job", std::move(body)); }
 }  // namespace
 
 DocumentJob::ThreadStarter DocumentJob::threadStarter_ = &startThread;

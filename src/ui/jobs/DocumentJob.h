@@ -10,10 +10,10 @@
 #include <memory>
 #include <stop_token>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "document/RecordTableBuild.h"
+#include "platform/Threads.h"
 
 class QWidget;
 
@@ -92,7 +92,7 @@ class DocumentJob : public QObject {
 
   // How a worker thread starts; the tests replace it to see a thread that cannot start.
   friend struct DocumentJobTestSeam;
-  using ThreadStarter = std::thread (*)(std::function<void()> body);
+  using ThreadStarter = platform::Thread (*)(std::function<void()> body);
   static ThreadStarter threadStarter_;
 
   Document& document_;
@@ -101,7 +101,7 @@ class DocumentJob : public QObject {
   std::stop_source stop_;
   std::unique_ptr<QObject> escape_;
   std::shared_ptr<TableBuild> build_;  // the record table build of this job, until handed over
-  std::thread worker_;
+  platform::Thread worker_;
   bool failed_ = false;  // written on the worker only while the GUI thread waits for its end
   bool cancelled_ = false;
   bool finished_ = false;

@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QStyleOptionViewItem>
 #include <QTableView>
-#include <QThread>
 #include <QTranslator>
 #include <QUrl>
 #include <QWidget>

@@ -272,7 +272,7 @@ void ConvertDialog::collect(const std::string& location, bool thenRun) {
   collectStop_ = std::stop_source();
   // A big tree takes a while: the window answers meanwhile, and only the newest list counts.
   QPointer<ConvertDialog> self(this);
-  collector_ = std::thread([self, id, location, thenRun, collect = collectFiles_, folder = sourceFolder_.toStdString(),
+  collector_ = platform::StartThread("collect", [self, id, location, thenRun, collect = collectFiles_, folder = sourceFolder_.toStdString(),
                             options = options(), stop = collectStop_.get_token()] {
     std::vector<tools::CollectedFile> files;
     std::exception_ptr failure;
@@ -397,7 +397,7 @@ void ConvertDialog::askAndRun() {
   if (worker_.joinable()) worker_.join();
   const QString of = " " + uiText(99) + " ";  // texts are read here, never on the worker
   runStop_ = std::stop_source();
-  worker_ = std::thread([self, run, files, total, of, fileStop = fileStop_, runStop = runStop_.get_token()] {
+  worker_ = platform::StartThread("convert", [self, run, files, total, of, fileStop = fileStop_, runStop = runStop_.get_token()] {
     const auto nextFileStop = [fileStop] {
       const std::lock_guard lock(fileStop->mutex);
       fileStop->source = std::stop_source();

@@ -12,9 +12,9 @@
 #include <mutex>
 #include <stop_token>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "platform/Threads.h"
 #include "tools/Conversion.h"
 #include "ui/platform/ToolWindow.h"
 
@@ -110,10 +110,10 @@ class ConvertDialog : public ToolWindow {
   bool collecting_ = false;
   bool starting_ = false;  // from the press of the start button to the run or its refusal
   bool running_ = false;
-  std::thread collector_;
+  platform::Thread collector_;
   std::stop_source collectStop_;
   std::uint64_t collection_ = 0;  // the number of the latest collection; older lists are dropped
-  std::thread worker_;
+  platform::Thread worker_;
   std::stop_source runStop_;  // the stop of the whole run (a quit)
   // The stop of the file being converted, made afresh for each file by the worker.
   struct FileStop {

@@ -1,13 +1,15 @@
 #include "good/Tasks.h"
 
-Tasks::Tasks() : spare_(std::make_unique<QThreadPool>()) {
-  pool_.setObjectName(QStringLiteral("Varnolt tasks"));
-  spare_->setObjectName(QStringLiteral("Varnolt spare"));
-  thread_ = QThread::create([] {});
-  thread_->setObjectName(QStringLiteral("Varnolt loader"));
-  auto* reader = new QThread;
-  reader->setObjectName(QStringLiteral("Varnolt reader"));
-  QThreadPool local;  // named below
-  local.setObjectName(QStringLiteral("Varnolt local"));
-  if (QThread::currentThread() == thread_) return;
+#include <chrono>
+
+// A comment that goes on \
+   std::thread([] {}).join(); on the next line too
+void Wait() {
+  const char* text = "// a string ends no code";
+  const char* other = R"(a raw "/*" text)";
+  const long long big = 1'000'000;
+  const char quote = '"';
+  auto loader = vnt::platform::StartThread("loader", [] {});  /* mentions QThread */ loader.join();
+  std::this_thread::sleep_for(std::chrono::milliseconds(big));
+  QString spaced = "a threaded talk";
 }

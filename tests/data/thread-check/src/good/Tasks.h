@@ -1,18 +1,14 @@
-// Pools and threads the rule lets pass; QtConcurrent and QThreadPool::globalInstance are named
-// in comments only.
-#include <QThread>
-#include <QThreadPool>
-#include <memory>
+// Work handed to the thread factory; QtConcurrent, QThreadPool::globalInstance and std::thread
+// are named in comments only.
+#pragma once
+#include <stop_token>
+
+#include "platform/Threads.h"
 
 class Tasks {
-  QThreadPool pool_;
-  std::unique_ptr<QThreadPool> spare_;
-  QThread* thread_ = nullptr;
-  QThreadPool& shared();
+  vnt::platform::Thread loader_;
+  std::stop_source stop_;
 };
 
 /* A block comment: QtConcurrent::run(QThreadPool::globalInstance(), f);
    QThreadPool unnamed; */
-class Loader : public QThread {
-  Q_OBJECT
-};

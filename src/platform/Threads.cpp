@@ -1,0 +1,72 @@
+// The one file of src that makes threads (platform/Threads.h).
+#include "platform/Threads.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <algorithm>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "platform/Platform.h"
+
+#if defined(__linux__)
+#include <pthread.h>
+#endif
+
+namespace vnt::platform {
+
+namespace {
+const std::thread::id mainThread = std::this_thread::get_id();
+
+// Qt's own workers are named "Thread (pooled)" and "QFileInfoGatherer"; a name of the program's
+// always begins so, whatever the caller passes.
+constexpr std::string_view kPrefix = "vnt ";
+constexpr std::size_t kNameLength = 15;  // what the system keeps of a thread's name
+}  // namespace
+
+struct Thread::Native {
+  std::thread thread;
+};
+
+Thread::Thread() noexcept = default;
+Thread::Thread(std::unique_ptr<Native> native) noexcept : native_(std::move(native)) {}
+Thread::Thread(Thread&& other) noexcept = default;
+Thread& Thread::operator=(Thread&& other) noexcept = default;
+Thread::~Thread() = default;
+
+bool Thread::joinable() const noexcept { return native_ && native_->thread.joinable(); }
+
+void Thread::join() {
+  if (!native_) throw std::system_error(std::make_error_code(std::errc::invalid_argument));
+  native_->thread.join();
+}
+
+bool Thread::isCurrent() const noexcept {
+  return native_ && native_->thread.get_id() == std::this_thread::get_id();
+}
+
+Thread StartThread(std::string_view name, std::function<void()> body) {
+  std::string named(kPrefix);
+  named.append(name.substr(0, kNameLength - kPrefix.size()));
+  auto native = std::make_unique<Thread::Native>();
+  native->thread = std::thread([named = std::move(named), body = std::move(body)] {
+    // Named before its work begins: a report of the thread sanitizer never shows it unnamed.
+#if defined(__linux__)
+    pthread_setname_np(pthread_self(), named.c_str());
+#endif
+    body();
+  });
+  return Thread(std::move(native));
+}
+
+unsigned HardwareThreads() noexcept { return std::max(1u, std::thread::hardware_concurrency()); }
+
+bool OnGuiThread() {
+  if (auto* app = QCoreApplication::instance()) return QThread::currentThread() == app->thread();
+  return std::this_thread::get_id() == mainThread;
+}
+
+}  // namespace vnt::platform
