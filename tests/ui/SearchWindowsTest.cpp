@@ -666,8 +666,9 @@ TEST_F(SearchWindowsTest, ReplaceAllWritesOnTheJobsWorkerAndAStopThereChangesNot
     } reset;
     ReplaceAllTestSeam::bounds().onWrite = [&] {
       if (looks++ > 0) return;
-      writing.set_value(platform::OnGuiThread());
-      latch->wait(jobStop.get_token());
+      const bool gui = platform::OnGuiThread();
+      writing.set_value(gui);
+      if (!gui) latch->wait(jobStop.get_token());  // a wait on the GUI thread would hang the test
     };
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     ASSERT_TRUE(SearchRunning());
