@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,7 +78,11 @@ int RunSearch(Document& document, const SearchArgs& args) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
   if (args.replace) {
-    const tools::ReplaceResult result = tools::ReplaceAll(document.mutableLines(), options, args.replacement);
+    // As the search window does: planned and written into a copy as on the job's worker, then the
+    // written table taken in one step as on the GUI thread (the old one let go there too).
+    tools::ReplaceResult result = tools::PlanReplaceAll(document.lines(), options, args.replacement);
+    const double planned = seconds();
+    std::optional<LineTable> written = tools::WrittenCopy(document.lines(), result);
     const double took = seconds();
     for (const std::string& notice : result.notices) Notice(notice);
     if (result.tooLarge) {
@@ -85,7 +90,15 @@ int RunSearch(Document& document, const SearchArgs& args) {
                    static_cast<unsigned long long>(kMaxDocumentBytes));
       return kReplaceRefused;
     }
-    std::fprintf(stderr, "replace all: %zu lines changed in %.3f s\n", result.changedLines, took);
+    if (result.changedLines > 0 && written) {
+      const auto taking = std::chrono::steady_clock::now();
+      std::swap(document.mutableLines(), *written);
+      written.reset();
+      std::fprintf(stderr, "replace all: the written table taken (GUI thread's step) in %.3f s\n",
+                   std::chrono::duration<double>(std::chrono::steady_clock::now() - taking).count());
+    }
+    std::fprintf(stderr, "replace all: %zu lines changed in %.3f s (planned in %.3f s, written in %.3f s)\n",
+                 result.changedLines, took, planned, took - planned);
     if (result.changedLines > 0) {
       // As after the button: the record table, dictionaries and person table are built again.
       document.buildTable();

@@ -427,7 +427,7 @@ void WorkLimit::end() {
 std::string LimitNotice() { return Text(670); }
 
 LineHit FindNextHit(const LineTable& lines, const Matcher& matcher, std::int64_t from, std::stop_token stop,
-                    std::chrono::nanoseconds workLimit) {
+                    WorkBudget workLimit) {
   WorkLimit work(workLimit);
   const std::size_t last = lines.size();
   for (auto first = static_cast<std::size_t>(std::max<std::int64_t>(from, 0)); first < last;
@@ -440,6 +440,7 @@ LineHit FindNextHit(const LineTable& lines, const Matcher& matcher, std::int64_t
     LineHit hit;
     work.begin();
     for (std::size_t i = first; i < std::min(last, first + WorkLimit::kStretch); ++i) {
+      work.read(lines[i].size());
       if (matcher.find(lines[i], hit.offset, hit.length)) {
         hit.line = static_cast<std::int64_t>(i);
         return hit;  // found within the limit
@@ -450,7 +451,7 @@ LineHit FindNextHit(const LineTable& lines, const Matcher& matcher, std::int64_t
   return {};
 }
 
-HitList ListHits(const LineTable& lines, const SearchOptions& options, std::chrono::nanoseconds workLimit,
+HitList ListHits(const LineTable& lines, const SearchOptions& options, WorkBudget workLimit,
                  std::stop_token stop) {
   HitList result;
   if (options.search.empty()) {
@@ -467,8 +468,10 @@ HitList ListHits(const LineTable& lines, const SearchOptions& options, std::chro
         return result;
       }
       work.begin();
-      for (std::size_t i = first; i < std::min(lines.size(), first + WorkLimit::kStretch); ++i)
+      for (std::size_t i = first; i < std::min(lines.size(), first + WorkLimit::kStretch); ++i) {
+        work.read(lines[i].size());
         if (matcher.contains(lines[i])) result.lines.push_back(static_cast<LineIndex>(i));
+      }
       work.end();
     }
   } catch (const PatternError& error) {
@@ -493,7 +496,7 @@ struct RunStopped {};
 }  // namespace
 
 ReplaceResult PlanReplaceAll(const LineTable& lines, const SearchOptions& options, std::string_view replacement,
-                             std::chrono::nanoseconds workLimit, std::stop_token stop, const ReplaceBounds& bounds) {
+                             WorkBudget workLimit, std::stop_token stop, const ReplaceBounds& bounds) {
   ReplaceResult result;
   if (options.search.empty()) {
     // Replacing the empty text would put the replacement between every two characters.
@@ -515,6 +518,7 @@ ReplaceResult PlanReplaceAll(const LineTable& lines, const SearchOptions& option
     std::uint64_t total = lines.size() > 0 ? lines[0].size() + 1 : 0;
     for (std::size_t i = 1; i < lines.size(); ++i) {
       if ((i - 1) % WorkLimit::kStretch == 0) look();
+      work.read(lines[i].size());
       const std::optional<std::uint64_t> size = matcher.replacedSize(lines[i], replacement, look);
       if (size) matched.emplace_back(i, *size);
       total += (size ? *size : lines[i].size()) + 1;
@@ -529,6 +533,7 @@ ReplaceResult PlanReplaceAll(const LineTable& lines, const SearchOptions& option
     for (std::size_t k = 0; k < matched.size(); ++k) {
       if (k % WorkLimit::kStretch == 0) look();
       const auto [index, size] = matched[k];
+      work.read(lines[index].size());
       std::string text;
       text.reserve(static_cast<std::size_t>(size));
       matcher.replace(lines[index], replacement, text, look);
@@ -562,8 +567,25 @@ void WriteReplacements(LineTable& lines, ReplaceResult& plan) {
   plan.pending.clear();
 }
 
+std::optional<LineTable> WrittenCopy(const LineTable& lines, ReplaceResult& plan, std::stop_token stop,
+                                     const ReplaceBounds& bounds) {
+  LineTable written = lines;
+  if (plan.pending.empty()) return written;
+  written.reserveEdits(plan.pending.size());
+  std::size_t k = 0;
+  for (auto& [index, text] : plan.pending) {
+    if (k++ % WorkLimit::kStretch == 0) {
+      if (bounds.onWrite) bounds.onWrite();
+      if (stop.stop_requested()) return std::nullopt;
+    }
+    written.set(index, std::move(text));
+  }
+  plan.pending.clear();
+  return written;
+}
+
 ReplaceResult ReplaceAll(LineTable& lines, const SearchOptions& options, std::string_view replacement,
-                         std::chrono::nanoseconds workLimit, const ReplaceBounds& bounds) {
+                         WorkBudget workLimit, const ReplaceBounds& bounds) {
   ReplaceResult result = PlanReplaceAll(lines, options, replacement, workLimit, {}, bounds);
   WriteReplacements(lines, result);
   return result;

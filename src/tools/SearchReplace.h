@@ -4,8 +4,9 @@
 // (multi-line, any newline), case-less only on request. Without Unicode properties: \w, \d, \s
 // and \b know ASCII only, so an umlaut, a ß or an emoji is \W, \D and \S, and "." takes it whole.
 // A pattern is compiled once per run; every line is matched under the engine's resource limits
-// and a whole run under a work limit, so a catastrophic pattern ends with the limit notice
-// (text 670) instead of running for minutes.
+// and a whole run under a work limit that grows with the text it has read, so a catastrophic
+// pattern ends with the limit notice (text 670) instead of running for minutes, and ordinary work
+// on a large file never does.
 // Every run reads only the table it is given, so it can run on a worker over a snapshot, and
 // ends early when its stop token is requested.
 #include <chrono>
@@ -44,10 +45,22 @@ class PatternError : public std::runtime_error {
   bool tooComplex_;
 };
 
-// The most processor time one run (a listing, a replacement, a find-next step) may spend
-// matching: a few seconds, many times what a sound pattern needs for a whole 115 MB file, also a
-// replacement in every line of it on a busy machine.
-inline constexpr std::chrono::milliseconds kSearchWorkLimit{8000};
+// The processor time one run (a listing, a replacement, a find-next step) may spend matching:
+// `allowance` at the start, and `perByte` more for every byte of text it goes on to read. A sound
+// pattern needs some tens of nanoseconds a byte, also for a replacement in every line, so work
+// that grows with the file never reaches the limit, even on a machine many times slower; a
+// pattern that runs away spends far more a byte and is stopped after about the allowance,
+// whatever the size of the file. A bare time is a fixed limit (the tests' small ones).
+struct WorkBudget {
+  std::chrono::nanoseconds allowance{0};
+  std::chrono::nanoseconds perByte{0};
+  constexpr WorkBudget() = default;
+  template <typename Rep, typename Period>
+  constexpr WorkBudget(std::chrono::duration<Rep, Period> fixed)
+      : allowance(std::chrono::duration_cast<std::chrono::nanoseconds>(fixed)) {}
+  constexpr WorkBudget(std::chrono::nanoseconds start, std::chrono::nanoseconds byte) : allowance(start), perByte(byte) {}
+};
+inline constexpr WorkBudget kSearchWorkLimit{std::chrono::seconds(8), std::chrono::microseconds(2)};
 
 // One compiled search: plain (literal, case ignored) or a regular expression.
 class Matcher {
@@ -96,11 +109,14 @@ class Matcher {
 
 // The work limit of one run: the processor time its thread spends, counted in stretches of
 // `kStretch` lines or, inside a long line, of Matcher::kLookEvery matches (so the clock is read
-// rarely). `end` throws PatternError (`tooComplex`) once the stretches together have taken `limit`.
+// rarely). `end` throws PatternError (`tooComplex`) once the stretches together have taken the
+// budget's allowance and what `read` added for the text read.
 class WorkLimit {
  public:
   static constexpr std::size_t kStretch = 64;
-  explicit WorkLimit(std::chrono::nanoseconds limit = kSearchWorkLimit) : left_(limit) {}
+  explicit WorkLimit(WorkBudget budget = kSearchWorkLimit) : left_(budget.allowance), perByte_(budget.perByte) {}
+  // The run goes on to read `bytes` more of text: their share of the budget.
+  void read(std::size_t bytes) { left_ += perByte_ * static_cast<std::int64_t>(bytes); }
   void begin();
   void end();
   // end() and begin() again: a look at the limit in the middle of the work.
@@ -111,6 +127,7 @@ class WorkLimit {
 
  private:
   std::chrono::nanoseconds left_;
+  std::chrono::nanoseconds perByte_;
   std::chrono::nanoseconds start_{};
 };
 
@@ -127,7 +144,7 @@ struct LineHit {
   bool stopped = false;
 };
 LineHit FindNextHit(const LineTable& lines, const Matcher& matcher, std::int64_t from, std::stop_token stop = {},
-                    std::chrono::nanoseconds workLimit = kSearchWorkLimit);
+                    WorkBudget workLimit = kSearchWorkLimit);
 
 // Show-all: the indexes of every line (from 0) that holds the search text, in line order.
 struct HitList {
@@ -138,7 +155,7 @@ struct HitList {
   bool tooComplex = false;  // BadPattern because a limit was reached
 };
 HitList ListHits(const LineTable& lines, const SearchOptions& options,
-                 std::chrono::nanoseconds workLimit = kSearchWorkLimit, std::stop_token stop = {});
+                 WorkBudget workLimit = kSearchWorkLimit, std::stop_token stop = {});
 
 // The count label of the hit-list window: "3 Fundstellen", or text 58 for no hit.
 std::string HitCountLabel(std::size_t hits);
@@ -149,6 +166,7 @@ std::string HitCountLabel(std::size_t hits);
 struct ReplaceBounds {
   std::uint64_t documentBytes = kMaxDocumentBytes;
   std::function<void()> onLook;  // called at each look, before the stop is read
+  std::function<void()> onWrite;  // called at each look of WrittenCopy, before the stop is read
 };
 
 // The notice of a replace-all refused because its result would pass the bound (text 684).
@@ -166,13 +184,19 @@ struct ReplaceResult {
   std::deque<std::pair<std::size_t, std::string>> pending;
 };
 ReplaceResult ReplaceAll(LineTable& lines, const SearchOptions& options, std::string_view replacement,
-                         std::chrono::nanoseconds workLimit = kSearchWorkLimit, const ReplaceBounds& bounds = {});
+                         WorkBudget workLimit = kSearchWorkLimit, const ReplaceBounds& bounds = {});
 // The same in two steps, for a caller that has to stop the table's other readers before the
 // first write, or that plans on a worker over a snapshot: PlanReplaceAll only reads,
 // WriteReplacements writes what it planned.
 ReplaceResult PlanReplaceAll(const LineTable& lines, const SearchOptions& options, std::string_view replacement,
-                             std::chrono::nanoseconds workLimit = kSearchWorkLimit, std::stop_token stop = {},
+                             WorkBudget workLimit = kSearchWorkLimit, std::stop_token stop = {},
                              const ReplaceBounds& bounds = {});
 void WriteReplacements(LineTable& lines, ReplaceResult& plan);
+// What a job on a worker hands the document: a copy of `lines` (the snapshot it planned on, which
+// stays as it was) with the planned lines written, so that the GUI thread only takes the table.
+// The stop is read every WorkLimit::kStretch lines: a stop requested before the last of them
+// gives nullopt and nothing written anywhere.
+std::optional<LineTable> WrittenCopy(const LineTable& lines, ReplaceResult& plan, std::stop_token stop = {},
+                                     const ReplaceBounds& bounds = {});
 
 }  // namespace vnt::tools

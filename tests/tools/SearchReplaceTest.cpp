@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -178,7 +179,7 @@ TEST_F(SearchReplace, LimitsEndEveryRunTheSameWay) {
   struct Case {
     const char* name;
     SearchOptions search;
-    std::chrono::nanoseconds work;
+    WorkBudget work;
   };
   for (const Case& c : {Case{"one line over the match limit", {"(a+)+$", true, false}, kSearchWorkLimit},
                         Case{"the run over its work limit", {"b", true, false}, std::chrono::nanoseconds(0)},
@@ -370,6 +371,74 @@ TEST_F(SearchReplace, PlanWritesNothingAndWriteLeavesSnapshotsAlone) {
   EXPECT_EQ(lines[2], "1 NOTE " + std::string(50, 'z'));  // after a longer line: only its own text
   EXPECT_EQ(lines[3], "1 NOTE b");
   EXPECT_EQ(before[2], "1 NOTE a");
+}
+
+// A job writes the planned lines into a copy of its snapshot: the snapshot keeps its lines, and a
+// stop requested at any look of the write gives no table at all, nothing half written.
+TEST_F(SearchReplace, WrittenCopyLeavesTheSnapshotAndAStopGivesNothing) {
+  LineTable lines = Lines({"0 HEAD"});
+  for (int i = 0; i < 200; ++i) lines.append("1 NOTE a" + std::to_string(i));
+  const LineTable snapshot = lines;
+  ReplaceResult plan = PlanReplaceAll(lines, {"a", false, false}, "bc");
+  ASSERT_EQ(plan.changedLines, 200u);
+  const std::optional<LineTable> written = WrittenCopy(lines, plan);
+  ASSERT_TRUE(written);
+  EXPECT_TRUE(plan.pending.empty());
+  EXPECT_EQ((*written)[0], "0 HEAD");
+  EXPECT_EQ((*written)[1], "1 NOTE bc0");
+  EXPECT_EQ((*written)[200], "1 NOTE bc199");
+  EXPECT_TRUE(lines.sharesDataWith(snapshot));
+  EXPECT_EQ(lines[200], "1 NOTE a199");
+
+  for (int stopAt : {1, 3}) {  // before the first line, and after some lines are in the copy
+    ReplaceResult again = PlanReplaceAll(lines, {"a", false, false}, "bc");
+    std::stop_source stop;
+    int looks = 0;
+    ReplaceBounds bounds;
+    bounds.onWrite = [&] {
+      if (++looks == stopAt) stop.request_stop();
+    };
+    EXPECT_FALSE(WrittenCopy(lines, again, stop.get_token(), bounds)) << stopAt;
+    EXPECT_EQ(looks, stopAt) << stopAt;
+    EXPECT_TRUE(lines.sharesDataWith(snapshot)) << stopAt;
+  }
+}
+
+// The work limit grows with the text a run reads: work that keeps to the rate per byte runs to its
+// end however far it passes the allowance, while a run that spends more per byte than the rate is
+// stopped once it has spent the allowance. Each look here spends 5 ms of processor time, and a
+// stretch of 64 lines of 100 bytes brings 6.4 ms at 1 microsecond a byte.
+TEST_F(SearchReplace, WorkLimitGrowsWithTheTextRead) {
+  LineTable lines = Lines({"0 HEAD"});
+  for (int i = 0; i < 1000; ++i) lines.append("1 NOTE " + std::string(93, 'a'));
+  using std::chrono::milliseconds;
+  struct Case {
+    const char* name;
+    WorkBudget budget;
+    bool stopped;
+  };
+  for (const Case& c : {Case{"fixed", milliseconds(20), true},
+                        Case{"growing, kept to", {milliseconds(20), std::chrono::microseconds(1)}, false},
+                        Case{"growing, spent faster", {milliseconds(20), std::chrono::nanoseconds(100)}, true}}) {
+    int looks = 0;
+    ReplaceBounds bounds;
+    bounds.onLook = [&] {
+      ++looks;
+      const auto start = platform::ThreadCpuTime();
+      while (platform::ThreadCpuTime() - start <= milliseconds(5)) {
+      }
+    };
+    const ReplaceResult result = PlanReplaceAll(lines, {"a+", true, false}, "b", c.budget, {}, bounds);
+    if (c.stopped) {
+      EXPECT_LT(looks, 12) << c.name;  // soon after the allowance, not at the end of the text
+      EXPECT_EQ(result.notices.front(), Text(670)) << c.name;
+      EXPECT_TRUE(result.pending.empty()) << c.name;
+    } else {
+      EXPECT_GT(looks, 20) << c.name;  // far past the allowance
+      EXPECT_EQ(result.changedLines, 1000u) << c.name;
+      EXPECT_EQ(result.notices, std::vector<std::string>{"Es wurden 1000 Zeilen verändert."}) << c.name;
+    }
+  }
 }
 
 // A replace-all makes each line as the engine's own global replacement does, empty matches,

@@ -21,6 +21,7 @@
 #include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <future>
@@ -42,6 +43,7 @@
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
 #include "document/Document.h"
+#include "platform/Platform.h"
 #include "tools/SearchReplace.h"
 #include "ui/analysis/ResultsWindow.h"
 #include "ui/jobs/DocumentJob.h"
@@ -682,6 +684,76 @@ TEST_F(SearchWindowsTest, ACellEditWhileReplaceAllRunsIsRefused) {
   WaitForJobEnd(ended);
   EXPECT_EQ(Line(5), "0 @N0@ NOTE theX");  // the match: 14 optional and 10 characters before "#"
   EXPECT_TRUE(CurrentDocument().changed());
+}
+
+// Replace-all writes its lines on the job's worker, into a copy, while the job holds the document:
+// meanwhile the document keeps its lines, and Save, Analyse and a second replace-all are refused.
+// The write waits for the test to let it go; an Escape while it waits changes nothing.
+TEST_F(SearchWindowsTest, ReplaceAllWritesOnTheJobsWorkerAndAStopThereChangesNothing) {
+  Load(kFamily);
+  const QString file = dir_->filePath("family.ged");
+  const QByteArray bytes = test::ReadTestFile(file);
+  QWidget* search = OpenSearch();
+  SetSearch(search, "Berg", "Brook", true);
+  auto* button = Child<QPushButton>(search, "PushButton4");
+  for (const bool escape : {false, true}) {
+    SCOPED_TRACE(escape ? "Escape during the write" : "the write let go");
+    auto latch = std::make_shared<SearchLatch>();
+    std::promise<bool> writing;
+    std::future<bool> onGuiThread = writing.get_future();
+    std::atomic<int> looks = 0;
+    // The job's stop wakes the latch; the write then looks at that stop.
+    std::stop_source jobStop;
+    struct Reset {
+      ~Reset() { ReplaceAllTestSeam::bounds() = {}; }
+    } reset;
+    ReplaceAllTestSeam::bounds().onWrite = [&] {
+      if (looks++ > 0) return;
+      const bool gui = platform::OnGuiThread();
+      writing.set_value(gui);
+      if (!gui) latch->wait(jobStop.get_token());  // a wait on the GUI thread would hang the test
+    };
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    ASSERT_TRUE(SearchRunning());
+    QSignalSpy ended(DocumentJob::running(), &DocumentJob::ended);
+    std::stop_callback stopLatch(DocumentJob::running()->stopToken(), [&] { jobStop.request_stop(); });
+    ASSERT_TRUE(test::RunEventsUntil([&] {
+      return onGuiThread.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    })) << "no write on the worker";
+    EXPECT_FALSE(onGuiThread.get());
+    EXPECT_EQ(Line(3), "1 NAME Anna /Berg/");  // the document keeps its lines until the job's end
+
+    window_->controller().save();
+    window_->controller().startAnalysis();
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    EXPECT_TRUE(SearchRunning());
+    if (escape) QTest::keyClick(Child<QLineEdit>(search, "TextField2"), Qt::Key_Escape);
+    latch->release();
+    WaitForJobEnd(ended);
+    QApplication::processEvents();
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_EQ(test::ReadTestFile(file), bytes);
+    EXPECT_EQ(SingleWindow<ResultsWindow>::ifOpen(), nullptr);
+    if (escape) {
+      EXPECT_EQ(test::TakeNotices(), std::vector<std::string>{});
+      EXPECT_EQ(Line(3), "1 NAME Anna /Berg/");
+      EXPECT_EQ(Line(6), "1 NAME Carl /Berg/");
+      EXPECT_FALSE(CurrentDocument().changed());
+    } else {
+      EXPECT_EQ(test::WaitForNotices(1), std::vector<std::string>{"Es wurden 2 Zeilen verändert."});
+      EXPECT_EQ(Line(3), "1 NAME Anna /Brook/");
+      EXPECT_EQ(Line(6), "1 NAME Carl /Brook/");
+      EXPECT_TRUE(CurrentDocument().changed());
+      // Back to the old lines for the run with Escape, once the rebuild after the change is done.
+      ASSERT_TRUE(test::RunEventsUntil([] { return !CurrentDocument().jobRunning(); }));
+      SetSearch(search, "Brook", "Berg", true);
+      Press(search, "PushButton4");
+      EXPECT_EQ(test::WaitForNotices(1), std::vector<std::string>{"Es wurden 2 Zeilen verändert."});
+      ASSERT_TRUE(test::RunEventsUntil([] { return !CurrentDocument().jobRunning(); }));
+      CurrentDocument().setChanged(false);
+      SetSearch(search, "Berg", "Brook", true);
+    }
+  }
 }
 
 // The text area and the list take the keys when the mouse enters them; their lines can be selected,

@@ -47,6 +47,11 @@
 
 namespace vnt::ui {
 
+tools::ReplaceBounds& ReplaceAllTestSeam::bounds() {
+  static tools::ReplaceBounds current;
+  return current;
+}
+
 namespace {
 constexpr const char* kShowAllLocation = "Suchfenster/Pushbutton2/Action";
 constexpr const char* kReplaceLocation = "Suchfenster/Ersetze";
@@ -526,14 +531,20 @@ void SearchWindow::replaceAll() {
   document->startSearch(
       this, kReplaceLocation,
       [this, search, with](const LineTable& lines, std::stop_token stop) -> DocumentCommands::SearchOutcome {
+        const tools::ReplaceBounds& bounds = ReplaceAllTestSeam::bounds();
         auto plan = std::make_shared<tools::ReplaceResult>(
-            tools::PlanReplaceAll(lines, search, with, tools::kSearchWorkLimit, stop));
+            tools::PlanReplaceAll(lines, search, with, tools::kSearchWorkLimit, stop, bounds));
         if (plan->stopped) return {};  // Escape: nothing is replaced, nothing said
-        return [this, plan] { guarded(kReplaceLocation, [&] { writeReplacements(*plan); }); };
+        // The changed lines are written here, into a copy of the snapshot, while the job holds the
+        // document: the GUI thread only takes the whole table.
+        std::optional<LineTable> written = tools::WrittenCopy(lines, *plan, stop, bounds);
+        if (!written) return {};
+        auto table = std::make_shared<LineTable>(std::move(*written));
+        return [this, plan, table] { guarded(kReplaceLocation, [&] { writeReplacements(*plan, *table); }); };
       });
 }
 
-void SearchWindow::writeReplacements(tools::ReplaceResult& plan) {
+void SearchWindow::writeReplacements(const tools::ReplaceResult& plan, LineTable& written) {
   Document& document = CurrentDocument();
   const std::size_t changed = plan.changedLines;
   if (changed > 0) {
@@ -541,7 +552,7 @@ void SearchWindow::writeReplacements(tools::ReplaceResult& plan) {
     // running analysis goes on over its own snapshot; replacing text moves no line.
     stopPersonIndex();
     closePersonWindows();
-    tools::WriteReplacements(document.mutableLines(), plan);
+    std::swap(document.mutableLines(), written);
     document.setChanged(true);
   }
   for (const std::string& notice : plan.notices) hinweis(notice);

@@ -46,6 +46,12 @@ class HitListWindow : public ToolWindow {
   SearchLinesModel* textModel_;
 };
 
+// The bound and the looks of the search window's replace-all: the program's own bound, or what a
+// test sets to watch the run's looks at its stop.
+struct ReplaceAllTestSeam {
+  static tools::ReplaceBounds& bounds();
+};
+
 // Suchfenster: search, find next, list all hits, replace all. A change of the interface language
 // closes it.
 class SearchWindow : public ToolWindow {
@@ -79,11 +85,12 @@ class SearchWindow : public ToolWindow {
   // hit-list window and closes this one.
   void showAllHits();
   void showListing(const LineTable& lines, tools::HitList hits);
-  // Replace-all over the line table: planned as a search job, written in one step at its end.
+  // Replace-all over the line table: planned and written into a copy of the lines by a search
+  // job on its worker; the job's end puts the written table into the document in one step.
   // After a run that changed lines the record table, dictionaries and person table are rebuilt,
   // since identifiers and names may have changed.
   void replaceAll();
-  void writeReplacements(tools::ReplaceResult& plan);
+  void writeReplacements(const tools::ReplaceResult& plan, LineTable& written);
 
   SearchBadge* badge_;
 };
