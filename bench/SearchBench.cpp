@@ -90,15 +90,17 @@ int RunSearch(Document& document, const SearchArgs& args) {
                    static_cast<unsigned long long>(kMaxDocumentBytes));
       return kReplaceRefused;
     }
+    double taken = 0;
     if (result.changedLines > 0 && written) {
       const auto taking = std::chrono::steady_clock::now();
       std::swap(document.mutableLines(), *written);
       written.reset();
-      std::fprintf(stderr, "replace all: the written table taken (GUI thread's step) in %.3f s\n",
-                   std::chrono::duration<double>(std::chrono::steady_clock::now() - taking).count());
+      taken = std::chrono::duration<double>(std::chrono::steady_clock::now() - taking).count();
     }
-    std::fprintf(stderr, "replace all: %zu lines changed in %.3f s (planned in %.3f s, written in %.3f s)\n",
-                 result.changedLines, took, planned, took - planned);
+    std::fprintf(stderr, "replace all: %zu lines changed in %.3f s\n", result.changedLines, took);
+    // Where the time went: the worker's plan and write, and the GUI thread's step that takes the table.
+    std::fprintf(stderr, "replace all: planned in %.3f s, written in %.3f s, taken in %.3f s\n", planned,
+                 took - planned, taken);
     if (result.changedLines > 0) {
       // As after the button: the record table, dictionaries and person table are built again.
       document.buildTable();
