@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <exception>
 #include <iterator>
 #include <new>
@@ -833,6 +836,103 @@ TEST_F(Conversion, ACopyThatLandsOnAnotherSourceIsCountedAndThatSourceConvertedF
   EXPECT_EQ(read(source() + "/sub/a.ged"), person("Bert"));
   EXPECT_EQ(read(source() + "/sub/sub/a.ged"), person("Bert"));
   EXPECT_EQ(read(source() + "/sub/b.ged"), "<missing>");
+}
+
+// S/sub is reached by a second path X as well, and the run goes from S into X: S/a.ged's copy
+// X/a.ged is the original S/sub/a.ged. The count and the run know it by the file, whatever the
+// path's text: through a bind mount (made in a private mount namespace of a child process, so
+// nothing stays mounted) and through a link. The count and the run go on in the child, where the
+// mount is.
+TEST_F(Conversion, AFolderReachedByAnotherPathIsTheSameFolder) {
+  const auto person = [](const std::string& name) {
+    return "0 HEAD\r\n1 CHAR UTF-8\r\n0 @I1@ INDI\r\n1 NAME " + name + "\r\n0 TRLR\r\n";
+  };
+  ConversionOptions o = plain();
+  o.subfolders = true;
+  // "replaced saved files" as the child found them, or why it could not make the second path.
+  const auto throughSecondPath = [&](bool bindMount) -> std::string {
+    QDir(dir.path()).removeRecursively();
+    write("a.ged", person("Anna"));
+    write("sub/a.ged", person("Bert"));
+    const std::string second = dir.filePath("X").toStdString();
+    if (bindMount) QDir().mkpath(QString::fromStdString(second));
+    else if (!QFile::link(QString::fromStdString(source() + "/sub"), QString::fromStdString(second))) return "no link";
+    int channel[2];
+    if (::pipe(channel) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(channel[0]);
+      std::string result;
+      if (bindMount && (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                        ::mount((source() + "/sub").c_str(), second.c_str(), nullptr, MS_BIND, nullptr) != 0)) {
+        result = std::string("cannot make a bind mount here: ") + std::strerror(errno);
+      } else {
+        const std::vector<CollectedFile> files = CollectFiles(source(), o);
+        const std::size_t replaced = CountReplacedSources(source(), second, files, o);
+        ConversionRun run(source(), second, o, LanguageStrings(), {});
+        const int saved = run.run(files);
+        result = std::to_string(replaced) + " " + std::to_string(saved) + " " + std::to_string(files.size());
+      }
+      (void)!::write(channel[1], result.data(), result.size());
+      ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string result;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) result.append(buffer, static_cast<std::size_t>(n));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return result;
+  };
+  std::string skipped;
+  for (const bool bindMount : {false, true}) {
+    const std::string result = throughSecondPath(bindMount);
+    if (result.starts_with("cannot")) {
+      skipped = result;
+      continue;
+    }
+    const char* what = bindMount ? "a bind mount" : "a link";
+    EXPECT_EQ(result, "1 2 2") << what;  // one original replaced, two copies of two files
+    EXPECT_EQ(read(source() + "/a.ged"), person("Anna")) << what;
+    EXPECT_EQ(read(source() + "/sub/a.ged"), person("Anna")) << what;
+    EXPECT_EQ(read(source() + "/sub/sub/a.ged"), person("Bert")) << what;
+  }
+  if (!skipped.empty()) GTEST_SKIP() << skipped << "; the second path was a link only";
+}
+
+// Whose content each file holds, by identity. The system hands out the identity of a file that
+// is gone again, to a copy written later: it names that copy then, never the original it was.
+TEST(ConversionLedger, AnIdentityNamesTheFileThatHasItNow) {
+  const FileId a{1, 10}, b{1, 11}, c{1, 12}, other{2, 10};
+  ContentLedger ledger;
+  ledger.addOriginal(a);
+  ledger.addOriginal(b);
+  EXPECT_EQ(ledger.ownerOf(a), a);
+  EXPECT_EQ(ledger.ownerOf(other), std::nullopt);  // the same inode on another device
+  EXPECT_FALSE(ledger.keptElsewhere(b, b));
+
+  // b's copy c lands in a new file: b's content is in b and in c.
+  ledger.copied(b, std::nullopt, c);
+  EXPECT_EQ(ledger.ownerOf(c), b);
+  EXPECT_TRUE(ledger.keptElsewhere(b, b));
+  EXPECT_TRUE(ledger.keptElsewhere(b, c));
+
+  // a's copy replaces b, and the system gives it b's old identity: b is gone, its content only in c.
+  ledger.copied(a, b, b);
+  EXPECT_EQ(ledger.ownerOf(b), a);
+  EXPECT_TRUE(ledger.keptElsewhere(a, a));
+  EXPECT_FALSE(ledger.keptElsewhere(b, c));
+  EXPECT_TRUE(ledger.keptElsewhere(b, a));
+
+  // c is replaced by a's copy too (a new identity): nothing holds b's content any more.
+  const FileId d{1, 13};
+  ledger.copied(a, c, d);
+  EXPECT_EQ(ledger.ownerOf(c), std::nullopt);
+  EXPECT_FALSE(ledger.keptElsewhere(b, a));
+  EXPECT_TRUE(ledger.keptElsewhere(a, b));
+  ledger.clear();
+  EXPECT_EQ(ledger.ownerOf(a), std::nullopt);
 }
 
 // S/a.ged's copy lands on S/sub/a.ged and S/notes.txt's on S/sub/notes.txt (plain notes, no
