@@ -34,6 +34,8 @@ constexpr std::string_view kCharUtf8Line = "1 CHAR UTF-8";
 constexpr std::string_view kNoteLine =
     "1 NOTE Die Zeichenkodierung dieser GEDCOM-Datei wurde mit dem Programm 'Varnolt' in UTF-8 ge\xC3\xA4ndert.";
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+// The size of the pieces a copy is written in.
+constexpr std::size_t kPieceSize = std::size_t{1} << 20;
 // Why a copy is not written: it would replace an original whose content is in no other file.
 constexpr std::size_t kCopyWouldLoseOriginal = 682;
 
@@ -747,18 +749,41 @@ void ConversionRun::writeCopy(const CollectedFile& file, const std::shared_ptr<c
       splices.push_back({rawLineStart(*text, endLine), 0, std::string(kNoteLine) + '\r'});
     }
 
-    std::string bytes;
-    bytes.reserve(text->size() + text->size() / 8 + 256);
-    if (byteOrderMark) bytes += kUtf8Bom;
+    // Written whole or not at all: a failed write leaves the file there as it was, even when
+    // the copy replaces its own source. The bytes go out in pieces through one buffer the run
+    // keeps, so a large file costs no second copy of itself in fresh memory.
+    platform::AtomicFileWriter writer(path);
+    bool writing = true;
+    std::string& piece = piece_;
+    piece.clear();
+    piece.reserve(kPieceSize);
+    const auto flush = [&] {
+      if (writing && !piece.empty()) writing = writer.write(piece);
+      piece.clear();
+    };
+    const auto put = [&](std::string_view part) {
+      if (piece.size() + part.size() > kPieceSize) flush();
+      if (part.size() >= kPieceSize) {
+        if (writing) writing = writer.write(part);
+      } else {
+        piece.append(part);
+      }
+    };
+    if (byteOrderMark) put(kUtf8Bom);
     // The text's line ends are CR: each becomes the file's own.
-    const auto append = [&bytes, &lineEnd](std::string_view part) {
-      for (std::size_t start = 0;;) {
+    const auto append = [&](std::string_view part) {
+      if (lineEnd == "\r") {
+        put(part);
+        return;
+      }
+      for (std::size_t start = 0; writing;) {
         const std::size_t end = part.find('\r', start);
         if (end == std::string_view::npos) {
-          bytes.append(part, start, std::string_view::npos);
+          put(part.substr(start));
           return;
         }
-        bytes.append(part, start, end - start).append(lineEnd);
+        put(part.substr(start, end - start));
+        put(lineEnd);
         start = end + 1;
       }
     };
@@ -769,11 +794,9 @@ void ConversionRun::writeCopy(const CollectedFile& file, const std::shared_ptr<c
       done = splice.at + splice.length;
     }
     append(std::string_view(*text).substr(done));
-    // Written whole or not at all: a failed write leaves the file there as it was, even when
-    // the copy replaces its own source.
-    int error = 0;
-    if (const std::string reason = platform::WriteFileAtomically(path, bytes, &error); !reason.empty()) {
-      logText(673, ShownName(path), ReasonText(FailureReason::ofWrite(error), texts_));
+    flush();
+    if (const std::string reason = writer.commit(); !reason.empty()) {
+      logText(673, ShownName(path), ReasonText(FailureReason::ofWrite(writer.errorNumber()), texts_));
       ++writeFailures_;
       const std::runtime_error failure(reason + " (" + ShownName(path) + ")");
       Fehlerbehandlung(failure.what(), "ConvertDialog/GEDCOMdateiSichern", &failure, false);

@@ -214,6 +214,8 @@ class ConversionRun {
   std::vector<Entry> entries_;
   std::map<FileId, std::vector<std::size_t>> entriesOf_;
   ContentLedger ledger_;
+  // The buffer each copy is written through, kept from one file to the next.
+  std::string piece_;
   std::size_t done_ = 0;
 };
 

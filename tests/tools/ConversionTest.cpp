@@ -546,6 +546,42 @@ TEST_F(Conversion, AFailedInPlaceWriteLeavesTheSourceWholeAndIsNotCounted) {
   }
 }
 
+// A copy of several megabytes goes out in pieces: each line end is the file's own across every
+// piece's edge and inside a line longer than a piece, and a write that fails in the middle (the
+// file-size limit) leaves the source whole, replaced in place or not at all.
+TEST_F(Conversion, ALargeCopyIsWrittenWholeOrNotAtAll) {
+  std::string records;
+  for (int i = 0; records.size() < 2500000; ++i)
+    records += "0 @I" + std::to_string(i) + "@ INDI\r1 NAME M\xFCller /" + std::string(static_cast<std::size_t>(i % 97), 'x') + "/\r";
+  records += "1 NOTE " + std::string(1500000, 'n') + "\r0 TRLR\r";
+  const auto withLineEnds = [](std::string text, const std::string& lineEnd) {
+    std::string out;
+    for (const char c : text) out += c == '\r' ? lineEnd : std::string(1, c);
+    return out;
+  };
+  const std::string latin1 = records;
+  std::string utf8;
+  for (const char c : records) utf8 += c == '\xFC' ? std::string("\xC3\xBC") : std::string(1, c);
+  for (const std::string lineEnd : {"\r\n", "\n", "\r"}) {
+    QDir(QString::fromStdString(source())).removeRecursively();
+    const std::string original = withLineEnds("0 HEAD\r1 CHAR ANSI\r" + latin1, lineEnd);
+    write("a.ged", original);
+    {
+      test::FailureCollector failures;
+      const test::FileSizeLimit limit(3000000);
+      ConversionRun run(source(), source(), plain(), LanguageStrings(), {});
+      run.run(CollectFiles(source(), plain()));
+      EXPECT_EQ(run.writeFailures(), 1);
+      EXPECT_EQ(failures.locations(), std::vector<std::string>{"ConvertDialog/GEDCOMdateiSichern"});
+    }
+    EXPECT_TRUE(read(source() + "/a.ged") == original) << "the failed write changed the source";
+    EXPECT_EQ(QDir(QString::fromStdString(source())).entryList(QDir::Files | QDir::Hidden), QStringList{"a.ged"});
+    convert(plain());
+    EXPECT_TRUE(read(target() + "/a.ged") == withLineEnds("0 HEAD\r1 CHAR UTF-8\r" + utf8, lineEnd))
+        << "line end " << (lineEnd == "\r" ? "CR" : lineEnd == "\n" ? "LF" : "CR LF");
+  }
+}
+
 // sub1/linkzz -> ../zz must not move zz's copies under sub1/linkzz; a link to a folder outside the
 // tree is followed; a FIFO is no file to convert, and is collected with its reason.
 TEST_F(Conversion, CollectsRegularFilesAndEachFolderOfTheTreeAtItsOwnPath) {
