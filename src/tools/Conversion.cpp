@@ -54,6 +54,26 @@ std::size_t firstInvalidLine(const std::shared_ptr<const std::string>& text, con
   return first + 1;
 }
 
+// The load's lines of `text` as far as they hold the header, which is scanned into `header` with
+// the first line as its record line: the lines of a first part of the text that holds the whole
+// header (a large file's records are not split for it), else those of the whole text. The lines
+// of a part that ends at a line end are the first lines of the whole, at the same offsets.
+LineTable headerLines(const std::shared_ptr<const std::string>& text, HeaderModel* header) {
+  for (std::size_t size = std::size_t{64} << 10; size < text->size(); size *= 8) {
+    const std::size_t end = text->rfind('\r', size);
+    if (end == std::string::npos) continue;
+    LineTable lines = LineTable::FromTextTrimmed(std::make_shared<const std::string>(*text, 0, end + 1), nullptr);
+    HeaderModel scanned = ScanHeader(lines, HeadLine::First);
+    if (scanned.closed()) {
+      *header = std::move(scanned);
+      return lines;
+    }
+  }
+  LineTable lines = LineTable::FromTextTrimmed(text, nullptr);
+  *header = ScanHeader(lines, HeadLine::First);
+  return lines;
+}
+
 // Where the line of `text` that holds `at` starts, with the white space in front of it.
 std::size_t rawLineStart(std::string_view text, std::size_t at) {
   const std::size_t end = at == 0 ? std::string_view::npos : text.rfind('\r', at - 1);
@@ -726,8 +746,8 @@ void ConversionRun::writeCopy(const CollectedFile& file, const std::shared_ptr<c
     // placed by the load's own reading of the text: its lines, scanned from the first line (it
     // held "0 HEAD" before decoding). They are spliced in at those lines' places, so every other
     // byte of the text, blank lines and white space in front of a line too, stays as it was.
-    const LineTable lines = LineTable::FromTextTrimmed(text, nullptr);
-    const HeaderModel header = ScanHeader(lines, HeadLine::First);
+    HeaderModel header;
+    const LineTable lines = headerLines(text, &header);
     const bool hasRecords = header.closed();
     struct Splice {
       std::size_t at, length;  // the bytes of the text replaced

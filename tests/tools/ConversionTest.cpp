@@ -548,7 +548,8 @@ TEST_F(Conversion, AFailedInPlaceWriteLeavesTheSourceWholeAndIsNotCounted) {
 
 // A copy of several megabytes goes out in pieces: each line end is the file's own across every
 // piece's edge and inside a line longer than a piece, and a write that fails in the middle (the
-// file-size limit) leaves the source whole, replaced in place or not at all.
+// file-size limit) leaves the source whole, replaced in place or not at all. Its header is found
+// whole however long it is.
 TEST_F(Conversion, ALargeCopyIsWrittenWholeOrNotAtAll) {
   std::string records;
   for (int i = 0; records.size() < 2500000; ++i)
@@ -579,6 +580,25 @@ TEST_F(Conversion, ALargeCopyIsWrittenWholeOrNotAtAll) {
     convert(plain());
     EXPECT_TRUE(read(target() + "/a.ged") == withLineEnds("0 HEAD\r1 CHAR UTF-8\r" + utf8, lineEnd))
         << "line end " << (lineEnd == "\r" ? "CR" : lineEnd == "\n" ? "LF" : "CR LF");
+  }
+
+  // A header of most of a megabyte, its CHAR line at its end, with and without records behind it:
+  // the CHAR line and the note are placed by the whole header.
+  std::string longHeader = "0 HEAD\r\n";
+  while (longHeader.size() < 700000) longHeader += "1 NOTE " + std::string(90, 'h') + "\r\n  2 CONT more\r\n";
+  const std::string note =
+      "1 NOTE Die Zeichenkodierung dieser GEDCOM-Datei wurde mit dem Programm 'Varnolt' in UTF-8 ge\xC3\xA4ndert.\r\n";
+  ConversionOptions o = plain();
+  o.headerNote = true;
+  for (const bool withRecords : {true, false}) {
+    QDir(dir.path()).removeRecursively();
+    const std::string tail = withRecords ? "0 @I1@ INDI\r\n1 NAME M\xFCller\r\n0 TRLR\r\n" : "";
+    write("a.ged", longHeader + "1 CHAR ANSI\r\n" + tail);
+    convert(o);
+    EXPECT_TRUE(read(target() + "/a.ged") ==
+                longHeader + "1 CHAR UTF-8\r\n" +
+                    (withRecords ? note + "0 @I1@ INDI\r\n1 NAME M\xC3\xBCller\r\n0 TRLR\r\n" : std::string()))
+        << (withRecords ? "with records" : "the header alone");
   }
 }
 
