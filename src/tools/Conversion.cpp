@@ -529,6 +529,17 @@ void ConversionRun::process(std::size_t index, const std::function<void(std::siz
     if (log_) log_(std::string(kSeparatorLine));
     logText(678, ShownName(file.path), ReasonText(file.leftOut, texts_));
     ++leftOut_;
+    // A folder or file of the tree that cannot be read is a failure, as a file whose reading
+    // fails is: reported the same way, not only named.
+    const FailureReason::Kind kind = file.leftOut.kind;
+    if (kind == FailureReason::Kind::FolderUnreadable || kind == FailureReason::Kind::CannotRead) {
+      const std::runtime_error failure("cannot read " + ShownName(file.path) + ": " +
+                                       std::generic_category().message(file.leftOut.error));
+      Fehlerbehandlung(failure.what(),
+                       kind == FailureReason::Kind::FolderUnreadable ? "ConvertDialog/DateienZusammensuchen"
+                                                                     : "ConvertDialog/GEDCOMdateiLaden",
+                       &failure, false);
+    }
     return;
   }
   // The file the copy would replace, as it is now.

@@ -692,6 +692,39 @@ TEST_F(Conversion, NamesEveryEntryItTakesInAndDoesNotConvert) {
   }
 }
 
+// A folder of the tree that cannot be listed and a file that cannot be read are failures alike:
+// each is named in the log with its reason, counted, and reported; the files beside them are
+// converted.
+TEST_F(Conversion, AFolderOrAFileThatCannotBeReadIsAFailureAlike) {
+  const std::string utf8 = "0 HEAD\r\n1 CHAR UTF-8\r\n0 TRLR\r\n";
+  write("a.ged", utf8);
+  write("locked/b.ged", utf8);
+  write("locked.ged", utf8);
+  const std::string in = source();
+  ::chmod((in + "/locked").c_str(), 0);
+  ::chmod((in + "/locked.ged").c_str(), 0);
+  ConversionOptions o = plain();
+  o.subfolders = true;
+  std::vector<std::string> log;
+  test::FailureCollector failures;
+  QDir().mkpath(QString::fromStdString(target()));
+  ::chmod(target().c_str(), 0777);
+  {
+    test::UnprivilegedUser user(dir.path().toStdString());
+    ConversionRun run(in, target(), o, LanguageStrings(), [&log](const std::string& line) { log.push_back(line); });
+    run.run(CollectFiles(in, o));
+  }
+  ::chmod((in + "/locked").c_str(), 0755);
+  EXPECT_EQ(failures.locations(),
+            (std::vector<std::string>{"ConvertDialog/DateienZusammensuchen", "ConvertDialog/GEDCOMdateiLaden"}));
+  for (const auto& [path, reason] : std::vector<std::pair<std::string, std::string>>{
+           {"/locked", "Ordner kann nicht gelesen werden (Permission denied)"},
+           {"/locked.ged", "kann nicht gelesen werden (Permission denied)"}})
+    EXPECT_EQ(std::count(log.begin(), log.end(), WithVars(t(678), in + path, reason)), 1) << path;
+  EXPECT_EQ(std::count(log.begin(), log.end(), t(130, "a.ged")), 1);
+  EXPECT_EQ(log.back(), t(677, "2"));
+}
+
 // Failures no file of a test can bring about: each still has the program's own words.
 TEST(ConversionReasons, FailuresThatTestsCannotProvokeHaveTheirOwnWords) {
   SetLanguages();
