@@ -131,7 +131,8 @@ constexpr const char* kHelp =
     "Exit status: 0 done; 1 the file was not loaded, the run did not end, the source folder does not\n"
     "exist, a copy was not written or standard output could not be written (no space, a closed pipe:\n"
     "named on standard error);\n"
-    "2 bad arguments or a conversion refused; 3 a failure was reported (printed as \"failure: <location>: <message>\");\n"
+    "2 bad arguments or a conversion refused; 3 a failure was reported (printed as \"failure: <location>: <message>\";\n"
+    "a conversion's failed write, or a file or folder of its tree that cannot be read);\n"
     "4 a replace-all refused, its result would be larger than 4 GiB (4,294,967,295 bytes).\n";
 
 bool wantsHelp(int argc, char** argv) {

@@ -34,6 +34,8 @@ constexpr std::string_view kCharUtf8Line = "1 CHAR UTF-8";
 constexpr std::string_view kNoteLine =
     "1 NOTE Die Zeichenkodierung dieser GEDCOM-Datei wurde mit dem Programm 'Varnolt' in UTF-8 ge\xC3\xA4ndert.";
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+// The size of the pieces a copy is written in.
+constexpr std::size_t kPieceSize = std::size_t{1} << 20;
 // Why a copy is not written: it would replace an original whose content is in no other file.
 constexpr std::size_t kCopyWouldLoseOriginal = 682;
 
@@ -52,6 +54,26 @@ std::size_t firstInvalidLine(const std::shared_ptr<const std::string>& text, con
   return first + 1;
 }
 
+// The load's lines of `text` as far as they hold the header, which is scanned into `header` with
+// the first line as its record line: the lines of a first part of the text that holds the whole
+// header (a large file's records are not split for it), else those of the whole text. The lines
+// of a part that ends at a line end are the first lines of the whole, at the same offsets.
+LineTable headerLines(const std::shared_ptr<const std::string>& text, HeaderModel* header) {
+  for (std::size_t size = std::size_t{64} << 10; size < text->size(); size *= 8) {
+    const std::size_t end = text->rfind('\r', size);
+    if (end == std::string::npos) continue;
+    LineTable lines = LineTable::FromTextTrimmed(std::make_shared<const std::string>(*text, 0, end + 1), nullptr);
+    HeaderModel scanned = ScanHeader(lines, HeadLine::First);
+    if (scanned.closed()) {
+      *header = std::move(scanned);
+      return lines;
+    }
+  }
+  LineTable lines = LineTable::FromTextTrimmed(text, nullptr);
+  *header = ScanHeader(lines, HeadLine::First);
+  return lines;
+}
+
 // Where the line of `text` that holds `at` starts, with the white space in front of it.
 std::size_t rawLineStart(std::string_view text, std::size_t at) {
   const std::size_t end = at == 0 ? std::string_view::npos : text.rfind('\r', at - 1);
@@ -67,28 +89,28 @@ std::string realPath(const std::string& path) {
   return resolved;
 }
 
-bool isLink(const std::string& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+// Whether the path `resolved` (no links on it) is the folder `tree` or lies below it, by the
+// identity of each folder on its way up.
+bool insideTree(std::string resolved, FileId tree) {
+  for (;;) {
+    if (IdentityOf(resolved) == tree) return true;
+    const std::size_t slash = resolved.rfind('/');
+    if (slash == std::string::npos || resolved == "/") return false;
+    resolved.erase(slash == 0 ? 1 : slash);
+  }
 }
 
-bool exists(const std::string& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0;
-}
-
-// Why writing `name` in the folder `relativeFolder` below `target` would leave the target tree:
-// a folder on the way, or a link at the copy's own path, that leads out of it. Empty when the copy
-// stays inside. Folders that do not exist yet are made inside the tree, below the last one checked.
-FailureReason wayOutOfTarget(const std::string& target, const std::string& relativeFolder, const std::string& name) {
-  const std::string tree = realPath(target);
-  if (tree.empty()) return {};  // made afresh by the write
-  const auto inside = [&tree](const std::string& resolved) {
-    return resolved == tree || tree == "/" || (resolved.starts_with(tree) && resolved[tree.size()] == '/');
-  };
-  const auto leaves = [&inside](const std::string& path) -> FailureReason {
+// Why writing `name` in the folder `relativeFolder` below `target` (whose identity is `tree`, empty
+// when it does not exist yet) would leave the target tree: a link on the way, or at the copy's own
+// path, that leads out of it. Empty when the copy stays inside. Only links can lead out: a folder
+// on the way that is none lies inside, and folders that do not exist yet are made inside, below
+// the last one checked.
+FailureReason wayOutOfTarget(const std::string& target, std::optional<FileId> tree, const std::string& relativeFolder,
+                             const std::string& name) {
+  if (!tree) return {};  // made afresh by the write
+  const auto leaves = [&tree](const std::string& path) -> FailureReason {
     std::string resolved = realPath(path);
-    if (resolved.empty() || inside(resolved)) return {};
+    if (resolved.empty() || insideTree(resolved, *tree)) return {};
     return {FailureReason::Kind::LeadsOutOfTarget, 0, std::move(resolved)};
   };
   std::string path = target;
@@ -98,14 +120,17 @@ FailureReason wayOutOfTarget(const std::string& target, const std::string& relat
     if (end > start) {
       path += '/';
       path.append(relativeFolder, start, end - start);
-      if (!exists(path)) return {};
-      if (FailureReason why = leaves(path); !why.empty()) return why;
+      struct stat info {};
+      if (::lstat(path.c_str(), &info) != 0) return {};
+      if (S_ISLNK(info.st_mode))
+        if (FailureReason why = leaves(path); !why.empty()) return why;
     }
     start = end + 1;
   }
   // A dangling link is replaced by the copy itself, inside the tree.
   const std::string copy = path + "/" + name;
-  return isLink(copy) ? leaves(copy) : FailureReason();
+  struct stat info {};
+  return ::lstat(copy.c_str(), &info) == 0 && S_ISLNK(info.st_mode) ? leaves(copy) : FailureReason();
 }
 
 std::string withoutTrailingSlashes(std::string folder) {
@@ -149,16 +174,45 @@ bool makeFolders(const std::string& folder) {
 }
 
 
-// The sources of `files` by the path they resolve to.
-std::set<std::string> resolvedSources(const std::vector<CollectedFile>& files) {
-  std::set<std::string> sources;
-  for (const CollectedFile& file : files)
-    if (file.leftOut.empty())
-      if (std::string resolved = realPath(file.path); !resolved.empty()) sources.insert(std::move(resolved));
-  return sources;
+}  // namespace
+
+std::optional<FileId> IdentityOf(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return FileId{info.st_dev, info.st_ino};
 }
 
-}  // namespace
+void ContentLedger::clear() {
+  originals_.clear();
+  copyOf_.clear();
+  copiesOf_.clear();
+}
+
+void ContentLedger::addOriginal(FileId original) { originals_.emplace(original, true); }
+
+std::optional<FileId> ContentLedger::ownerOf(FileId at) const {
+  // A copy first: the identity of an original that is gone may have been handed to it.
+  if (const auto copy = copyOf_.find(at); copy != copyOf_.end()) return copy->second;
+  if (const auto original = originals_.find(at); original != originals_.end() && original->second) return at;
+  return std::nullopt;
+}
+
+void ContentLedger::copied(FileId owner, std::optional<FileId> before, FileId now) {
+  if (before) {
+    if (const auto copy = copyOf_.find(*before); copy != copyOf_.end()) copyOf_.erase(copy);
+    else if (const auto original = originals_.find(*before); original != originals_.end()) original->second = false;
+  }
+  copyOf_[now] = owner;
+  copiesOf_[owner].push_back(now);
+}
+
+bool ContentLedger::keptElsewhere(FileId owner, FileId except) const {
+  if (owner != except && ownerOf(owner) == owner) return true;
+  if (const auto copies = copiesOf_.find(owner); copies != copiesOf_.end())
+    for (const FileId copy : copies->second)
+      if (copy != except && ownerOf(copy) == owner) return true;
+  return false;
+}
 
 FailureReason FailureReason::ofRead(int error) {
   switch (error) {
@@ -238,20 +292,26 @@ std::string ReasonText(const FailureReason& reason, const TextList& texts) {
 }
 
 std::size_t CountReplacedSources(const std::string& sourceFolder, const std::string& targetFolder,
-                                 const std::vector<CollectedFile>& files, const ConversionOptions& options) {
+                                 const std::vector<CollectedFile>& files, const ConversionOptions& options,
+                                 std::stop_token stop) {
   if (targetFolder.empty()) return 0;
   const std::string source = withoutTrailingSlashes(sourceFolder);
   const std::string target = withoutTrailingSlashes(targetFolder);
-  const std::set<std::string> sources = resolvedSources(files);
-  std::set<std::string> replaced;
+  std::set<FileId> sources;
+  for (const CollectedFile& file : files)
+    if (file.leftOut.empty())
+      if (const std::optional<FileId> id = IdentityOf(file.path)) sources.insert(*id);
+  const std::optional<FileId> tree = IdentityOf(target);
+  std::set<FileId> replaced;
   for (const CollectedFile& file : files) {
+    if (stop.stop_requested()) break;
     if (!file.leftOut.empty()) continue;
     // A copy that does not exist yet lands on no source; a source that is gone loses nothing.
     const CopyPlace place = copyPlace(source, target, file, options.suffix);
-    std::string copy = realPath(place.path);
-    if (copy.empty() || !sources.contains(copy)) continue;
+    const std::optional<FileId> copy = IdentityOf(place.path);
+    if (!copy || !sources.contains(*copy)) continue;
     // A copy the run refuses to write replaces nothing.
-    if (wayOutOfTarget(target, place.relativeFolder, place.name).empty()) replaced.insert(std::move(copy));
+    if (wayOutOfTarget(target, tree, place.relativeFolder, place.name).empty()) replaced.insert(*copy);
   }
   return replaced.size();
 }
@@ -266,16 +326,13 @@ std::vector<CollectedFile> CollectFiles(const std::string& folder, const Convers
   std::vector<CollectedFile> files;
   const std::string start = withoutTrailingSlashes(folder);
   // A folder of the tree is converted at its own path: links into the tree are passed over.
-  const std::string tree = realPath(start);
-  const auto insideTree = [&tree](const std::string& canonical) {
-    return canonical == tree || tree == "/" || (canonical.starts_with(tree) && canonical[tree.size()] == '/');
-  };
-  std::set<std::string> entered;  // canonical paths of the folders entered so far
+  const std::optional<FileId> tree = IdentityOf(start);
+  std::set<FileId> entered;  // the folders entered so far
   const std::function<void(const std::string&)> collect = [&](const std::string& path) {
     try {
       if (stop.stop_requested()) return;
-      const std::string canonical = realPath(path);
-      if (canonical.empty() || !entered.insert(canonical).second) return;
+      const std::optional<FileId> folderId = IdentityOf(path);
+      if (!folderId || !entered.insert(*folderId).second) return;
       DIR* dir = ::opendir(path.c_str());
       if (!dir) {
         // Its files are taken in but cannot be listed.
@@ -300,7 +357,8 @@ std::vector<CollectedFile> CollectFiles(const std::string& folder, const Convers
         const bool reached = found && ::stat(entryPath.c_str(), &info) == 0;
         const int error = errno;
         if (reached && S_ISDIR(info.st_mode)) {
-          if (options.subfolders && !(S_ISLNK(link.st_mode) && insideTree(realPath(entryPath)))) collect(entryPath);
+          if (options.subfolders && !(S_ISLNK(link.st_mode) && tree && insideTree(realPath(entryPath), *tree)))
+            collect(entryPath);
           continue;
         }
         if (options.gedOnly && !HasGedExtension(name)) continue;
@@ -409,23 +467,27 @@ int ConversionRun::run(const std::vector<CollectedFile>& files, const std::funct
   writeFailures_ = 0;
   leftOut_ = 0;
   done_ = 0;
-  // Where each source lies and where its copy would land, fixed before the first copy is written.
+  // Which file each source is and which its copy would land on, fixed before the first copy is
+  // written.
   entries_.assign(files.size(), Entry{});
   entriesOf_.clear();
-  copiesOf_.clear();
-  copyAt_.clear();
+  ledger_.clear();
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (!files[i].leftOut.empty()) continue;
-    entries_[i].original = realPath(files[i].path);
-    if (!entries_[i].original.empty()) entriesOf_[entries_[i].original].push_back(i);
+    entries_[i].original = IdentityOf(files[i].path);
+    if (entries_[i].original) {
+      entriesOf_[*entries_[i].original].push_back(i);
+      ledger_.addOriginal(*entries_[i].original);
+    }
   }
   if (!target_.empty()) {
+    const std::optional<FileId> tree = IdentityOf(target_);
     for (std::size_t i = 0; i < files.size(); ++i) {
-      if (entries_[i].original.empty()) continue;
+      if (!entries_[i].original) continue;
       const CopyPlace place = copyPlace(source_, target_, files[i], options_.suffix);
-      if (!wayOutOfTarget(target_, place.relativeFolder, place.name).empty()) continue;
-      if (std::string landing = realPath(place.path); entriesOf_.contains(landing))
-        entries_[i].landsOn = std::move(landing);
+      const std::optional<FileId> landing = IdentityOf(place.path);
+      if (!landing || !entriesOf_.contains(*landing)) continue;
+      if (wayOutOfTarget(target_, tree, place.relativeFolder, place.name).empty()) entries_[i].landsOn = landing;
     }
   }
   files_ = &files;
@@ -435,8 +497,7 @@ int ConversionRun::run(const std::vector<CollectedFile>& files, const std::funct
       run->files_ = nullptr;
       run->entries_.clear();
       run->entriesOf_.clear();
-      run->copiesOf_.clear();
-      run->copyAt_.clear();
+      run->ledger_.clear();
     }
   } forget{this};
   for (std::size_t i = 0; i < files.size() && !runStop.stop_requested(); ++i) process(i, progress, fileStop, runStop);
@@ -455,9 +516,9 @@ void ConversionRun::process(std::size_t index, const std::function<void(std::siz
   const CollectedFile& file = (*files_)[index];
   // The original this copy lands on is read by each of its entries first, which may need others
   // first in turn. A copy over its own source waits only for the entries that copy it elsewhere.
-  if (const std::string& landsOn = entries_[index].landsOn; !landsOn.empty()) {
+  if (const std::optional<FileId>& landsOn = entries_[index].landsOn) {
     const bool own = landsOn == entries_[index].original;
-    for (const std::size_t other : entriesOf_.at(landsOn))
+    for (const std::size_t other : entriesOf_.at(*landsOn))
       if (!own || entries_[other].landsOn != landsOn) process(other, progress, fileStop, runStop);
     if (runStop.stop_requested()) return;
   }
@@ -468,13 +529,28 @@ void ConversionRun::process(std::size_t index, const std::function<void(std::siz
     if (log_) log_(std::string(kSeparatorLine));
     logText(678, ShownName(file.path), ReasonText(file.leftOut, texts_));
     ++leftOut_;
+    // A folder or file of the tree that cannot be read is a failure, as a file whose reading
+    // fails is: reported the same way, not only named.
+    const FailureReason::Kind kind = file.leftOut.kind;
+    if (kind == FailureReason::Kind::FolderUnreadable || kind == FailureReason::Kind::CannotRead) {
+      const std::runtime_error failure("cannot read " + ShownName(file.path) + ": " +
+                                       std::generic_category().message(file.leftOut.error));
+      Fehlerbehandlung(failure.what(),
+                       kind == FailureReason::Kind::FolderUnreadable ? "ConvertDialog/DateienZusammensuchen"
+                                                                     : "ConvertDialog/GEDCOMdateiLaden",
+                       &failure, false);
+    }
     return;
   }
+  // The file the copy would replace, as it is now.
+  std::optional<FileId> landing;
+  std::string copyPath;
   if (!target_.empty() && !(options_.gedOnly && !HasGedExtension(file.name))) {
     const CopyPlace place = copyPlace(source_, target_, file, options_.suffix);
-    const std::string landing =
-        wayOutOfTarget(target_, place.relativeFolder, place.name).empty() ? realPath(place.path) : std::string();
-    if (!landing.empty() && replacesContent(index, landing)) {
+    copyPath = place.path;
+    if (wayOutOfTarget(target_, IdentityOf(target_), place.relativeFolder, place.name).empty())
+      landing = IdentityOf(place.path);
+    if (landing && replacesContent(index, *landing)) {
       if (log_) log_(std::string(kSeparatorLine));
       const std::string reason = WithVars(texts_.size() > kCopyWouldLoseOriginal
                                               ? texts_[kCopyWouldLoseOriginal]
@@ -488,38 +564,22 @@ void ConversionRun::process(std::size_t index, const std::function<void(std::siz
   }
   const int savedBefore = saved_;
   if (convert(file, fileStop ? fileStop() : std::stop_token()) && saved_ == savedBefore) ++leftOut_;
-  if (saved_ > savedBefore) {
-    const std::string landed = realPath(copyPlace(source_, target_, file, options_.suffix).path);
-    if (!landed.empty()) {
-      copyAt_[landed] = entries_[index].original;
-      copiesOf_[entries_[index].original].push_back(landed);
-    }
-  }
+  if (saved_ > savedBefore && entries_[index].original)
+    if (const std::optional<FileId> landed = IdentityOf(copyPath))
+      ledger_.copied(*entries_[index].original, landing, *landed);
 }
 
-bool ConversionRun::holds(const std::string& path, const std::string& original) const {
-  const auto at = copyAt_.find(path);
-  return at == copyAt_.end() ? path == original : at->second == original;
-}
-
-bool ConversionRun::replacesContent(std::size_t index, const std::string& landing) const {
+bool ConversionRun::replacesContent(std::size_t index, FileId landing) const {
   // Whose content the file there holds: a copy of this run, or an original of it.
-  std::string owner;
-  if (const auto at = copyAt_.find(landing); at != copyAt_.end()) owner = at->second;
-  else if (entriesOf_.contains(landing)) owner = landing;
-  else return false;
-  if (owner == entries_[index].original) return false;
+  const std::optional<FileId> owner = ledger_.ownerOf(landing);
+  if (!owner || owner == entries_[index].original) return false;
   // An original is replaced only once every entry of it has been read (none is still waiting for
   // this copy, as in a loop through links)...
-  if (owner == landing)
-    for (const std::size_t other : entriesOf_.at(owner))
+  if (*owner == landing)
+    for (const std::size_t other : entriesOf_.at(*owner))
       if (entries_[other].turn != Turn::Done) return true;
   // ... and while its content stands in another file.
-  if (owner != landing && holds(owner, owner)) return false;
-  if (const auto copies = copiesOf_.find(owner); copies != copiesOf_.end())
-    for (const std::string& copy : copies->second)
-      if (copy != landing && holds(copy, owner)) return false;
-  return true;
+  return !ledger_.keptElsewhere(*owner, landing);
 }
 
 void ConversionRun::convertFile(const CollectedFile& file, std::stop_token stop) { convert(file, std::move(stop)); }
@@ -682,7 +742,7 @@ void ConversionRun::writeCopy(const CollectedFile& file, const std::shared_ptr<c
     const std::string& name = place.name;
     path = place.path;
     // Nothing is written outside the target tree, whatever links stand in it.
-    if (const FailureReason why = wayOutOfTarget(target_, relativeFolder, name); !why.empty()) {
+    if (const FailureReason why = wayOutOfTarget(target_, IdentityOf(target_), relativeFolder, name); !why.empty()) {
       logText(673, ShownName(path), ReasonText(why, texts_));
       ++writeFailures_;
       return;
@@ -697,8 +757,8 @@ void ConversionRun::writeCopy(const CollectedFile& file, const std::shared_ptr<c
     // placed by the load's own reading of the text: its lines, scanned from the first line (it
     // held "0 HEAD" before decoding). They are spliced in at those lines' places, so every other
     // byte of the text, blank lines and white space in front of a line too, stays as it was.
-    const LineTable lines = LineTable::FromTextTrimmed(text, nullptr);
-    const HeaderModel header = ScanHeader(lines, HeadLine::First);
+    HeaderModel header;
+    const LineTable lines = headerLines(text, &header);
     const bool hasRecords = header.closed();
     struct Splice {
       std::size_t at, length;  // the bytes of the text replaced
@@ -720,18 +780,41 @@ void ConversionRun::writeCopy(const CollectedFile& file, const std::shared_ptr<c
       splices.push_back({rawLineStart(*text, endLine), 0, std::string(kNoteLine) + '\r'});
     }
 
-    std::string bytes;
-    bytes.reserve(text->size() + text->size() / 8 + 256);
-    if (byteOrderMark) bytes += kUtf8Bom;
+    // Written whole or not at all: a failed write leaves the file there as it was, even when
+    // the copy replaces its own source. The bytes go out in pieces through one buffer the run
+    // keeps, so a large file costs no second copy of itself in fresh memory.
+    platform::AtomicFileWriter writer(path);
+    bool writing = true;
+    std::string& piece = piece_;
+    piece.clear();
+    piece.reserve(kPieceSize);
+    const auto flush = [&] {
+      if (writing && !piece.empty()) writing = writer.write(piece);
+      piece.clear();
+    };
+    const auto put = [&](std::string_view part) {
+      if (piece.size() + part.size() > kPieceSize) flush();
+      if (part.size() >= kPieceSize) {
+        if (writing) writing = writer.write(part);
+      } else {
+        piece.append(part);
+      }
+    };
+    if (byteOrderMark) put(kUtf8Bom);
     // The text's line ends are CR: each becomes the file's own.
-    const auto append = [&bytes, &lineEnd](std::string_view part) {
-      for (std::size_t start = 0;;) {
+    const auto append = [&](std::string_view part) {
+      if (lineEnd == "\r") {
+        put(part);
+        return;
+      }
+      for (std::size_t start = 0; writing;) {
         const std::size_t end = part.find('\r', start);
         if (end == std::string_view::npos) {
-          bytes.append(part, start, std::string_view::npos);
+          put(part.substr(start));
           return;
         }
-        bytes.append(part, start, end - start).append(lineEnd);
+        put(part.substr(start, end - start));
+        put(lineEnd);
         start = end + 1;
       }
     };
@@ -742,11 +825,9 @@ void ConversionRun::writeCopy(const CollectedFile& file, const std::shared_ptr<c
       done = splice.at + splice.length;
     }
     append(std::string_view(*text).substr(done));
-    // Written whole or not at all: a failed write leaves the file there as it was, even when
-    // the copy replaces its own source.
-    int error = 0;
-    if (const std::string reason = platform::WriteFileAtomically(path, bytes, &error); !reason.empty()) {
-      logText(673, ShownName(path), ReasonText(FailureReason::ofWrite(error), texts_));
+    flush();
+    if (const std::string reason = writer.commit(); !reason.empty()) {
+      logText(673, ShownName(path), ReasonText(FailureReason::ofWrite(writer.errorNumber()), texts_));
       ++writeFailures_;
       const std::runtime_error failure(reason + " (" + ShownName(path) + ")");
       Fehlerbehandlung(failure.what(), "ConvertDialog/GEDCOMdateiSichern", &failure, false);

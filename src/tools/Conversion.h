@@ -15,9 +15,45 @@
 #include <utility>
 #include <vector>
 
+#include <sys/types.h>
+
 #include "core/TextTable.h"
 
 namespace vnt::tools {
+
+// What the file system says a file or folder is: its device and inode. Two paths name the same
+// file when their identities are equal, whatever links, bind mounts or letter cases lie on the way.
+struct FileId {
+  dev_t device = 0;
+  ino_t inode = 0;
+  auto operator<=>(const FileId&) const = default;
+};
+
+// The identity of what `path` names once links are followed; empty when nothing is there.
+std::optional<FileId> IdentityOf(const std::string& path);
+
+// Whose content each file of a run holds, by identity: the run's originals, and the copies it has
+// written. A copy's write gives the file there a new identity; the file it replaced is gone, and
+// an identity the system hands out again names only the file that has it now.
+class ContentLedger {
+ public:
+  void clear();
+  void addOriginal(FileId original);
+  bool isOriginal(FileId file) const { return originals_.contains(file); }
+  // The original whose content the file `at` holds: itself, or the one it is a copy of; empty
+  // for a file that is neither.
+  std::optional<FileId> ownerOf(FileId at) const;
+  // A copy of `owner` was written where `before` was (empty: nothing) and is the file `now`.
+  void copied(FileId owner, std::optional<FileId> before, FileId now);
+  // Whether `owner`'s content stands in a file other than `except`: the original itself, or a
+  // copy of it.
+  bool keptElsewhere(FileId owner, FileId except) const;
+
+ private:
+  std::map<FileId, bool> originals_;                // each original, and whether it is still there
+  std::map<FileId, FileId> copyOf_;                 // each copy written, and its original
+  std::map<FileId, std::vector<FileId>> copiesOf_;  // each original's copies (some may be gone)
+};
 
 // The window's options: the check boxes 396 to 400 and the radio choice 403/404.
 struct ConversionOptions {
@@ -89,7 +125,8 @@ bool HasGedExtension(const std::string& name);
 // in byte order of their names, the files of a subfolder where it stands (only with
 // `options.subfolders`). A link to a folder outside the tree is followed; a link into the tree is
 // passed over, so that each folder of the tree is converted at its own path; no folder is entered
-// twice, so a link back to an enclosing folder cannot make the walk endless. Entries the options
+// twice (by its identity: a bind mount or another letter case is the same folder), so a link back
+// to an enclosing folder cannot make the walk endless. Entries the options
 // take in that are no readable files come in their place with the reason (`leftOut`). A stop ends
 // the walk early with what it has (the list is then incomplete and is not to be run).
 std::vector<CollectedFile> CollectFiles(const std::string& folder, const ConversionOptions& options,
@@ -100,11 +137,13 @@ std::vector<CollectedFile> CollectFiles(const std::string& folder, const Convers
 std::string CopyName(const std::string& name, bool suffix);
 
 // How many of the originals in `files` a run would replace by a copy, its own or another file's:
-// a copy's path is the same file as a source of the run once links and "." and ".." are resolved.
-// Each original counts once. Asked before a run starts, so that no original is lost unasked;
-// copies written over files the run does not read do not count.
+// a copy's path names a file that is a source of the run (the same device and inode). Each
+// original counts once. Asked before a run starts, so that no original is lost unasked; copies
+// written over files the run does not read do not count. A stop ends the count early (its
+// number is then not to be used).
 std::size_t CountReplacedSources(const std::string& sourceFolder, const std::string& targetFolder,
-                                 const std::vector<CollectedFile>& files, const ConversionOptions& options);
+                                 const std::vector<CollectedFile>& files, const ConversionOptions& options,
+                                 std::stop_token stop = {});
 
 // `name` (a file name or path, any bytes) as a log line can show it: valid UTF-8 stays, every byte
 // that is not, and every control character, is written as "\xNN", and a backslash as "\\", so
@@ -126,8 +165,8 @@ class ConversionRun {
   // Converts every file and logs the closing lines; returns the number of copies written.
   // `fileStop` (may be empty) gives the stop of each file; `runStop` ends the run after the file
   // it stopped (the program quits), still with the closing lines.
-  // The files go in their order, except where a copy would land on an original of the run (a
-  // source, through whatever links) other than its own: every entry of that original is converted
+  // The files go in their order, except where a copy would land on an original of the run (the
+  // same file, by whatever path) other than its own: every entry of that original is converted
   // first, just before it. A copy replaces another original only once each of that original's
   // entries has been read and its content stands in another file, its own finished copy; else the
   // copy is not written (nor its source read) and is logged as not converted. So at every moment
@@ -147,17 +186,16 @@ class ConversionRun {
 
  private:
   enum class Turn { Waiting, Going, Done };
-  // One entry of a run: the original it reads (resolved, empty for an entry left out) and the
-  // original its copy would land on, if any.
+  // One entry of a run: the original it reads (empty for an entry left out) and the original its
+  // copy would land on, if any.
   struct Entry {
-    std::string original;
-    std::string landsOn;
+    std::optional<FileId> original;
+    std::optional<FileId> landsOn;
     Turn turn = Turn::Waiting;
   };
   void process(std::size_t index, const std::function<void(std::size_t)>& progress,
                const std::function<std::stop_token()>& fileStop, const std::stop_token& runStop);
-  bool replacesContent(std::size_t index, const std::string& landing) const;
-  bool holds(const std::string& path, const std::string& original) const;
+  bool replacesContent(std::size_t index, FileId landing) const;
   bool convert(const CollectedFile& file, std::stop_token stop);
   void writeCopy(const CollectedFile& file, const std::shared_ptr<const std::string>& text, bool byteOrderMark,
                  const std::string& lineEnd, bool declaredUtf8);
@@ -171,13 +209,13 @@ class ConversionRun {
   int saved_ = 0;
   int writeFailures_ = 0;
   int leftOut_ = 0;
-  // During run(): its entries, the entries of each original, where each original's copies have
-  // landed, and whose copy each such path holds.
+  // During run(): its entries, the entries of each original, and whose content each file holds.
   const std::vector<CollectedFile>* files_ = nullptr;
   std::vector<Entry> entries_;
-  std::map<std::string, std::vector<std::size_t>> entriesOf_;
-  std::map<std::string, std::vector<std::string>> copiesOf_;
-  std::map<std::string, std::string> copyAt_;
+  std::map<FileId, std::vector<std::size_t>> entriesOf_;
+  ContentLedger ledger_;
+  // The buffer each copy is written through, kept from one file to the next.
+  std::string piece_;
   std::size_t done_ = 0;
 };
 

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <exception>
 #include <iterator>
 #include <new>
@@ -543,6 +546,62 @@ TEST_F(Conversion, AFailedInPlaceWriteLeavesTheSourceWholeAndIsNotCounted) {
   }
 }
 
+// A copy of several megabytes goes out in pieces: each line end is the file's own across every
+// piece's edge and inside a line longer than a piece, and a write that fails in the middle (the
+// file-size limit) leaves the source whole, replaced in place or not at all. Its header is found
+// whole however long it is.
+TEST_F(Conversion, ALargeCopyIsWrittenWholeOrNotAtAll) {
+  std::string records;
+  for (int i = 0; records.size() < 2500000; ++i)
+    records += "0 @I" + std::to_string(i) + "@ INDI\r1 NAME M\xFCller /" + std::string(static_cast<std::size_t>(i % 97), 'x') + "/\r";
+  records += "1 NOTE " + std::string(1500000, 'n') + "\r0 TRLR\r";
+  const auto withLineEnds = [](std::string text, const std::string& lineEnd) {
+    std::string out;
+    for (const char c : text) out += c == '\r' ? lineEnd : std::string(1, c);
+    return out;
+  };
+  const std::string latin1 = records;
+  std::string utf8;
+  for (const char c : records) utf8 += c == '\xFC' ? std::string("\xC3\xBC") : std::string(1, c);
+  for (const std::string lineEnd : {"\r\n", "\n", "\r"}) {
+    QDir(QString::fromStdString(source())).removeRecursively();
+    const std::string original = withLineEnds("0 HEAD\r1 CHAR ANSI\r" + latin1, lineEnd);
+    write("a.ged", original);
+    {
+      test::FailureCollector failures;
+      const test::FileSizeLimit limit(3000000);
+      ConversionRun run(source(), source(), plain(), LanguageStrings(), {});
+      run.run(CollectFiles(source(), plain()));
+      EXPECT_EQ(run.writeFailures(), 1);
+      EXPECT_EQ(failures.locations(), std::vector<std::string>{"ConvertDialog/GEDCOMdateiSichern"});
+    }
+    EXPECT_TRUE(read(source() + "/a.ged") == original) << "the failed write changed the source";
+    EXPECT_EQ(QDir(QString::fromStdString(source())).entryList(QDir::Files | QDir::Hidden), QStringList{"a.ged"});
+    convert(plain());
+    EXPECT_TRUE(read(target() + "/a.ged") == withLineEnds("0 HEAD\r1 CHAR UTF-8\r" + utf8, lineEnd))
+        << "line end " << (lineEnd == "\r" ? "CR" : lineEnd == "\n" ? "LF" : "CR LF");
+  }
+
+  // A header of most of a megabyte, its CHAR line at its end, with and without records behind it:
+  // the CHAR line and the note are placed by the whole header.
+  std::string longHeader = "0 HEAD\r\n";
+  while (longHeader.size() < 700000) longHeader += "1 NOTE " + std::string(90, 'h') + "\r\n  2 CONT more\r\n";
+  const std::string note =
+      "1 NOTE Die Zeichenkodierung dieser GEDCOM-Datei wurde mit dem Programm 'Varnolt' in UTF-8 ge\xC3\xA4ndert.\r\n";
+  ConversionOptions o = plain();
+  o.headerNote = true;
+  for (const bool withRecords : {true, false}) {
+    QDir(dir.path()).removeRecursively();
+    const std::string tail = withRecords ? "0 @I1@ INDI\r\n1 NAME M\xFCller\r\n0 TRLR\r\n" : "";
+    write("a.ged", longHeader + "1 CHAR ANSI\r\n" + tail);
+    convert(o);
+    EXPECT_TRUE(read(target() + "/a.ged") ==
+                longHeader + "1 CHAR UTF-8\r\n" +
+                    (withRecords ? note + "0 @I1@ INDI\r\n1 NAME M\xC3\xBCller\r\n0 TRLR\r\n" : std::string()))
+        << (withRecords ? "with records" : "the header alone");
+  }
+}
+
 // sub1/linkzz -> ../zz must not move zz's copies under sub1/linkzz; a link to a folder outside the
 // tree is followed; a FIFO is no file to convert, and is collected with its reason.
 TEST_F(Conversion, CollectsRegularFilesAndEachFolderOfTheTreeAtItsOwnPath) {
@@ -631,6 +690,39 @@ TEST_F(Conversion, NamesEveryEntryItTakesInAndDoesNotConvert) {
     EXPECT_EQ(lines, (std::vector<std::string>{"------", WithVars(t(678), in + "/" + name, reason), "------", t(100),
                                                t(101), t(677, "1")}));
   }
+}
+
+// A folder of the tree that cannot be listed and a file that cannot be read are failures alike:
+// each is named in the log with its reason, counted, and reported; the files beside them are
+// converted.
+TEST_F(Conversion, AFolderOrAFileThatCannotBeReadIsAFailureAlike) {
+  const std::string utf8 = "0 HEAD\r\n1 CHAR UTF-8\r\n0 TRLR\r\n";
+  write("a.ged", utf8);
+  write("locked/b.ged", utf8);
+  write("locked.ged", utf8);
+  const std::string in = source();
+  ::chmod((in + "/locked").c_str(), 0);
+  ::chmod((in + "/locked.ged").c_str(), 0);
+  ConversionOptions o = plain();
+  o.subfolders = true;
+  std::vector<std::string> log;
+  test::FailureCollector failures;
+  QDir().mkpath(QString::fromStdString(target()));
+  ::chmod(target().c_str(), 0777);
+  {
+    test::UnprivilegedUser user(dir.path().toStdString());
+    ConversionRun run(in, target(), o, LanguageStrings(), [&log](const std::string& line) { log.push_back(line); });
+    run.run(CollectFiles(in, o));
+  }
+  ::chmod((in + "/locked").c_str(), 0755);
+  EXPECT_EQ(failures.locations(),
+            (std::vector<std::string>{"ConvertDialog/DateienZusammensuchen", "ConvertDialog/GEDCOMdateiLaden"}));
+  for (const auto& [path, reason] : std::vector<std::pair<std::string, std::string>>{
+           {"/locked", "Ordner kann nicht gelesen werden (Permission denied)"},
+           {"/locked.ged", "kann nicht gelesen werden (Permission denied)"}})
+    EXPECT_EQ(std::count(log.begin(), log.end(), WithVars(t(678), in + path, reason)), 1) << path;
+  EXPECT_EQ(std::count(log.begin(), log.end(), t(130, "a.ged")), 1);
+  EXPECT_EQ(log.back(), t(677, "2"));
 }
 
 // Failures no file of a test can bring about: each still has the program's own words.
@@ -833,6 +925,103 @@ TEST_F(Conversion, ACopyThatLandsOnAnotherSourceIsCountedAndThatSourceConvertedF
   EXPECT_EQ(read(source() + "/sub/a.ged"), person("Bert"));
   EXPECT_EQ(read(source() + "/sub/sub/a.ged"), person("Bert"));
   EXPECT_EQ(read(source() + "/sub/b.ged"), "<missing>");
+}
+
+// S/sub is reached by a second path X as well, and the run goes from S into X: S/a.ged's copy
+// X/a.ged is the original S/sub/a.ged. The count and the run know it by the file, whatever the
+// path's text: through a bind mount (made in a private mount namespace of a child process, so
+// nothing stays mounted) and through a link. The count and the run go on in the child, where the
+// mount is.
+TEST_F(Conversion, AFolderReachedByAnotherPathIsTheSameFolder) {
+  const auto person = [](const std::string& name) {
+    return "0 HEAD\r\n1 CHAR UTF-8\r\n0 @I1@ INDI\r\n1 NAME " + name + "\r\n0 TRLR\r\n";
+  };
+  ConversionOptions o = plain();
+  o.subfolders = true;
+  // "replaced saved files" as the child found them, or why it could not make the second path.
+  const auto throughSecondPath = [&](bool bindMount) -> std::string {
+    QDir(dir.path()).removeRecursively();
+    write("a.ged", person("Anna"));
+    write("sub/a.ged", person("Bert"));
+    const std::string second = dir.filePath("X").toStdString();
+    if (bindMount) QDir().mkpath(QString::fromStdString(second));
+    else if (!QFile::link(QString::fromStdString(source() + "/sub"), QString::fromStdString(second))) return "no link";
+    int channel[2];
+    if (::pipe(channel) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(channel[0]);
+      std::string result;
+      if (bindMount && (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                        ::mount((source() + "/sub").c_str(), second.c_str(), nullptr, MS_BIND, nullptr) != 0)) {
+        result = std::string("cannot make a bind mount here: ") + std::strerror(errno);
+      } else {
+        const std::vector<CollectedFile> files = CollectFiles(source(), o);
+        const std::size_t replaced = CountReplacedSources(source(), second, files, o);
+        ConversionRun run(source(), second, o, LanguageStrings(), {});
+        const int saved = run.run(files);
+        result = std::to_string(replaced) + " " + std::to_string(saved) + " " + std::to_string(files.size());
+      }
+      (void)!::write(channel[1], result.data(), result.size());
+      ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string result;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) result.append(buffer, static_cast<std::size_t>(n));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return result;
+  };
+  std::string skipped;
+  for (const bool bindMount : {false, true}) {
+    const std::string result = throughSecondPath(bindMount);
+    if (result.starts_with("cannot")) {
+      skipped = result;
+      continue;
+    }
+    const char* what = bindMount ? "a bind mount" : "a link";
+    EXPECT_EQ(result, "1 2 2") << what;  // one original replaced, two copies of two files
+    EXPECT_EQ(read(source() + "/a.ged"), person("Anna")) << what;
+    EXPECT_EQ(read(source() + "/sub/a.ged"), person("Anna")) << what;
+    EXPECT_EQ(read(source() + "/sub/sub/a.ged"), person("Bert")) << what;
+  }
+  if (!skipped.empty()) GTEST_SKIP() << skipped << "; the second path was a link only";
+}
+
+// Whose content each file holds, by identity. The system hands out the identity of a file that
+// is gone again, to a copy written later: it names that copy then, never the original it was.
+TEST(ConversionLedger, AnIdentityNamesTheFileThatHasItNow) {
+  const FileId a{1, 10}, b{1, 11}, c{1, 12}, other{2, 10};
+  ContentLedger ledger;
+  ledger.addOriginal(a);
+  ledger.addOriginal(b);
+  EXPECT_EQ(ledger.ownerOf(a), a);
+  EXPECT_EQ(ledger.ownerOf(other), std::nullopt);  // the same inode on another device
+  EXPECT_FALSE(ledger.keptElsewhere(b, b));
+
+  // b's copy c lands in a new file: b's content is in b and in c.
+  ledger.copied(b, std::nullopt, c);
+  EXPECT_EQ(ledger.ownerOf(c), b);
+  EXPECT_TRUE(ledger.keptElsewhere(b, b));
+  EXPECT_TRUE(ledger.keptElsewhere(b, c));
+
+  // a's copy replaces b, and the system gives it b's old identity: b is gone, its content only in c.
+  ledger.copied(a, b, b);
+  EXPECT_EQ(ledger.ownerOf(b), a);
+  EXPECT_TRUE(ledger.keptElsewhere(a, a));
+  EXPECT_FALSE(ledger.keptElsewhere(b, c));
+  EXPECT_TRUE(ledger.keptElsewhere(b, a));
+
+  // c is replaced by a's copy too (a new identity): nothing holds b's content any more.
+  const FileId d{1, 13};
+  ledger.copied(a, c, d);
+  EXPECT_EQ(ledger.ownerOf(c), std::nullopt);
+  EXPECT_FALSE(ledger.keptElsewhere(b, a));
+  EXPECT_TRUE(ledger.keptElsewhere(a, b));
+  ledger.clear();
+  EXPECT_EQ(ledger.ownerOf(a), std::nullopt);
 }
 
 // S/a.ged's copy lands on S/sub/a.ged and S/notes.txt's on S/sub/notes.txt (plain notes, no

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <sys/stat.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FailureWatch.h"
@@ -211,6 +212,14 @@ TEST(ConvertDialogTest, ReplacingOriginalsIsAskedOnceAndTheDefaultWritesNothing)
   EXPECT_EQ(test::TakeNotices(), std::vector<std::string>{Text(612)});
   ClickBox(window->option(4));  // no "_UTF-8": each copy would replace its source
   ASSERT_FALSE(window->option(4)->isChecked());
+  // The count grows with the tree: each start makes it on the collection's worker, beside the list.
+  std::vector<std::thread::id> countedOn;  // written by the worker, read once it has ended
+  window->setReplacedCounter([&countedOn](const std::string& source, const std::string& target,
+                                          const std::vector<tools::CollectedFile>& files,
+                                          const tools::ConversionOptions& options, std::stop_token stop) {
+    countedOn.push_back(std::this_thread::get_id());
+    return tools::CountReplacedSources(source, target, files, options, stop);
+  });
   AnswerNextFolderDialog(dir.path(), nullptr);
   QTest::mouseClick(window->sourceField(), Qt::LeftButton);
   ASSERT_EQ(window->targetField()->text(), QDir::toNativeSeparators(dir.path()));
@@ -239,6 +248,8 @@ TEST(ConvertDialogTest, ReplacingOriginalsIsAskedOnceAndTheDefaultWritesNothing)
   const QByteArray copy = test::ReadTestFile(dir.filePath("a.ged"));
   EXPECT_TRUE(copy.startsWith("0 HEAD\r\n1 CHAR UTF-8\r\n") && copy.contains("1 NAME \xC3\xA4\r\n")) << copy.toStdString();
   EXPECT_EQ(window->log()->toPlainText().split('\n').back(), text(103));
+  EXPECT_EQ(countedOn.size(), 3u);
+  for (const std::thread::id thread : countedOn) EXPECT_NE(thread, std::this_thread::get_id());
 
   window->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

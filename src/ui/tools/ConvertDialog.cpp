@@ -272,29 +272,35 @@ void ConvertDialog::collect(const std::string& location, bool thenRun) {
   collectStop_ = std::stop_source();
   // A big tree takes a while: the window answers meanwhile, and only the newest list counts.
   QPointer<ConvertDialog> self(this);
-  collector_ = platform::StartThread("collect", [self, id, location, thenRun, collect = collectFiles_, folder = sourceFolder_.toStdString(),
-                            options = options(), stop = collectStop_.get_token()] {
+  collector_ = platform::StartThread("collect", [self, id, location, thenRun, collect = collectFiles_,
+                                                  count = countReplaced_, folder = sourceFolder_.toStdString(),
+                                                  target = targetFolder_.toStdString(),
+                                                  options = options(), stop = collectStop_.get_token()] {
     std::vector<tools::CollectedFile> files;
+    std::size_t replaced = 0;
     std::exception_ptr failure;
     try {
       files = collect(folder, options, stop);
+      // The count before the question grows with the list: it is made here, not in the window.
+      if (thenRun && !stop.stop_requested()) replaced = count(folder, target, files, options, stop);
     } catch (...) {
       failure = std::current_exception();
     }
-    platform::postCall(self, [self, id, files = std::move(files), failure, location, thenRun]() mutable {
-      if (self) self->collected(id, std::move(files), failure, location, thenRun);
+    platform::postCall(self, [self, id, files = std::move(files), replaced, failure, location, thenRun]() mutable {
+      if (self) self->collected(id, std::move(files), replaced, failure, location, thenRun);
     });
   });
 }
 
-void ConvertDialog::collected(std::uint64_t id, std::vector<tools::CollectedFile> files, std::exception_ptr failure,
-                              const std::string& location, bool thenRun) {
+void ConvertDialog::collected(std::uint64_t id, std::vector<tools::CollectedFile> files, std::size_t replaced,
+                              std::exception_ptr failure, const std::string& location, bool thenRun) {
   // A failure is reported even when a newer collection has taken the list's place.
   if (failure) guarded(location, [&] { std::rethrow_exception(failure); });
   if (id != collection_) return;
   if (collector_.joinable()) collector_.join();  // it posted this as its last step
   collecting_ = false;
   files_ = std::move(files);
+  replaced_ = replaced;
   if (thenRun && !failure && guarded(location, [&] { askAndRun(); })) return;
   if (thenRun) {
     // The start ended with its failure: the window is ready again.
@@ -364,9 +370,9 @@ void ConvertDialog::askAndRun() {
   // The questions run their own loops, which may close this window.
   const QPointer<ConvertDialog> asking(this);
   // One overwrite question. Copies that would be written over originals of the list are counted
-  // and named, and only the action button goes on: Return and Escape keep the originals.
-  const std::size_t replaced =
-      tools::CountReplacedSources(sourceFolder_.toStdString(), targetFolder_.toStdString(), files_, options());
+  // (on the collection's worker) and named, and only the action button goes on: Return and
+  // Escape keep the originals.
+  const std::size_t replaced = replaced_;
   if (replaced > 0)
     goOn = askCaution(this, toQString(WithVars(Text(675), std::to_string(replaced))), uiText(96), uiText(94),
                       uiText(24), true);

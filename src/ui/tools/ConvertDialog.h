@@ -54,6 +54,12 @@ class ConvertDialog : public ToolWindow {
   using FileCollector = std::function<std::vector<tools::CollectedFile>(
       const std::string& folder, const tools::ConversionOptions&, std::stop_token)>;
   void setFileCollector(FileCollector collect) { collectFiles_ = std::move(collect); }
+  // How a start counts the originals its copies would replace, on the collection's worker right
+  // after the list (tests replace it).
+  using ReplacedCounter = std::function<std::size_t(const std::string& source, const std::string& target,
+                                                    const std::vector<tools::CollectedFile>&,
+                                                    const tools::ConversionOptions&, std::stop_token)>;
+  void setReplacedCounter(ReplacedCounter count) { countReplaced_ = std::move(count); }
   // The start button: the list collected afresh, the questions (one before copies would replace
   // originals of that list, or before a run without "_UTF-8"; the ANSEL one), then the run.
   void startRun();
@@ -82,10 +88,11 @@ class ConvertDialog : public ToolWindow {
   // reported under `location`, the handler that asked for it.
   void recount(const std::string& location);
   // Starts a collection on the worker; a collection still under way is stopped and its list
-  // dropped. With `thenRun` the start's questions and the run follow it.
+  // dropped. With `thenRun` the worker counts the originals the copies would replace too, and the
+  // start's questions and the run follow.
   void collect(const std::string& location, bool thenRun);
-  void collected(std::uint64_t id, std::vector<tools::CollectedFile> files, std::exception_ptr failure,
-                 const std::string& location, bool thenRun);
+  void collected(std::uint64_t id, std::vector<tools::CollectedFile> files, std::size_t replaced,
+                 std::exception_ptr failure, const std::string& location, bool thenRun);
   void stopCollection();
   void askAndRun();
   void refreshCaption();
@@ -107,6 +114,13 @@ class ConvertDialog : public ToolWindow {
   std::vector<tools::CollectedFile> files_;
   FileCollector collectFiles_ = [](const std::string& folder, const tools::ConversionOptions& options,
                                    std::stop_token stop) { return tools::CollectFiles(folder, options, stop); };
+  ReplacedCounter countReplaced_ = [](const std::string& source, const std::string& target,
+                                      const std::vector<tools::CollectedFile>& files,
+                                      const tools::ConversionOptions& options, std::stop_token stop) {
+    return tools::CountReplacedSources(source, target, files, options, stop);
+  };
+  // The originals of the list that a start's copies would replace.
+  std::size_t replaced_ = 0;
   bool collecting_ = false;
   bool starting_ = false;  // from the press of the start button to the run or its refusal
   bool running_ = false;
