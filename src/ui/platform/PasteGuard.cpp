@@ -54,17 +54,12 @@ QString keptPart(const QString& text, qsizetype room, bool* cut) {
 QString keptText(const QMimeData* source, qsizetype room, bool* cut) {
   *cut = false;
   if (!offersText(source)) return {};
-  // The text as UTF-8 bytes, where the source hands them over as they are: a source that names
-  // its charset, and on X11 any owner of a UTF-8 text by the selection target of that name (the
-  // toolkit asks X for a target under the name it is given, and turns only its plain-text targets
-  // into characters). Everything else (the program's own texts, other charsets) as the toolkit's
-  // text.
+  // The text as UTF-8 bytes, where the source names that charset (as most programs offer their
+  // text): the toolkit hands those over as they are. Everything else (the program's own texts, a
+  // text whose owner names no charset) as the toolkit's text, which it turns into characters whole.
   QByteArray utf8;
   const QString named = QStringLiteral("text/plain;charset=utf-8");
-  if (source->formats().contains(named))
-    utf8 = source->data(named);
-  else if (QGuiApplication::platformName() == QLatin1String("xcb"))
-    utf8 = source->data(QStringLiteral("UTF8_STRING"));
+  if (source->formats().contains(named)) utf8 = source->data(named);
   if (utf8.isEmpty()) return keptPart(source->text(), room, cut);
   // Each character the field may take, and the few after it that decide where a character ends,
   // comes from at most three bytes: the rest is never turned into characters.
