@@ -476,6 +476,117 @@ TEST_F(TextAreaPasteTest, ARightClickPasteOrADropOfMegabytesTakesWhatTheFieldHol
   }
 }
 
+// A source that counts how often its text is read.
+class CountingSource : public QMimeData {
+ public:
+  mutable int reads = 0;
+  mutable int asCharacters = 0;  // of those, how many asked for the whole text as characters
+
+ protected:
+  QVariant retrieveData(const QString& format, QMetaType type) const override {
+    QVariant data = QMimeData::retrieveData(format, type);
+    if (data.isValid() && format.startsWith(QStringLiteral("text/plain"))) {
+      ++reads;
+      if (type.id() == QMetaType::QString) ++asCharacters;
+    }
+    return data;
+  }
+};
+
+// A clipboard of 20 MB is read once for each paste, whichever way it comes, and not at all to open
+// a field's own menu: on X11 every read fetches the whole text from its owner again.
+TEST_F(TextAreaPasteTest, APasteReadsTheClipboardOnceAndOpeningAMenuReadsNothing) {
+  struct Case {
+    const char* name;
+    std::function<QWidget*()> open;
+  };
+  const Case cases[] = {
+      {"the search field", SearchField},
+      {"the language editor's flag text", LanguageFlagText},
+  };
+  const QString huge(20'000'000, QLatin1Char('x'));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QPointer<QWidget> area = c.open();
+    ASSERT_NE(area, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Focus(area));
+    auto* source = new CountingSource;
+    source->setText(huge);
+    QGuiApplication::clipboard()->setMimeData(source);
+    ASSERT_EQ(QGuiApplication::clipboard()->mimeData(), source);
+    const QPointer<CountingSource> counted(source);
+
+    struct Way {
+      const char* name;
+      std::function<void()> paste;
+    };
+    const Way ways[] = {
+        {"Ctrl+V", [&] { ASSERT_TRUE(test::PressInActiveWindow(area, Qt::Key_V, Qt::ControlModifier)); }},
+        {"the Edit menu", [] { menuItem("EditPaste")->trigger(); }},
+        {"the right-click menu", [&] { ASSERT_NO_FATAL_FAILURE(RightClickPaste(area)); }},
+    };
+    for (const Way& way : ways) {
+      SCOPED_TRACE(way.name);
+      ASSERT_TRUE(area);
+      SelectAll(area);
+      QTest::keyClick(area, Qt::Key_Delete);
+      ASSERT_TRUE(counted);
+      counted->reads = 0;
+      way.paste();
+      ASSERT_TRUE(counted);
+      EXPECT_EQ(counted->reads, 1);
+      EXPECT_EQ(test::WaitForNotices(1).size(), 1u);
+    }
+    // A menu opened and closed without a choice reads nothing.
+    counted->reads = 0;
+    ASSERT_TRUE(test::AnswerMenu([&] { RightClick(Surface(area), QPoint(8, 8)); }, [](QMenu* menu) {
+      QAction* paste = PasteItem(menu);
+      EXPECT_TRUE(paste && paste->isEnabled());
+      menu->close();
+    }));
+    EXPECT_EQ(counted->reads, 0);
+  }
+}
+
+// 20 MB handed over as UTF-8 bytes (as other programs offer their text) is read once and turned
+// into characters only as far as the field holds: the cut falls before the character that does not
+// fit, and the field says so.
+TEST_F(TextAreaPasteTest, TwentyMegabytesOfUtf8BecomeCharactersOnlyAsFarAsTheFieldHolds) {
+  struct Case {
+    const char* name;
+    std::function<QWidget*()> open;
+    int holds;
+  };
+  const Case cases[] = {
+      {"the search field", SearchField, QLineEdit().maxLength()},
+      {"the language editor's flag text", LanguageFlagText, kTextAreaLength},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QPointer<QWidget> area = c.open();
+    ASSERT_NE(area, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Focus(area));
+    SelectAll(area);
+    QTest::keyClick(area, Qt::Key_Delete);
+    // The last character that fits is an "é" of two bytes; a smile of four bytes (two units) would
+    // straddle the end.
+    const QByteArray kept = QByteArray(c.holds - 2, 'y') + "\xC3\xA9";
+    const QByteArray bytes = kept + "\xF0\x9F\x98\x80" + QByteArray(20'000'000, 'z');
+    auto* source = new CountingSource;
+    source->setData(QStringLiteral("text/plain;charset=utf-8"), bytes);
+    source->setData(QStringLiteral("text/plain"), bytes);
+    QGuiApplication::clipboard()->setMimeData(source);
+    const QPointer<CountingSource> counted(source);
+
+    ASSERT_TRUE(test::PressInActiveWindow(area, Qt::Key_V, Qt::ControlModifier));
+    ASSERT_TRUE(area && counted);
+    EXPECT_EQ(TextOf(area), QString::fromUtf8(kept));
+    EXPECT_EQ(counted->reads, 1);
+    EXPECT_EQ(counted->asCharacters, 0);
+    EXPECT_EQ(test::WaitForNotices(1), std::vector<std::string>{WithVars(Text(681), std::to_string(c.holds - 1))});
+  }
+}
+
 // A field that refuses what is pasted (the anonymiser's year takes four digits) changes nothing and
 // says nothing of a cut.
 TEST_F(TextAreaPasteTest, AFieldThatRefusesThePasteSaysNothingOfACut) {
@@ -494,6 +605,42 @@ TEST_F(TextAreaPasteTest, AFieldThatRefusesThePasteSaysNothingOfACut) {
   EXPECT_EQ(TextOf(year), "1945");
   QCoreApplication::processEvents();
   EXPECT_TRUE(test::TakeNotices().empty());
+}
+
+// The name field of the toolkit's own file dialog (the platform offers none of its own here) takes
+// a paste and a drop by the same rule: what it holds, and a word that it cut.
+TEST_F(TextAreaPasteTest, TheFileDialogsNameFieldTakesWhatItHoldsAndSaysSo) {
+  LanguageFlagText();  // the editor's second page, with its load-picture button
+  LanguageEditor* editor = SingleWindow<LanguageEditor>::ifOpen();
+  ASSERT_NE(editor, nullptr);
+  QPushButton* load = nullptr;
+  for (QPushButton* button : editor->findChildren<QPushButton*>())
+    if (button->text() == QString::fromStdString(Text(606))) load = button;
+  ASSERT_TRUE(load && load->isVisible());
+
+  const int holds = QLineEdit().maxLength();
+  const QString long100k(100'000, QLatin1Char('n'));
+  qsizetype pasted = -1, dropped = -1;
+  bool seen = false;
+  test::WhenModalShows([&](QWidget* modal) {
+    seen = true;
+    auto* name = modal->findChild<QLineEdit*>("fileNameEdit");
+    if (name) {
+      OfferText(long100k);
+      QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+      pasted = name->text().size();
+      name->clear();
+      DropText(name, long100k);
+      dropped = name->text().size();
+    }
+    static_cast<QDialog*>(modal)->reject();
+  });
+  QTest::mouseClick(load, Qt::LeftButton);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(pasted, holds);
+  EXPECT_EQ(dropped, holds);
+  const std::string said = WithVars(Text(681), std::to_string(holds));
+  EXPECT_EQ(test::WaitForNotices(2), (std::vector<std::string>{said, said}));
 }
 
 }  // namespace

@@ -34,6 +34,10 @@ QString textOf(const QMimeData* source);
 // What of `text` a field takes that has room for `room` more characters: all of it, or its start
 // cut before the first character that does not fit whole; `cut` says whether it was cut.
 QString keptPart(const QString& text, qsizetype room, bool* cut);
+// What of the plain text `source` brings a field takes that has room for `room` more characters,
+// as keptPart; a null string when it brings none. Where the source hands its text over as UTF-8
+// bytes, only their start is turned into characters: a text of many megabytes is never built whole.
+QString keptText(const QMimeData* source, qsizetype room, bool* cut);
 // Says, once the event that pasted has ended, that a paste was cut to `kept` characters.
 void sayCut(qsizetype kept);
 // How many characters a paste may put into a text area in place of the selection of `cursor`.
@@ -73,7 +77,7 @@ class PasteArea : public Area {
   void insertFromMimeData(const QMimeData* source) override {
     if (!(this->textInteractionFlags() & Qt::TextEditable)) return;
     bool cut = false;
-    const QString kept = paste::keptPart(paste::textOf(source), paste::roomInArea(this->textCursor()), &cut);
+    const QString kept = paste::keptText(source, paste::roomInArea(this->textCursor()), &cut);
     if (!kept.isEmpty()) {
       this->insertPlainText(kept);
       this->ensureCursorVisible();
