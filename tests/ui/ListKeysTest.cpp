@@ -17,6 +17,20 @@ using namespace vnt::ui;
 
 namespace {
 
+// The hit-list window, shown with `rows` hits, one a line.
+HitListWindow* ShowHits(int rows) {
+  std::string text;
+  text.reserve(static_cast<std::size_t>(rows) * 16);
+  for (int i = 0; i < rows; ++i) text += "1 NAME a" + std::to_string(i) + "\n";
+  const LineTable lines = LineTable::FromText(std::move(text));
+  std::vector<LineIndex> hits(static_cast<std::size_t>(rows));
+  for (int i = 0; i < rows; ++i) hits[static_cast<std::size_t>(i)] = i;
+  HitListWindow* window = SingleWindow<HitListWindow>::get();
+  window->show();
+  window->fill(lines, std::move(hits));
+  return window;
+}
+
 class ListKeysTest : public ::testing::Test {
  protected:
   void SetUp() override { test::ResetProgramState(); }
@@ -32,15 +46,7 @@ class ListKeysTest : public ::testing::Test {
 // Each key asks the list about a handful of rows, never walks them.
 TEST_F(ListKeysTest, KeysMoveByRowsInAListOfMillionsWhileItIsLaidOut) {
   constexpr int kRows = 3000000;
-  std::string text;
-  text.reserve(static_cast<std::size_t>(kRows) * 16);
-  for (int i = 0; i < kRows; ++i) text += "1 NAME a" + std::to_string(i) + "\n";
-  const LineTable lines = LineTable::FromText(std::move(text));
-  std::vector<LineIndex> hits(kRows);
-  for (int i = 0; i < kRows; ++i) hits[static_cast<std::size_t>(i)] = i;
-  HitListWindow* window = SingleWindow<HitListWindow>::get();
-  window->show();
-  window->fill(lines, std::move(hits));
+  HitListWindow* window = ShowHits(kRows);
   ASSERT_TRUE(test::ActivateWindow(window));
   for (const char* name : {"FundstellenListBox", "TextArea1"}) {
     SCOPED_TRACE(name);
@@ -81,15 +87,7 @@ TEST_F(ListKeysTest, KeysMoveByRowsInAListOfMillionsWhileItIsLaidOut) {
 // millions, and Shift+Home back.
 TEST_F(ListKeysTest, ShiftEndSelectsEveryRowAsOneRange) {
   constexpr int kRows = 2000000;
-  std::string text;
-  text.reserve(static_cast<std::size_t>(kRows) * 16);
-  for (int i = 0; i < kRows; ++i) text += "1 NAME a" + std::to_string(i) + "\n";
-  const LineTable lines = LineTable::FromText(std::move(text));
-  std::vector<LineIndex> hits(kRows);
-  for (int i = 0; i < kRows; ++i) hits[static_cast<std::size_t>(i)] = i;
-  HitListWindow* window = SingleWindow<HitListWindow>::get();
-  window->show();
-  window->fill(lines, std::move(hits));
+  HitListWindow* window = ShowHits(kRows);
   ASSERT_TRUE(test::ActivateWindow(window));
   auto* list = window->findChild<QListView*>("FundstellenListBox");
   test::DisplayReads* reads = test::CountDisplayReads(list);
