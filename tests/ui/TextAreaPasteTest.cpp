@@ -27,14 +27,18 @@
 #include <functional>
 
 #include "TestApplication.h"
+#include "TestServices.h"
+#include "analysis/ResultLists.h"
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
 #include "document/Document.h"
+#include "ui/analysis/ResultsWindow.h"
 #include "ui/language/LanguageEditor.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MenuBar.h"
 #include "ui/main/RecordTableView.h"
 #include "ui/platform/PasteGuard.h"
+#include "ui/platform/UiPlatform.h"
 #include "ui/tools/AnonymiserWindow.h"
 #include "ui/tools/ConvertDialog.h"
 #include "ui/tools/PatternField.h"
@@ -314,6 +318,132 @@ TEST_F(TextAreaPasteTest, APasteThatBringsNoTextChangesNothingAndTextStillPastes
   }
   QCoreApplication::processEvents();
   EXPECT_TRUE(test::TakeNotices().empty());
+}
+
+// The toolkit's warnings that a view was handed an editor that is not its own, gathered while this
+// lives; every message goes on to the handler before.
+class ForeignEditorWarnings {
+ public:
+  ForeignEditorWarnings() { previous_ = qInstallMessageHandler(&ForeignEditorWarnings::take); }
+  ~ForeignEditorWarnings() { qInstallMessageHandler(previous_); }
+  QStringList taken() const { return seen_; }
+
+ private:
+  static void take(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.contains(QLatin1String("editor that does not belong"))) seen_ << message;
+    previous_(type, context, message);
+  }
+  static inline QtMessageHandler previous_ = nullptr;
+  static inline QStringList seen_;
+};
+
+// A cell's editor with what it edits: how the user opens it, and the value of its cell.
+struct CellEdit {
+  const char* name;
+  std::function<QLineEdit*()> open;
+  std::function<QString()> value;
+};
+
+// A notice never ends an edit: a paste that had to be cut leaves the cell's editor open with the cut
+// text while the notice shows and after it closes (by Escape). Escape then drops the whole edit,
+// Return keeps the cut text, and neither Escape closes the editor's window.
+TEST_F(TextAreaPasteTest, ANoticeOfACutPasteLeavesTheCellsEditOpenForEscapeOrReturn) {
+  const Services before = test::ChangeServices([](Services& seam) {
+    seam.showNotice = [](const std::string& text, const std::string& button) {
+      test::KeepNotice(text, button);
+      desktopServices().showNotice(text, button);
+    };
+  });
+  struct PutBack {
+    Services services;
+    ~PutBack() { installServices(std::move(services)); }
+  } putBack{before};
+  const ForeignEditorWarnings warnings;
+
+  QTemporaryDir folder;
+  const QString file = folder.filePath("cut.ged");
+  // A header date that is no GEDCOM date: the results window lists one finding.
+  test::WriteTestFile(file,
+                      "0 HEAD\n1 SOUR TEST\n1 DATE 12.5.2000\n1 GEDC\n2 VERS 5.5.1\n2 FORM LINEAGE-LINKED\n"
+                      "1 CHAR UTF-8\n1 SUBM @U1@\n0 @U1@ SUBM\n1 NAME Tester\n0 @I1@ INDI\n1 NAME Anna /Alt/\n0 TRLR\n");
+  MainWindow* main = mainWindow();
+  main->show();
+  main->controller().open(file);
+  ASSERT_TRUE(test::RunEventsUntil([] { return !CurrentDocument().jobRunning(); }));
+  ASSERT_EQ(CurrentDocument().lines()[11], "1 NAME Anna /Alt/");
+
+  const CellEdit cells[] = {
+      {"the main table's line, by F2",
+       [main]() -> QLineEdit* {
+         RecordTableView* table = main->recordTable();
+         main->goToLine("11");
+         if (!test::PressInActiveWindow(table, Qt::Key_F2)) return nullptr;
+         return table->lineEditor(table->selectedRow());
+       },
+       [] { return QString::fromStdString(std::string(CurrentDocument().lines()[11])); }},
+      {"a finding's comment",
+       []() -> QLineEdit* {
+         ResultsWindow* results = SingleWindow<ResultsWindow>::get();
+         if (!results->isVisible() || results->analyseListbox()->model()->rowCount() == 0) {
+           results->radioButton2Action();
+           if (!test::RunEventsUntil([results] { return !results->running(); })) return nullptr;
+         }
+         QTableView* list = results->analyseListbox();
+         if (!test::ActivateWindow(list)) return nullptr;
+         test::DoubleClick(list->viewport(), list->visualRect(list->model()->index(0, kCommentColumn)).center());
+         return qobject_cast<QLineEdit*>(QApplication::focusWidget());
+       },
+       [] {
+         QTableView* list = SingleWindow<ResultsWindow>::get()->analyseListbox();
+         return list->model()->index(0, kCommentColumn).data(Qt::EditRole).toString();
+       }},
+      {"a translation in the language editor", [] { return qobject_cast<QLineEdit*>(LanguageText()); },
+       [] {
+         QTableView* list = SingleWindow<LanguageEditor>::get()->list();
+         return list->model()->index(3, 1).data(Qt::EditRole).toString();
+       }},
+  };
+  const QString pasted(100'000, QLatin1Char('x'));
+  for (const CellEdit& cell : cells) {
+    for (const Qt::Key end : {Qt::Key_Escape, Qt::Key_Return}) {
+      SCOPED_TRACE(std::string(cell.name) + (end == Qt::Key_Escape ? ", Escape" : ", Return"));
+      const QPointer<QLineEdit> editor = cell.open();
+      ASSERT_NE(editor, nullptr);
+      const QPointer<QWidget> window = editor->window();
+      const QString old = cell.value();
+      const QString cut = pasted.left(editor->maxLength());
+
+      // The notice takes the keys, as a box does, and Escape closes it.
+      auto closed = std::make_shared<bool>(false);
+      test::WhenModalShows([closed](QWidget* box) {
+        EXPECT_TRUE(test::ActivateWindow(box));
+        QTest::keyClick(box, Qt::Key_Escape);
+        *closed = true;
+      });
+      OfferText(pasted);
+      SelectAll(editor);
+      ASSERT_TRUE(test::PressInActiveWindow(editor, Qt::Key_V, Qt::ControlModifier));
+      ASSERT_TRUE(test::RunEventsUntil([closed] { return *closed && !QApplication::activeModalWidget(); }));
+      EXPECT_EQ(test::TakeNotices(), std::vector<std::string>{WithVars(Text(681), std::to_string(cut.size()))});
+      if (!editor) {
+        ADD_FAILURE() << "the notice ended the edit";
+        continue;
+      }
+      EXPECT_TRUE(editor->isVisible());
+      EXPECT_TRUE(editor->text() == cut) << editor->text().size();
+      EXPECT_EQ(cell.value(), old);
+
+      ASSERT_TRUE(test::PressInActiveWindow(editor, end));
+      EXPECT_TRUE(test::RunEventsUntil([editor] { return !editor || !editor->isVisible(); }));
+      const QString now = cell.value();
+      EXPECT_TRUE(now == (end == Qt::Key_Escape ? old : cut)) << now.size() << " characters";
+      ASSERT_TRUE(window);
+      EXPECT_TRUE(window->isVisible()) << "the key closed the window";
+    }
+  }
+  EXPECT_TRUE(warnings.taken().isEmpty()) << warnings.taken().join('\n').toStdString();
+  if (ResultsWindow* results = SingleWindow<ResultsWindow>::ifOpen()) results->closeByCode();
+  CurrentDocument().setChanged(false);
 }
 
 // The areas and fields that show what the file or a run says take no key and no paste, by any
