@@ -14,7 +14,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
@@ -90,6 +89,32 @@ QWidget* LanguageText() {
   return qobject_cast<QLineEdit*>(QApplication::focusWidget());
 }
 
+// The main window with a small file loaded: its line 11 is "1 NAME Anna /Alt/", and its header's
+// date is no GEDCOM date (one finding for the results window).
+MainWindow* LoadedMainWindow() {
+  MainWindow* main = mainWindow();
+  main->show();
+  QTemporaryDir folder;
+  const QString file = folder.filePath("cut.ged");
+  test::WriteTestFile(file,
+                      "0 HEAD\n1 SOUR TEST\n1 DATE 12.5.2000\n1 GEDC\n2 VERS 5.5.1\n2 FORM LINEAGE-LINKED\n"
+                      "1 CHAR UTF-8\n1 SUBM @U1@\n0 @U1@ SUBM\n1 NAME Tester\n0 @I1@ INDI\n1 NAME Anna /Alt/\n0 TRLR\n");
+  main->controller().open(file);
+  EXPECT_TRUE(test::RunEventsUntil([] { return !CurrentDocument().jobRunning(); }));
+  EXPECT_EQ(CurrentDocument().lines()[11], "1 NAME Anna /Alt/");
+  return main;
+}
+
+// The main table's line editor on line 11 of the loaded file, opened by F2.
+QLineEdit* LineEditorOn(MainWindow* main) {
+  RecordTableView* table = main->recordTable();
+  main->goToLine("11");
+  if (!test::PressInActiveWindow(table, Qt::Key_F2)) return nullptr;
+  return table->lineEditor(table->selectedRow());
+}
+
+QWidget* LineEditor() { return LineEditorOn(LoadedMainWindow()); }
+
 // The search window's search field.
 QWidget* SearchField() { return SingleWindow<SearchWindow>::show()->field; }
 
@@ -130,36 +155,10 @@ QString TextOf(QWidget* area) {
   return qobject_cast<QLineEdit*>(area)->text();
 }
 
-// A field, and for a cell's editor the cell it edits. The editor may close while a menu has the
-// keys (the test platform gives the window its activation back late): it then commits what it
-// held to its cell, and the cell shows what the paste brought.
-struct WatchedField {
-  QPointer<QWidget> field;
-  QPersistentModelIndex cell;
-  explicit WatchedField(QWidget* opened) : field(opened) {
-    for (QWidget* up = opened ? opened->parentWidget() : nullptr; up; up = up->parentWidget())
-      if (auto* view = qobject_cast<QAbstractItemView*>(up)) {
-        cell = view->currentIndex();
-        break;
-      }
-  }
-  QString text() const { return field ? TextOf(field) : cell.data(Qt::EditRole).toString(); }
-};
-
 // Where a click lands: the text of a scrolling area is drawn on its viewport.
 QWidget* Surface(QWidget* area) {
   auto* scrolling = qobject_cast<QAbstractScrollArea*>(area);
   return scrolling ? scrolling->viewport() : area;
-}
-
-// A press and release of the right button at `at` of `control`, as the window system delivers them
-// to its window: the press opens the control's context menu.
-void RightClick(QWidget* control, QPoint at) {
-  const QPointer<QWindow> handle = control->window()->windowHandle();
-  ASSERT_NE(handle, nullptr);
-  const QPoint inWindow = control->mapTo(control->window(), at);
-  QTest::mousePress(handle, Qt::RightButton, {}, inWindow);
-  if (handle) QTest::mouseRelease(handle, Qt::RightButton, {}, inWindow);
 }
 
 // The paste item of a field's or an area's own menu.
@@ -174,7 +173,7 @@ QAction* PasteItem(QMenu* menu) {
 // A right-click on `area` and a click on the paste item of the toolkit's menu that opens; a menu
 // without a paste item, or whose paste item is off, is closed.
 void RightClickPaste(QWidget* area) {
-  ASSERT_TRUE(test::AnswerMenu([area] { RightClick(Surface(area), QPoint(8, 8)); },
+  ASSERT_TRUE(test::AnswerMenu([area] { EXPECT_TRUE(test::ClickInActiveWindow(Surface(area), QPoint(8, 8))); },
                                [](QMenu* menu) {
                                  QAction* paste = PasteItem(menu);
                                  if (paste && paste->isEnabled())
@@ -184,22 +183,24 @@ void RightClickPaste(QWidget* area) {
                                }));
 }
 
-// `text` dragged from elsewhere onto `area` and dropped there, as a real drag: entered, moved over,
-// dropped.
+// `text` dragged from elsewhere onto `area` and dropped there, as a real drag once its window is
+// active: entered, moved over, dropped.
 void DropText(QWidget* area, const QString& text) {
   QWidget* surface = Surface(area);
-  QMimeData source;
-  source.setText(text);
-  const QPoint at(8, surface->height() / 2);
-  QDragEnterEvent enter(at, Qt::CopyAction, &source, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(surface, &enter);
-  EXPECT_TRUE(enter.isAccepted());
-  QDragMoveEvent move(at, Qt::CopyAction, &source, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(surface, &move);
-  EXPECT_TRUE(move.isAccepted());
-  QDropEvent drop(QPointF(at), Qt::CopyAction, &source, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(surface, &drop);
-  EXPECT_TRUE(drop.isAccepted());
+  ASSERT_TRUE(test::InActiveWindow(surface, [surface, &text] {
+    QMimeData source;
+    source.setText(text);
+    const QPoint at(8, surface->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &source, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(surface, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(at, Qt::CopyAction, &source, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(surface, &move);
+    EXPECT_TRUE(move.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &source, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(surface, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+  }));
 }
 
 // Ctrl+V, Shift+Insert, a middle click (which pastes the selection where the platform has one),
@@ -269,6 +270,7 @@ TEST_F(TextAreaPasteTest, APasteThatBringsNoTextChangesNothingAndTextStillPastes
   const Field fields[] = {
       {"the search field", SearchField},
       {"a text in the language editor", LanguageText},
+      {"the main table's line editor", LineEditor},
       {"the language editor's flag text", LanguageFlagText},
   };
   struct Source {
@@ -360,26 +362,11 @@ TEST_F(TextAreaPasteTest, ANoticeOfACutPasteLeavesTheCellsEditOpenForEscapeOrRet
   } putBack{before};
   const ForeignEditorWarnings warnings;
 
-  QTemporaryDir folder;
-  const QString file = folder.filePath("cut.ged");
-  // A header date that is no GEDCOM date: the results window lists one finding.
-  test::WriteTestFile(file,
-                      "0 HEAD\n1 SOUR TEST\n1 DATE 12.5.2000\n1 GEDC\n2 VERS 5.5.1\n2 FORM LINEAGE-LINKED\n"
-                      "1 CHAR UTF-8\n1 SUBM @U1@\n0 @U1@ SUBM\n1 NAME Tester\n0 @I1@ INDI\n1 NAME Anna /Alt/\n0 TRLR\n");
-  MainWindow* main = mainWindow();
-  main->show();
-  main->controller().open(file);
-  ASSERT_TRUE(test::RunEventsUntil([] { return !CurrentDocument().jobRunning(); }));
-  ASSERT_EQ(CurrentDocument().lines()[11], "1 NAME Anna /Alt/");
+  MainWindow* main = LoadedMainWindow();
 
   const CellEdit cells[] = {
       {"the main table's line, by F2",
-       [main]() -> QLineEdit* {
-         RecordTableView* table = main->recordTable();
-         main->goToLine("11");
-         if (!test::PressInActiveWindow(table, Qt::Key_F2)) return nullptr;
-         return table->lineEditor(table->selectedRow());
-       },
+       [main] { return LineEditorOn(main); },
        [] { return QString::fromStdString(std::string(CurrentDocument().lines()[11])); }},
       {"a finding's comment",
        []() -> QLineEdit* {
@@ -576,32 +563,32 @@ TEST_F(TextAreaPasteTest, ARightClickPasteOrADropOfMegabytesTakesWhatTheFieldHol
   const int line = QLineEdit().maxLength();
   const Case cases[] = {
       {"the search field", SearchField, line},
+      {"a text in the language editor", LanguageText, line},
+      {"the main table's line editor", LineEditor, line},
       {"the language editor's flag text", LanguageFlagText, kTextAreaLength},
   };
-  // The cells' editors (the language editor's, the main table's F2 editor) are line fields of the
-  // same kind. On a heavily loaded machine the test platform hands a window its activation back
-  // late, and a cell's editor can then close as its menu opens, so they are not driven here.
   const QString huge(20'000'000, QLatin1Char('x'));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WatchedField area(c.open());
-    ASSERT_NE(area.field, nullptr);
-    ASSERT_NO_FATAL_FAILURE(Focus(area.field));
+    // A cell's editor that closed on the way would have written the cut text into its cell.
+    const QPointer<QWidget> area = c.open();
+    ASSERT_NE(area, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Focus(area));
     const std::vector<std::string> said{WithVars(Text(681), std::to_string(c.holds))};
 
-    SelectAll(area.field);
-    QTest::keyClick(area.field, Qt::Key_Delete);
+    SelectAll(area);
+    QTest::keyClick(area, Qt::Key_Delete);
     OfferText(huge);
-    ASSERT_NO_FATAL_FAILURE(RightClickPaste(area.field));
-    EXPECT_EQ(area.text(), huge.left(c.holds));
+    ASSERT_NO_FATAL_FAILURE(RightClickPaste(area));
+    ASSERT_TRUE(area) << "closed by the right-click menu";
+    EXPECT_TRUE(TextOf(area) == huge.left(c.holds)) << TextOf(area).size();
     EXPECT_EQ(test::WaitForNotices(1), said);
 
-    if (!area.field) area = WatchedField(c.open());
-    ASSERT_NO_FATAL_FAILURE(Focus(area.field));
-    SelectAll(area.field);
-    QTest::keyClick(area.field, Qt::Key_Delete);
-    ASSERT_NO_FATAL_FAILURE(DropText(area.field, huge));
-    EXPECT_EQ(area.text(), huge.left(c.holds));
+    SelectAll(area);
+    QTest::keyClick(area, Qt::Key_Delete);
+    ASSERT_NO_FATAL_FAILURE(DropText(area, huge));
+    ASSERT_TRUE(area) << "closed by the drop";
+    EXPECT_TRUE(TextOf(area) == huge.left(c.holds)) << TextOf(area).size();
     EXPECT_EQ(test::WaitForNotices(1), said);
   }
 }
