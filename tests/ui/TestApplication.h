@@ -69,12 +69,14 @@ inline void WhenModalShows(std::function<void(QWidget*)> answer) {
   });
 }
 
-// Runs `answer` on the next popup menu as soon as it shows, however late that is (looking every
-// 20 ms while events run); the look-out ends with the test.
+// Runs `answer` on the next popup menu as soon as it shows and the platform has given it the keys,
+// however late that is (looking every 20 ms while events run); the look-out ends with the test. The
+// test platform hands a popup its activation by a queued event: one that came after the popup had
+// closed would leave no window active, and a cell's editor in its window would close.
 inline void WhenMenuShows(std::function<void(QMenu*)> answer) {
   QTimer::singleShot(20, TestScope(), [answer = std::move(answer)]() mutable {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu) {
+    if (!menu || QGuiApplication::focusWindow() != menu->windowHandle()) {
       WhenMenuShows(std::move(answer));
       return;
     }
