@@ -135,6 +135,9 @@ QString Q(int n) { return QString::fromStdString(Text(n)); }
 // `escapes` times more. Every key goes to the active main window as the platform delivers it: to
 // the open menu, else to the control with the focus (the bar itself while in its keyboard mode).
 void MenuBarThenEscapes(MainWindow* main, bool byAlt, int escapes) {
+  // The activation of a context menu that closed before it arrived is delivered first: it would
+  // take the keys from the main window in the middle of what follows.
+  QCoreApplication::processEvents();
   QWindow* keys = main->windowHandle();
   QMenuBar* bar = main->menuBar();
   ASSERT_TRUE(test::InActiveWindow(main, [&] {
