@@ -67,7 +67,7 @@ TEST(BoxPlacementTest, EachKindOfBoxOpensOverTheToolWindowThatAskedIt) {
       {"the conversion's two start questions",
        [&folder] {
          ConvertDialog* window = SingleWindow<ConvertDialog>::show();
-         test::DropFile(window->sourceField(), folder.path(), QPoint(5, 5));
+         EXPECT_TRUE(test::DropFile(window->sourceField(), folder.path(), QPoint(5, 5)));
          QCheckBox* suffix = window->option(4);
          if (suffix->isChecked()) QTest::mouseClick(suffix, Qt::LeftButton, {}, QPoint(6, suffix->height() / 2));
          test::RunEventsUntil([window] { return !window->busy(); });  // the drop's count

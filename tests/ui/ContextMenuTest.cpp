@@ -65,17 +65,6 @@ QWidget* TopLevel(const char* name) {
   return nullptr;
 }
 
-// A press and release of `button` at `at` of `control`, as the window system delivers them to its
-// window: a right press opens the control's context menu from there. The release goes only to a
-// window that is still there.
-void ClickAsThePlatform(QWidget* control, QPoint at, Qt::MouseButton button = Qt::RightButton) {
-  const QPointer<QWindow> handle = control->window()->windowHandle();
-  ASSERT_NE(handle, nullptr);
-  const QPoint inWindow = control->mapTo(control->window(), at);
-  QTest::mousePress(handle, button, {}, inWindow);
-  if (handle) QTest::mouseRelease(handle, button, {}, inWindow);
-}
-
 // The close box, or the window manager's close (WM_DELETE_WINDOW), as the platform reports it.
 void CloseAsWindowManager(QWidget* window) {
   QCloseEvent close;
@@ -259,7 +248,7 @@ TEST_F(ContextMenuTest, AWindowClosedUnderItsMenuTakesTheMenuAlong) {
         menu = open;
         if (window) close(window);
       });
-      ClickAsThePlatform(control, c.at(control), c.button);
+      ASSERT_TRUE(test::ClickInActiveWindow(control, c.at(control), c.button));
       ASSERT_TRUE(test::RunEventsUntil([&] { return shown && !window && !QApplication::activePopupWidget(); }))
           << "menu shown: " << shown << ", window left: " << (window != nullptr);
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -289,7 +278,7 @@ TEST_F(ContextMenuTest, AWindowMinimisedOrHiddenUnderItsMenuTakesTheMenuAlong) {
         shown = true;
         if (window) hide(window);
       });
-      ClickAsThePlatform(control, c.at(control), c.button);
+      ASSERT_TRUE(test::ClickInActiveWindow(control, c.at(control), c.button));
       ASSERT_TRUE(test::RunEventsUntil([&] { return shown; }));
       QCoreApplication::processEvents();
       EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
@@ -314,7 +303,7 @@ TEST_F(ContextMenuTest, TheMainTablesMenuGoesWithTheQuitOfItsWindow) {
     shown = true;
     CloseAsWindowManager(main_);
   });
-  ClickAsThePlatform(table->viewport(), table->rowRect(row).center());
+  ASSERT_TRUE(test::ClickInActiveWindow(table->viewport(), table->rowRect(row).center()));
   EXPECT_TRUE(test::RunEventsUntil([&] { return shown && !main_->isVisible() && !QApplication::activePopupWidget(); }));
 }
 
@@ -341,7 +330,7 @@ TEST_F(ContextMenuTest, AnItemChosenAsItsWindowClosesRunsNothing) {
       }
     if (window) CloseAsWindowManager(window);
   });
-  ClickAsThePlatform(view->viewport(), at);
+  ASSERT_TRUE(test::ClickInActiveWindow(view->viewport(), at));
   ASSERT_TRUE(test::RunEventsUntil([&] { return chosen && !window && !QApplication::activePopupWidget(); }));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(table->selectedLine(), 0);

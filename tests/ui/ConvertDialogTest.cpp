@@ -420,7 +420,7 @@ TEST(ConvertDialogTest, TheStartCollectsTheListAfreshAndAsksAboutThatList) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void DropFolderOn(QWidget* field, const QString& folder) { test::DropFile(field, folder, QPoint(5, 5)); }
+void DropFolderOn(QWidget* field, const QString& folder) { EXPECT_TRUE(test::DropFile(field, folder, QPoint(5, 5))); }
 
 // A failure reaches the error handler under the handler it happens in: the source field's text
 // change for the count a choice makes (the click or drop then goes on), each option box its own.

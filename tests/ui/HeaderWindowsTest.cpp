@@ -177,8 +177,7 @@ TEST_F(HeaderWindowsTest, LongValuesKeepTheWindowsTheirSizeAndAreCopiedWhole) {
       }
     QTest::keyClick(menu, *chosen ? Qt::Key_Return : Qt::Key_Escape);
   });
-  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), field->mapToGlobal(QPoint(5, 5)));
-  QApplication::sendEvent(field, &event);
+  ASSERT_TRUE(test::ContextMenuInActiveWindow(field, QPoint(5, 5)));
   ASSERT_TRUE(test::RunEventsUntil([&] { return *chosen && !QGuiApplication::clipboard()->text().isEmpty(); }));
   EXPECT_EQ(QGuiApplication::clipboard()->text(), whole);
 

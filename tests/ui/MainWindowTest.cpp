@@ -630,7 +630,8 @@ TEST_F(MainWindowTest, TheCopyKeyAndTheEditMenuCopyFromTheFocusedTable) {
     chosen = true;
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(copy).center());
   });
-  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(ui::menuItem("EditMenu")).center());
+  ASSERT_TRUE(test::InActiveWindow(
+      bar, [bar] { QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(ui::menuItem("EditMenu")).center()); }));
   ASSERT_TRUE(test::RunEventsUntil([&] { return chosen && !QApplication::activePopupWidget(); }));
   EXPECT_EQ(clipboard->text().toStdString(), "0 @I1@ INDI");
   // The window system may give the window back its activation only after the menu has gone; the
@@ -856,7 +857,7 @@ TEST_F(MainWindowTest, StoppingALoadThatFinishedMeanwhileKeepsThePreviousDocumen
 namespace {
 // A dropped file, and the events that carry the drop's load.
 void DropOn(QWidget* window, const QString& path) {
-  test::DropFile(window, path);
+  EXPECT_TRUE(test::DropFile(window, path));
   for (int k = 0; k < 3; ++k) QCoreApplication::processEvents();
 }
 }  // namespace
@@ -1310,10 +1311,7 @@ bool ChooseFromRowMenu(ResultsWindow* results, int row, const QString& caption) 
   bool found = false;
   // The chosen command has run when the menu has gone.
   EXPECT_TRUE(test::AnswerMenu(
-      [view, at] {
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(view->viewport(), &event);
-      },
+      [view, at] { EXPECT_TRUE(test::ContextMenuInActiveWindow(view->viewport(), at)); },
       [&found, caption](QMenu* menu) {
         for (QAction* action : menu->actions())
           if (action->text() == caption) {
@@ -1493,10 +1491,7 @@ TEST_F(MainWindowTest, AQuitWhoseStoppedWalkChangedTheDocumentAsksOnceAndCancelK
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
   const QString correctAll = QString::fromStdString(Text(75));
   ASSERT_TRUE(test::AnswerMenu(
-      [list, at] {
-        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(list->viewport(), &menuEvent);
-      },
+      [list, at] { EXPECT_TRUE(test::ContextMenuInActiveWindow(list->viewport(), at)); },
       [correctAll](QMenu* menu) {
         for (QAction* action : menu->actions())
           if (action->text() == correctAll) menu->setActiveAction(action);

@@ -43,10 +43,7 @@ const char* kFixture =
 // soon as it shows; the chosen command has run when this returns.
 void ChooseFromNextMenu(QTableView* view, QPoint at, const QString& caption, bool* found) {
   EXPECT_TRUE(test::AnswerMenu(
-      [view, at] {
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(view->viewport(), &event);
-      },
+      [view, at] { EXPECT_TRUE(test::ContextMenuInActiveWindow(view->viewport(), at)); },
       [caption, found](QMenu* menu) {
         for (QAction* action : menu->actions())
           if (action->text() == caption) {

@@ -118,10 +118,7 @@ bool ChooseFromMenu(QTableView* view, int row, const QString& caption) {
   const QPoint at = view->visualRect(view->model()->index(row, 0)).center();
   // The chosen command has run when the menu has gone.
   EXPECT_TRUE(test::AnswerMenu(
-      [view, at] {
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(view->viewport(), &event);
-      },
+      [view, at] { EXPECT_TRUE(test::ContextMenuInActiveWindow(view->viewport(), at)); },
       [caption, found](QMenu* menu) {
         for (QAction* action : menu->actions())
           if (action->text() == caption) {
@@ -143,12 +140,13 @@ void MenuBarThenEscapes(MainWindow* main, bool byAlt, int escapes) {
   // The activation of a context menu that closed before it arrived is delivered first: it would
   // take the keys from the main window in the middle of what follows.
   QCoreApplication::processEvents();
-  ASSERT_TRUE(test::ActivateWindow(main));
   QWindow* keys = main->windowHandle();
   QMenuBar* bar = main->menuBar();
-  if (byAlt) {
-    QTest::keyClick(keys, Qt::Key_Alt);
-  } else {
+  ASSERT_TRUE(test::InActiveWindow(main, [&] {
+    if (byAlt) {
+      QTest::keyClick(keys, Qt::Key_Alt);
+      return;
+    }
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(fileMenu()).center());
     // The open menu has the keys once the platform has shown it.
     ASSERT_TRUE(test::RunEventsUntil([] {
@@ -156,7 +154,8 @@ void MenuBarThenEscapes(MainWindow* main, bool byAlt, int escapes) {
       return menu && QGuiApplication::focusWindow() == menu->windowHandle();
     }));
     QTest::keyClick(keys, Qt::Key_Escape);
-  }
+  }));
+  if (::testing::Test::HasFatalFailure()) return;
   // What the user sees before the next key: the menu closed, the bar's item lit.
   ASSERT_TRUE(test::RunEventsUntil(
       [bar] { return !QApplication::activePopupWidget() && bar->hasFocus() && bar->activeAction(); }));
@@ -1257,10 +1256,7 @@ namespace {
 // window: the list's context menu opens from there.
 void RightClickRow(QTableView* view, int row) {
   const QPoint at = view->visualRect(view->model()->index(row, 0)).center();
-  QWindow* handle = view->window()->windowHandle();
-  const QPoint inWindow = view->viewport()->mapTo(view->window(), at);
-  QTest::mousePress(handle, Qt::RightButton, {}, inWindow);
-  QTest::mouseRelease(handle, Qt::RightButton, {}, inWindow);
+  EXPECT_TRUE(test::ClickInActiveWindow(view->viewport(), at));
 }
 
 // Selects `row` with a click and right-clicks it; once its menu shows, `underMenu` runs (what

@@ -591,7 +591,7 @@ TEST_F(SearchWindowsTest, OpeningDuringARunningFindNextIsRefusedAndItsHitShowsIn
   window_->controller().open();  // File → Open
   window_->controller().open(other);
   window_->controller().reload();
-  test::DropFile(window_, other);
+  EXPECT_TRUE(test::DropFile(window_, other));
   window_->controller().save();
   window_->controller().startAnalysis();
   QApplication::processEvents();  // a drop's load would start here
@@ -792,10 +792,12 @@ TEST_F(SearchWindowsTest, HitListLinesAreSelectedAndCopiedAndTakeTheKeysOnEnter)
   });
   const QPoint at = rowAt(3);  // a row of the selection: the selection stays
   EXPECT_EQ(Copied([&] {
-              QTest::mousePress(area->viewport(), Qt::RightButton, {}, at);
-              QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, area->viewport()->mapToGlobal(at));
-              QApplication::sendEvent(area->viewport(), &menuEvent);
-              QTest::mouseRelease(area->viewport(), Qt::RightButton, {}, at);
+              ASSERT_TRUE(test::InActiveWindow(area->viewport(), [&] {
+                QTest::mousePress(area->viewport(), Qt::RightButton, {}, at);
+                QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, area->viewport()->mapToGlobal(at));
+                QApplication::sendEvent(area->viewport(), &menuEvent);
+                QTest::mouseRelease(area->viewport(), Qt::RightButton, {}, at);
+              }));
             }),
             expected);
   EXPECT_EQ(caption, QCoreApplication::translate("QWidgetTextControl", "&Copy"));
@@ -1088,7 +1090,7 @@ TEST_F(SearchWindowsTest, AnEscapeThatClosesAMenuLeavesTheSearchRunning) {
       }));
   QMenu menu;
   menu.addAction(QStringLiteral("Eintrag"));
-  menu.popup(window_->mapToGlobal(QPoint(40, 40)));
+  ASSERT_TRUE(test::InActiveWindow(window_, [&] { menu.popup(window_->mapToGlobal(QPoint(40, 40))); }));
   ASSERT_TRUE(test::RunEventsUntil([&] { return QApplication::activePopupWidget() == &menu; }));
   QTest::keyClick(&menu, Qt::Key_Escape);
   EXPECT_FALSE(menu.isVisible());

@@ -4,12 +4,14 @@
 #include <QByteArrayView>
 #include <QElapsedTimer>
 #include <functional>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
 #include <QUrl>
+#include <QWindow>
 #include <QString>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -67,12 +69,14 @@ inline void WhenModalShows(std::function<void(QWidget*)> answer) {
   });
 }
 
-// Runs `answer` on the next popup menu as soon as it shows, however late that is (looking every
-// 20 ms while events run); the look-out ends with the test.
+// Runs `answer` on the next popup menu as soon as it shows and the platform has given it the keys,
+// however late that is (looking every 20 ms while events run); the look-out ends with the test. The
+// test platform hands a popup its activation by a queued event: one that came after the popup had
+// closed would leave no window active, and a cell's editor in its window would close.
 inline void WhenMenuShows(std::function<void(QMenu*)> answer) {
   QTimer::singleShot(20, TestScope(), [answer = std::move(answer)]() mutable {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu) {
+    if (!menu || QGuiApplication::focusWindow() != menu->windowHandle()) {
       WhenMenuShows(std::move(answer));
       return;
     }
@@ -101,16 +105,6 @@ inline QByteArray ReadTestFile(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The file or folder `path` dragged onto `widget` and dropped there at `at`, as a real drag: the
-// widget is entered first. What the drop starts runs from the event loop.
-inline void DropFile(QWidget* widget, const QString& path, QPoint at = QPoint(20, 120)) {
-  QMimeData mime;
-  mime.setUrls({QUrl::fromLocalFile(path)});
-  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(widget, &enter);
-  QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(widget, &drop);
-}
 
 // Lets the events run until `done` holds (at most two minutes, for a loaded machine); whether it
 // holds.
@@ -187,6 +181,56 @@ inline ::testing::AssertionResult PressInActiveWindow(QWidget* target, Qt::Key k
   if (::testing::AssertionResult active = ActivateWindow(target); !active) return active;
   QTest::keyClick(target, key, modifiers);
   return ::testing::AssertionSuccess();
+}
+
+// Runs `act` (a right click, a drag and drop, the opening of a menu) on `target` once `target`'s
+// window is the active window (ActivateWindow), as PressInActiveWindow does for keys: the test
+// platform hands the activation out late under load (the step before may still be taking it), and
+// a cell's editor in a window that is not active closes when its menu takes the focus, as it does
+// when the user leaves the window. Every test that right-clicks, drags or opens a menu does it
+// through this.
+inline ::testing::AssertionResult InActiveWindow(QWidget* target, const std::function<void()>& act) {
+  if (!target) return ::testing::AssertionFailure() << "no control to act on";
+  if (::testing::AssertionResult active = ActivateWindow(target); !active) return active;
+  act();
+  return ::testing::AssertionSuccess();
+}
+
+// A press and release of `button` at `at` of `control`, as the window system delivers them to its
+// window, once that window is active (a right press opens the control's context menu from there).
+// The release goes only to a window that is still there.
+inline ::testing::AssertionResult ClickInActiveWindow(QWidget* control, QPoint at,
+                                                      Qt::MouseButton button = Qt::RightButton) {
+  return InActiveWindow(control, [control, at, button] {
+    const QPointer<QWindow> handle = control->window()->windowHandle();
+    if (!handle) return;
+    const QPoint inWindow = control->mapTo(control->window(), at);
+    QTest::mousePress(handle, button, {}, inWindow);
+    if (handle) QTest::mouseRelease(handle, button, {}, inWindow);
+  });
+}
+
+// The context menu request of a right click at `at` of `control` (as the platform sends it after
+// the press), once its window is active.
+inline ::testing::AssertionResult ContextMenuInActiveWindow(QWidget* control, QPoint at) {
+  return InActiveWindow(control, [control, at] {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, control->mapToGlobal(at));
+    QApplication::sendEvent(control, &event);
+  });
+}
+
+// The file or folder `path` dragged onto `widget` and dropped there at `at`, as a real drag, once
+// the widget's window is active: the widget is entered first. What the drop starts runs from the
+// event loop.
+inline ::testing::AssertionResult DropFile(QWidget* widget, const QString& path, QPoint at = QPoint(20, 120)) {
+  return InActiveWindow(widget, [widget, &path, at] {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &drop);
+  });
 }
 
 // What every window test starts from: the application, the built-in texts, the default settings,

@@ -14,7 +14,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
@@ -27,14 +26,18 @@
 #include <functional>
 
 #include "TestApplication.h"
+#include "TestServices.h"
+#include "analysis/ResultLists.h"
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
 #include "document/Document.h"
+#include "ui/analysis/ResultsWindow.h"
 #include "ui/language/LanguageEditor.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MenuBar.h"
 #include "ui/main/RecordTableView.h"
 #include "ui/platform/PasteGuard.h"
+#include "ui/platform/UiPlatform.h"
 #include "ui/tools/AnonymiserWindow.h"
 #include "ui/tools/ConvertDialog.h"
 #include "ui/tools/PatternField.h"
@@ -86,6 +89,32 @@ QWidget* LanguageText() {
   return qobject_cast<QLineEdit*>(QApplication::focusWidget());
 }
 
+// The main window with a small file loaded: its line 11 is "1 NAME Anna /Alt/", and its header's
+// date is no GEDCOM date (one finding for the results window).
+MainWindow* LoadedMainWindow() {
+  MainWindow* main = mainWindow();
+  main->show();
+  QTemporaryDir folder;
+  const QString file = folder.filePath("cut.ged");
+  test::WriteTestFile(file,
+                      "0 HEAD\n1 SOUR TEST\n1 DATE 12.5.2000\n1 GEDC\n2 VERS 5.5.1\n2 FORM LINEAGE-LINKED\n"
+                      "1 CHAR UTF-8\n1 SUBM @U1@\n0 @U1@ SUBM\n1 NAME Tester\n0 @I1@ INDI\n1 NAME Anna /Alt/\n0 TRLR\n");
+  main->controller().open(file);
+  EXPECT_TRUE(test::RunEventsUntil([] { return !CurrentDocument().jobRunning(); }));
+  EXPECT_EQ(CurrentDocument().lines()[11], "1 NAME Anna /Alt/");
+  return main;
+}
+
+// The main table's line editor on line 11 of the loaded file, opened by F2.
+QLineEdit* LineEditorOn(MainWindow* main) {
+  RecordTableView* table = main->recordTable();
+  main->goToLine("11");
+  if (!test::PressInActiveWindow(table, Qt::Key_F2)) return nullptr;
+  return table->lineEditor(table->selectedRow());
+}
+
+QWidget* LineEditor() { return LineEditorOn(LoadedMainWindow()); }
+
 // The search window's search field.
 QWidget* SearchField() { return SingleWindow<SearchWindow>::show()->field; }
 
@@ -126,36 +155,10 @@ QString TextOf(QWidget* area) {
   return qobject_cast<QLineEdit*>(area)->text();
 }
 
-// A field, and for a cell's editor the cell it edits. The editor may close while a menu has the
-// keys (the test platform gives the window its activation back late): it then commits what it
-// held to its cell, and the cell shows what the paste brought.
-struct WatchedField {
-  QPointer<QWidget> field;
-  QPersistentModelIndex cell;
-  explicit WatchedField(QWidget* opened) : field(opened) {
-    for (QWidget* up = opened ? opened->parentWidget() : nullptr; up; up = up->parentWidget())
-      if (auto* view = qobject_cast<QAbstractItemView*>(up)) {
-        cell = view->currentIndex();
-        break;
-      }
-  }
-  QString text() const { return field ? TextOf(field) : cell.data(Qt::EditRole).toString(); }
-};
-
 // Where a click lands: the text of a scrolling area is drawn on its viewport.
 QWidget* Surface(QWidget* area) {
   auto* scrolling = qobject_cast<QAbstractScrollArea*>(area);
   return scrolling ? scrolling->viewport() : area;
-}
-
-// A press and release of the right button at `at` of `control`, as the window system delivers them
-// to its window: the press opens the control's context menu.
-void RightClick(QWidget* control, QPoint at) {
-  const QPointer<QWindow> handle = control->window()->windowHandle();
-  ASSERT_NE(handle, nullptr);
-  const QPoint inWindow = control->mapTo(control->window(), at);
-  QTest::mousePress(handle, Qt::RightButton, {}, inWindow);
-  if (handle) QTest::mouseRelease(handle, Qt::RightButton, {}, inWindow);
 }
 
 // The paste item of a field's or an area's own menu.
@@ -170,7 +173,7 @@ QAction* PasteItem(QMenu* menu) {
 // A right-click on `area` and a click on the paste item of the toolkit's menu that opens; a menu
 // without a paste item, or whose paste item is off, is closed.
 void RightClickPaste(QWidget* area) {
-  ASSERT_TRUE(test::AnswerMenu([area] { RightClick(Surface(area), QPoint(8, 8)); },
+  ASSERT_TRUE(test::AnswerMenu([area] { EXPECT_TRUE(test::ClickInActiveWindow(Surface(area), QPoint(8, 8))); },
                                [](QMenu* menu) {
                                  QAction* paste = PasteItem(menu);
                                  if (paste && paste->isEnabled())
@@ -180,22 +183,24 @@ void RightClickPaste(QWidget* area) {
                                }));
 }
 
-// `text` dragged from elsewhere onto `area` and dropped there, as a real drag: entered, moved over,
-// dropped.
+// `text` dragged from elsewhere onto `area` and dropped there, as a real drag once its window is
+// active: entered, moved over, dropped.
 void DropText(QWidget* area, const QString& text) {
   QWidget* surface = Surface(area);
-  QMimeData source;
-  source.setText(text);
-  const QPoint at(8, surface->height() / 2);
-  QDragEnterEvent enter(at, Qt::CopyAction, &source, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(surface, &enter);
-  EXPECT_TRUE(enter.isAccepted());
-  QDragMoveEvent move(at, Qt::CopyAction, &source, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(surface, &move);
-  EXPECT_TRUE(move.isAccepted());
-  QDropEvent drop(QPointF(at), Qt::CopyAction, &source, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(surface, &drop);
-  EXPECT_TRUE(drop.isAccepted());
+  ASSERT_TRUE(test::InActiveWindow(surface, [surface, &text] {
+    QMimeData source;
+    source.setText(text);
+    const QPoint at(8, surface->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &source, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(surface, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(at, Qt::CopyAction, &source, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(surface, &move);
+    EXPECT_TRUE(move.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &source, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(surface, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+  }));
 }
 
 // Ctrl+V, Shift+Insert, a middle click (which pastes the selection where the platform has one),
@@ -265,6 +270,7 @@ TEST_F(TextAreaPasteTest, APasteThatBringsNoTextChangesNothingAndTextStillPastes
   const Field fields[] = {
       {"the search field", SearchField},
       {"a text in the language editor", LanguageText},
+      {"the main table's line editor", LineEditor},
       {"the language editor's flag text", LanguageFlagText},
   };
   struct Source {
@@ -314,6 +320,117 @@ TEST_F(TextAreaPasteTest, APasteThatBringsNoTextChangesNothingAndTextStillPastes
   }
   QCoreApplication::processEvents();
   EXPECT_TRUE(test::TakeNotices().empty());
+}
+
+// The toolkit's warnings that a view was handed an editor that is not its own, gathered while this
+// lives; every message goes on to the handler before.
+class ForeignEditorWarnings {
+ public:
+  ForeignEditorWarnings() { previous_ = qInstallMessageHandler(&ForeignEditorWarnings::take); }
+  ~ForeignEditorWarnings() { qInstallMessageHandler(previous_); }
+  QStringList taken() const { return seen_; }
+
+ private:
+  static void take(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.contains(QLatin1String("editor that does not belong"))) seen_ << message;
+    previous_(type, context, message);
+  }
+  static inline QtMessageHandler previous_ = nullptr;
+  static inline QStringList seen_;
+};
+
+// A cell's editor with what it edits: how the user opens it, and the value of its cell.
+struct CellEdit {
+  const char* name;
+  std::function<QLineEdit*()> open;
+  std::function<QString()> value;
+};
+
+// A notice never ends an edit: a paste that had to be cut leaves the cell's editor open with the cut
+// text while the notice shows and after it closes (by Escape). Escape then drops the whole edit,
+// Return keeps the cut text, and neither Escape closes the editor's window.
+TEST_F(TextAreaPasteTest, ANoticeOfACutPasteLeavesTheCellsEditOpenForEscapeOrReturn) {
+  const Services before = test::ChangeServices([](Services& seam) {
+    seam.showNotice = [](const std::string& text, const std::string& button) {
+      test::KeepNotice(text, button);
+      desktopServices().showNotice(text, button);
+    };
+  });
+  struct PutBack {
+    Services services;
+    ~PutBack() { installServices(std::move(services)); }
+  } putBack{before};
+  const ForeignEditorWarnings warnings;
+
+  MainWindow* main = LoadedMainWindow();
+
+  const CellEdit cells[] = {
+      {"the main table's line, by F2",
+       [main] { return LineEditorOn(main); },
+       [] { return QString::fromStdString(std::string(CurrentDocument().lines()[11])); }},
+      {"a finding's comment",
+       []() -> QLineEdit* {
+         ResultsWindow* results = SingleWindow<ResultsWindow>::get();
+         if (!results->isVisible() || results->analyseListbox()->model()->rowCount() == 0) {
+           results->radioButton2Action();
+           if (!test::RunEventsUntil([results] { return !results->running(); })) return nullptr;
+         }
+         QTableView* list = results->analyseListbox();
+         if (!test::ActivateWindow(list)) return nullptr;
+         test::DoubleClick(list->viewport(), list->visualRect(list->model()->index(0, kCommentColumn)).center());
+         return qobject_cast<QLineEdit*>(QApplication::focusWidget());
+       },
+       [] {
+         QTableView* list = SingleWindow<ResultsWindow>::get()->analyseListbox();
+         return list->model()->index(0, kCommentColumn).data(Qt::EditRole).toString();
+       }},
+      {"a translation in the language editor", [] { return qobject_cast<QLineEdit*>(LanguageText()); },
+       [] {
+         QTableView* list = SingleWindow<LanguageEditor>::get()->list();
+         return list->model()->index(3, 1).data(Qt::EditRole).toString();
+       }},
+  };
+  const QString pasted(100'000, QLatin1Char('x'));
+  for (const CellEdit& cell : cells) {
+    for (const Qt::Key end : {Qt::Key_Escape, Qt::Key_Return}) {
+      SCOPED_TRACE(std::string(cell.name) + (end == Qt::Key_Escape ? ", Escape" : ", Return"));
+      const QPointer<QLineEdit> editor = cell.open();
+      ASSERT_NE(editor, nullptr);
+      const QPointer<QWidget> window = editor->window();
+      const QString old = cell.value();
+      const QString cut = pasted.left(editor->maxLength());
+
+      // The notice takes the keys, as a box does, and Escape closes it.
+      auto closed = std::make_shared<bool>(false);
+      test::WhenModalShows([closed](QWidget* box) {
+        EXPECT_TRUE(test::ActivateWindow(box));
+        QTest::keyClick(box, Qt::Key_Escape);
+        *closed = true;
+      });
+      OfferText(pasted);
+      SelectAll(editor);
+      ASSERT_TRUE(test::PressInActiveWindow(editor, Qt::Key_V, Qt::ControlModifier));
+      ASSERT_TRUE(test::RunEventsUntil([closed] { return *closed && !QApplication::activeModalWidget(); }));
+      EXPECT_EQ(test::TakeNotices(), std::vector<std::string>{WithVars(Text(681), std::to_string(cut.size()))});
+      if (!editor) {
+        ADD_FAILURE() << "the notice ended the edit";
+        continue;
+      }
+      EXPECT_TRUE(editor->isVisible());
+      EXPECT_TRUE(editor->text() == cut) << editor->text().size();
+      EXPECT_EQ(cell.value(), old);
+
+      ASSERT_TRUE(test::PressInActiveWindow(editor, end));
+      EXPECT_TRUE(test::RunEventsUntil([editor] { return !editor || !editor->isVisible(); }));
+      const QString now = cell.value();
+      EXPECT_TRUE(now == (end == Qt::Key_Escape ? old : cut)) << now.size() << " characters";
+      ASSERT_TRUE(window);
+      EXPECT_TRUE(window->isVisible()) << "the key closed the window";
+    }
+  }
+  EXPECT_TRUE(warnings.taken().isEmpty()) << warnings.taken().join('\n').toStdString();
+  if (ResultsWindow* results = SingleWindow<ResultsWindow>::ifOpen()) results->closeByCode();
+  CurrentDocument().setChanged(false);
 }
 
 // The areas and fields that show what the file or a run says take no key and no paste, by any
@@ -446,32 +563,32 @@ TEST_F(TextAreaPasteTest, ARightClickPasteOrADropOfMegabytesTakesWhatTheFieldHol
   const int line = QLineEdit().maxLength();
   const Case cases[] = {
       {"the search field", SearchField, line},
+      {"a text in the language editor", LanguageText, line},
+      {"the main table's line editor", LineEditor, line},
       {"the language editor's flag text", LanguageFlagText, kTextAreaLength},
   };
-  // The cells' editors (the language editor's, the main table's F2 editor) are line fields of the
-  // same kind. On a heavily loaded machine the test platform hands a window its activation back
-  // late, and a cell's editor can then close as its menu opens, so they are not driven here.
   const QString huge(20'000'000, QLatin1Char('x'));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WatchedField area(c.open());
-    ASSERT_NE(area.field, nullptr);
-    ASSERT_NO_FATAL_FAILURE(Focus(area.field));
+    // A cell's editor that closed on the way would have written the cut text into its cell.
+    const QPointer<QWidget> area = c.open();
+    ASSERT_NE(area, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Focus(area));
     const std::vector<std::string> said{WithVars(Text(681), std::to_string(c.holds))};
 
-    SelectAll(area.field);
-    QTest::keyClick(area.field, Qt::Key_Delete);
+    SelectAll(area);
+    QTest::keyClick(area, Qt::Key_Delete);
     OfferText(huge);
-    ASSERT_NO_FATAL_FAILURE(RightClickPaste(area.field));
-    EXPECT_EQ(area.text(), huge.left(c.holds));
+    ASSERT_NO_FATAL_FAILURE(RightClickPaste(area));
+    ASSERT_TRUE(area) << "closed by the right-click menu";
+    EXPECT_TRUE(TextOf(area) == huge.left(c.holds)) << TextOf(area).size();
     EXPECT_EQ(test::WaitForNotices(1), said);
 
-    if (!area.field) area = WatchedField(c.open());
-    ASSERT_NO_FATAL_FAILURE(Focus(area.field));
-    SelectAll(area.field);
-    QTest::keyClick(area.field, Qt::Key_Delete);
-    ASSERT_NO_FATAL_FAILURE(DropText(area.field, huge));
-    EXPECT_EQ(area.text(), huge.left(c.holds));
+    SelectAll(area);
+    QTest::keyClick(area, Qt::Key_Delete);
+    ASSERT_NO_FATAL_FAILURE(DropText(area, huge));
+    ASSERT_TRUE(area) << "closed by the drop";
+    EXPECT_TRUE(TextOf(area) == huge.left(c.holds)) << TextOf(area).size();
     EXPECT_EQ(test::WaitForNotices(1), said);
   }
 }

@@ -74,6 +74,10 @@ class CommentColumnDelegate : public ShownTextDelegate {
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
     commitCellEditor(static_cast<QLineEdit*>(editor), model, index);
   }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (editGoesOnThrough(watched, event)) return false;
+    return ShownTextDelegate::eventFilter(watched, event);
+  }
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     ShownTextDelegate::paint(painter, option, index);

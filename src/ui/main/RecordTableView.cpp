@@ -48,6 +48,7 @@ class RowDelegate : public ShownTextDelegate {
   // Return ends the edit and does nothing else; Escape drops it. Both keys stop here, so the
   // table never sees them as find-next or as a stop request.
   bool eventFilter(QObject* object, QEvent* event) override {
+    if (editGoesOnThrough(object, event)) return false;
     auto* editor = qobject_cast<QLineEdit*>(object);
     if (editor && event->type() == QEvent::KeyPress) {
       const int key = static_cast<QKeyEvent*>(event)->key();

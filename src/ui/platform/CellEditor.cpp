@@ -1,6 +1,8 @@
 #include "ui/platform/CellEditor.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QEvent>
 #include <QLineEdit>
 
 #include "core/Notices.h"
@@ -8,6 +10,7 @@
 #include "platform/PostCall.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/PasteGuard.h"
+#include "ui/platform/UiPlatform.h"
 
 namespace vnt::ui {
 
@@ -32,6 +35,15 @@ void commitCellEditor(const QLineEdit* editor, QAbstractItemModel* model, const 
   const QString text = editor->text();
   if (text == index.data(Qt::EditRole).toString()) return;
   model->setData(index, text, Qt::EditRole);
+}
+
+bool editGoesOnThrough(const QObject* editor, const QEvent* event) {
+  const auto* field = qobject_cast<const QWidget*>(editor);
+  if (!field || event->type() != QEvent::FocusOut) return false;
+  // The box is the modal window while it shows, and the active one once it has the keys.
+  for (const QWidget* box : {QApplication::activeModalWidget(), QApplication::activeWindow()})
+    if (box && box != field->window() && isNoticeBox(box)) return true;
+  return false;
 }
 
 }  // namespace vnt::ui

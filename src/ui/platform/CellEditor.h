@@ -6,7 +6,9 @@
 #include <QString>
 
 class QAbstractItemModel;
+class QEvent;
 class QLineEdit;
+class QObject;
 class QModelIndex;
 class QWidget;
 
@@ -26,5 +28,12 @@ QLineEdit* newCellEditor(QWidget* parent, const QModelIndex& index, int refusal,
 // Writes the text of `editor` into the cell `index` of `model`, unless the cell holds that text
 // already: an edit that changed nothing writes nothing and marks nothing changed.
 void commitCellEditor(const QLineEdit* editor, QAbstractItemModel* model, const QModelIndex& index);
+
+// Whether `event`, sent to the cell editor `editor`, is its losing the keys to a notice box (a cut
+// paste's, a worker's): a notice never ends an edit, so the delegate neither writes nor closes the
+// editor then; after the box the editor has the keys again, Escape drops the whole edit and Return
+// keeps it. Every delegate that makes a cell editor asks this first in its event filter. A
+// question or a file dialog still ends the edit as the toolkit does, writing what was typed.
+bool editGoesOnThrough(const QObject* editor, const QEvent* event);
 
 }  // namespace vnt::ui

@@ -98,6 +98,9 @@ void showInFront(QWidget* window) {
 
 namespace {
 
+// The mark of a notice box: a cell's edit goes on through it (CellEditor.h).
+constexpr char kNoticeBox[] = "vntNoticeBox";
+
 // The program's one main window: the parent of last resort, and it counts for every job; null
 // before it is made.
 QWidget* programMainWindow() {
@@ -146,8 +149,11 @@ void showNoticeBox(const QString& text, const QString& button) {
                   QMessageBox::NoButton, modalParent(workWindow()));
   box.setTextFormat(Qt::PlainText);
   box.addButton(button, QMessageBox::AcceptRole);
+  box.setProperty(kNoticeBox, true);
   box.exec();
 }
+
+bool isNoticeBox(const QWidget* window) { return window && window->property(kNoticeBox).toBool(); }
 
 void setClipboardText(const QString& text) {
   onGui([text] {

@@ -43,6 +43,8 @@ bool applyToolkitLanguage(std::string_view languageName);
 // modalParent; returns when the box is closed. Off the GUI thread it waits for the GUI thread to
 // show the box (the core's hinweis queues such texts instead).
 void showNoticeBox(const QString& text, const QString& button);
+// Whether `window` is a box that showNoticeBox shows.
+bool isNoticeBox(const QWidget* window);
 
 // Whether a stop key (Escape; the load also takes Ctrl+W) pressed and sent to `receiver` asks to
 // stop the job of `windows`: it is pressed in one of them (the receiver is that window or one of
