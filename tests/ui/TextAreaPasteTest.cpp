@@ -656,7 +656,7 @@ TEST_F(TextAreaPasteTest, APasteReadsTheClipboardOnceAndOpeningAMenuReadsNothing
     }
     // A menu opened and closed without a choice reads nothing.
     counted->reads = 0;
-    ASSERT_TRUE(test::AnswerMenu([&] { RightClick(Surface(area), QPoint(8, 8)); }, [](QMenu* menu) {
+    ASSERT_TRUE(test::AnswerMenu([&] { EXPECT_TRUE(test::ClickInActiveWindow(Surface(area), QPoint(8, 8))); }, [](QMenu* menu) {
       QAction* paste = PasteItem(menu);
       EXPECT_TRUE(paste && paste->isEnabled());
       menu->close();
