@@ -1,6 +1,6 @@
 # The benchmark's --hits and --replace modes on a valid pattern that reaches the engine's limit:
 # the notice says the search was stopped (text 670), never that the pattern is faulty.
-# cmake -DBENCH=<varnolt-bench> -DPRLIMIT=<prlimit> -DWORK=<scratch folder> -P SearchBenchCheck.cmake
+# cmake -DBENCH=<varnolt-bench> -DPRLIMIT=<prlimit> [-DSANITIZE=address|thread] -DWORK=<scratch folder> -P SearchBenchCheck.cmake
 file(MAKE_DIRECTORY ${WORK})
 string(REPEAT "a" 40 many)
 file(WRITE ${WORK}/costly.ged "0 HEAD\n1 CHAR UTF-8\n0 @N1@ NOTE ${many}!\n0 TRLR\n")
@@ -52,12 +52,18 @@ string(REPEAT "e" 140000 letters)
 file(WRITE ${WORK}/long.ged "0 HEAD\n1 CHAR UTF-8\n0 @N1@ NOTE ${letters}\n0 TRLR\n")
 string(REPEAT "X" 32767 pasted)
 set(refused "notice: Es wurde nichts ersetzt: Das Ergebnis wäre größer als 4 GB")
+# A sanitizer reserves terabytes of address space for its shadow memory and cannot start under the
+# cap; its own allocator then stands in for it (a result built whole would end in its report).
+set(cap ${PRLIMIT} --as=1500000000)
+if(SANITIZE)
+  set(cap "")
+endif()
 foreach(search "x*" "e")
   set(regex "")
   if(search STREQUAL "x*")
     set(regex --regex)
   endif()
-  execute_process(COMMAND ${PRLIMIT} --as=1500000000 ${BENCH} --replace ${search} ${pasted} ${regex} ${WORK}/long.ged
+  execute_process(COMMAND ${cap} ${BENCH} --replace ${search} ${pasted} ${regex} ${WORK}/long.ged
     OUTPUT_VARIABLE out ERROR_VARIABLE log RESULT_VARIABLE status)
   string(FIND "${log}" "${refused}" at)
   if(NOT status EQUAL 4 OR at EQUAL -1 OR NOT out STREQUAL "")
