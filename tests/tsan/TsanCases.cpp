@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -283,25 +284,14 @@ TEST_F(TsanCase, RunnableOnAnUnnamedPoolOfTheProgramWritesABufferItsHistoryLost)
   EXPECT_EQ(copy.front(), 'a');
 }
 
-// A thread the program starts under the name of Qt's file-info thread.
-TEST_F(TsanCase, QThreadOfTheProgramNamedAsQtsFileInfoThreadItsHistoryLost) {
+// A thread the program starts under the name of Qt's file-info thread, by `start`, writes a
+// buffer the test then reads, the thread's history lost.
+void FileInfoNamedThreadWrites(const std::function<void(QThread*)>& start) {
   auto* written = new Written;
   QThread* thread = QThread::create(writeThenOutliveHistory, written);
   thread->setObjectName(QStringLiteral("QFileInfoGatherer"));
-  thread->start();
-  waitFor(written->done);
-  const QByteArray copy(written->buffer, sizeof written->buffer);
-  thread->wait();
-  EXPECT_EQ(copy.front(), 'a');
-}
-
-// The same started through Qt's own call mechanism, a timer's queued call or invokeMethod: the
-// caller of QThread::start is Qt's, but what the thread runs is the program's.
-TEST_F(TsanCase, QThreadOfTheProgramNamedAsQtsFileInfoThreadStartedByATimer) {
-  auto* written = new Written;
-  QThread* thread = QThread::create(writeThenOutliveHistory, written);
-  thread->setObjectName(QStringLiteral("QFileInfoGatherer"));
-  QTimer::singleShot(0, thread, SLOT(start()));
+  start(thread);
+  // A start queued through the event loop comes from there.
   while (!thread->isRunning() && !thread->isFinished()) QCoreApplication::processEvents();
   waitFor(written->done);
   const QByteArray copy(written->buffer, sizeof written->buffer);
@@ -309,15 +299,18 @@ TEST_F(TsanCase, QThreadOfTheProgramNamedAsQtsFileInfoThreadStartedByATimer) {
   EXPECT_EQ(copy.front(), 'a');
 }
 
+TEST_F(TsanCase, QThreadOfTheProgramNamedAsQtsFileInfoThreadItsHistoryLost) {
+  FileInfoNamedThreadWrites([](QThread* thread) { thread->start(); });
+}
+
+// The same started through Qt's own call mechanism, a timer's queued call or invokeMethod: the
+// caller of QThread::start is Qt's, but what the thread runs is the program's.
+TEST_F(TsanCase, QThreadOfTheProgramNamedAsQtsFileInfoThreadStartedByATimer) {
+  FileInfoNamedThreadWrites([](QThread* thread) { QTimer::singleShot(0, thread, SLOT(start())); });
+}
+
 TEST_F(TsanCase, QThreadOfTheProgramNamedAsQtsFileInfoThreadStartedByInvokeMethod) {
-  auto* written = new Written;
-  QThread* thread = QThread::create(writeThenOutliveHistory, written);
-  thread->setObjectName(QStringLiteral("QFileInfoGatherer"));
-  ASSERT_TRUE(QMetaObject::invokeMethod(thread, "start"));
-  waitFor(written->done);
-  const QByteArray copy(written->buffer, sizeof written->buffer);
-  thread->wait();
-  EXPECT_EQ(copy.front(), 'a');
+  FileInfoNamedThreadWrites([](QThread* thread) { EXPECT_TRUE(QMetaObject::invokeMethod(thread, "start")); });
 }
 
 // A large image conversion starts the threads of Qt's global pool in Qt's image code, for Qt's own
