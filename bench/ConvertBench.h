@@ -16,8 +16,9 @@ bool WantsConvert(int argc, char** argv);
 // --replace-originals is given. The log names every entry taken in and not converted.
 // Returns 0; 1 when the source folder does not exist (or is no folder), or any copy could not be
 // written or was held back because it would replace an original that got no copy of its own;
-// 2 for bad arguments or a refused run. A failed write, and a folder of the tree or a file that
-// cannot be read, are reported failures too: the program then ends with status 3.
+// 2 for bad arguments or a refused run. A failed write, a copy's folder that cannot be made, and a
+// folder of the tree or a file that cannot be read, are reported failures too: the program then
+// ends with status 3.
 int RunConvert(int argc, char** argv);
 
 }  // namespace vnt::bench

@@ -132,7 +132,8 @@ constexpr const char* kHelp =
     "exist, a copy was not written or standard output could not be written (no space, a closed pipe:\n"
     "named on standard error);\n"
     "2 bad arguments or a conversion refused; 3 a failure was reported (printed as \"failure: <location>: <message>\";\n"
-    "a conversion's failed write, or a file or folder of its tree that cannot be read);\n"
+    "a conversion's failed write or copy's folder that cannot be made, or a file or folder of its tree\n"
+    "that cannot be read);\n"
     "4 a replace-all refused, its result would be larger than 4 GiB (4,294,967,295 bytes).\n";
 
 bool wantsHelp(int argc, char** argv) {

@@ -163,16 +163,30 @@ CopyPlace copyPlace(const std::string& source, const std::string& target, const 
   return place;
 }
 
-// Makes `folder` and the folders on its way; whether it is a folder now.
-bool makeFolders(const std::string& folder) {
-  struct stat info {};
-  if (::stat(folder.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
-  for (std::size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
-    ::mkdir(folder.substr(0, slash).c_str(), 0777);
-  ::mkdir(folder.c_str(), 0777);
-  return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
+// A folder on the way to a copy that could not be made, and why (the system's error number).
+struct FolderNotMade {
+  std::string folder;
+  int error = 0;
+};
 
+// Makes `folder` and the folders on its way; the first of them that is no folder now, if any.
+std::optional<FolderNotMade> makeFolders(const std::string& folder) {
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return std::nullopt;
+  for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+    const std::string step = folder.substr(0, slash);
+    if (!step.empty() && step.back() != '/' && !(::stat(step.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) {
+      if (::mkdir(step.c_str(), 0777) != 0) {
+        const int error = errno;
+        // It may have been made meanwhile; else the system's reason, and for a file standing
+        // where the folder goes, that it is no folder.
+        if (::stat(step.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+          return FolderNotMade{step, error == EEXIST ? ENOTDIR : error};
+      }
+    }
+    if (slash == std::string::npos) return std::nullopt;
+  }
+}
 
 }  // namespace
 
@@ -747,9 +761,14 @@ void ConversionRun::writeCopy(const CollectedFile& file, const std::shared_ptr<c
       ++writeFailures_;
       return;
     }
-    if (!makeFolders(folder)) {
-      logText(129, ShownName(target_ + place.relative));
+    if (const std::optional<FolderNotMade> notMade = makeFolders(folder)) {
+      // A failure like a failed write: the folder named, the copy with the system's reason.
+      logText(129, ShownName(notMade->folder));
+      logText(673, ShownName(path), ReasonText(FailureReason::ofWrite(notMade->error), texts_));
       ++writeFailures_;
+      const std::runtime_error failure("cannot make the folder " + ShownName(notMade->folder) + ": " +
+                                       std::generic_category().message(notMade->error) + " (" + ShownName(path) + ")");
+      Fehlerbehandlung(failure.what(), "ConvertDialog/GEDCOMdateiSichern", &failure, false);
       return;
     }
 

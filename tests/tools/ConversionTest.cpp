@@ -24,6 +24,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ConversionOracle.h"
@@ -694,12 +695,15 @@ TEST_F(Conversion, NamesEveryEntryItTakesInAndDoesNotConvert) {
 
 // A folder of the tree that cannot be listed and a file that cannot be read are failures alike:
 // each is named in the log with its reason, counted, and reported; the files beside them are
-// converted.
+// converted. So is a copy whose folder cannot be made: a file stands where it goes (sub), or the
+// folder above it may not be written (ro); the log names that folder, and the copy with the reason.
 TEST_F(Conversion, AFolderOrAFileThatCannotBeReadIsAFailureAlike) {
   const std::string utf8 = "0 HEAD\r\n1 CHAR UTF-8\r\n0 TRLR\r\n";
   write("a.ged", utf8);
   write("locked/b.ged", utf8);
   write("locked.ged", utf8);
+  write("ro/more/z.ged", utf8);
+  write("sub/y.ged", utf8);
   const std::string in = source();
   ::chmod((in + "/locked").c_str(), 0);
   ::chmod((in + "/locked.ged").c_str(), 0);
@@ -707,8 +711,11 @@ TEST_F(Conversion, AFolderOrAFileThatCannotBeReadIsAFailureAlike) {
   o.subfolders = true;
   std::vector<std::string> log;
   test::FailureCollector failures;
-  QDir().mkpath(QString::fromStdString(target()));
-  ::chmod(target().c_str(), 0777);
+  const std::string out = target();
+  QDir().mkpath(QString::fromStdString(out + "/ro"));
+  ::chmod(out.c_str(), 0777);
+  ::chmod((out + "/ro").c_str(), 0555);
+  std::ofstream(out + "/sub", std::ios::binary) << "no folder";
   {
     test::UnprivilegedUser user(dir.path().toStdString());
     ConversionRun run(in, target(), o, LanguageStrings(), [&log](const std::string& line) { log.push_back(line); });
@@ -716,13 +723,22 @@ TEST_F(Conversion, AFolderOrAFileThatCannotBeReadIsAFailureAlike) {
   }
   ::chmod((in + "/locked").c_str(), 0755);
   EXPECT_EQ(failures.locations(),
-            (std::vector<std::string>{"ConvertDialog/DateienZusammensuchen", "ConvertDialog/GEDCOMdateiLaden"}));
+            (std::vector<std::string>{"ConvertDialog/DateienZusammensuchen", "ConvertDialog/GEDCOMdateiLaden",
+                                      "ConvertDialog/GEDCOMdateiSichern", "ConvertDialog/GEDCOMdateiSichern"}));
   for (const auto& [path, reason] : std::vector<std::pair<std::string, std::string>>{
            {"/locked", "Ordner kann nicht gelesen werden (Permission denied)"},
            {"/locked.ged", "kann nicht gelesen werden (Permission denied)"}})
     EXPECT_EQ(std::count(log.begin(), log.end(), WithVars(t(678), in + path, reason)), 1) << path;
+  for (const auto& [folder, copy, reason] : std::vector<std::tuple<std::string, std::string, std::string>>{
+           {"/ro/more", "/ro/more/z.ged", "kann nicht geschrieben werden (Permission denied)"},
+           {"/sub", "/sub/y.ged", "kann nicht geschrieben werden (Not a directory)"}}) {
+    const auto at = std::find(log.begin(), log.end(), t(129, out + folder));
+    ASSERT_NE(at, log.end()) << folder;
+    ASSERT_NE(at + 1, log.end()) << folder;
+    EXPECT_EQ(*(at + 1), WithVars(t(673), out + copy, reason)) << folder;
+  }
   EXPECT_EQ(std::count(log.begin(), log.end(), t(130, "a.ged")), 1);
-  EXPECT_EQ(log.back(), t(677, "2"));
+  EXPECT_EQ(log.back(), t(677, "4"));
 }
 
 // Failures no file of a test can bring about: each still has the program's own words.
@@ -1049,7 +1065,7 @@ TEST_F(Conversion, ACopyOverAnOriginalWithoutACopyOfItsOwnIsNotWritten) {
       {"an unknown CHAR skipped", bert("FANCY"), nullptr, 0, 4, 2, {}},
       {"a file that ends inside its header", "0 HEAD\r\n1 SOUR Bert\r\n", nullptr, 0, 4, 2, {}},
       {"an empty file", "", nullptr, 0, 4, 2, {}},
-      {"its copy's folder cannot be made", bert("UTF-8"), "Eva: no folder\r\n", 0, 5, 3, {}},
+      {"its copy's folder cannot be made", bert("UTF-8"), "Eva: no folder\r\n", 0, 5, 3, {"ConvertDialog/GEDCOMdateiSichern"}},
       {"its copy cannot be written", big, nullptr, 1000, 4, 3, {"ConvertDialog/GEDCOMdateiSichern"}},
   };
   ConversionOptions o = plain();
