@@ -556,6 +556,13 @@ void ConversionRun::process(std::size_t index, const std::function<void(std::siz
     }
     return;
   }
+  // A link to an original that a copy of it has replaced in place leads to that copy now: the
+  // same file, already read, converted and named under its first name. Read again it would be
+  // taken for a file of its own that needs no conversion.
+  if (const std::optional<FileId>& original = entries_[index].original) {
+    const std::optional<FileId> now = IdentityOf(file.path);
+    if (now && now != original && ledger_.ownerOf(*now) == original) return;
+  }
   // The file the copy would replace, as it is now.
   std::optional<FileId> landing;
   std::string copyPath;

@@ -209,6 +209,28 @@ TEST_F(Conversion, ReplacingTheSourceInPlaceIsAtomic) {
   EXPECT_EQ(QDir(QString::fromStdString(source())).entryList(QDir::Files).size(), 1);  // no temporary left
 }
 
+// In place, a link to a file of the run leads to that file's copy once the copy has replaced it:
+// the file is read, converted, named and counted once, under the name the run reaches first, and
+// the link stays a link.
+TEST_F(Conversion, AFileReachedAgainThroughALinkIsConvertedAndNamedOnce) {
+  const std::string ansi = "0 HEAD\r\n1 CHAR ANSI\r\n0 @I1@ INDI\r\n1 NAME \xE4\r\n0 TRLR\r\n";
+  const std::string utf8 = "0 HEAD\r\n1 CHAR UTF-8\r\n0 @I1@ INDI\r\n1 NAME \xC3\xA4\r\n0 TRLR\r\n";
+  for (const std::string link : {"l.ged", "0.ged"}) {  // after the file, and before it
+    QDir(QString::fromStdString(source())).removeRecursively();
+    write("a.ged", ansi);
+    ASSERT_TRUE(QFile::link("a.ged", QString::fromStdString(source() + "/" + link)));
+    std::vector<std::string> log;
+    ConversionRun run(source(), source(), plain(), LanguageStrings(), [&log](const std::string& l) { log.push_back(l); });
+    EXPECT_EQ(run.run(CollectFiles(source(), plain())), 1) << link;
+    const std::string first = link < "a.ged" ? link : "a.ged";
+    EXPECT_EQ(log, (std::vector<std::string>{"------", t(113, first), t(114), t(123), t(130, first), "------", t(100),
+                                             t(102)}))
+        << link;
+    EXPECT_EQ(read(source() + "/a.ged"), utf8) << link;
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(source() + "/" + link)).isSymLink()) << link;
+  }
+}
+
 // A copy is what the load reads: one row per class of file, each converted under both choices
 // for unknown values. A file the load shows with U+FFFD is not converted, except under "ISO Latin 1"
 // where those bytes (and only those) take their ISO 8859-1 reading; UTF-16 units are no bytes.
