@@ -100,17 +100,6 @@ namespace {
 
 std::string systemReason(int error) { return std::generic_category().message(error); }
 
-// The file a write to `path` replaces: a link's target, so that the link stays a link.
-std::string resolvedTarget(const std::string& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-  char* real = ::realpath(path.c_str(), nullptr);
-  if (!real) return path;  // a dangling link is replaced by the file
-  std::string resolved(real);
-  std::free(real);
-  return resolved;
-}
-
 }  // namespace
 
 std::optional<std::string> ReadWholeFile(const std::string& path, std::string* reason, int* error) {
@@ -191,7 +180,17 @@ std::string temporaryName(const FolderAndName& target) {
 
 }  // namespace
 
-AtomicFileWriter::AtomicFileWriter(std::string path) : target_(resolvedTarget(path)) {
+std::string WrittenPath(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (!real) return path;  // a dangling link is replaced by the file
+  std::string resolved(real);
+  std::free(real);
+  return resolved;
+}
+
+AtomicFileWriter::AtomicFileWriter(std::string path) : target_(WrittenPath(path)) {
   const FolderAndName target = splitPath(target_);
   if (target.name.empty()) {
     fail(EISDIR);

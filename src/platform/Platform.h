@@ -39,6 +39,10 @@ std::string ProgramFolder();
 std::optional<std::string> ReadWholeFile(const std::string& path, std::string* reason = nullptr,
                                          int* error = nullptr);
 
+// The path whose file a write to `path` replaces: a link's target, so that the link stays a link;
+// `path` itself for anything else (a dangling link is replaced by the file).
+std::string WrittenPath(const std::string& path);
+
 // A file written as a whole: the bytes go into a temporary file in the target's folder, every write
 // is checked, and commit() flushes it to the disk and only then lets it replace the target (a link
 // is followed: its target is replaced). Where the file system allows, the temporary has no name

@@ -316,7 +316,10 @@ std::size_t CountReplacedSources(const std::string& sourceFolder, const std::str
     if (file.leftOut.empty())
       if (const std::optional<FileId> id = IdentityOf(file.path)) sources.insert(*id);
   const std::optional<FileId> tree = IdentityOf(target);
-  std::set<FileId> replaced;
+  // The names replaced, each as the folder that holds it and its name there: a hard link is a name
+  // of its own, replaced by its own copy; a link is followed to the name it leads to, which its
+  // copy replaces (the link stays), so that name counts once however many paths reach it.
+  std::set<std::pair<FileId, std::string>> replaced;
   for (const CollectedFile& file : files) {
     if (stop.stop_requested()) break;
     if (!file.leftOut.empty()) continue;
@@ -325,7 +328,14 @@ std::size_t CountReplacedSources(const std::string& sourceFolder, const std::str
     const std::optional<FileId> copy = IdentityOf(place.path);
     if (!copy || !sources.contains(*copy)) continue;
     // A copy the run refuses to write replaces nothing.
-    if (wayOutOfTarget(target, tree, place.relativeFolder, place.name).empty()) replaced.insert(*copy);
+    if (!wayOutOfTarget(target, tree, place.relativeFolder, place.name).empty()) continue;
+    const std::string written = platform::WrittenPath(place.path);
+    const std::size_t slash = written.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : written.substr(0, slash);
+    if (const std::optional<FileId> folderId = IdentityOf(folder))
+      replaced.emplace(*folderId, written.substr(slash + 1));
+    else
+      replaced.emplace(FileId{}, written);
   }
   return replaced.size();
 }

@@ -136,11 +136,12 @@ std::vector<CollectedFile> CollectFiles(const std::string& folder, const Convers
 // "a.b_UTF-8.ged"; a name without "." gets the suffix at its end).
 std::string CopyName(const std::string& name, bool suffix);
 
-// How many of the originals in `files` a run would replace by a copy, its own or another file's:
-// a copy's path names a file that is a source of the run (the same device and inode). Each
-// original counts once. Asked before a run starts, so that no original is lost unasked; copies
-// written over files the run does not read do not count. A stop ends the count early (its
-// number is then not to be used).
+// How many names of the originals in `files` a run would replace by a copy, its own or another
+// file's: a copy's path names a file that is a source of the run (the same device and inode). Each
+// name counts once: the hard links of an original are names of their own, each replaced by its own
+// copy, while a link is followed to the name it leads to (it stays a link). Asked before a run
+// starts, so that no original is lost unasked; copies written over files the run does not read do
+// not count. A stop ends the count early (its number is then not to be used).
 std::size_t CountReplacedSources(const std::string& sourceFolder, const std::string& targetFolder,
                                  const std::vector<CollectedFile>& files, const ConversionOptions& options,
                                  std::stop_token stop = {});

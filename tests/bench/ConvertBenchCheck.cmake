@@ -6,7 +6,9 @@
 # Then a target inside the source tree, and a folder with entries that are no files to convert,
 # named with the program's own reasons. Then copies that would land on originals getting no copy of
 # their own: not written, exit status 1. A refusal suggests --suffix only when it was not given; a
-# source folder that does not exist is named and ends the run with exit status 1.
+# source folder that does not exist is named and ends the run with exit status 1. A copy's folder
+# that cannot be made is a failure (exit status 3); in place, the refusal counts names, and a file
+# reached again through a link is converted and counted once.
 # cmake -DBENCH=<varnolt-bench> -DPRLIMIT=<prlimit> -DWORK=<scratch folder> -P ConvertBenchCheck.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -158,3 +160,42 @@ foreach(missing ${WORK}/no-such-folder ${mixed}/a.ged)
     message(FATAL_ERROR "--convert from ${missing} was not refused as no folder (exit ${status}):\n${log}${errors}")
   endif()
 endforeach()
+
+# A copy whose folder cannot be made (a file stands where it goes) is a failure as a failed write
+# is: the folder is named, the copy with the system's reason, counted; exit status 3.
+set(tree ${WORK}/nofolder)
+file(REMOVE_RECURSE ${tree})
+file(WRITE ${tree}/S/sub/y.ged "${anna}")
+file(WRITE ${tree}/T/sub "no folder")
+execute_process(COMMAND ${BENCH} --convert ${tree}/S ${tree}/T --subfolders --language English
+  OUTPUT_VARIABLE log ERROR_VARIABLE errors RESULT_VARIABLE status)
+if(NOT status EQUAL 3
+   OR NOT log MATCHES "Destination path '${tree}/T/sub' could not be generated.\nFile '${tree}/T/sub/y.ged' could not be saved: cannot be written \\(Not a directory\\)\n"
+   OR NOT log MATCHES "No file saved\nFiles not converted: 1\n$"
+   OR NOT errors MATCHES "failure: ConvertDialog/GEDCOMdateiSichern: [^\n]*T/sub")
+  message(FATAL_ERROR "--convert into a folder that cannot be made (exit ${status}):\n${log}${errors}")
+endif()
+
+# In place, the refusal counts the names a copy replaces: a.ged with its hard links b.ged and
+# sub/c.ged, and d.ged, are four; the link l.ged to a.ged stays a link. The run converts the file
+# that l.ged leads to once, and saves four copies.
+set(tree ${WORK}/names)
+file(REMOVE_RECURSE ${tree})
+file(WRITE ${tree}/a.ged "0 HEAD\n1 CHAR ANSI\n0 @I1@ INDI\n1 NAME Anna\n0 TRLR\n")
+file(WRITE ${tree}/d.ged "0 HEAD\n1 CHAR ANSI\n0 @I1@ INDI\n1 NAME Dora\n0 TRLR\n")
+file(MAKE_DIRECTORY ${tree}/sub)
+file(CREATE_LINK ${tree}/a.ged ${tree}/b.ged)
+file(CREATE_LINK ${tree}/a.ged ${tree}/sub/c.ged)
+file(CREATE_LINK a.ged ${tree}/l.ged SYMBOLIC)
+execute_process(COMMAND ${BENCH} --convert ${tree} ${tree} --subfolders --language English
+  OUTPUT_VARIABLE log ERROR_VARIABLE errors RESULT_VARIABLE status)
+if(NOT status EQUAL 2 OR NOT errors MATCHES "4 source files of this run would be replaced by copies")
+  message(FATAL_ERROR "the refusal does not count the names replaced (exit ${status}):\n${log}${errors}")
+endif()
+execute_process(COMMAND ${BENCH} --convert ${tree} ${tree} --subfolders --replace-originals --language English
+  OUTPUT_VARIABLE log ERROR_VARIABLE errors RESULT_VARIABLE status)
+string(REGEX MATCHALL "Coding [^\n]*" codings "${log}")
+if(NOT status EQUAL 0 OR NOT log MATCHES "Four files saved\n$"
+   OR NOT codings STREQUAL "Coding ANSI detected and converted;Coding ANSI detected and converted;Coding ANSI detected and converted;Coding ANSI detected and converted")
+  message(FATAL_ERROR "--convert in place named or counted a file twice (exit ${status}):\n${log}${errors}")
+endif()

@@ -902,6 +902,26 @@ TEST_F(Conversion, CountsTheSourcesACopyWouldReplace) {
     EXPECT_EQ(CountReplacedSources(c.source, c.target, CollectFiles(c.source, o), o), c.replaced) << c.what;
   }
   EXPECT_EQ(CountReplacedSources(in, "", CollectFiles(in, plain()), plain()), 0u);  // no target: nothing written
+
+  // The names are counted, as the run replaces them: a.ged with its hard links b.ged and sub/c.ged
+  // is three names, each replaced by its own copy; the link l.ged to it stays a link, its copy
+  // replaces a.ged again.
+  const std::string names = dir.filePath("names").toStdString();
+  QDir().mkpath(QString::fromStdString(names + "/sub"));
+  std::ofstream(names + "/a.ged", std::ios::binary) << ansi;
+  std::ofstream(names + "/d.ged", std::ios::binary) << ansi;
+  ASSERT_EQ(::link((names + "/a.ged").c_str(), (names + "/b.ged").c_str()), 0);
+  ASSERT_EQ(::link((names + "/a.ged").c_str(), (names + "/sub/c.ged").c_str()), 0);
+  ASSERT_TRUE(QFile::link("a.ged", QString::fromStdString(names + "/l.ged")));
+  ConversionOptions o = plain();
+  EXPECT_EQ(CountReplacedSources(names, names, CollectFiles(names, o), o), 3u);  // a, b and d
+  o.subfolders = true;
+  const std::vector<CollectedFile> files = CollectFiles(names, o);
+  EXPECT_EQ(CountReplacedSources(names, names, files, o), 4u);
+  ConversionRun run(names, names, o, LanguageStrings(), {});
+  EXPECT_EQ(run.run(files), 4);
+  for (const char* name : {"/a.ged", "/b.ged", "/sub/c.ged", "/d.ged", "/l.ged"})
+    EXPECT_EQ(read(names + name), "0 HEAD\r\n1 CHAR UTF-8\r\n0 @I1@ INDI\r\n1 NAME \xC3\xA4\r\n0 TRLR\r\n") << name;
 }
 
 // A target inside the source tree: S/a.ged's copy lands on the original S/sub/a.ged, another file

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -198,8 +199,9 @@ class BoxAnswers {
   QStringList seen_;
 };
 
-// Copies that would be written over their own sources are asked for once, naming how many; Return
-// and Escape keep every original as it was and start nothing, the action button converts.
+// Copies that would be written over their own sources are asked for once, naming how many (c.ged,
+// a hard link to a.ged, is a name of its own); Return and Escape keep every original as it was and
+// start nothing, the action button converts.
 TEST(ConvertDialogTest, ReplacingOriginalsIsAskedOnceAndTheDefaultWritesNothing) {
   test::TestApplication();
   SetLanguages();
@@ -207,6 +209,7 @@ TEST(ConvertDialogTest, ReplacingOriginalsIsAskedOnceAndTheDefaultWritesNothing)
   const QByteArray ansi = "0 HEAD\r\n1 CHAR ANSI\r\n0 @I1@ INDI\r\n1 NAME \xE4\r\n0 TRLR\r\n";
   test::WriteTestFile(dir.filePath("a.ged"), ansi);
   test::WriteTestFile(dir.filePath("b.ged"), ansi);
+  ASSERT_EQ(::link(dir.filePath("a.ged").toLocal8Bit().constData(), dir.filePath("c.ged").toLocal8Bit().constData()), 0);
   ConvertDialog* window = SingleWindow<ConvertDialog>::show();
   ClickBox(window->option(2));  // no ANSEL question
   EXPECT_EQ(test::TakeNotices(), std::vector<std::string>{Text(612)});
@@ -226,7 +229,7 @@ TEST(ConvertDialogTest, ReplacingOriginalsIsAskedOnceAndTheDefaultWritesNothing)
   ASSERT_TRUE(Settled(window));
   ASSERT_TRUE(window->startButton()->isEnabled());
 
-  const QString question = QString::fromStdString(WithVars(Text(675), "2"));
+  const QString question = QString::fromStdString(WithVars(Text(675), "3"));
   BoxAnswers answers;
   for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
     answers.pressKey(key);
@@ -247,7 +250,8 @@ TEST(ConvertDialogTest, ReplacingOriginalsIsAskedOnceAndTheDefaultWritesNothing)
   EXPECT_EQ(answers.seen().size(), 3);
   const QByteArray copy = test::ReadTestFile(dir.filePath("a.ged"));
   EXPECT_TRUE(copy.startsWith("0 HEAD\r\n1 CHAR UTF-8\r\n") && copy.contains("1 NAME \xC3\xA4\r\n")) << copy.toStdString();
-  EXPECT_EQ(window->log()->toPlainText().split('\n').back(), text(103));
+  EXPECT_EQ(test::ReadTestFile(dir.filePath("c.ged")), copy);
+  EXPECT_EQ(window->log()->toPlainText().split('\n').back(), text(104));
   EXPECT_EQ(countedOn.size(), 3u);
   for (const std::thread::id thread : countedOn) EXPECT_NE(thread, std::this_thread::get_id());
 

@@ -119,7 +119,7 @@ class ConvertDialog : public ToolWindow {
                                       const tools::ConversionOptions& options, std::stop_token stop) {
     return tools::CountReplacedSources(source, target, files, options, stop);
   };
-  // The originals of the list that a start's copies would replace.
+  // How many names of originals of the list a start's copies would replace.
   std::size_t replaced_ = 0;
   bool collecting_ = false;
   bool starting_ = false;  // from the press of the start button to the run or its refusal
