@@ -97,11 +97,18 @@ start_job() {
 }
 # Whether a job's group still has a process that runs (one ended but not yet reaped does not).
 job_runs() { ps -eo pgid=,stat= | awk -v group="$1" '$1 == group && $2 !~ /^Z/ { found = 1 } END { exit !found }'; }
-# Ctrl+C, SIGTERM or a timeout: the jobs still running are stopped, then their folders removed;
-# the script ends with the signal's status (130, 143).
+# A target's output goes to a file (build-fuzz/<target>.out), whose end is printed when the
+# target ends or the run is stopped: a pipe to tail would be stopped with the target.
+unprinted=()
+print_output() {
+  grep -v '# Uses:' "$BUILD_DIR/$1.out" 2>/dev/null | tail -n 80 || true
+}
+# Ctrl+C, SIGTERM or a timeout: the jobs still running are stopped, the output of each target not
+# yet printed is printed, then their folders are removed; the script ends with the signal's status
+# (130, 143).
 stop_fuzzing() {
   trap - INT TERM
-  local job tries alive
+  local job tries alive target
   for job in "${jobs_started[@]}"; do kill -TERM -- "-$job" 2>/dev/null || true; done
   # A target takes a moment to end; then its folder can go.
   for tries in $(seq 100); do
@@ -111,6 +118,10 @@ stop_fuzzing() {
     sleep 0.1
   done
   wait 2>/dev/null || true
+  for target in "${unprinted[@]}"; do
+    if [ "${VNT_FUZZ_PARALLEL:-0}" = 1 ]; then cat "$BUILD_DIR/$target.log" 2>/dev/null || true; fi
+    print_output "$target"
+  done
   sweep_scratch
   exit "$1"
 }
@@ -126,13 +137,15 @@ fuzz_target() {
   echo "== $target: ${SECONDS_PER_TARGET} s"
   # A fixed seed keeps a run repeatable; a crash prints its report and fails the script.
   "$FUZZ_BIN/$target" -seed=1 -max_total_time="$SECONDS_PER_TARGET" -max_len=65536 -timeout=20 \
-    -rss_limit_mb=4096 -print_final_stats=1 "$BUILD_DIR/corpus/$target" 2>&1 | grep -v '# Uses:' | tail -n 80
+    -rss_limit_mb=4096 -print_final_stats=1 "$BUILD_DIR/corpus/$target" >"$BUILD_DIR/$target.out" 2>&1
 }
 
 # VNT_FUZZ_PARALLEL=1 runs the targets at once, one processor each, and prints each one's output
 # when it ends: every target for 300 s then takes five minutes, not forty.
 if [ "${VNT_FUZZ_PARALLEL:-0}" = 1 ]; then
   declare -A pids=()
+  for target in "${TARGETS[@]}"; do rm -f "$BUILD_DIR/$target.out" "$BUILD_DIR/$target.log"; done
+  unprinted=("${TARGETS[@]}")
   for target in "${TARGETS[@]}"; do
     start_job fuzz_target "$target" >"$BUILD_DIR/$target.log" 2>&1
     pids[$target]=$!
@@ -141,6 +154,8 @@ if [ "${VNT_FUZZ_PARALLEL:-0}" = 1 ]; then
   for target in "${TARGETS[@]}"; do
     wait "${pids[$target]}" || failed+=("$target")
     cat "$BUILD_DIR/$target.log"
+    print_output "$target"
+    unprinted=("${unprinted[@]:1}")
   done
   if [ ${#failed[@]} -gt 0 ]; then
     echo "Failed: ${failed[*]}" >&2
@@ -148,8 +163,14 @@ if [ "${VNT_FUZZ_PARALLEL:-0}" = 1 ]; then
   fi
 else
   for target in "${TARGETS[@]}"; do
+    rm -f "$BUILD_DIR/$target.out"
+    unprinted=("$target")
     # A job, so that a signal to this script is taken at once, not after the target.
     start_job fuzz_target "$target"
-    wait $!
+    status=0
+    wait $! || status=$?
+    print_output "$target"
+    unprinted=()
+    [ "$status" = 0 ] || exit "$status"
   done
 fi

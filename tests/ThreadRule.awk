@@ -3,14 +3,15 @@
 # threads, each named before its work starts and never as Qt names its own workers (read it to
 # see so). No other file names a thread or a pool: no identifier thread, jthread or async (so no
 # std::thread, std::jthread or std::async, however the namespace is spelt, nor a QObject's
-# thread()), none that begins with QThread (QThread, QThreadPool, ...) or pthread_, nor
-# QtConcurrent, QRunnable or globalInstance, also inside a string (a type looked up by its
-# name). Token pasting (##) could build any of them, so it is refused too. Only comments are
+# thread()), none that begins with QThread (QThread, QThreadPool, ...), pthread_ or thrd_ (C11),
+# nor QtConcurrent, QRunnable, globalInstance or Async (a continuation launched on Qt's pool,
+# QtFuture::Launch::Async), also inside a string (a type looked up by its name). Token pasting
+# (## or its digraph %:%:) could build any of them, so it is refused too. Only comments are
 # left out; a line continued with a backslash is read whole, as the compiler reads it.
 #   awk -v root=ROOT -v factory=src/platform/Threads.cpp -f ThreadRule.awk FILE...
 
 function where(at,    name) {
-  name = FILENAME
+  name = file
   if (index(name, root "/") == 1) name = substr(name, length(root) + 2)
   return name ":" at
 }
@@ -79,8 +80,22 @@ function lex(line,    i, n, c, end, word) {
       i++
       continue
     }
-    # A quote after a number is a digit separator (1'000), else it opens a character literal.
-    if (c == "'" && wordBefore(line, i) !~ /^[0-9]/) {
+    # A number is read whole, its digit separators (0xFFFF'FFFF) with it: a quote left after it
+    # opens a character literal.
+    if ((c ~ /[0-9]/ || (c == "." && substr(line, i + 1, 1) ~ /[0-9]/)) && wordBefore(line, i) == "") {
+      end = i + 1
+      while (end <= n) {
+        c = substr(line, end, 1)
+        if (c ~ /[eEpP]/ && substr(line, end + 1, 1) ~ /[-+]/) end += 2
+        else if (identifierChar(c) || c == ".") end++
+        else if (c == "'" && identifierChar(substr(line, end + 1, 1))) end += 2
+        else break
+      }
+      kept = kept substr(line, i, end - i); bare = bare substr(line, i, end - i)
+      i = end
+      continue
+    }
+    if (c == "'") {
       kept = kept c; bare = bare c
       for (i++; i <= n; i++) {
         c = substr(line, i, 1)
@@ -99,21 +114,23 @@ function lex(line,    i, n, c, end, word) {
 
 function check(text, at,    rest, name) {
   lex(text)
-  if (FILENAME == root "/" factory) return
+  if (file == root "/" factory) return
   rest = kept
   while (match(rest, /[A-Za-z_][A-Za-z0-9_]*/)) {
     name = substr(rest, RSTART, RLENGTH)
     rest = substr(rest, RSTART + RLENGTH)
-    if (name ~ /^(thread|jthread|async|QtConcurrent|QRunnable|globalInstance)$/ || name ~ /^(QThread|pthread_)/) {
+    if (name ~ /^(thread|jthread|async|QtConcurrent|QRunnable|globalInstance|Async)$/ || name ~ /^(QThread|pthread_|thrd_)/) {
       fault(at, "names " name ": only the thread factory " factory " makes threads (platform/Threads.h)")
       return
     }
   }
-  if (index(bare, "##")) fault(at, "token pasting (##) can spell any name, a thread's too: write names out")
+  if (index(bare, "##") || index(bare, "%:%:")) fault(at, "token pasting (## or %:%:) can spell any name, a thread's too: write names out")
 }
 
+# `file` is the file whose text is checked: a line still pending at a file's end is that file's.
 FNR == 1 {
   if (pending != "") check(pending, pendingAt)
+  file = FILENAME
   pending = ""; state = ""; files++
   if (FILENAME == root "/" factory) factorySeen = 1
 }

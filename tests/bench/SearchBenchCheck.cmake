@@ -53,10 +53,20 @@ file(WRITE ${WORK}/long.ged "0 HEAD\n1 CHAR UTF-8\n0 @N1@ NOTE ${letters}\n0 TRL
 string(REPEAT "X" 32767 pasted)
 set(refused "notice: Es wurde nichts ersetzt: Das Ergebnis wäre größer als 4 GB")
 # A sanitizer reserves terabytes of address space for its shadow memory and cannot start under the
-# cap; its own allocator then stands in for it (a result built whole would end in its report).
+# cap, and its allocator grants far more than 1.5 GB at once unless told otherwise: there each
+# allocation is capped instead (a result built whole would end in the sanitizer's report).
 set(cap ${PRLIMIT} --as=1500000000)
 if(SANITIZE)
   set(cap "")
+  set(variable ASAN_OPTIONS)
+  if(SANITIZE STREQUAL "thread")
+    set(variable TSAN_OPTIONS)
+  endif()
+  set(options "$ENV{${variable}}")
+  if(options)
+    string(APPEND options ":")
+  endif()
+  set(ENV{${variable}} "${options}max_allocation_size_mb=1500")
 endif()
 foreach(search "x*" "e")
   set(regex "")

@@ -34,3 +34,18 @@ eadPool continued;
   const char* open = "/*"; QThreadPool hidden; // */
   const char* raw = R"x(")// )x"; QThreadPool afterRaw;
 }
+
+void OnQtsPool(QFuture<void> started) {
+  started.then(QtFuture::Launch::Async, [] {});
+}
+
+void C11() {
+  thrd_t id;
+  thrd_create(&id, nullptr, nullptr);
+}
+
+%:define GLUE(a, b) a %:%: b
+
+void Separated() {
+  const auto mask = 0xFFFF'FFFF'FFFF; const char* open = "'/*"; QThreadPool afterNumber; // */
+}

@@ -12,4 +12,10 @@ void Wait() {
   auto loader = vnt::platform::StartThread("loader", [] {});  /* mentions QThread */ loader.join();
   std::this_thread::sleep_for(std::chrono::milliseconds(big));
   QString spaced = "a threaded talk";
+  const unsigned long long mask = 0xFFFF'FFFF'FFFF;  // not a std::thread
+}
+
+// Continuations that run where their future ends or as it did, never on Qt's pool.
+void Continue(QFuture<void> started) {
+  started.then([] {}).then(QtFuture::Launch::Sync, [] {}).then(QtFuture::Launch::Inherit, [] {});
 }

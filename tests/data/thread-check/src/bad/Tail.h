@@ -1,0 +1,2 @@
+// Its last line goes on: what follows it is still this file's.
+#define LAST QThreadPool \
