@@ -357,15 +357,16 @@ TEST_F(TextAreaPasteTest, ATextOfferedOnlyUnderTheUtf8NamePastesEveryWay) {
     ASSERT_NO_FATAL_FAILURE(Focus(area));
     for (const Way& way : ways) {
       SCOPED_TRACE(way.name);
+      SelectAll(area);
+      QTest::keyClick(area, Qt::Key_Delete);
+      ASSERT_EQ(TextOf(area), "");
+      // After the selecting, which on X11 makes the field's text the selection.
       Offer([&text] {
         auto* source = new QMimeData;
         source->setData(QStringLiteral("text/plain;charset=utf-8"), text.toUtf8());
         return source;
       });
       ASSERT_EQ(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{"text/plain;charset=utf-8"});
-      SelectAll(area);
-      QTest::keyClick(area, Qt::Key_Delete);
-      ASSERT_EQ(TextOf(area), "");
       ASSERT_NO_FATAL_FAILURE(way.paste(area));
       ASSERT_TRUE(area) << "closed by the paste";
       EXPECT_EQ(TextOf(area).toStdString(), text.toStdString());
