@@ -24,6 +24,7 @@
 #include <QtTest/QTest>
 
 #include <functional>
+#include <vector>
 
 #include "TestApplication.h"
 #include "TestServices.h"
@@ -317,6 +318,59 @@ TEST_F(TextAreaPasteTest, APasteThatBringsNoTextChangesNothingAndTextStillPastes
     OfferText("Anna");
     ASSERT_TRUE(test::PressInActiveWindow(area, Qt::Key_V, Qt::ControlModifier));
     EXPECT_TRUE(TextOf(area).contains("Anna")) << TextOf(area).toStdString();
+  }
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(test::TakeNotices().empty());
+}
+
+// A text offered only under the UTF-8 name (as `xclip -t 'text/plain;charset=utf-8'` offers it),
+// which the toolkit's own line field pastes, pastes by every way, and the right-click menu's paste
+// item is on for it.
+TEST_F(TextAreaPasteTest, ATextOfferedOnlyUnderTheUtf8NamePastesEveryWay) {
+  struct Field {
+    const char* name;
+    std::function<QWidget*()> open;
+  };
+  const Field fields[] = {
+      {"the search field", SearchField},
+      {"a text in the language editor", LanguageText},
+      {"the main table's line editor", LineEditor},
+      {"the language editor's flag text", LanguageFlagText},
+  };
+  struct Way {
+    const char* name;
+    std::function<void(QWidget*)> paste;
+  };
+  std::vector<Way> ways = {
+      {"Ctrl+V", [](QWidget* area) { ASSERT_TRUE(test::PressInActiveWindow(area, Qt::Key_V, Qt::ControlModifier)); }},
+      {"Shift+Insert", [](QWidget* area) { ASSERT_TRUE(test::PressInActiveWindow(area, Qt::Key_Insert, Qt::ShiftModifier)); }},
+      {"the Edit menu", [](QWidget*) { menuItem("EditPaste")->trigger(); }},
+      {"the right-click menu", [](QWidget* area) { ASSERT_NO_FATAL_FAILURE(RightClickPaste(area)); }},
+  };
+  if (QGuiApplication::clipboard()->supportsSelection())
+    ways.push_back({"the middle button", [](QWidget* area) { QTest::mouseClick(Surface(area), Qt::MiddleButton, {}, QPoint(8, 8)); }});
+  const QString text = QString::fromUtf8("Anna M\xC3\xBCller");
+  for (const Field& field : fields) {
+    SCOPED_TRACE(field.name);
+    const QPointer<QWidget> area = field.open();
+    ASSERT_NE(area, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Focus(area));
+    for (const Way& way : ways) {
+      SCOPED_TRACE(way.name);
+      SelectAll(area);
+      QTest::keyClick(area, Qt::Key_Delete);
+      ASSERT_EQ(TextOf(area), "");
+      // After the selecting, which on X11 makes the field's text the selection.
+      Offer([&text] {
+        auto* source = new QMimeData;
+        source->setData(QStringLiteral("text/plain;charset=utf-8"), text.toUtf8());
+        return source;
+      });
+      ASSERT_EQ(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{"text/plain;charset=utf-8"});
+      ASSERT_NO_FATAL_FAILURE(way.paste(area));
+      ASSERT_TRUE(area) << "closed by the paste";
+      EXPECT_EQ(TextOf(area).toStdString(), text.toStdString());
+    }
   }
   QCoreApplication::processEvents();
   EXPECT_TRUE(test::TakeNotices().empty());
@@ -665,7 +719,7 @@ TEST_F(TextAreaPasteTest, APasteReadsTheClipboardOnceAndOpeningAMenuReadsNothing
   }
 }
 
-// 20 MB handed over as UTF-8 bytes (as other programs offer their text) is read once and turned
+// 20 MB handed over as UTF-8 bytes (as GTK programs offer their text) is read once and turned
 // into characters only as far as the field holds: the cut falls before the character that does not
 // fit, and the field says so.
 TEST_F(TextAreaPasteTest, TwentyMegabytesOfUtf8BecomeCharactersOnlyAsFarAsTheFieldHolds) {
@@ -678,29 +732,34 @@ TEST_F(TextAreaPasteTest, TwentyMegabytesOfUtf8BecomeCharactersOnlyAsFarAsTheFie
       {"the search field", SearchField, QLineEdit().maxLength()},
       {"the language editor's flag text", LanguageFlagText, kTextAreaLength},
   };
+  // Under both names, or (as `xclip -t`) under the UTF-8 name alone.
+  const bool alsoPlain[] = {true, false};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const QPointer<QWidget> area = c.open();
     ASSERT_NE(area, nullptr);
     ASSERT_NO_FATAL_FAILURE(Focus(area));
-    SelectAll(area);
-    QTest::keyClick(area, Qt::Key_Delete);
-    // The last character that fits is an "é" of two bytes; a smile of four bytes (two units) would
-    // straddle the end.
-    const QByteArray kept = QByteArray(c.holds - 2, 'y') + "\xC3\xA9";
-    const QByteArray bytes = kept + "\xF0\x9F\x98\x80" + QByteArray(20'000'000, 'z');
-    auto* source = new CountingSource;
-    source->setData(QStringLiteral("text/plain;charset=utf-8"), bytes);
-    source->setData(QStringLiteral("text/plain"), bytes);
-    QGuiApplication::clipboard()->setMimeData(source);
-    const QPointer<CountingSource> counted(source);
+    for (const bool plain : alsoPlain) {
+      SCOPED_TRACE(plain ? "under both names" : "only under the UTF-8 name");
+      SelectAll(area);
+      QTest::keyClick(area, Qt::Key_Delete);
+      // The last character that fits is an "é" of two bytes; a smile of four bytes (two units)
+      // would straddle the end.
+      const QByteArray kept = QByteArray(c.holds - 2, 'y') + "\xC3\xA9";
+      const QByteArray bytes = kept + "\xF0\x9F\x98\x80" + QByteArray(20'000'000, 'z');
+      auto* source = new CountingSource;
+      source->setData(QStringLiteral("text/plain;charset=utf-8"), bytes);
+      if (plain) source->setData(QStringLiteral("text/plain"), bytes);
+      QGuiApplication::clipboard()->setMimeData(source);
+      const QPointer<CountingSource> counted(source);
 
-    ASSERT_TRUE(test::PressInActiveWindow(area, Qt::Key_V, Qt::ControlModifier));
-    ASSERT_TRUE(area && counted);
-    EXPECT_EQ(TextOf(area), QString::fromUtf8(kept));
-    EXPECT_EQ(counted->reads, 1);
-    EXPECT_EQ(counted->asCharacters, 0);
-    EXPECT_EQ(test::WaitForNotices(1), std::vector<std::string>{WithVars(Text(681), std::to_string(c.holds - 1))});
+      ASSERT_TRUE(test::PressInActiveWindow(area, Qt::Key_V, Qt::ControlModifier));
+      ASSERT_TRUE(area && counted);
+      ASSERT_TRUE(TextOf(area) == QString::fromUtf8(kept)) << TextOf(area).size();
+      EXPECT_EQ(counted->reads, 1);
+      EXPECT_EQ(counted->asCharacters, 0);
+      EXPECT_EQ(test::WaitForNotices(1), std::vector<std::string>{WithVars(Text(681), std::to_string(c.holds - 1))});
+    }
   }
 }
 

@@ -31,8 +31,17 @@ namespace vnt::ui {
 
 namespace paste {
 
+namespace {
+// The name under which a program offers its text as UTF-8 bytes.
+const QString& utf8Name() {
+  static const QString name = QStringLiteral("text/plain;charset=utf-8");
+  return name;
+}
+}  // namespace
+
 bool offersText(const QMimeData* source) {
-  return source && !source->formats().isEmpty() && source->hasText();
+  // Under every name the toolkit's own line field takes text: text/plain (or URLs) and the UTF-8 name.
+  return source && !source->formats().isEmpty() && (source->hasText() || source->hasFormat(utf8Name()));
 }
 
 QString textOf(const QMimeData* source) { return offersText(source) ? source->text() : QString(); }
@@ -54,12 +63,12 @@ QString keptPart(const QString& text, qsizetype room, bool* cut) {
 QString keptText(const QMimeData* source, qsizetype room, bool* cut) {
   *cut = false;
   if (!offersText(source)) return {};
-  // The text as UTF-8 bytes, where the source names that charset (as most programs offer their
-  // text): the toolkit hands those over as they are. Everything else (the program's own texts, a
-  // text whose owner names no charset) as the toolkit's text, which it turns into characters whole.
+  // The text as UTF-8 bytes, where the source offers it under that name (as GTK programs do): the
+  // toolkit hands those over as they are. Everything else (the program's own texts, a text whose
+  // owner names no charset, as the toolkit's own programs offer theirs: text/plain, on X11 also
+  // UTF8_STRING, STRING and TEXT) as the toolkit's text, which it turns into characters whole.
   QByteArray utf8;
-  const QString named = QStringLiteral("text/plain;charset=utf-8");
-  if (source->formats().contains(named)) utf8 = source->data(named);
+  if (source->formats().contains(utf8Name())) utf8 = source->data(utf8Name());
   if (utf8.isEmpty()) return keptPart(source->text(), room, cut);
   // Each character the field may take, and the few after it that decide where a character ends,
   // comes from at most three bytes: the rest is never turned into characters.
