@@ -261,9 +261,11 @@ Matcher::Matcher(const SearchOptions& options) : impl_(std::make_unique<Impl>())
   // Without PCRE2_MATCH_INVALID_UTF: with it the JIT lets \W, \S, \D and the like skip every
   // character beyond ASCII ("M\Wller" misses "Müller"). The lines are valid UTF-8; one that is
   // not is matched by a second form that reads invalid bytes as no character.
+  // \C (one byte, whatever the character) is refused: a match could end inside a character, and
+  // its replacement would leave half a character in the line.
   uint32_t flags = PCRE2_UTF;
   if (literal_) flags |= PCRE2_LITERAL | PCRE2_CASELESS;
-  else flags |= PCRE2_MULTILINE | (options.ignoreCase ? PCRE2_CASELESS : 0);
+  else flags |= PCRE2_MULTILINE | PCRE2_NEVER_BACKSLASH_C | (options.ignoreCase ? PCRE2_CASELESS : 0);
   impl_->pattern = options.search;
   impl_->flags = flags;
   impl_->offsetFree = literal_ || (options.search.find("\\G") == std::string::npos &&

@@ -61,12 +61,17 @@ TEST_F(SearchReplace, HitsPlainAndRegex) {
 TEST_F(SearchReplace, HitsRefuseEmptyAndBadPatterns) {
   const LineTable lines = Sample();
   EXPECT_EQ(ListHits(lines, {"", true, false}).status, HitList::Status::EmptySearch);
-  const HitList bad = ListHits(lines, {"(Meier", true, false});
-  EXPECT_EQ(bad.status, HitList::Status::BadPattern);
-  EXPECT_TRUE(bad.lines.empty());
-  EXPECT_FALSE(bad.tooComplex);
+  // \C (one byte, whatever the character) would reach inside a character: refused as well.
+  for (const char* pattern : {"(Meier", "\\C", "Meier|\\C"}) {
+    const HitList bad = ListHits(lines, {pattern, true, false});
+    EXPECT_EQ(bad.status, HitList::Status::BadPattern) << pattern;
+    EXPECT_TRUE(bad.lines.empty()) << pattern;
+    EXPECT_FALSE(bad.tooComplex) << pattern;
+    EXPECT_THROW(Matcher({pattern, true, false}), PatternError) << pattern;
+  }
   // A plain search for pattern characters is literal.
   EXPECT_EQ(ListHits(Lines({"a (b", "c"}), {"(b", false, false}).lines, std::vector<LineIndex>{0});
+  EXPECT_EQ(ListHits(Lines({"a \\C", "c"}), {"\\c", false, false}).lines, std::vector<LineIndex>{0});
 }
 
 TEST_F(SearchReplace, CatastrophicPatternEndsWithANotice) {
@@ -284,6 +289,9 @@ TEST_F(SearchReplace, ReplaceAllTable) {
        {"0 HEAD", "-a-b-"}, 1, {"Es wurden 1 Zeilen verändert."}},
       {"bad pattern changes nothing", {"(", true, false}, "x",
        {"0 HEAD", "1 ("}, 0, {"Fehlerhafte Regular Expression.", "Es wurden 0 Zeilen verändert."}},
+      {"a byte inside a character is no pattern", {"M\\C", true, false}, "X",
+       {"0 HEAD", "1 NAME Anna /M\xC3\xBCller/"}, 0,
+       {"Fehlerhafte Regular Expression.", "Es wurden 0 Zeilen verändert."}},
       {"bad replacement changes nothing", {"b", true, false}, "$9",
        {"0 HEAD", "1 a", "1 b"}, 0, {"Fehlerhafte Regular Expression.", "Es wurden 0 Zeilen verändert."}},
       {"a group number past any pattern's", {"a", true, false}, "X$3000000000",
@@ -302,7 +310,8 @@ TEST_F(SearchReplace, ReplaceAllTable) {
   const std::vector<std::vector<std::string>> before = {
       {"0 HEAD", "1 HEAD"}, {"0 HEAD", "1 MEIER", "1 Meier"}, {"0 HEAD", "1 a.b axb"},
       {"0 HEAD", "1 MEIER", "1 Meier"}, {"0 HEAD", "1 MEIER", "1 Meier"}, {"0 HEAD", "1 MEIER", "1 Meier"},
-      {"0 HEAD", "1 a1 b2 c3"}, {"0 HEAD", "ab"}, {"0 HEAD", "1 ("}, {"0 HEAD", "1 a", "1 b"},
+      {"0 HEAD", "1 a1 b2 c3"}, {"0 HEAD", "ab"}, {"0 HEAD", "1 ("}, {"0 HEAD", "1 NAME Anna /M\xC3\xBCller/"},
+      {"0 HEAD", "1 a", "1 b"},
       {"0 HEAD", "1 a"}, {"0 HEAD", "1 a"}, {"0 HEAD", "1 a"}, {"0 HEAD", "1 a"},
       {"0 HEAD", "1 ab"}, {"0 HEAD", "1 ab"}};
   ASSERT_EQ(before.size(), cases.size());
