@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TestLines.h"
+#include "core/Codepages.h"
 #include "core/TextTable.h"
 #include "platform/Platform.h"
 #include "tools/SearchReplace.h"
@@ -451,7 +452,7 @@ TEST_F(SearchReplace, WorkLimitGrowsWithTheTextRead) {
 }
 
 // A replace-all makes each line as the engine's own global replacement does, empty matches,
-// characters of several bytes and groups included.
+// characters of several bytes, groups, \K with \G or a verb and lines with an invalid byte included.
 TEST_F(SearchReplace, LinesAreReplacedAsTheEnginesGlobalReplacement) {
   struct Case {
     const char* pattern;
@@ -470,9 +471,16 @@ TEST_F(SearchReplace, LinesAreReplacedAsTheEnginesGlobalReplacement) {
       {"(a)?b|(c)", "bab c", "[$1$2]"},  // a group that takes no part is empty
       // Line ends in the replacement: a CR LF, also one made by two replacements, is one blank.
       {"a", "aab", "\nX\r"},      {"(x?)", "ab", "\r$1\n"},      {"e", "eye", "\r\n\r"},
+      // \K ends a match where it stands: the next search starts there, and \G or a verb can tell.
+      {"\\G.\\K", "aa", "#"},       {"\\G\\S\\K", "a bc", "#"},  {"(*MARK:m)\\G.\\K", "aa", "#"},
+      {"\\G(*COMMIT).\\K", "aa", "#"}, {".\\K(*PRUNE)", "ab", "#"}, {"\\G\\w\\K", "ab c", "#"},
+      {"(*:x)a\\K", "aab", "#"},     {"(*SKIP)\\S\\K", "a bc", "#"}, {"a\\K|b", "aab", "#"},
+      // A line with an invalid byte (the second compiled form): the step over it and the empty
+      // match at the end.
+      {"x*", "ab\xC3", "-"},      {"x*", "a\xFF\x80" "b", "-"}, {"\\G.\\K", "a\xFF" "b", "#"},
   };
   for (const Case& c : cases) {
-    const int flags = PCRE2_UTF | PCRE2_MULTILINE;
+    const int flags = PCRE2_UTF | PCRE2_MULTILINE | (IsWellFormedUtf8(c.line) ? 0 : PCRE2_MATCH_INVALID_UTF);
     int error = 0;
     PCRE2_SIZE at = 0;
     pcre2_code* code =
