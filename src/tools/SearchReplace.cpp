@@ -89,7 +89,8 @@ struct Matcher::Impl {
   pcre2_code* active = nullptr;   // the one that matched the current line
   std::string pattern;
   std::uint32_t flags = 0;
-  // No \G and no verb such as (*COMMIT) or (*SKIP): where a search starts changes no match past it.
+  // No \G, no verb such as (*COMMIT) or (*SKIP) and no \K: where a search starts changes no match
+  // past it, and every match starts where its try started.
   bool offsetFree = true;
   pcre2_match_data* data = nullptr;
   pcre2_match_context* context = nullptr;
@@ -261,13 +262,16 @@ Matcher::Matcher(const SearchOptions& options) : impl_(std::make_unique<Impl>())
   // Without PCRE2_MATCH_INVALID_UTF: with it the JIT lets \W, \S, \D and the like skip every
   // character beyond ASCII ("M\Wller" misses "Müller"). The lines are valid UTF-8; one that is
   // not is matched by a second form that reads invalid bytes as no character.
+  // \C (one byte, whatever the character) is refused: a match could end inside a character, and
+  // its replacement would leave half a character in the line.
   uint32_t flags = PCRE2_UTF;
   if (literal_) flags |= PCRE2_LITERAL | PCRE2_CASELESS;
-  else flags |= PCRE2_MULTILINE | (options.ignoreCase ? PCRE2_CASELESS : 0);
+  else flags |= PCRE2_MULTILINE | PCRE2_NEVER_BACKSLASH_C | (options.ignoreCase ? PCRE2_CASELESS : 0);
   impl_->pattern = options.search;
   impl_->flags = flags;
   impl_->offsetFree = literal_ || (options.search.find("\\G") == std::string::npos &&
-                                   options.search.find("(*") == std::string::npos);
+                                   options.search.find("(*") == std::string::npos &&
+                                   options.search.find("\\K") == std::string::npos);
   pcre2_compile_context* compileContext = pcre2_compile_context_create(nullptr);
   if (!compileContext) throw std::bad_alloc();
   pcre2_set_newline(compileContext, PCRE2_NEWLINE_ANY);
@@ -323,34 +327,54 @@ bool Matcher::find(std::string_view line, std::size_t& offset, std::size_t& leng
 
 template <typename OnMatch>
 bool Matcher::eachMatch(std::string_view line, const std::function<void()>& look, OnMatch&& onMatch) const {
+  // As the engine's global replacement: after an empty match where the search started, a
+  // non-empty one anchored there, and if there is none, the search goes on one character further
+  // (a CR LF is one). An empty match after the start of its search (a \K can put it there) is
+  // searched for again from where it is, and only that one, found a second time, is followed by
+  // the anchored try. Where nothing in the pattern reads where a search starts, the match found
+  // further on by an unanchored try is the one a search from the next character finds, so that
+  // one try does it all, and the JIT runs it (an anchored one runs in the interpreter).
+  constexpr PCRE2_SIZE kNone = PCRE2_UNSET;
   std::size_t start = 0;
-  bool afterEmpty = false;
+  std::uint32_t retry = 0;  // the options of the next try: none, or only a non-empty match at `start`
+  PCRE2_SIZE lastBegin = kNone, lastEnd = kNone, lastStart = kNone;
   std::size_t matches = 0;
-  while (start <= line.size()) {
-    // As the engine's global replacement: after an empty match, a non-empty one at the same place,
-    // else the search goes on one character further. The try at the same place is an unanchored
-    // search kept only when it starts there, so the JIT runs it (an anchored one runs in the
-    // interpreter).
-    const int rc = match(line, start, afterEmpty ? PCRE2_NOTEMPTY_ATSTART : 0, start > 0 || afterEmpty);
-    const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(impl_->data);
-    // Where nothing in the pattern reads where a search starts, the match found further on is the
-    // one a search from the next character finds, and none found means none there either.
-    if (afterEmpty && (rc == PCRE2_ERROR_NOMATCH || vector[0] != start) && !impl_->offsetFree) {
-      afterEmpty = false;
-      if (start == line.size()) break;
-      // One character on; a CR LF is one.
+  for (bool sameLine = false;; sameLine = true) {
+    const int rc = match(line, start, retry, sameLine);
+    // The second compiled form (a line with an invalid byte) takes the engine's way too: its
+    // unanchored try misses an empty match at the end behind an invalid byte.
+    const bool unanchoredRetry = impl_->offsetFree && impl_->active == impl_->code;
+    if (rc == PCRE2_ERROR_NOMATCH) {
+      if (retry == 0 || unanchoredRetry || start >= line.size()) break;
+      // One character on, as the engine steps: a CR LF is one, and a byte with the continuation
+      // bytes after it, on an invalid one too.
       if (line[start] == '\r' && start + 1 < line.size() && line[start + 1] == '\n') start += 2;
       else
         for (++start; start < line.size() && (static_cast<unsigned char>(line[start]) & 0xC0) == 0x80;) ++start;
+      retry = 0;
       continue;
     }
-    if (rc == PCRE2_ERROR_NOMATCH) break;
+    const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(impl_->data);
     const std::size_t begin = vector[0];
     const std::size_t end = vector[1];
     // A \K can end a match before its start or start it before the search: nothing to replace there.
     if (end < begin || begin < start) throw PatternError(EngineMessage(PCRE2_ERROR_BADSUBSPATTERN), false);
+    if (begin == lastBegin && end == lastEnd) {
+      // The empty match found again from where it is: now the anchored try for a non-empty one.
+      if (begin == end && lastStart != start) {
+        retry = PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED;
+        lastStart = start;
+        continue;
+      }
+      throw PatternError(EngineMessage(PCRE2_ERROR_INTERNAL_DUPMATCH), false);
+    }
     onMatch(begin, end);
-    afterEmpty = begin == end;
+    lastBegin = begin;
+    lastEnd = end;
+    lastStart = start;
+    if (begin != end) retry = 0;
+    else if (unanchoredRetry) retry = PCRE2_NOTEMPTY_ATSTART;
+    else retry = begin == start ? PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED : 0;
     start = end;
     if (++matches % kLookEvery == 0 && look) look();
   }

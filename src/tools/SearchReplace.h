@@ -1,7 +1,7 @@
 #pragma once
 // The one search engine over the line table: find next, the list of all hits and replace-all.
 // Plain text is matched ignoring letter case; regular expressions are PCRE2 in UTF mode
-// (multi-line, any newline), case-less only on request. Without Unicode properties: \w, \d, \s
+// (multi-line, any newline, no \C), case-less only on request. Without Unicode properties: \w, \d, \s
 // and \b know ASCII only, so an umlaut, a ß or an emoji is \W, \D and \S, and "." takes it whole.
 // A pattern is compiled once per run; every line is matched under the engine's resource limits
 // and a whole run under a work limit that grows with the text it has read, so a catastrophic

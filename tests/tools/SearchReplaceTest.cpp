@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TestLines.h"
+#include "core/Codepages.h"
 #include "core/TextTable.h"
 #include "platform/Platform.h"
 #include "tools/SearchReplace.h"
@@ -61,12 +62,17 @@ TEST_F(SearchReplace, HitsPlainAndRegex) {
 TEST_F(SearchReplace, HitsRefuseEmptyAndBadPatterns) {
   const LineTable lines = Sample();
   EXPECT_EQ(ListHits(lines, {"", true, false}).status, HitList::Status::EmptySearch);
-  const HitList bad = ListHits(lines, {"(Meier", true, false});
-  EXPECT_EQ(bad.status, HitList::Status::BadPattern);
-  EXPECT_TRUE(bad.lines.empty());
-  EXPECT_FALSE(bad.tooComplex);
+  // \C (one byte, whatever the character) would reach inside a character: refused as well.
+  for (const char* pattern : {"(Meier", "\\C", "Meier|\\C"}) {
+    const HitList bad = ListHits(lines, {pattern, true, false});
+    EXPECT_EQ(bad.status, HitList::Status::BadPattern) << pattern;
+    EXPECT_TRUE(bad.lines.empty()) << pattern;
+    EXPECT_FALSE(bad.tooComplex) << pattern;
+    EXPECT_THROW(Matcher({pattern, true, false}), PatternError) << pattern;
+  }
   // A plain search for pattern characters is literal.
   EXPECT_EQ(ListHits(Lines({"a (b", "c"}), {"(b", false, false}).lines, std::vector<LineIndex>{0});
+  EXPECT_EQ(ListHits(Lines({"a \\C", "c"}), {"\\c", false, false}).lines, std::vector<LineIndex>{0});
 }
 
 TEST_F(SearchReplace, CatastrophicPatternEndsWithANotice) {
@@ -284,6 +290,9 @@ TEST_F(SearchReplace, ReplaceAllTable) {
        {"0 HEAD", "-a-b-"}, 1, {"Es wurden 1 Zeilen verändert."}},
       {"bad pattern changes nothing", {"(", true, false}, "x",
        {"0 HEAD", "1 ("}, 0, {"Fehlerhafte Regular Expression.", "Es wurden 0 Zeilen verändert."}},
+      {"a byte inside a character is no pattern", {"M\\C", true, false}, "X",
+       {"0 HEAD", "1 NAME Anna /M\xC3\xBCller/"}, 0,
+       {"Fehlerhafte Regular Expression.", "Es wurden 0 Zeilen verändert."}},
       {"bad replacement changes nothing", {"b", true, false}, "$9",
        {"0 HEAD", "1 a", "1 b"}, 0, {"Fehlerhafte Regular Expression.", "Es wurden 0 Zeilen verändert."}},
       {"a group number past any pattern's", {"a", true, false}, "X$3000000000",
@@ -302,7 +311,8 @@ TEST_F(SearchReplace, ReplaceAllTable) {
   const std::vector<std::vector<std::string>> before = {
       {"0 HEAD", "1 HEAD"}, {"0 HEAD", "1 MEIER", "1 Meier"}, {"0 HEAD", "1 a.b axb"},
       {"0 HEAD", "1 MEIER", "1 Meier"}, {"0 HEAD", "1 MEIER", "1 Meier"}, {"0 HEAD", "1 MEIER", "1 Meier"},
-      {"0 HEAD", "1 a1 b2 c3"}, {"0 HEAD", "ab"}, {"0 HEAD", "1 ("}, {"0 HEAD", "1 a", "1 b"},
+      {"0 HEAD", "1 a1 b2 c3"}, {"0 HEAD", "ab"}, {"0 HEAD", "1 ("}, {"0 HEAD", "1 NAME Anna /M\xC3\xBCller/"},
+      {"0 HEAD", "1 a", "1 b"},
       {"0 HEAD", "1 a"}, {"0 HEAD", "1 a"}, {"0 HEAD", "1 a"}, {"0 HEAD", "1 a"},
       {"0 HEAD", "1 ab"}, {"0 HEAD", "1 ab"}};
   ASSERT_EQ(before.size(), cases.size());
@@ -442,7 +452,7 @@ TEST_F(SearchReplace, WorkLimitGrowsWithTheTextRead) {
 }
 
 // A replace-all makes each line as the engine's own global replacement does, empty matches,
-// characters of several bytes and groups included.
+// characters of several bytes, groups, \K with \G or a verb and lines with an invalid byte included.
 TEST_F(SearchReplace, LinesAreReplacedAsTheEnginesGlobalReplacement) {
   struct Case {
     const char* pattern;
@@ -461,9 +471,16 @@ TEST_F(SearchReplace, LinesAreReplacedAsTheEnginesGlobalReplacement) {
       {"(a)?b|(c)", "bab c", "[$1$2]"},  // a group that takes no part is empty
       // Line ends in the replacement: a CR LF, also one made by two replacements, is one blank.
       {"a", "aab", "\nX\r"},      {"(x?)", "ab", "\r$1\n"},      {"e", "eye", "\r\n\r"},
+      // \K ends a match where it stands: the next search starts there, and \G or a verb can tell.
+      {"\\G.\\K", "aa", "#"},       {"\\G\\S\\K", "a bc", "#"},  {"(*MARK:m)\\G.\\K", "aa", "#"},
+      {"\\G(*COMMIT).\\K", "aa", "#"}, {".\\K(*PRUNE)", "ab", "#"}, {"\\G\\w\\K", "ab c", "#"},
+      {"(*:x)a\\K", "aab", "#"},     {"(*SKIP)\\S\\K", "a bc", "#"}, {"a\\K|b", "aab", "#"},
+      // A line with an invalid byte (the second compiled form): the step over it and the empty
+      // match at the end.
+      {"x*", "ab\xC3", "-"},      {"x*", "a\xFF\x80" "b", "-"}, {"\\G.\\K", "a\xFF" "b", "#"},
   };
   for (const Case& c : cases) {
-    const int flags = PCRE2_UTF | PCRE2_MULTILINE;
+    const int flags = PCRE2_UTF | PCRE2_MULTILINE | (IsWellFormedUtf8(c.line) ? 0 : PCRE2_MATCH_INVALID_UTF);
     int error = 0;
     PCRE2_SIZE at = 0;
     pcre2_code* code =

@@ -523,6 +523,34 @@ TEST_F(SearchWindowsTest, ALimitIsReportedAsAStoppedSearchByEveryAction) {
   EXPECT_FALSE(CurrentDocument().changed());
 }
 
+// \C (one byte, whatever the character) would cut a character in two: it is a faulty pattern in
+// every action, so find next and the listing say so and move nothing, and replace-all changes
+// nothing.
+TEST_F(SearchWindowsTest, APatternThatReachesInsideACharacterIsFaultyInEveryAction) {
+  const std::string name = "1 NAME Anna /M\xC3\xBCller/";
+  Load("0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n" + name + "\n0 TRLR\n");
+  QWidget* search = OpenSearch();
+  Child<QCheckBox>(search, "CheckBox1")->setChecked(true);
+  window_->controller().setFindPosition(0);
+  QString findNext, showAll;
+  AnswerMessageBox([&] { TypeAndClick(search, "M\\C", "PushButton1"); },
+                   [&](QMessageBox* box) { findNext = box->text() + "|" + box->informativeText(); });
+  EXPECT_EQ(window_->controller().findPosition(), 0);
+  AnswerMessageBox([&] { TypeAndClick(search, "M\\C", "PushButton2"); },
+                   [&](QMessageBox* box) { showAll = box->text() + "|" + box->informativeText(); });
+  EXPECT_EQ(findNext, T(25) + "|" + T(26));
+  EXPECT_EQ(showAll, findNext);
+  EXPECT_TRUE(search->isVisible());  // a listing that ended closes it
+
+  auto* with = Child<QLineEdit>(search, "TextField2");
+  with->selectAll();
+  QTest::keyClicks(with, "X");
+  TypeAndClick(search, "M\\C", "PushButton4");
+  EXPECT_EQ(test::WaitForNotices(2), (std::vector<std::string>{Text(60), "Es wurden 0 Zeilen verändert."}));
+  EXPECT_EQ(Line(3), name);
+  EXPECT_FALSE(CurrentDocument().changed());
+}
+
 namespace {
 // Holds a search job's work until the test releases it, or until the job is told to stop: what
 // happens while a search runs is tried however fast the machine scans.
