@@ -1,8 +1,12 @@
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +35,33 @@ HitListWindow* ShowHits(int rows) {
   return window;
 }
 
+// Whether `list` has laid out row `n`: only a laid-out row has a place in the toolkit's layout.
+bool LaidOut(const QListView* list, int n) {
+  struct Layout : QListView {
+    static QRect of(const QListView* view, const QModelIndex& index) { return (view->*&Layout::rectForIndex)(index); }
+  };
+  return Layout::of(list, list->model()->index(n, 0)).isValid();
+}
+
+// The selected rows of `list`, as "first-last" for each range.
+std::string SelectedRows(const QListView* list) {
+  std::string rows;
+  for (const QItemSelectionRange& range : list->selectionModel()->selection())
+    rows += (rows.empty() ? "" : " ") + std::to_string(range.top()) + "-" + std::to_string(range.bottom());
+  return rows;
+}
+std::string Rows(int first, int last) { return std::to_string(first) + "-" + std::to_string(last); }
+
+// How many lines the clipboard holds once the copy that `copy` starts has put them there (a
+// copy is made on a worker).
+int CopiedLines(const std::function<void()>& copy) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->clear();
+  copy();
+  if (!test::RunEventsUntil([clipboard] { return !clipboard->text().isEmpty(); })) return 0;
+  return static_cast<int>(clipboard->text().count(QLatin1Char('\n'))) + 1;
+}
+
 class ListKeysTest : public ::testing::Test {
  protected:
   void SetUp() override { test::ResetProgramState(); }
@@ -43,7 +74,9 @@ class ListKeysTest : public ::testing::Test {
 // The hit list and the text area beneath it hold millions of rows, laid out in batches between
 // events. Their keys move by rows wherever the current row is and however far the layout has come:
 // a page key from a row laid out while the layout goes on, a page key and End from a row past it.
-// Each key asks the list about a handful of rows, never walks them.
+// Each key asks the list about a handful of rows, never walks them. A key selects the row it goes
+// to; with Shift, the rows from the one the selection started at, laid out or not, as a click with
+// Shift does.
 TEST_F(ListKeysTest, KeysMoveByRowsInAListOfMillionsWhileItIsLaidOut) {
   constexpr int kRows = 3000000;
   HitListWindow* window = ShowHits(kRows);
@@ -57,9 +90,9 @@ TEST_F(ListKeysTest, KeysMoveByRowsInAListOfMillionsWhileItIsLaidOut) {
     // The layout starts again with the new model: its first batches come, and no events run
     // after them, so it stays far from the middle.
     const auto row = [list](int n) { return list->model()->index(n, 0); };
-    ASSERT_TRUE(test::RunEventsUntil([&] { return list->visualRect(row(100)).isValid(); }));
+    ASSERT_TRUE(test::RunEventsUntil([&] { return LaidOut(list, 100); }));
     const int far = kRows / 2;
-    ASSERT_FALSE(list->visualRect(row(far)).isValid()) << "the layout has reached the middle";
+    ASSERT_FALSE(LaidOut(list, far)) << "the layout has reached the middle";
     const int rowHeight = list->sizeHintForRow(0);
     ASSERT_GT(rowHeight, 0);
     const int page = list->viewport()->height() / rowHeight - 1;
@@ -67,48 +100,76 @@ TEST_F(ListKeysTest, KeysMoveByRowsInAListOfMillionsWhileItIsLaidOut) {
     struct Case {
       int from;
       Qt::Key key;
+      Qt::KeyboardModifiers modifiers;
       int to;
     };
-    for (const Case& c : {Case{far, Qt::Key_PageDown, far + page}, Case{far, Qt::Key_PageUp, far - page},
-                          Case{far, Qt::Key_End, kRows - 1}, Case{kRows - 1, Qt::Key_Down, kRows - 1},
-                          Case{kRows - 1, Qt::Key_Home, 0}, Case{100, Qt::Key_PageUp, 100 - page},
-                          Case{100, Qt::Key_PageDown, 100 + page}}) {
-      list->setCurrentIndex(row(c.from));
+    constexpr Qt::KeyboardModifiers kShift = Qt::ShiftModifier;
+    for (const Case& c : {Case{far, Qt::Key_PageDown, {}, far + page}, Case{far, Qt::Key_PageUp, {}, far - page},
+                          Case{far, Qt::Key_End, {}, kRows - 1}, Case{kRows - 1, Qt::Key_Down, {}, kRows - 1},
+                          Case{kRows - 1, Qt::Key_Home, {}, 0}, Case{100, Qt::Key_PageUp, {}, 100 - page},
+                          Case{100, Qt::Key_PageDown, {}, 100 + page}, Case{far, Qt::Key_Down, kShift, far + 1},
+                          Case{far, Qt::Key_PageUp, kShift, far - page}, Case{far, Qt::Key_End, kShift, kRows - 1},
+                          Case{kRows - 1, Qt::Key_Home, kShift, 0}, Case{100, Qt::Key_End, kShift, kRows - 1},
+                          Case{100, Qt::Key_PageDown, kShift, 100 + page}}) {
+      const std::string what = "from row " + std::to_string(c.from) + ", key " + std::to_string(c.key) +
+                               (c.modifiers ? " with Shift" : "");
+      list->setCurrentIndex(row(c.from));  // the selection starts there too
       reads->questions = 0;
-      QTest::keyClick(list, c.key);
-      EXPECT_EQ(list->currentIndex().row(), c.to) << "from row " << c.from << ", key " << c.key;
-      EXPECT_LT(reads->questions, 1000) << "from row " << c.from << ", key " << c.key << ": the key walked the rows";
+      QTest::keyClick(list, c.key, c.modifiers);
+      QTest::keyRelease(list, Qt::Key_Shift, Qt::NoModifier);  // the click's release leaves Shift held
+      EXPECT_EQ(list->currentIndex().row(), c.to) << what;
+      EXPECT_LT(reads->questions, 1000) << what << ": the key walked the rows";
+      EXPECT_EQ(SelectedRows(list), c.modifiers ? Rows(std::min(c.from, c.to), std::max(c.from, c.to)) : Rows(c.to, c.to))
+          << what;
     }
+    // A click with Shift selects from the row the selection starts at, here the last one, which
+    // the layout has not reached.
+    QTest::keyClick(list, Qt::Key_Home);
+    QTest::keyClick(list, Qt::Key_End);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ShiftModifier, list->visualRect(row(3)).center());
+    QTest::keyRelease(list, Qt::Key_Shift, Qt::NoModifier);
+    EXPECT_EQ(SelectedRows(list), Rows(3, kRows - 1)) << "a click with Shift";
+    ASSERT_FALSE(LaidOut(list, far)) << "the layout went on between the keys";
   }
 }
 
 // Shift with a key that moves far selects the rows between as one range, counted from the row
-// height, without gathering them one by one: Shift+End from the first row of a laid-out list of
-// millions, and Shift+Home back.
+// height, without gathering them one by one, at once however far the layout has come: a click on
+// the first row of a list of millions, Home, Shift+End, Shift+Home back, Shift+End again and the
+// copy key, while the list is still laid out and once it is.
 TEST_F(ListKeysTest, ShiftEndSelectsEveryRowAsOneRange) {
   constexpr int kRows = 2000000;
-  HitListWindow* window = ShowHits(kRows);
-  ASSERT_TRUE(test::ActivateWindow(window));
-  auto* list = window->findChild<QListView*>("FundstellenListBox");
-  test::DisplayReads* reads = test::CountDisplayReads(list);
-  const auto row = [list](int n) { return list->model()->index(n, 0); };
-  ASSERT_TRUE(test::RunEventsUntil([&] { return list->visualRect(row(kRows - 1)).isValid(); }));
-  list->setCurrentIndex(row(0));
-  struct Case {
-    Qt::Key key;
-    int current;
-    int first;  // the selected range
-    int last;
-  };
-  for (const Case& c : {Case{Qt::Key_End, kRows - 1, 0, kRows - 1}, Case{Qt::Key_Home, 0, 0, 0}}) {
-    reads->questions = 0;
-    QTest::keyClick(list, c.key, Qt::ShiftModifier);
-    EXPECT_LT(reads->questions, 1000) << c.key << ": the selection gathered the rows one by one";
-    EXPECT_EQ(list->currentIndex().row(), c.current) << c.key;
-    const QItemSelection selected = list->selectionModel()->selection();
-    ASSERT_EQ(selected.size(), 1) << c.key;
-    EXPECT_EQ(selected.front().top(), c.first) << c.key;
-    EXPECT_EQ(selected.front().bottom(), c.last) << c.key;
+  for (const bool laidOut : {false, true}) {
+    SCOPED_TRACE(laidOut ? "laid out" : "while laid out");
+    HitListWindow* window = ShowHits(kRows);
+    ASSERT_TRUE(test::ActivateWindow(window));
+    auto* list = window->findChild<QListView*>("FundstellenListBox");
+    test::DisplayReads* reads = test::CountDisplayReads(list);
+    const auto row = [list](int n) { return list->model()->index(n, 0); };
+    // The layout starts again with the new model; while it is laid out no events run after its
+    // first batches.
+    ASSERT_TRUE(test::RunEventsUntil([&] { return LaidOut(list, laidOut ? kRows - 1 : 100); }));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row(0)).center());
+    QTest::keyClick(list, Qt::Key_Home);
+    struct Case {
+      Qt::Key key;
+      int current;
+      int first;  // the selected range
+      int last;
+    };
+    for (const Case& c : {Case{Qt::Key_End, kRows - 1, 0, kRows - 1}, Case{Qt::Key_Home, 0, 0, 0},
+                          Case{Qt::Key_End, kRows - 1, 0, kRows - 1}}) {
+      reads->questions = 0;
+      QTest::keyClick(list, c.key, Qt::ShiftModifier);
+      EXPECT_LT(reads->questions, 1000) << c.key << ": the selection gathered the rows one by one";
+      EXPECT_EQ(list->currentIndex().row(), c.current) << c.key;
+      EXPECT_EQ(SelectedRows(list), Rows(c.first, c.last)) << c.key;
+    }
+    ASSERT_EQ(LaidOut(list, kRows - 1), laidOut);
+    EXPECT_EQ(CopiedLines([list] { ASSERT_TRUE(test::PressInActiveWindow(list, Qt::Key_C, Qt::ControlModifier)); }),
+              kRows);
+    SingleWindow<HitListWindow>::close();
+    QCoreApplication::processEvents();
   }
 }
 

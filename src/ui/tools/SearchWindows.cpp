@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -194,15 +195,39 @@ class LineListView : public QListView, public CopySource {
     }
     return QListView::moveCursor(action, modifiers);
   }
+  // A row the layout has not reached yet has the place it will have, the rows having one height:
+  // the toolkit's keys and its click with Shift select from the places of the rows they start and
+  // end at, and it redraws a selection from the places of its first and last row.
+  QRect visualRect(const QModelIndex& index) const override {
+    const QRect rect = QListView::visualRect(index);
+    if (rect.isValid() || !index.isValid() || index.model() != model() || index.row() == 0) return rect;
+    const QRect first = QListView::visualRect(model()->index(0, 0));
+    if (!first.isValid()) return rect;
+    const long long top = first.top() + static_cast<long long>(index.row()) * first.height();
+    return {first.left(), static_cast<int>(std::min<long long>(top, std::numeric_limits<int>::max() - first.height())),
+            first.width(), first.height()};
+  }
+  // While the list is still laid out the toolkit finds no row by its place (a click did nothing):
+  // the row is counted from the row height.
+  QModelIndex indexAt(const QPoint& point) const override {
+    const QModelIndex index = QListView::indexAt(point);
+    const int rows = model() ? model()->rowCount() : 0;
+    if (index.isValid() || rows <= 0 || laidOut()) return index;
+    const QRect first = visualRect(model()->index(0, 0));
+    if (!first.isValid() || point.x() < first.left() || point.x() > first.right()) return index;
+    const long long row = (static_cast<long long>(point.y()) - first.top()) / first.height();
+    return point.y() >= first.top() && row < rows ? model()->index(static_cast<int>(row), 0) : index;
+  }
   // The rows from the top of `rect` to its bottom as one range, counted from the row height, when
   // the rectangle spans many rows (Shift+End, Shift+Page Down): the toolkit's list gathers every
-  // row in between one by one. A small one is the toolkit's.
+  // row in between one by one; and while the list is still laid out, when the toolkit finds no
+  // row by its place at all. A small one in a laid-out list is the toolkit's.
   void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override {
     const int rows = model() ? model()->rowCount() : 0;
     const int rowHeight = oneRowHeight();
     const QRect area = rect.normalized();
     constexpr int kManyRows = 1000;
-    if (rows <= 0 || rowHeight <= 0 || area.height() / rowHeight < kManyRows || !selectionModel()) {
+    if (rows <= 0 || rowHeight <= 0 || (laidOut() && area.height() / rowHeight < kManyRows) || !selectionModel()) {
       QListView::setSelection(rect, command);
       return;
     }
@@ -211,6 +236,11 @@ class LineListView : public QListView, public CopySource {
     };
     selectionModel()->select(QItemSelection(model()->index(rowAt(area.top()), 0), model()->index(rowAt(area.bottom()), 0)),
                              command);
+  }
+  // Whether the layout has reached the last row.
+  bool laidOut() const {
+    const int rows = model() ? model()->rowCount() : 0;
+    return rows > 0 && rectForIndex(model()->index(rows - 1, 0)).isValid();
   }
   int oneRowHeight() const {
     const QRect firstRect = rectForIndex(model()->index(0, 0));
