@@ -262,18 +262,21 @@ class TextAreaPasteTest : public ::testing::Test {
   TextList german_;
 };
 
+// The fields every way of pasting is tried on: a line field, a cell's editor of each kind and a
+// text area.
+struct Field {
+  const char* name;
+  std::function<QWidget*()> open;
+};
+const Field kTextFields[] = {
+    {"the search field", SearchField},
+    {"a text in the language editor", LanguageText},
+    {"the main table's line editor", LineEditor},
+    {"the language editor's flag text", LanguageFlagText},
+};
+
 // Whatever is selected stays when the paste brings no text, by every way it comes.
 TEST_F(TextAreaPasteTest, APasteThatBringsNoTextChangesNothingAndTextStillPastes) {
-  struct Field {
-    const char* name;
-    std::function<QWidget*()> open;
-  };
-  const Field fields[] = {
-      {"the search field", SearchField},
-      {"a text in the language editor", LanguageText},
-      {"the main table's line editor", LineEditor},
-      {"the language editor's flag text", LanguageFlagText},
-  };
   struct Source {
     const char* name;
     std::function<QMimeData*()> make;
@@ -299,7 +302,7 @@ TEST_F(TextAreaPasteTest, APasteThatBringsNoTextChangesNothingAndTextStillPastes
          return source;
        }},
   };
-  for (const Field& field : fields) {
+  for (const Field& field : kTextFields) {
     SCOPED_TRACE(field.name);
     const QPointer<QWidget> area = field.open();
     ASSERT_NE(area, nullptr);
@@ -327,16 +330,6 @@ TEST_F(TextAreaPasteTest, APasteThatBringsNoTextChangesNothingAndTextStillPastes
 // which the toolkit's own line field pastes, pastes by every way, and the right-click menu's paste
 // item is on for it.
 TEST_F(TextAreaPasteTest, ATextOfferedOnlyUnderTheUtf8NamePastesEveryWay) {
-  struct Field {
-    const char* name;
-    std::function<QWidget*()> open;
-  };
-  const Field fields[] = {
-      {"the search field", SearchField},
-      {"a text in the language editor", LanguageText},
-      {"the main table's line editor", LineEditor},
-      {"the language editor's flag text", LanguageFlagText},
-  };
   struct Way {
     const char* name;
     std::function<void(QWidget*)> paste;
@@ -350,7 +343,7 @@ TEST_F(TextAreaPasteTest, ATextOfferedOnlyUnderTheUtf8NamePastesEveryWay) {
   if (QGuiApplication::clipboard()->supportsSelection())
     ways.push_back({"the middle button", [](QWidget* area) { QTest::mouseClick(Surface(area), Qt::MiddleButton, {}, QPoint(8, 8)); }});
   const QString text = QString::fromUtf8("Anna M\xC3\xBCller");
-  for (const Field& field : fields) {
+  for (const Field& field : kTextFields) {
     SCOPED_TRACE(field.name);
     const QPointer<QWidget> area = field.open();
     ASSERT_NE(area, nullptr);
