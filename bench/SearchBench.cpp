@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "Output.h"
 #include "core/TextTable.h"
 #include "document/Document.h"
+#include "platform/LetGo.h"
 #include "platform/Platform.h"
 #include "tools/LineRows.h"
 #include "tools/SearchReplace.h"
@@ -79,7 +81,7 @@ int RunSearch(Document& document, const SearchArgs& args) {
   };
   if (args.replace) {
     // As the search window does: planned and written into a copy as on the job's worker, then the
-    // written table taken in one step as on the GUI thread (the old one let go there too).
+    // written table taken in one step as on the GUI thread (the old one handed to the let-go thread).
     tools::ReplaceResult result = tools::PlanReplaceAll(document.lines(), options, args.replacement);
     const double planned = seconds();
     std::optional<LineTable> written = tools::WrittenCopy(document.lines(), result);
@@ -94,7 +96,7 @@ int RunSearch(Document& document, const SearchArgs& args) {
     if (result.changedLines > 0 && written) {
       const auto taking = std::chrono::steady_clock::now();
       std::swap(document.mutableLines(), *written);
-      written.reset();
+      platform::LetGo(std::make_shared<const LineTable>(std::exchange(*written, LineTable())));
       taken = std::chrono::duration<double>(std::chrono::steady_clock::now() - taking).count();
     }
     std::fprintf(stderr, "replace all: %zu lines changed in %.3f s\n", result.changedLines, took);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
+#include <utility>
 
 #include "core/Ansel.h"
 #include "core/Codepages.h"
@@ -13,6 +14,7 @@
 #include "core/TextTable.h"
 #include "document/EncodingDetection.h"
 #include "document/HeaderModel.h"
+#include "platform/LetGo.h"
 #include "platform/Platform.h"
 
 namespace vnt {
@@ -417,9 +419,11 @@ RecordTableBuild Document::buildTable(const BuildHooks& hooks, BuildTimings* tim
 }
 
 LineTable Document::startBuild() {
-  // Readers see an empty index while the pass runs, never a half-built one.
-  index_ = std::make_shared<RecordIndex>();
-  persons_ = std::make_shared<PersonSource>();
+  // Readers see an empty index while the pass runs, never a half-built one. The old index and
+  // persons (which hold the lines they were made from, perhaps lines a replace-all let go) are
+  // freed on the let-go thread, not on the GUI thread.
+  platform::LetGo(std::exchange(index_, std::make_shared<RecordIndex>()));
+  platform::LetGo(std::exchange(persons_, std::make_shared<PersonSource>()));
   return lines_;
 }
 

@@ -94,6 +94,9 @@ class LineTable {
 
   // Bytes held by this table's data (buffer, spans, overlay), for the benchmark.
   std::size_t memoryBytes() const;
+  // How many lines the side table holds apart from the buffer, each its own allocation: those
+  // set or inserted since the table was made (a removed one until the table is made anew).
+  std::size_t linesHeldApart() const { return d_->overlay.size(); }
 
   // True when both tables share the same data (no write has detached one of them).
   bool sharesDataWith(const LineTable& other) const { return d_ == other.d_; }

@@ -593,19 +593,35 @@ void WriteReplacements(LineTable& lines, ReplaceResult& plan) {
 
 std::optional<LineTable> WrittenCopy(const LineTable& lines, ReplaceResult& plan, std::stop_token stop,
                                      const ReplaceBounds& bounds) {
-  LineTable written = lines;
-  if (plan.pending.empty()) return written;
-  written.reserveEdits(plan.pending.size());
-  std::size_t k = 0;
-  for (auto& [index, text] : plan.pending) {
-    if (k++ % WorkLimit::kStretch == 0) {
+  if (plan.pending.empty()) return lines;
+  // Every line goes into one new buffer, the planned ones in place of the old: the table the
+  // document takes holds no line apart, however many replace-alls came before, so reading,
+  // saving and letting it go later cost what they cost after a load. The plan is in line order.
+  std::uint64_t total = 0;
+  auto next = plan.pending.cbegin();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (next != plan.pending.cend() && next->first == i)
+      total += (next++)->second.size();
+    else
+      total += lines[i].size();
+  }
+  auto buffer = std::make_shared<std::string>();
+  buffer->reserve(static_cast<std::size_t>(total));
+  std::vector<LineTable::Span> spans;
+  spans.reserve(lines.size());
+  next = plan.pending.cbegin();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i % WorkLimit::kStretch == 0) {
       if (bounds.onWrite) bounds.onWrite();
       if (stop.stop_requested()) return std::nullopt;
     }
-    written.set(index, std::move(text));
+    const std::string_view text =
+        next != plan.pending.cend() && next->first == i ? std::string_view((next++)->second) : lines[i];
+    spans.push_back({buffer->size(), text.size()});
+    buffer->append(text);
   }
   plan.pending.clear();
-  return written;
+  return LineTable::FromSpans(std::move(buffer), spans);
 }
 
 ReplaceResult ReplaceAll(LineTable& lines, const SearchOptions& options, std::string_view replacement,

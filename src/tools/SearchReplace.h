@@ -194,6 +194,7 @@ ReplaceResult PlanReplaceAll(const LineTable& lines, const SearchOptions& option
 void WriteReplacements(LineTable& lines, ReplaceResult& plan);
 // What a job on a worker hands the document: a copy of `lines` (the snapshot it planned on, which
 // stays as it was) with the planned lines written, so that the GUI thread only takes the table.
+// The copy holds all its lines in one buffer of its own (none apart, linesHeldApart() 0).
 // The stop is read every WorkLimit::kStretch lines: a stop requested before the last of them
 // gives nullopt and nothing written anywhere.
 std::optional<LineTable> WrittenCopy(const LineTable& lines, ReplaceResult& plan, std::stop_token stop = {},

@@ -3,8 +3,12 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 
+#include "platform/LetGo.h"
 #include "platform/Threads.h"
 
 namespace {
@@ -53,6 +57,21 @@ TEST(Threads, AThreadKnowsItRunsItself) {
   EXPECT_TRUE(current);
   EXPECT_FALSE(vnt::platform::Thread().joinable());
   EXPECT_GE(vnt::platform::HardwareThreads(), 1u);
+}
+
+// What is let go is freed on the let-go thread, not on the caller's, and each thing handed over
+// is freed.
+TEST(Threads, LetGoFreesOnItsOwnThread) {
+  struct Freed {
+    explicit Freed(std::promise<std::thread::id>& told) : told_(told) {}
+    ~Freed() { told_.set_value(std::this_thread::get_id()); }
+    std::promise<std::thread::id>& told_;
+  };
+  std::promise<std::thread::id> first, second;
+  vnt::platform::LetGo(std::make_shared<const Freed>(first));
+  vnt::platform::LetGo(std::make_shared<const Freed>(second));
+  EXPECT_NE(first.get_future().get(), std::this_thread::get_id());
+  EXPECT_NE(second.get_future().get(), std::this_thread::get_id());
 }
 
 }  // namespace

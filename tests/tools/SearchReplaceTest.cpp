@@ -384,19 +384,25 @@ TEST_F(SearchReplace, PlanWritesNothingAndWriteLeavesSnapshotsAlone) {
 }
 
 // A job writes the planned lines into a copy of its snapshot: the snapshot keeps its lines, and a
-// stop requested at any look of the write gives no table at all, nothing half written.
+// stop requested at any look of the write gives no table at all, nothing half written. The copy
+// holds no line apart, however many lines the snapshot held so (here all but the first, and so
+// would a copy written from it) and however many the run changed.
 TEST_F(SearchReplace, WrittenCopyLeavesTheSnapshotAndAStopGivesNothing) {
   LineTable lines = Lines({"0 HEAD"});
-  for (int i = 0; i < 200; ++i) lines.append("1 NOTE a" + std::to_string(i));
+  for (int i = 0; i < 200; ++i) lines.append(i % 2 ? "1 NOTE a" + std::to_string(i) : "1 NOTE " + std::to_string(i));
   const LineTable snapshot = lines;
   ReplaceResult plan = PlanReplaceAll(lines, {"a", false, false}, "bc");
-  ASSERT_EQ(plan.changedLines, 200u);
+  ASSERT_EQ(plan.changedLines, 100u);
   const std::optional<LineTable> written = WrittenCopy(lines, plan);
   ASSERT_TRUE(written);
   EXPECT_TRUE(plan.pending.empty());
   EXPECT_EQ((*written)[0], "0 HEAD");
-  EXPECT_EQ((*written)[1], "1 NOTE bc0");
+  EXPECT_EQ((*written)[1], "1 NOTE 0");
+  EXPECT_EQ((*written)[2], "1 NOTE bc1");
+  EXPECT_EQ((*written)[199], "1 NOTE 198");
   EXPECT_EQ((*written)[200], "1 NOTE bc199");
+  EXPECT_EQ(written->size(), lines.size());
+  EXPECT_EQ(written->linesHeldApart(), 0u);
   EXPECT_TRUE(lines.sharesDataWith(snapshot));
   EXPECT_EQ(lines[200], "1 NOTE a199");
 

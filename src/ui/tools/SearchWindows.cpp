@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <QAbstractListModel>
 #include <QColor>
@@ -27,6 +28,7 @@
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
 #include "document/Document.h"
+#include "platform/LetGo.h"
 #include "platform/Platform.h"
 #include "tools/LineRows.h"
 #include "tools/PatternColours.h"
@@ -583,6 +585,8 @@ void SearchWindow::writeReplacements(const tools::ReplaceResult& plan, LineTable
     stopPersonIndex();
     closePersonWindows();
     std::swap(document.mutableLines(), written);
+    // The old lines go on the let-go thread: after a few replace-alls freeing them takes long.
+    platform::LetGo(std::make_shared<const LineTable>(std::exchange(written, LineTable())));
     document.setChanged(true);
   }
   for (const std::string& notice : plan.notices) hinweis(notice);
