@@ -68,15 +68,20 @@ struct CharLinePlace {
   long long insertAt = 0;
 };
 
-CharLinePlace charLinePlace(const LineTable& lines) {
-  const HeaderModel header = ScanHeader(lines);
+CharLinePlace charLinePlace(const HeaderModel& header, const LineTable& lines) {
   return {header.charLine() ? header.charLine()->line : -1,
           std::min<long long>(std::max<long long>(header.headLine, 0) + 1, static_cast<long long>(lines.size()))};
 }
 
+// Whether the header asks for the question before a save (see Document::saveNeedsUtf8Question).
+bool needsUtf8Question(const HeaderModel& header, bool charLineOnlyInFile) {
+  if (!header.charLine()) return !charLineOnlyInFile;
+  return !ClassifyCharValue(header.charLine()->value).saysUtf8;
+}
+
 template <typename Sink>
-void writeDocument(const LineTable& lines, const std::string& lineEnd, Sink&& sink) {
-  const auto [charLine, insertAt] = charLinePlace(lines);
+void writeDocument(const LineTable& lines, const CharLinePlace& place, const std::string& lineEnd, Sink&& sink) {
+  const auto [charLine, insertAt] = place;
   static constexpr std::string_view kCharLine = kUtf8CharLine;
   static constexpr std::string_view kBom = "\xEF\xBB\xBF";
   // Blocks of 1 MB, the first no larger than the document: a small document reserves no more
@@ -455,15 +460,12 @@ void Document::clear() {
   encodingName_.clear();
 }
 
-bool Document::saveNeedsUtf8Question() const {
-  const HeaderModel header = ScanHeader(lines_);
-  if (!header.charLine()) return !charLineOnlyInFile_;
-  return !ClassifyCharValue(header.charLine()->value).saysUtf8;
-}
+bool Document::saveNeedsUtf8Question() const { return needsUtf8Question(ScanHeader(lines_), charLineOnlyInFile_); }
 
 std::string DocumentFileBytes(const LineTable& lines, const std::string& lineEnd) {
   std::string out;
-  writeDocument(lines, lineEnd, [&out](const std::string& block) { out += block; });
+  writeDocument(lines, charLinePlace(ScanHeader(lines), lines), lineEnd,
+                [&out](const std::string& block) { out += block; });
   return out;
 }
 
@@ -479,14 +481,18 @@ SaveResult Document::save(const std::string& target, const std::function<bool()>
     result.outcome = SaveOutcome::NothingToSave;
     return result;
   }
-  if (saveNeedsUtf8Question() && confirmUtf8 && !confirmUtf8()) {
+  // One read of the header serves the question, the write and the document after it: an unclosed
+  // header runs to the last line.
+  const HeaderModel header = ScanHeader(lines_);
+  if (needsUtf8Question(header, charLineOnlyInFile_) && confirmUtf8 && !confirmUtf8()) {
     result.outcome = SaveOutcome::Declined;
     return result;
   }
   result.path = path;
+  const CharLinePlace place = charLinePlace(header, lines_);
   try {
     platform::AtomicFileWriter file(path);
-    writeDocument(lines_, lineEnd_, [&file](const std::string& block) { file.write(block); });
+    writeDocument(lines_, place, lineEnd_, [&file](const std::string& block) { file.write(block); });
     if (const std::string reason = file.commit(); !reason.empty()) throw std::runtime_error(reason);
   } catch (const std::exception& e) {
     result.outcome = SaveOutcome::Failed;
@@ -502,12 +508,12 @@ SaveResult Document::save(const std::string& target, const std::function<bool()>
     file_ = target;
     fileName_ = displayNameOf(target);
   }
-  becomeWrittenFile();
+  becomeWrittenFile(place.charLine);
   result.outcome = SaveOutcome::Saved;
   return result;
 }
 
-void Document::becomeWrittenFile() {
+void Document::becomeWrittenFile(long long charLine) {
   // The file holds UTF-8 and says so: its header is what the header window shows and what the next
   // save reads, so that one asks nothing. Its bytes are all valid now, the replaced ones included.
   encodingName_ = "UTF-8";
@@ -517,7 +523,6 @@ void Document::becomeWrittenFile() {
   utf8AgainstCharValue_ = false;  // the written CHAR line names UTF-8
   // The windows hold line numbers into these lines: a value may change in place, but no line may
   // be inserted, so a header without a CHAR line gets it in the file only.
-  const long long charLine = charLinePlace(lines_).charLine;
   if (charLine < 0) {
     charLineOnlyInFile_ = true;
     return;

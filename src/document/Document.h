@@ -246,8 +246,9 @@ class Document {
 
  private:
   LoadResult runLoad(FileLoad& job, bool detected, const LoadHooks& hooks);
-  // After a save: the document takes on what was written, every line where it was.
-  void becomeWrittenFile();
+  // After a save: the document takes on what was written, every line where it was. `charLine`:
+  // the header's CHAR line that now says UTF-8, -1 when the file alone got one.
+  void becomeWrittenFile(long long charLine);
 
   LineTable lines_;
   std::shared_ptr<const std::string> text_;

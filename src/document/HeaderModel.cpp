@@ -1,5 +1,8 @@
 #include "document/HeaderModel.h"
 
+#include <algorithm>
+#include <atomic>
+
 #include "core/TextOps.h"
 #include "document/GedcomLine.h"
 
@@ -46,8 +49,8 @@ std::string_view ScannedLine(std::string_view line, std::string& withoutZeros) {
 // The next blank-separated field of `s`, removed from it with the blanks in front of it.
 std::string_view TakeField(std::string_view& s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  std::size_t end = 0;
-  while (end < s.size() && !IsBlank(s[end])) ++end;
+  // Two byte searches rather than a loop: a line without blanks is one long field.
+  const std::size_t end = std::min({s.find(' '), s.find('\t'), s.size()});
   const std::string_view field = s.substr(0, end);
   s.remove_prefix(end);
   return field;
@@ -146,16 +149,24 @@ class HeaderWalker {
     if (line.find(kZeroByteChar) != std::string_view::npos) model_.zeroByteCharLines.push_back(index);
 
     std::string_view rest = stripped;
-    const LevelRead levelRead = ReadLevel(TakeField(rest));
-    const int level = levelRead.fraction ? -1 : levelRead.level;
+    const std::string_view levelField = TakeField(rest);
     const std::string_view tag = TakeField(rest);
+    auto follows = [&](const HeaderFact& before) { return before.found() && index == before.line + 1; };
+    // Away from the GEDC lines only a line with one of these tags says anything: the rest of the
+    // walk would read nothing from it, so its level is not read either (a header that never ends
+    // runs through every line of the file).
+    if (!inGedcBlock_ && !inGedcTree_ && !follows(model_.gedc) && !follows(model_.afterGedc) &&
+        !follows(model_.addendum) && !IEquals(tag, "CHAR") && !IEquals(tag, "GEDC") && !IEquals(tag, "SOUR") &&
+        !IEquals(tag, "SUBM"))
+      return true;
+    const LevelRead levelRead = ReadLevel(levelField);
+    const int level = levelRead.fraction ? -1 : levelRead.level;
     while (!rest.empty() && IsBlank(rest.front())) rest.remove_prefix(1);
     const std::string_view value = rest;
     auto fact = [&](std::string_view factValue) { return HeaderFact{index, std::string(line), std::string(factValue)}; };
 
     // The chain that must follow the first GEDC line line by line: its next line, an _ADDENDUM
     // line one level deeper when that line names 5.5.1, and the addendum's release one deeper.
-    auto follows = [&](const HeaderFact& before) { return before.found() && index == before.line + 1; };
     if (follows(model_.gedc)) {
       model_.afterGedc = fact(value);
       chainLevel_ = level;
@@ -218,7 +229,14 @@ std::string_view DeclaredVersionOf(std::string_view versLine) { return NthField(
 
 bool IsVersion(std::string_view declared, std::string_view version) { return IEquals(declared, version); }
 
+namespace {
+std::atomic<std::size_t> headerScans{0};
+}  // namespace
+
+std::size_t HeaderScansMade() { return headerScans.load(std::memory_order_relaxed); }
+
 HeaderModel ScanHeader(const LineTable& lines, HeadLine head) {
+  headerScans.fetch_add(1, std::memory_order_relaxed);
   HeaderModel model;
   if (head == HeadLine::First) {
     model.headLine = lines.empty() ? -1 : 0;

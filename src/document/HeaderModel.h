@@ -120,6 +120,9 @@ enum class HeadLine {
 
 // The header of the line table of a loaded document.
 HeaderModel ScanHeader(const LineTable& lines, HeadLine head = HeadLine::Find);
+// How many ScanHeader calls this process has made: an unclosed header runs to the last line, so a
+// test watches that a save reads it once.
+std::size_t HeaderScansMade();
 
 // The header of raw file bytes before decoding (line ends CR, LF or both; a byte-order mark is
 // noted and skipped; zero bytes of UTF-16 text are dropped from each line; a line is read up to

@@ -73,8 +73,11 @@ TEST_F(DocumentSave, CharLineIsWrittenAsUtf8AndTheDocumentBecomesTheWrittenFile)
     loadText(doc, "in.ged", c.text);
     doc.setChanged(true);
     int asked = 0;
+    const std::size_t scansBefore = HeaderScansMade();
     SaveResult result = doc.save(path("out.ged"), [&] { ++asked; return true; });
     ASSERT_EQ(result.outcome, SaveOutcome::Saved) << c.text;
+    // An unclosed header runs to the last line: one save reads it once.
+    EXPECT_EQ(HeaderScansMade() - scansBefore, 1u) << c.text;
     EXPECT_EQ(asked, c.asks ? 1 : 0) << c.text;
     EXPECT_EQ(test::ReadFileBytes(path("out.ged")), "\xEF\xBB\xBF" + c.written) << c.text;
     EXPECT_EQ(test::LinesOf(doc.lines()), linesOf(c.kept)) << c.text;
