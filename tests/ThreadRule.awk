@@ -7,7 +7,8 @@
 # nor QtConcurrent, QRunnable, globalInstance or Async (a continuation launched on Qt's pool,
 # QtFuture::Launch::Async), also inside a string (a type looked up by its name). Token pasting
 # (## or its digraph %:%:) could build any of them, so it is refused too. Only comments are
-# left out; a line continued with a backslash is read whole, as the compiler reads it.
+# left out; a line continued with a backslash is read whole, as the compiler reads it, whether
+# the file's lines end in LF or CR LF.
 #   awk -v root=ROOT -v factory=src/platform/Threads.cpp -f ThreadRule.awk FILE...
 
 function where(at,    name) {
@@ -136,6 +137,8 @@ FNR == 1 {
 }
 
 {
+  # A CR LF line end is a line end: the backslash before it joins the next line too.
+  sub(/\r$/, "")
   # A backslash at the line's end joins the next line to it.
   if (pending == "") pendingAt = FNR
   if ($0 ~ /\\[ \t]*$/) {
