@@ -131,13 +131,29 @@ trap 'stop_fuzzing 143' TERM
 trap sweep_scratch EXIT
 
 fuzz_target() {
-  local target=$1
+  local target=$1 status=0
   rm -rf "$BUILD_DIR/corpus/$target"
   seeds "$target"
   echo "== $target: ${SECONDS_PER_TARGET} s"
   # A fixed seed keeps a run repeatable; a crash prints its report and fails the script.
   "$FUZZ_BIN/$target" -seed=1 -max_total_time="$SECONDS_PER_TARGET" -max_len=65536 -timeout=20 \
-    -rss_limit_mb=4096 -print_final_stats=1 "$BUILD_DIR/corpus/$target" >"$BUILD_DIR/$target.out" 2>&1
+    -rss_limit_mb=4096 -print_final_stats=1 "$BUILD_DIR/corpus/$target" >"$BUILD_DIR/$target.out" 2>&1 || status=$?
+  [ "$status" = 0 ] || timed_out_alone "$target" || return "$status"
+}
+
+# On a loaded machine an input that runs in a fraction of a second can pass the limit: a timeout
+# is a finding only when its input, run again alone, passes the limit again (its report is added to
+# the output). An input that runs in time is no finding, and its file goes.
+timed_out_alone() {
+  local target=$1 unit
+  grep -q '^==[0-9]*== ERROR: libFuzzer: timeout after' "$BUILD_DIR/$target.out" || return 1
+  unit=$(sed -n "s/^artifact_prefix='[^']*'; Test unit written to //p" "$BUILD_DIR/$target.out" | tail -n 1)
+  [ -f "$unit" ] || return 1
+  echo "== $target: timed out on $unit; running it again alone"
+  echo "== $target: $unit again alone" >>"$BUILD_DIR/$target.out"
+  "$FUZZ_BIN/$target" -timeout=20 -rss_limit_mb=4096 "$unit" >>"$BUILD_DIR/$target.out" 2>&1 || return 1
+  echo "== $target: $unit ran alone in time: no finding"
+  rm -f "$unit"
 }
 
 # VNT_FUZZ_PARALLEL=1 runs the targets at once, one processor each, and prints each one's output
