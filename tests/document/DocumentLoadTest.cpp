@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "LetGoHold.h"
 #include "TestFiles.h"
 #include "TestLines.h"
 
@@ -206,6 +207,28 @@ TEST_F(DocumentLoad, PersonsAreMadeOnFirstNeedFromTheLinesOfTheLastBuild) {
   // The next build takes the edit.
   doc.buildTable();
   EXPECT_EQ(fields((*doc.persons())[2]), Fields({"@I2@", "Edited ", "Name", "16", "", "", "3 MAR", "1 MAY 1980", ""}));
+}
+
+// A rebuild hands the old index and persons (which hold the lines of their build) to the let-go
+// thread: neither is freed on the caller's thread, and both are freed there.
+TEST_F(DocumentLoad, ARebuildLetsTheOldIndexAndPersonsGoOffItsThread) {
+  Document doc;
+  ASSERT_EQ(doc.loadBytes("0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Anna /Berg/\n0 TRLR\n", "p.ged").outcome,
+            LoadOutcome::Loaded);
+  ASSERT_TRUE(doc.buildTable().index);
+  const std::weak_ptr<const RecordIndex> index = doc.recordIndex();
+  const std::weak_ptr<const PersonSource> persons = doc.personSource();
+  ASSERT_FALSE(index.expired());
+  ASSERT_EQ(doc.personCount(), 1u);
+  {
+    const test::LetGoHold hold;
+    ASSERT_TRUE(doc.buildTable().index);
+    EXPECT_FALSE(index.expired()) << "the old index was freed on the caller's thread";
+    EXPECT_FALSE(persons.expired()) << "the old persons were freed on the caller's thread";
+  }
+  EXPECT_TRUE(index.expired());
+  EXPECT_TRUE(persons.expired());
+  EXPECT_EQ(doc.personCount(), 1u);
 }
 
 TEST_F(DocumentLoad, LineEndsOfEveryKindCountBlankLinesAlike) {

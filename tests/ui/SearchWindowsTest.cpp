@@ -352,31 +352,35 @@ TEST_F(SearchWindowsTest, ReplaceAllThatChangedLinesLetsTheRunGoOnAndRebuildsThe
   EXPECT_TRUE(search->isVisible());  // the search window stays for the next run
 }
 
-// The lines a replace-all replaced are freed, and not on the GUI thread: neither the table it let go
-// nor the persons of the rebuild before it, which held the same lines, are the GUI thread's to free
-// (on a large file after a few replace-alls that took it long). The new table keeps none of them.
+// The lines a replace-all replaced are freed, and not on the GUI thread (on a large file after a
+// few replace-alls that took it long): neither where the table it let go holds them alone, nor
+// where the persons of the rebuild before it hold them too. The new table keeps none of them.
 TEST_F(SearchWindowsTest, TheLinesAReplaceAllReplacedAreFreedOffTheGuiThread) {
   Load(kFamily);
-  auto freed = std::make_shared<std::promise<bool>>();
-  std::future<bool> onGuiThread = freed->get_future();
-  std::shared_ptr<const std::string> text(new std::string(kFamily), [freed](const std::string* buffer) {
-    freed->set_value(platform::OnGuiThread());
-    delete buffer;
-  });
-  CurrentDocument().mutableLines() = LineTable::FromText(std::move(text));
-  ASSERT_TRUE(window_->controller().rebuildTable());
-  ASSERT_TRUE(test::RunEventsUntil([] { return !CurrentDocument().jobRunning(); }));
-  ASSERT_GT(CurrentDocument().personCount(), 0u);  // the persons hold these lines too
-
   QWidget* search = OpenSearch();
-  SetSearch(search, "Berg", "Brook", false);
-  Press(search, "PushButton4");
-  ASSERT_TRUE(test::RunEventsUntil([&] {
-    return !CurrentDocument().jobRunning() &&
-           onGuiThread.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-  })) << "the old lines were not freed";
-  EXPECT_FALSE(onGuiThread.get());
-  EXPECT_EQ(Line(3), "1 NAME Anna /Brook/");
+  for (const bool rebuilt : {false, true}) {
+    auto freed = std::make_shared<std::promise<bool>>();
+    std::future<bool> onGuiThread = freed->get_future();
+    std::shared_ptr<const std::string> text(new std::string(kFamily), [freed](const std::string* buffer) {
+      freed->set_value(platform::OnGuiThread());
+      delete buffer;
+    });
+    CurrentDocument().mutableLines() = LineTable::FromText(std::move(text));
+    if (rebuilt) {
+      ASSERT_TRUE(window_->controller().rebuildTable());
+      ASSERT_TRUE(test::RunEventsUntil([] { return !CurrentDocument().jobRunning(); }));
+      ASSERT_GT(CurrentDocument().personCount(), 0u);  // the persons hold these lines too
+    }
+
+    SetSearch(search, "Berg", "Brook", false);
+    Press(search, "PushButton4");
+    ASSERT_TRUE(test::RunEventsUntil([&] {
+      return !CurrentDocument().jobRunning() &&
+             onGuiThread.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    })) << "the old lines were not freed; rebuilt before: " << rebuilt;
+    EXPECT_FALSE(onGuiThread.get()) << "rebuilt before: " << rebuilt;
+    EXPECT_EQ(Line(3), "1 NAME Anna /Brook/");
+  }
 }
 
 // A line break pasted into the replacement field (the field keeps it) is replaced by a blank, as
