@@ -458,7 +458,8 @@ TEST_F(SearchReplace, WorkLimitGrowsWithTheTextRead) {
 }
 
 // A replace-all makes each line as the engine's own global replacement does, empty matches,
-// characters of several bytes, groups, \K with \G or a verb and lines with an invalid byte included.
+// characters of several bytes, groups, \K with \G or a verb and lines with an invalid byte included,
+// and refuses a line where the engine does.
 TEST_F(SearchReplace, LinesAreReplacedAsTheEnginesGlobalReplacement) {
   struct Case {
     const char* pattern;
@@ -481,6 +482,9 @@ TEST_F(SearchReplace, LinesAreReplacedAsTheEnginesGlobalReplacement) {
       {"\\G.\\K", "aa", "#"},       {"\\G\\S\\K", "a bc", "#"},  {"(*MARK:m)\\G.\\K", "aa", "#"},
       {"\\G(*COMMIT).\\K", "aa", "#"}, {".\\K(*PRUNE)", "ab", "#"}, {"\\G\\w\\K", "ab c", "#"},
       {"(*:x)a\\K", "aab", "#"},     {"(*SKIP)\\S\\K", "a bc", "#"}, {"a\\K|b", "aab", "#"},
+      // \K in a group called from a lookbehind can start a match before its search (here the one
+      // after the empty match at 0, found from 1): the engine refuses the line, as a replace-all does.
+      {"^|(?<=(?1)b)c(?(DEFINE)(\\Ka))", "abc", "-"},
       // A line with an invalid byte (the second compiled form): the step over it and the empty
       // match at the end.
       {"x*", "ab\xC3", "-"},      {"x*", "a\xFF\x80" "b", "-"}, {"\\G.\\K", "a\xFF" "b", "#"},
@@ -499,7 +503,17 @@ TEST_F(SearchReplace, LinesAreReplacedAsTheEnginesGlobalReplacement) {
                                     reinterpret_cast<PCRE2_SPTR>(c.replacement), PCRE2_ZERO_TERMINATED,
                                     reinterpret_cast<PCRE2_UCHAR*>(engine.data()), &length);
     pcre2_code_free(code);
-    ASSERT_GT(rc, 0) << c.pattern;
+    if (rc < 0) {  // the engine refuses the pattern on this line: a replace-all changes nothing
+      LineTable lines = Lines({"0 HEAD", c.line});
+      const ReplaceResult result = ReplaceAll(lines, {c.pattern, true, false}, c.replacement);
+      EXPECT_EQ(lines[1], c.line) << c.pattern << " on " << c.line;
+      EXPECT_EQ(result.notices, std::vector<std::string>({"Fehlerhafte Regular Expression.",
+                                                           "Es wurden 0 Zeilen verändert."}))
+          << c.pattern;
+      EXPECT_THROW(Matcher({c.pattern, true, false}).replacedSize(c.line, c.replacement, {}), PatternError)
+          << c.pattern;
+      continue;
+    }
     engine.resize(length);
     engine = LineEndsAsBlanks(std::move(engine));
 
