@@ -78,6 +78,13 @@ TEST(HeaderModel, LineTableHeadersAndTheFactsRead) {
       {"_ADDENDUM two levels deeper is none",
        {"0 HEAD", "1 GEDC", "2 VERS 5.5.1", "4 _ADDENDUM", "5 VERS R1", "0 TRLR"},
        {0, 5, -1, "-", -1, "5.5.1", "-", -1, "-", "-", "-"}},
+      // The level of a line no rule reads by its tag still ends the GEDC block (at 3) or tree (at 1).
+      {"a line of another tag ends the GEDC block by its level",
+       {"0 HEAD", "1 GEDC", "2 FORM LINEAGE-LINKED", "2 COPR x", "3 NOTE y", "2 VERS 5.5", "0 TRLR"},
+       {0, 6, -1, "-", -1, "-", "LINEAGE-LINKED", -1, "-", "-", "-"}},
+      {"a line of another tag ends the GEDC tree by its level",
+       {"0 HEAD", "1 GEDC", "2 VERS 5.5", "2 COPR x", "1 NOTE y", "2 FORM LINEAGE-LINKED", "0 TRLR"},
+       {0, 6, -1, "-", -1, "5.5", "-", -1, "-", "-", "-"}},
       {"header further down after a stray record",
        {"0 @N1@ NOTE x", "1 CHAR ANSEL", "0 head", "1 CHAR ASCII", "0 TRLR"},
        {2, 4, 3, "ASCII", 3, "-", "-", -1, "-", "-", "-"}},
