@@ -749,7 +749,11 @@ bool ConversionRun::convert(const CollectedFile& file, std::stop_token stop) {
           break;
       }
     }
-    if (!decoded.badBytes.empty()) logText(674, std::string(EncodingName(decoded.encoding)), firstMarkedLine());
+    // Read as ISO 8859-1: the bytes the load could not read (under that choice), or those ANSEL
+    // does not define, which the load reads so as well.
+    const BadByteOffsets& latin1 = decoded.badBytes.empty() ? decoded.anselLatin1 : decoded.badBytes;
+    if (!latin1.empty())
+      logText(674, std::string(EncodingName(decoded.encoding)), std::to_string(firstInvalidLine(text, latin1)));
     writeCopy(file, text, byteOrderMark, lineEnd, declaredUtf8);
   } catch (...) {
     // Any other failure (memory for a large file) is named too, not only reported.

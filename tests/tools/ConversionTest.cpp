@@ -309,6 +309,14 @@ std::vector<ClassRow> FileClasses() {
        {{{672, {"UTF-8"}}}, jerome}, {{{672, {"UTF-8"}}}, jerome}},
       {"ansel-utf8.ged", head("ANSEL") + rec + jerome + "\r\n0 TRLR\r\n",
        {{{672, {"UTF-8"}}}, jerome}, {{{672, {"UTF-8"}}}, jerome}},
+      // Read as ANSEL nothing is dropped: a mark with no letter stays the combining mark (its
+      // letter on the next line stays there), a byte ANSEL does not define is its ISO 8859-1
+      // character, logged from its line on.
+      {"ansel-mark-at-a-line-end.ged", head("ANSEL") + rec + "Ab\xE8\r\n2 CONC c\r\n0 TRLR\r\n",
+       {{{117, {}}, {118, {}}}, "Ab\xCC\x88"}, {{{117, {}}, {118, {}}}, "Ab\xCC\x88"}},
+      {"ansel-bytes-it-does-not-define.ged", head("ANSEL") + rec + "y\xFC" "z \xC8\r\n0 TRLR\r\n",
+       {{{117, {}}, {118, {}}, {674, {"ANSEL", "4"}}}, "y\xC3\xBCz \xC3\x88"},
+       {{{117, {}}, {118, {}}, {674, {"ANSEL", "4"}}}, "y\xC3\xBCz \xC3\x88"}},
       {"klingon-utf8.ged", head("KLINGON") + rec + jerome + "\r\n0 TRLR\r\n",
        {{{126, {"1 CHAR KLINGON"}}}, "J\xC3\x83\xC2\xA9r\xC3\x83\xC2\xB4me"}, {{{127, {}}}, std::nullopt}},
       // The CHAR line stands where the load reads it, however far it is indented: it decides the
