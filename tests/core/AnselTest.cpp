@@ -130,8 +130,9 @@ TEST(AnselToUtf8, EndlessMarksNeitherCrashNorHangNorGetLost) {
   const std::string marks(200000, '\xE1');
   std::string graves;
   for (int i = 0; i < 200000; ++i) graves += "\xCC\x80";
-  EXPECT_EQ(AnselToUtf8(marks), graves);
-  EXPECT_EQ(AnselToUtf8(marks + "a"), "\xC3\xA0" + graves.substr(2));  // à, then the other grave accents
+  // Compared whole, but not printed whole when they differ.
+  EXPECT_TRUE(AnselToUtf8(marks) == graves);
+  EXPECT_TRUE(AnselToUtf8(marks + "a") == "\xC3\xA0" + graves.substr(2));  // à, then the other grave accents
 }
 
 // Where bytes ANSEL does not define were read as ISO 8859-1: the first such character of each line.
