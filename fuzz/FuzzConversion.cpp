@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!source) source = vnt::test::oracle::Load(bytes);
     if (!source->loaded) continue;  // nothing converted was compared above
     if (unknownLogged && source->header.knownCharLine.found() && source->recognised) fail("a known CHAR value is logged as unknown");
-    if (latin1Logged != (copy && source->anyMarked)) fail("text 674 does not say which copy holds bytes read as ISO Latin 1");
+    if (latin1Logged != (copy && (source->anyMarked || source->anselLatin1))) fail("text 674 does not say which copy holds bytes read as ISO Latin 1");
   }
   return 0;
 }

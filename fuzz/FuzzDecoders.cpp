@@ -30,7 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vnt::ConvertToUtf8InPlace(inPlace, encoding, &bad);
     checkOutput(inPlace, bad);
   }
-  if (!vnt::IsWellFormedUtf8(vnt::AnselToUtf8(bytes))) __builtin_trap();
+  vnt::BadByteOffsets latin1;
+  const std::string ansel = vnt::AnselToUtf8(bytes, {}, nullptr, &latin1);
+  if (!vnt::IsWellFormedUtf8(ansel)) __builtin_trap();
+  // Where bytes were read as ISO 8859-1: ascending, each at the start of a character.
+  for (std::size_t k = 0; k < latin1.size(); ++k)
+    if (latin1[k] >= ansel.size() || (k > 0 && latin1[k] <= latin1[k - 1]) ||
+        (static_cast<unsigned char>(ansel[latin1[k]]) & 0xC0) == 0x80)
+      __builtin_trap();
   std::string unified(bytes);
   vnt::BadByteOffsets none;
   vnt::UnifyLineEndsToCr(unified, &none);

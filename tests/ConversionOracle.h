@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Ansel.h"
 #include "core/Codepages.h"
 #include "document/Document.h"
 #include "document/HeaderModel.h"
@@ -120,6 +121,8 @@ struct Loaded {
   // load splits the text it decodes; empty when the source's lines do not split so.
   std::vector<std::string> raw;
   std::string encoding;
+  // Read as ANSEL, with bytes ANSEL does not define: the load reads them as ISO 8859-1 unmarked.
+  bool anselLatin1 = false;
   bool recognised = false;  // the load knew the encoding (no notice 13)
   HeaderModel header;
   std::size_t lineEnds = 0;  // in the decoded text, blank lines included
@@ -134,6 +137,11 @@ inline Loaded Load(std::string_view bytes) {
   out.loaded = true;
   out.encoding = result.encodingName;
   out.recognised = result.encodingRecognised;
+  if (out.encoding == "ANSEL")
+    out.anselLatin1 = std::any_of(bytes.begin(), bytes.end(), [](char c) {
+      const auto b = static_cast<unsigned char>(c);
+      return b >= 0xFC ? b != 0xFE : b >= 0x80 && b < 0xE0 && UnicodeOfAnsel(b) == 0;
+    });
   for (std::size_t i = 0; i < doc.lines().size(); ++i) {
     out.lines.emplace_back(doc.lines()[i]);
     out.marked.push_back(doc.badByteMarks().marks(doc.lines()[i]));

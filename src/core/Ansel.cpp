@@ -167,7 +167,7 @@ constexpr std::uint32_t kMarks[32] = {
     0,       // FF
 };
 
-constexpr std::size_t kMaxMarks = 32;      // more marks on one letter are dropped
+constexpr std::size_t kMaxMarks = 32;      // more marks on one letter follow it uncomposed
 constexpr std::size_t kBlock = 64 * 1024;  // bytes converted between progress reports
 
 struct Tables {
@@ -177,6 +177,7 @@ struct Tables {
   std::size_t utfCount = 0;
   std::array<Utf8Seq, 0xE0> single{};           // bytes below the diacritics
   std::array<std::uint32_t, 0xE0> singleCode{};
+  std::array<bool, 0xE0> undefined{};           // graphics the tables lack
   std::vector<Utf8Seq> pair = std::vector<Utf8Seq>(32 * 256, Utf8Seq{});  // (diacritic - 0xE0) * 256 + byte
 };
 
@@ -201,6 +202,7 @@ Tables BuildTables() {
     // A byte the table does not know is the character of the same number.
     const std::uint32_t cp = (b != 0 && t.unicodeOf[b] != 0) ? t.unicodeOf[b] : b;
     t.singleCode[b] = cp;
+    t.undefined[b] = b >= 0x80 && t.unicodeOf[b] == 0;
     t.single[b] = EncodeUtf8(cp);
   }
   for (std::uint32_t d = 0xE0; d <= 0xFF; ++d)
@@ -227,6 +229,8 @@ class Output {
   Output(std::size_t largestBlock, std::size_t capacity)
       : room_(roomFor(largestBlock)), scratch_(room_, '\0'), result_(detail::ReserveLarge(capacity)) {}
   char* at() { return scratch_.data() + used_; }
+  // The offset in the result of the next byte written.
+  std::size_t offset() const { return result_.size() + used_; }
   void advance(std::size_t n) { used_ += n; }
   // Makes room for `more` bytes after a block's worth (a long cluster).
   void ensure(std::size_t more) {
@@ -252,28 +256,53 @@ class Output {
   std::size_t used_ = 0;
 };
 
+// Where bytes that ANSEL does not define were read as the ISO 8859-1 character of their number:
+// the output offset of the first of them in each line (line ends are copied as they stand, so the
+// input's lines are the output's).
+class Latin1Reads {
+ public:
+  explicit Latin1Reads(BadByteOffsets* out) : out_(out) {}
+  void hit(const unsigned char* s, std::size_t at, std::size_t offset) {
+    if (out_ == nullptr) return;
+    if (out_->empty() || std::any_of(s + from_, s + at, [](unsigned char c) { return c == '\r' || c == '\n'; }))
+      out_->push_back(offset);
+    from_ = at;
+  }
+
+ private:
+  BadByteOffsets* out_;
+  std::size_t from_ = 0;
+};
+
 // A run of diacritics at s[i] with no precomposed entry for it and its letter: the letter
-// followed by its marks, composed. Marks before a control character or the end of the text
-// have no letter to sit on and are dropped, as are bytes that stand for no mark.
-std::size_t ConvertCluster(const unsigned char* s, std::size_t n, std::size_t i, const Tables& t, Output& out) {
-  std::uint32_t marks[kMaxMarks];
+// followed by its marks, composed. Marks before a control character or the end of the text have
+// no letter to sit on (a value split between a mark and its letter leaves the letter on the next
+// line): they stay as the combining marks themselves, so no byte is lost. A byte that stands for
+// no mark is a character of its own, as a graphic the tables lack.
+std::size_t ConvertCluster(const unsigned char* s, std::size_t n, std::size_t i, const Tables& t, Output& out,
+                           Latin1Reads& reads) {
+  icu::UnicodeString marks;
+  icu::UnicodeString overflow;  // marks past kMaxMarks, not composed
   std::size_t count = 0;
   std::size_t q = i;
-  while (q < n && s[q] >= 0xE0) {
-    const std::uint32_t mark = kMarks[s[q] - 0xE0];
-    if (mark != 0 && count < kMaxMarks) marks[count++] = mark;
+  for (; q < n && s[q] >= 0xE0 && kMarks[s[q] - 0xE0] != 0; ++q, ++count)
+    (count < kMaxMarks ? marks : overflow).append(static_cast<UChar32>(kMarks[s[q] - 0xE0]));
+  icu::UnicodeString cluster;
+  if (q < n && !IsControl(s[q])) {
+    const unsigned char letter = s[q];
+    const bool undefined = letter >= 0xE0 || t.undefined[letter];
+    if (undefined) reads.hit(s, q, out.offset());
+    cluster.append(static_cast<UChar32>(letter >= 0xE0 ? letter : t.singleCode[letter]));
     ++q;
   }
-  if (q >= n || IsControl(s[q]) || count == 0) return q;
-  icu::UnicodeString cluster(static_cast<UChar32>(t.singleCode[s[q]]));
-  for (std::size_t k = 0; k < count; ++k) cluster.append(static_cast<UChar32>(marks[k]));
-  ++q;
+  cluster.append(marks);
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
   if (U_SUCCESS(status) && nfc != nullptr) {
     icu::UnicodeString composed = nfc->normalize(cluster, status);
     if (U_SUCCESS(status)) cluster = composed;
   }
+  cluster.append(overflow);
   std::string utf8;
   cluster.toUTF8String(utf8);
   out.ensure(utf8.size());
@@ -284,7 +313,7 @@ std::size_t ConvertCluster(const unsigned char* s, std::size_t n, std::size_t i,
 
 // Converts the units that start in s[i, stop); returns the position after the last one.
 std::size_t ConvertBlock(const unsigned char* s, std::size_t n, std::size_t i, std::size_t stop, const Tables& t,
-                         Output& out) {
+                         Output& out, Latin1Reads& reads) {
   while (i < stop) {
     const unsigned char b = s[i];
     if (b < 0x80) {
@@ -302,6 +331,7 @@ std::size_t ConvertBlock(const unsigned char* s, std::size_t n, std::size_t i, s
       out.advance(1);
       ++i;
     } else if (b < 0xE0) {
+      if (t.undefined[b]) reads.hit(s, i, out.offset());
       const Utf8Seq& seq = t.single[b];
       std::memcpy(out.at(), seq.bytes, 4);
       out.advance(seq.length);
@@ -316,7 +346,7 @@ std::size_t ConvertBlock(const unsigned char* s, std::size_t n, std::size_t i, s
           continue;
         }
       }
-      i = ConvertCluster(s, n, i, t, out);
+      i = ConvertCluster(s, n, i, t, out, reads);
     }
   }
   return i;
@@ -341,8 +371,10 @@ std::uint32_t UnicodeOfAnsel(std::uint16_t anselCode) { return AnselTables().uni
 std::size_t AnselCodesCount() { return AnselTables().anselCount; }
 std::size_t UtfCodesCount() { return AnselTables().utfCount; }
 
-std::string AnselToUtf8(std::string_view ansel, const ConversionProgress& progress, bool* stopped) {
+std::string AnselToUtf8(std::string_view ansel, const ConversionProgress& progress, bool* stopped,
+                        BadByteOffsets* latin1) {
   if (stopped) *stopped = false;
+  if (latin1) latin1->clear();
   const std::size_t n = ansel.size();
   if (n == 0) return std::string(ansel);
   bool started = false;
@@ -359,9 +391,10 @@ std::string AnselToUtf8(std::string_view ansel, const ConversionProgress& progre
     if (progress.start) progress.start(n);
     started = true;
     const auto* s = reinterpret_cast<const unsigned char*>(ansel.data());
+    Latin1Reads reads(latin1);
     std::size_t i = 0;
     while (i < n) {
-      i = ConvertBlock(s, n, i, std::min(n, i + kBlock), t, out);
+      i = ConvertBlock(s, n, i, std::min(n, i + kBlock), t, out, reads);
       out.flush();
       if (progress.progress) progress.progress(std::min(i, n));
       if (i < n && progress.stop.stop_requested()) {
@@ -374,10 +407,12 @@ std::string AnselToUtf8(std::string_view ansel, const ConversionProgress& progre
     return result;
   } catch (const std::bad_alloc&) {
     finish();
+    if (latin1) latin1->clear();
     hinweis(Text(30));
     return std::string(ansel);
   } catch (...) {
     finish();
+    if (latin1) latin1->clear();
     ReportCurrentException("VariablenUndMethoden/ANSELToUTF8");
     return std::string(ansel);
   }

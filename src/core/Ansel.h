@@ -24,10 +24,14 @@ std::size_t AnselCodesCount();
 std::size_t UtfCodesCount();
 
 // Converts ANSEL text to UTF-8. Diacritics stand before their base letter; the result holds
-// the base letter with its marks, composed (NFC). Bytes that map to nothing become the
-// character of the same number. When `progress.stop` is requested, the text converted so far
-// is returned and `*stopped` (when given) set; it is cleared otherwise. On failure (out of
-// memory) the input comes back unchanged after a notice.
-std::string AnselToUtf8(std::string_view ansel, const ConversionProgress& progress = {}, bool* stopped = nullptr);
+// the base letter with its marks, composed (NFC). Diacritics with no letter after them (before a
+// control character or the end of the text) stay as the combining marks. Bytes that ANSEL does
+// not define (graphics the tables lack, the bytes FC, FD and FF that stand for no mark) become the
+// character of the same number; `latin1` (when given) receives where, as BadByteOffsets do (the
+// offsets point at those characters, not at U+FFFD). When `progress.stop` is requested, the text
+// converted so far is returned and `*stopped` (when given) set; it is cleared otherwise. On
+// failure (out of memory) the input comes back unchanged after a notice.
+std::string AnselToUtf8(std::string_view ansel, const ConversionProgress& progress = {}, bool* stopped = nullptr,
+                        BadByteOffsets* latin1 = nullptr);
 
 }  // namespace vnt

@@ -16,8 +16,9 @@ void Convert(std::string& text, TextEncoding encoding, DecodedText& result, cons
              Undecodable undecodable) {
   result.encoding = encoding;
   result.badBytes.clear();
+  result.anselLatin1.clear();
   if (encoding == TextEncoding::Ansel) {
-    std::string converted = AnselToUtf8(text, progress, &result.stopped);
+    std::string converted = AnselToUtf8(text, progress, &result.stopped, &result.anselLatin1);
     text.swap(converted);
     return;
   }
@@ -129,6 +130,7 @@ DecodedText DecodeText(DetectedText detected, std::optional<TextEncoding> choice
     // The lines must be UTF-8 whatever happened.
     if (!IsWellFormedUtf8(text)) {
       result.badBytes.clear();
+      result.anselLatin1.clear();
       ConvertToUtf8InPlace(text, TextEncoding::Utf8, &result.badBytes, undecodable);
       result.encoding = TextEncoding::Utf8;
     }

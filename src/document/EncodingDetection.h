@@ -69,6 +69,9 @@ struct DecodedText {
   bool utf8AgainstCharValue = false;
   std::string declared;     // the header's CHAR value as written ("" for UTF-16 read by its pattern)
   BadByteOffsets badBytes;
+  // Read as ANSEL: where bytes that ANSEL does not define were read as their ISO 8859-1
+  // characters (as `badBytes` say where; no U+FFFD stands for them).
+  BadByteOffsets anselLatin1;
 };
 // `choice` is the user's answer when `detected.needsChoice()` (nothing: ISO 8859-1, not
 // recognised); ANSEL is decoded with `progress` and stops on its token. `undecodable` says what

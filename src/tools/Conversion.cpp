@@ -89,6 +89,12 @@ std::string realPath(const std::string& path) {
   return resolved;
 }
 
+// Whether `path` itself is a link (whatever the folders on its way are).
+bool isLink(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
 // Whether the path `resolved` (no links on it) is the folder `tree` or lies below it, by the
 // identity of each folder on its way up.
 bool insideTree(std::string resolved, FileId tree) {
@@ -129,8 +135,7 @@ FailureReason wayOutOfTarget(const std::string& target, std::optional<FileId> tr
   }
   // A dangling link is replaced by the copy itself, inside the tree.
   const std::string copy = path + "/" + name;
-  struct stat info {};
-  return ::lstat(copy.c_str(), &info) == 0 && S_ISLNK(info.st_mode) ? leaves(copy) : FailureReason();
+  return isLink(copy) ? leaves(copy) : FailureReason();
 }
 
 std::string withoutTrailingSlashes(std::string folder) {
@@ -513,6 +518,20 @@ int ConversionRun::run(const std::vector<CollectedFile>& files, const std::funct
       if (!landing || !entriesOf_.contains(*landing)) continue;
       if (wayOutOfTarget(target_, tree, place.relativeFolder, place.name).empty()) entries_[i].landsOn = landing;
     }
+    // A link whose copy replaces the file it leads to, in place, and that file's entry under its own
+    // name (not a hard link of it: that is a name of its own with a copy of its own).
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      Entry& entry = entries_[i];
+      if (!entry.landsOn || entry.landsOn != entry.original || !isLink(files[i].path)) continue;
+      const std::string leadsTo = realPath(files[i].path);
+      for (const std::size_t other : entriesOf_.at(*entry.original)) {
+        if (other != i && entries_[other].landsOn == entry.original && !isLink(files[other].path) &&
+            realPath(files[other].path) == leadsTo) {
+          entry.ownName = other;
+          break;
+        }
+      }
+    }
   }
   files_ = &files;
   struct Forget {
@@ -538,6 +557,11 @@ void ConversionRun::process(std::size_t index, const std::function<void(std::siz
   if (entries_[index].turn != Turn::Waiting || runStop.stop_requested()) return;
   entries_[index].turn = Turn::Going;
   const CollectedFile& file = (*files_)[index];
+  // A link waits for the file it leads to, which is then converted under its own name.
+  if (const std::optional<std::size_t> own = entries_[index].ownName) {
+    process(*own, progress, fileStop, runStop);
+    if (runStop.stop_requested()) return;
+  }
   // The original this copy lands on is read by each of its entries first, which may need others
   // first in turn. A copy over its own source waits only for the entries that copy it elsewhere.
   if (const std::optional<FileId>& landsOn = entries_[index].landsOn) {
@@ -749,7 +773,11 @@ bool ConversionRun::convert(const CollectedFile& file, std::stop_token stop) {
           break;
       }
     }
-    if (!decoded.badBytes.empty()) logText(674, std::string(EncodingName(decoded.encoding)), firstMarkedLine());
+    // Read as ISO 8859-1: the bytes the load could not read (under that choice), or those ANSEL
+    // does not define, which the load reads so as well.
+    const BadByteOffsets& latin1 = decoded.badBytes.empty() ? decoded.anselLatin1 : decoded.badBytes;
+    if (!latin1.empty())
+      logText(674, std::string(EncodingName(decoded.encoding)), std::to_string(firstInvalidLine(text, latin1)));
     writeCopy(file, text, byteOrderMark, lineEnd, declaredUtf8);
   } catch (...) {
     // Any other failure (memory for a large file) is named too, not only reported.

@@ -171,7 +171,9 @@ class ConversionRun {
   // first, just before it. A copy replaces another original only once each of that original's
   // entries has been read and its content stands in another file, its own finished copy; else the
   // copy is not written (nor its source read) and is logged as not converted. So at every moment
-  // each original's content is on the disk, and memory holds one file at a time.
+  // each original's content is on the disk, and memory holds one file at a time. A link whose copy
+  // would replace the file it leads to waits for that file's own entry: the file is converted and
+  // named under its own name, and the link then passed over.
   int run(const std::vector<CollectedFile>& files, const std::function<void(std::size_t done)>& progress = {},
           const std::function<std::stop_token()>& fileStop = {}, std::stop_token runStop = {});
 
@@ -187,11 +189,13 @@ class ConversionRun {
 
  private:
   enum class Turn { Waiting, Going, Done };
-  // One entry of a run: the original it reads (empty for an entry left out) and the original its
-  // copy would land on, if any.
+  // One entry of a run: the original it reads (empty for an entry left out), the original its
+  // copy would land on, if any, and for a link whose copy would replace the file it leads to, the
+  // entry of that file under its own name, if the run has one.
   struct Entry {
     std::optional<FileId> original;
     std::optional<FileId> landsOn;
+    std::optional<std::size_t> ownName;
     Turn turn = Turn::Waiting;
   };
   void process(std::size_t index, const std::function<void(std::size_t)>& progress,

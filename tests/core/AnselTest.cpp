@@ -96,9 +96,17 @@ TEST(AnselToUtf8, Conversions) {
       {"two marks, no spurious letter", "\xE2\xE8" "A", "\xC3\x81\xCC\x88"},  // Á + U+0308
       {"mark on a graphic", "\xE2\xB2", "\xC7\xBF"},                          // ǿ
       {"ligature halves kept", "\xEB" "t" "\xEC" "s", "t\xEF\xB8\xA0s\xEF\xB8\xA1"},
-      {"mark before a line end is dropped", "\xE2\r\n", "\r\n"},
-      {"mark at the end is dropped", "AB\xE8", "AB"},
-      {"byte with no mark is dropped", "\xFC" "A", "A"},
+      // Nothing is dropped: a mark with no letter stays the combining mark, a byte that stands
+      // for no mark the character of its number.
+      {"mark before a line end", "\xE2\r\n", "\xCC\x81\r\n"},
+      {"mark at the end", "1 NAME Ab\xE8", "1 NAME Ab\xCC\x88"},
+      {"mark before another control character", "\xE8\t" "a", "\xCC\x88\t" "a"},
+      {"stacked marks before a line end", "\xE2\xE8\r", "\xCC\x81\xCC\x88\r"},
+      {"letter on the next line stays there", "1 NAME M\xE8\r2 CONC uller", "1 NAME M\xCC\x88\r2 CONC uller"},
+      {"mark before a blank", "\xE8 x", " \xCC\x88x"},
+      {"byte with no mark", "1 NOTE y\xFC" "z", "1 NOTE y\xC3\xBC" "z"},
+      {"bytes with no mark at the start and the end", "\xFD" "A\xFF", "\xC3\xBD" "A\xC3\xBF"},
+      {"mark on a byte with no mark", "\xE8\xFC" "A", "\xC3\xBC\xCC\x88" "A"},
       {"unknown graphic keeps its number", "\xC8", "\xC3\x88"},
       {"unknown byte at the start", "\x80" "x", "\xC2\x80x"},
       {"NUL stays", std::string("a\0b", 3), std::string("a\0b", 3)},
@@ -118,14 +126,32 @@ TEST(AnselToUtf8, Conversions) {
   }
 }
 
-TEST(AnselToUtf8, EndlessMarksNeitherCrashNorHang) {
+TEST(AnselToUtf8, EndlessMarksNeitherCrashNorHangNorGetLost) {
   const std::string marks(200000, '\xE1');
-  EXPECT_EQ(AnselToUtf8(marks), "");
-  const std::string text = marks + "a";
-  const std::string out = AnselToUtf8(text);
-  ASSERT_FALSE(out.empty());
-  EXPECT_TRUE(IsWellFormedUtf8(out));
-  EXPECT_EQ(out.substr(0, 2), "\xC3\xA0");  // à, then the remaining grave accents
+  std::string graves;
+  for (int i = 0; i < 200000; ++i) graves += "\xCC\x80";
+  // Compared whole, but not printed whole when they differ.
+  EXPECT_TRUE(AnselToUtf8(marks) == graves);
+  EXPECT_TRUE(AnselToUtf8(marks + "a") == "\xC3\xA0" + graves.substr(2));  // à, then the other grave accents
+}
+
+// Where bytes ANSEL does not define were read as ISO 8859-1: the first such character of each line.
+TEST(AnselToUtf8, SaysWhereBytesItDoesNotDefineWereReadAsLatin1) {
+  struct Case {
+    const char* what;
+    std::string ansel;
+    std::vector<std::size_t> offsets;
+  };
+  const std::vector<Case> cases = {
+      {"none: letters, pairs, graphics, a mark with no letter", "Ab\xE8" "a\xA1\xE2\r\xE8", {}},
+      {"each line's first", "A\xFC" "B\r\xC8\xC8\rx\xE8\r\xE2\xFD", {1, 5, 14}},
+      {"a byte with no mark under a mark, after a line feed", "a\n\xE8\xE2\xFF", {2}},
+  };
+  for (const Case& c : cases) {
+    BadByteOffsets latin1 = {99};
+    AnselToUtf8(c.ansel, {}, nullptr, &latin1);
+    EXPECT_EQ(latin1, c.offsets) << c.what;
+  }
 }
 
 TEST(AnselToUtf8, ProgressAndCancel) {

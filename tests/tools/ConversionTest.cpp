@@ -25,6 +25,7 @@
 #include <stop_token>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "ConversionOracle.h"
@@ -209,25 +210,40 @@ TEST_F(Conversion, ReplacingTheSourceInPlaceIsAtomic) {
   EXPECT_EQ(QDir(QString::fromStdString(source())).entryList(QDir::Files).size(), 1);  // no temporary left
 }
 
-// In place, a link to a file of the run leads to that file's copy once the copy has replaced it:
-// the file is read, converted, named and counted once, under the name the run reaches first, and
-// the link stays a link.
-TEST_F(Conversion, AFileReachedAgainThroughALinkIsConvertedAndNamedOnce) {
+// In place, a link whose copy would replace a file of the run waits for that file: the file is
+// read, converted, named and counted once under its own name, whichever name sorts first, and the
+// link, which then leads to the copy, is passed over and stays a link. A link to a file the run
+// does not take in is converted under its own name, its copy replacing that file.
+TEST_F(Conversion, AFileReachedAgainThroughALinkIsConvertedAndNamedOnceUnderItsOwnName) {
   const std::string ansi = "0 HEAD\r\n1 CHAR ANSI\r\n0 @I1@ INDI\r\n1 NAME \xE4\r\n0 TRLR\r\n";
   const std::string utf8 = "0 HEAD\r\n1 CHAR UTF-8\r\n0 @I1@ INDI\r\n1 NAME \xC3\xA4\r\n0 TRLR\r\n";
-  for (const std::string link : {"l.ged", "0.ged"}) {  // after the file, and before it
+  struct Case {
+    const char* what;
+    std::string file;                                       // below the source folder
+    std::vector<std::pair<std::string, std::string>> links;  // name, what it leads to
+    std::string named;                                      // the name the log gives the file
+  };
+  const std::vector<Case> cases = {
+      {"a link sorting before its file", "k.ged", {{"a_link.ged", "k.ged"}}, "k.ged"},
+      {"a link sorting after its file", "k.ged", {{"z_link.ged", "k.ged"}}, "k.ged"},
+      {"links through a link, on both sides", "k.ged",
+       {{"a_link.ged", "b_link.ged"}, {"b_link.ged", "k.ged"}, {"z_link.ged", "k.ged"}}, "k.ged"},
+      {"a link to a file outside the run", "sub/k.ged", {{"a_link.ged", "sub/k.ged"}}, "a_link.ged"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     QDir(QString::fromStdString(source())).removeRecursively();
-    write("a.ged", ansi);
-    ASSERT_TRUE(QFile::link("a.ged", QString::fromStdString(source() + "/" + link)));
+    write(c.file, ansi);
+    for (const auto& [name, leadsTo] : c.links)
+      ASSERT_TRUE(QFile::link(QString::fromStdString(leadsTo), QString::fromStdString(source() + "/" + name)));
     std::vector<std::string> log;
     ConversionRun run(source(), source(), plain(), LanguageStrings(), [&log](const std::string& l) { log.push_back(l); });
-    EXPECT_EQ(run.run(CollectFiles(source(), plain())), 1) << link;
-    const std::string first = link < "a.ged" ? link : "a.ged";
-    EXPECT_EQ(log, (std::vector<std::string>{"------", t(113, first), t(114), t(123), t(130, first), "------", t(100),
-                                             t(102)}))
-        << link;
-    EXPECT_EQ(read(source() + "/a.ged"), utf8) << link;
-    EXPECT_TRUE(QFileInfo(QString::fromStdString(source() + "/" + link)).isSymLink()) << link;
+    EXPECT_EQ(run.run(CollectFiles(source(), plain())), 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"------", t(113, c.named), t(114), t(123), t(130, c.named), "------",
+                                             t(100), t(102)}));
+    EXPECT_EQ(read(source() + "/" + c.file), utf8);
+    for (const auto& [name, leadsTo] : c.links)
+      EXPECT_TRUE(QFileInfo(QString::fromStdString(source() + "/" + name)).isSymLink()) << name;
   }
 }
 
@@ -309,6 +325,14 @@ std::vector<ClassRow> FileClasses() {
        {{{672, {"UTF-8"}}}, jerome}, {{{672, {"UTF-8"}}}, jerome}},
       {"ansel-utf8.ged", head("ANSEL") + rec + jerome + "\r\n0 TRLR\r\n",
        {{{672, {"UTF-8"}}}, jerome}, {{{672, {"UTF-8"}}}, jerome}},
+      // Read as ANSEL nothing is dropped: a mark with no letter stays the combining mark (its
+      // letter on the next line stays there), a byte ANSEL does not define is its ISO 8859-1
+      // character, logged from its line on.
+      {"ansel-mark-at-a-line-end.ged", head("ANSEL") + rec + "Ab\xE8\r\n2 CONC c\r\n0 TRLR\r\n",
+       {{{117, {}}, {118, {}}}, "Ab\xCC\x88"}, {{{117, {}}, {118, {}}}, "Ab\xCC\x88"}},
+      {"ansel-bytes-it-does-not-define.ged", head("ANSEL") + rec + "y\xFC" "z \xC8\r\n0 TRLR\r\n",
+       {{{117, {}}, {118, {}}, {674, {"ANSEL", "4"}}}, "y\xC3\xBCz \xC3\x88"},
+       {{{117, {}}, {118, {}}, {674, {"ANSEL", "4"}}}, "y\xC3\xBCz \xC3\x88"}},
       {"klingon-utf8.ged", head("KLINGON") + rec + jerome + "\r\n0 TRLR\r\n",
        {{{126, {"1 CHAR KLINGON"}}}, "J\xC3\x83\xC2\xA9r\xC3\x83\xC2\xB4me"}, {{{127, {}}}, std::nullopt}},
       // The CHAR line stands where the load reads it, however far it is indented: it decides the
