@@ -83,6 +83,32 @@ class ResultLists {
   // Moves every finding recorded since the last call into the lists, up to the closing one.
   Batch take();
 
+  // The same in two steps, so that the rows of millions of findings are made on a worker while
+  // the lists' own thread goes on: what a take reads (copied from the lists, none once they are
+  // closed or empty), the rows made from it on any thread, and those rows taken into the lists in
+  // one step.
+  struct TakeSource {
+    const FindingStore* store = nullptr;
+    const TextList* texts = nullptr;
+    std::shared_ptr<const void> owner;  // keeps the store alive on the worker
+    const std::atomic<bool>* cutShort = nullptr;
+    std::uint64_t lists = 0;
+    std::size_t from = 0;
+  };
+  struct Taken {
+    std::uint64_t lists = 0;
+    std::size_t from = 0, to = 0;  // the findings read
+    std::vector<Row> errors, notes;
+    Batch batch;
+  };
+  TakeSource takeSource() const;
+  // `stop` ends it early: what it made is then of no use.
+  static Taken collect(const TakeSource& source, std::stop_token stop = {});
+  // Nothing when the rows are not the next ones of these lists (a new run, a take in between).
+  std::optional<Batch> accept(Taken&& taken);
+  // Called by every collect (the tests see on which thread rows are made).
+  inline static void (*collectHook)() = nullptr;
+
   std::size_t rowCount(ResultListKind kind) const { return list(kind).size(); }
   std::string cell(ResultListKind kind, std::size_t row, int column) const;
   // A comment edited in place by the user: later commands read it as edited.

@@ -97,6 +97,42 @@ TEST(ResultListsTest, BatchesFillBothListsUpToTheClosingFinding) {
   EXPECT_EQ(stopped.lists.rowCount(ResultListKind::Errors), 0u);
 }
 
+// Rows made apart from the lists (on a worker) are taken only as the next rows of the lists they
+// were made for: one made before another take, or for the lists of an earlier run, is refused. The
+// "OK" row of a run without errors comes with the take of its end.
+TEST(ResultListsTest, RowsMadeApartAreTakenOnlyAsTheNextRowsOfTheirLists) {
+  Lists l({"0 HEAD"});
+  l.error(3, 567);
+  l.note(4, "2 _UID AB12", T(288));
+  ResultLists::Taken first = ResultLists::collect(l.lists.takeSource());
+  EXPECT_EQ(first.batch.errorsAdded, 1u);
+  EXPECT_EQ(l.lists.rowCount(ResultListKind::Errors), 0u);  // made apart: the lists are as they were
+  ResultLists::Taken again = ResultLists::collect(l.lists.takeSource());
+  ASSERT_TRUE(l.lists.accept(std::move(first)));
+  EXPECT_FALSE(l.lists.accept(std::move(again)));  // the same findings, taken already
+  EXPECT_EQ(l.lists.rowCount(ResultListKind::Errors), 1u);
+  EXPECT_EQ(l.lists.rowCount(ResultListKind::Notes), 1u);
+
+  l.error(5, 567);
+  l.store.addClosing(62, "2", German());
+  ResultLists::Taken last = ResultLists::collect(l.lists.takeSource());
+  ResultLists::Taken forLater = last;
+  const std::optional<ResultLists::Batch> end = l.lists.accept(std::move(last));
+  ASSERT_TRUE(end);
+  EXPECT_TRUE(end->closed);
+  EXPECT_EQ(end->errorsAdded, 1u);
+  EXPECT_EQ(l.cell(1, kLineColumn), "5");
+  EXPECT_EQ(ResultLists::collect(l.lists.takeSource()).to, 0u);  // closed lists read nothing more
+
+  Lists next({"0 HEAD"});
+  next.store.addClosing(62, "0", German());
+  forLater.from = 0;
+  EXPECT_FALSE(next.lists.accept(std::move(forLater)));  // rows of other lists
+  ResultLists::Taken none = ResultLists::collect(next.lists.takeSource());
+  ASSERT_TRUE(next.lists.accept(std::move(none)));
+  EXPECT_EQ(next.cell(0, kResultColumn), T(22));
+}
+
 TEST(ResultListsTest, MenusByFinding) {
   Lists l({"0 HEAD"});
   l.error(12, 567);
