@@ -72,7 +72,7 @@ void ResultLists::reset(const FindingStore* store, const TextList* texts, std::s
   // Millions of rows and edits take the caller's thread (the GUI thread) long to free.
   struct Held {
     std::vector<Row> errors, notes;
-    std::vector<RowEdit> edits;
+    Edits edits;
   };
   platform::LetGo(std::make_shared<const Held>(Held{std::exchange(errors_, {}), std::exchange(notes_, {}),
                                                     std::exchange(edits_, {})}));
@@ -154,12 +154,22 @@ std::optional<ResultLists::Batch> ResultLists::accept(Taken&& taken) {
   return batch;
 }
 
+std::vector<ResultLists::RowEdit>& ResultLists::Edits::writable() {
+  if (!data_)
+    data_ = std::make_shared<std::vector<RowEdit>>();
+  else if (shared_)
+    data_ = std::make_shared<std::vector<RowEdit>>(*data_);
+  shared_ = false;
+  return *data_;
+}
+
 ResultLists::RowEdit& ResultLists::editOf(Row& row) {
+  std::vector<RowEdit>& edits = edits_.writable();
   if (row.edit < 0) {
-    row.edit = static_cast<std::int32_t>(edits_.size());
-    edits_.emplace_back();
+    row.edit = static_cast<std::int32_t>(edits.size());
+    edits.emplace_back();
   }
-  return edits_[static_cast<std::size_t>(row.edit)];
+  return edits[static_cast<std::size_t>(row.edit)];
 }
 
 std::string ResultLists::lineRef(long long line) const {

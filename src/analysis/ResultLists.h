@@ -213,6 +213,29 @@ class ResultLists {
     std::optional<std::string> result;
     std::optional<std::string> comment;
   };
+  // The rows' edits, shared by copies of the lists (a walk's, a sort's, a copy's) until one of
+  // them writes: after a repair of every row they are millions of texts, which the GUI thread
+  // would otherwise copy one by one at the start of such a job. A copy marks both as shared; the
+  // first write of either then makes its own (on the thread that writes).
+  class Edits {
+   public:
+    Edits() = default;
+    Edits(const Edits& other) : data_(other.data_) { shared_ = other.shared_ = true; }
+    Edits& operator=(const Edits& other) {
+      data_ = other.data_;
+      shared_ = other.shared_ = true;
+      return *this;
+    }
+    Edits(Edits&&) noexcept = default;
+    Edits& operator=(Edits&&) noexcept = default;
+    std::size_t size() const { return data_ ? data_->size() : 0; }
+    const RowEdit& operator[](std::size_t i) const { return (*data_)[i]; }
+    std::vector<RowEdit>& writable();
+
+   private:
+    std::shared_ptr<std::vector<RowEdit>> data_;
+    mutable bool shared_ = false;
+  };
   std::vector<Row>& list(ResultListKind kind) { return kind == ResultListKind::Errors ? errors_ : notes_; }
   const std::vector<Row>& list(ResultListKind kind) const {
     return kind == ResultListKind::Errors ? errors_ : notes_;
@@ -250,7 +273,7 @@ class ResultLists {
   bool closed_ = false;
   bool linesRemoved_ = false;
   std::vector<Row> errors_, notes_;
-  std::vector<RowEdit> edits_;
+  Edits edits_;
 };
 
 // `comment` without a leading line reference "(" + word + " " + digits + ") ".

@@ -133,6 +133,29 @@ TEST(ResultListsTest, RowsMadeApartAreTakenOnlyAsTheNextRowsOfTheirLists) {
   EXPECT_EQ(next.cell(0, kResultColumn), T(22));
 }
 
+// Copies of the lists (a walk's, a sort's, a copy's) share the rows' edits until one of them
+// writes: each then sees its own edits only, whichever wrote first.
+TEST(ResultListsTest, CopiesOfTheListsKeepTheirOwnEdits) {
+  Lists l({"0 HEAD"});
+  l.error(1, 567);
+  l.error(2, 567);
+  l.lists.take();
+  const std::string unedited = l.cell(1, kCommentColumn);
+  l.lists.setComment(ResultListKind::Errors, 0, "first");
+  ResultLists copy = l.lists;
+  copy.setComment(ResultListKind::Errors, 1, "the copy's");
+  l.lists.setComment(ResultListKind::Errors, 0, "changed");
+  const ResultLists second = l.lists;
+  l.lists.setComment(ResultListKind::Errors, 1, "its own");
+  const auto comments = [](const ResultLists& lists) {
+    return std::vector<std::string>{lists.cell(ResultListKind::Errors, 0, kCommentColumn),
+                                    lists.cell(ResultListKind::Errors, 1, kCommentColumn)};
+  };
+  EXPECT_EQ(comments(l.lists), (std::vector<std::string>{"changed", "its own"}));
+  EXPECT_EQ(comments(copy), (std::vector<std::string>{"first", "the copy's"}));
+  EXPECT_EQ(comments(second), (std::vector<std::string>{"changed", unedited}));
+}
+
 TEST(ResultListsTest, MenusByFinding) {
   Lists l({"0 HEAD"});
   l.error(12, 567);
