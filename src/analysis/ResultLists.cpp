@@ -95,9 +95,8 @@ ResultLists::Taken ResultLists::collect(const TakeSource& source, std::stop_toke
   Taken taken{source.lists, source.from, source.from, {}, {}, {}};
   if (!source.store) return taken;
   const FindingStore& store = *source.store;
-  const auto text = [&](int n) {
-    return source.texts && static_cast<std::size_t>(n) < source.texts->size() ? std::string_view((*source.texts)[static_cast<std::size_t>(n)])
-                                                                           : std::string_view();
+  const auto text = [&](std::size_t n) {
+    return source.texts && n < source.texts->size() ? std::string_view((*source.texts)[n]) : std::string_view();
   };
   // Read in blocks: the run's tasks wait for the store's lock no longer than one block.
   constexpr std::size_t kBlock = 1 << 16;

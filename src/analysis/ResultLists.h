@@ -84,9 +84,9 @@ class ResultLists {
   Batch take();
 
   // The same in two steps, so that the rows of millions of findings are made on a worker while
-  // the lists' own thread goes on: what a take reads (copied from the lists, none once they are
-  // closed or empty), the rows made from it on any thread, and those rows taken into the lists in
-  // one step.
+  // the lists' own thread goes on: what a take reads (copied from the lists; no store once they
+  // are closed or cleared), the rows made from it on any thread, and those rows taken into the
+  // lists in one step.
   struct TakeSource {
     const FindingStore* store = nullptr;
     const TextList* texts = nullptr;
