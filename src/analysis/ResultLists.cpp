@@ -5,6 +5,7 @@
 #include <numeric>
 #include <set>
 #include <unordered_map>
+#include <utility>
 
 #include "analysis/AgeRepair.h"
 #include "analysis/DateRepair.h"
@@ -12,6 +13,7 @@
 #include "checks/CheckContext.h"
 #include "core/ErrorHandler.h"
 #include "core/TextOps.h"
+#include "platform/LetGo.h"
 #include "platform/Platform.h"
 
 namespace vnt {
@@ -67,11 +69,13 @@ void ResultLists::reset(const FindingStore* store, const TextList* texts, std::s
   taken_ = 0;
   closed_ = false;
   linesRemoved_ = false;
-  errors_.clear();
-  notes_.clear();
-  edits_.clear();
-  errors_.shrink_to_fit();
-  notes_.shrink_to_fit();
+  // Millions of rows and edits take the caller's thread (the GUI thread) long to free.
+  struct Held {
+    std::vector<Row> errors, notes;
+    Edits edits;
+  };
+  platform::LetGo(std::make_shared<const Held>(Held{std::exchange(errors_, {}), std::exchange(notes_, {}),
+                                                    std::exchange(edits_, {})}));
 }
 
 std::string_view ResultLists::T(int n) const {
@@ -79,42 +83,92 @@ std::string_view ResultLists::T(int n) const {
   return (*texts_)[static_cast<std::size_t>(n)];
 }
 
-ResultLists::Batch ResultLists::take() {
-  Batch batch;
-  if (!store_ || closed_) return batch;
-  const std::vector<FindingRecord> records = store_->records(taken_);
-  for (const FindingRecord& record : records) {
-    const auto index = static_cast<std::uint32_t>(taken_++);
-    if (record.closing()) {
-      // The run's display ends here; an error list without rows of a run that checked everything
-      // says so in a row of its own.
-      batch.cutShort = cutShort_ && cutShort_->load();
-      if (errors_.empty() && !batch.cutShort) {
-        errors_.push_back(Row{kNoErrorsRow, -1});
-        ++batch.errorsAdded;
+ResultLists::Batch ResultLists::take() { return accept(collect(takeSource())).value_or(Batch{}); }
+
+ResultLists::TakeSource ResultLists::takeSource() const {
+  if (!store_ || closed_) return {};
+  return TakeSource{store_, texts_, owner_, cutShort_, id_, taken_};
+}
+
+ResultLists::Taken ResultLists::collect(const TakeSource& source, std::stop_token stop) {
+  if (collectHook) collectHook();
+  Taken taken{source.lists, source.from, source.from, {}, {}, {}};
+  if (!source.store) return taken;
+  const FindingStore& store = *source.store;
+  const auto text = [&](std::size_t n) {
+    return source.texts && n < source.texts->size() ? std::string_view((*source.texts)[n]) : std::string_view();
+  };
+  // Read in blocks: the run's tasks wait for the store's lock no longer than one block.
+  constexpr std::size_t kBlock = 1 << 16;
+  for (;;) {
+    if (stop.stop_requested()) return taken;
+    const std::vector<FindingRecord> records = store.records(taken.to, kBlock);
+    for (const FindingRecord& record : records) {
+      const auto index = static_cast<std::uint32_t>(taken.to++);
+      if (record.closing()) {
+        // The run's display ends here; the lists add the no-errors row when they take it.
+        taken.batch.cutShort = source.cutShort && source.cutShort->load();
+        taken.batch.closed = true;
+        break;
       }
-      closed_ = batch.closed = true;
-      break;
+      if (record.category == FindingCategory::Note) {
+        taken.notes.push_back(Row{index, -1});
+      } else {
+        taken.errors.push_back(Row{index, -1});
+        if (record.line == 0 && IEquals(store.text(record.area), text(297)) && store.message(record) == text(64))
+          taken.batch.headerMissing = true;
+      }
     }
-    if (record.category == FindingCategory::Note) {
-      notes_.push_back(Row{index, -1});
-      ++batch.notesAdded;
-    } else {
-      errors_.push_back(Row{index, -1});
+    if (taken.batch.closed || records.size() < kBlock) break;
+  }
+  taken.batch.errorsAdded = taken.errors.size();
+  taken.batch.notesAdded = taken.notes.size();
+  return taken;
+}
+
+namespace {
+// The rows at the end of `rows`, moved as a whole into an empty list.
+void AppendRows(std::vector<ResultLists::Row>& rows, std::vector<ResultLists::Row>&& more) {
+  if (rows.empty())
+    rows.swap(more);
+  else
+    rows.insert(rows.end(), more.begin(), more.end());
+}
+}  // namespace
+
+std::optional<ResultLists::Batch> ResultLists::accept(Taken&& taken) {
+  if (!store_ || closed_ || taken.lists != id_ || taken.from != taken_) return std::nullopt;
+  Batch batch = taken.batch;
+  AppendRows(errors_, std::move(taken.errors));
+  AppendRows(notes_, std::move(taken.notes));
+  taken_ = taken.to;
+  if (batch.closed) {
+    // An error list without rows of a run that checked everything says so in a row of its own.
+    if (errors_.empty() && !batch.cutShort) {
+      errors_.push_back(Row{kNoErrorsRow, -1});
       ++batch.errorsAdded;
-      if (record.line == 0 && IEquals(store_->text(record.area), T(297)) && store_->message(record) == T(64))
-        batch.headerMissing = true;
     }
+    closed_ = true;
   }
   return batch;
 }
 
+std::vector<ResultLists::RowEdit>& ResultLists::Edits::writable() {
+  if (!data_)
+    data_ = std::make_shared<std::vector<RowEdit>>();
+  else if (shared_)
+    data_ = std::make_shared<std::vector<RowEdit>>(*data_);
+  shared_ = false;
+  return *data_;
+}
+
 ResultLists::RowEdit& ResultLists::editOf(Row& row) {
+  std::vector<RowEdit>& edits = edits_.writable();
   if (row.edit < 0) {
-    row.edit = static_cast<std::int32_t>(edits_.size());
-    edits_.emplace_back();
+    row.edit = static_cast<std::int32_t>(edits.size());
+    edits.emplace_back();
   }
-  return edits_[static_cast<std::size_t>(row.edit)];
+  return edits[static_cast<std::size_t>(row.edit)];
 }
 
 std::string ResultLists::lineRef(long long line) const {

@@ -83,6 +83,32 @@ class ResultLists {
   // Moves every finding recorded since the last call into the lists, up to the closing one.
   Batch take();
 
+  // The same in two steps, so that the rows of millions of findings are made on a worker while
+  // the lists' own thread goes on: what a take reads (copied from the lists; no store once they
+  // are closed or cleared), the rows made from it on any thread, and those rows taken into the
+  // lists in one step.
+  struct TakeSource {
+    const FindingStore* store = nullptr;
+    const TextList* texts = nullptr;
+    std::shared_ptr<const void> owner;  // keeps the store alive on the worker
+    const std::atomic<bool>* cutShort = nullptr;
+    std::uint64_t lists = 0;
+    std::size_t from = 0;
+  };
+  struct Taken {
+    std::uint64_t lists = 0;
+    std::size_t from = 0, to = 0;  // the findings read
+    std::vector<Row> errors, notes;
+    Batch batch;
+  };
+  TakeSource takeSource() const;
+  // `stop` ends it early: what it made is then of no use.
+  static Taken collect(const TakeSource& source, std::stop_token stop = {});
+  // Nothing when the rows are not the next ones of these lists (a new run, a take in between).
+  std::optional<Batch> accept(Taken&& taken);
+  // Called by every collect (the tests see on which thread rows are made).
+  inline static void (*collectHook)() = nullptr;
+
   std::size_t rowCount(ResultListKind kind) const { return list(kind).size(); }
   std::string cell(ResultListKind kind, std::size_t row, int column) const;
   // A comment edited in place by the user: later commands read it as edited.
@@ -187,6 +213,29 @@ class ResultLists {
     std::optional<std::string> result;
     std::optional<std::string> comment;
   };
+  // The rows' edits, shared by copies of the lists (a walk's, a sort's, a copy's) until one of
+  // them writes: after a repair of every row they are millions of texts, which the GUI thread
+  // would otherwise copy one by one at the start of such a job. A copy marks both as shared; the
+  // first write of either then makes its own (on the thread that writes).
+  class Edits {
+   public:
+    Edits() = default;
+    Edits(const Edits& other) : data_(other.data_) { shared_ = other.shared_ = true; }
+    Edits& operator=(const Edits& other) {
+      data_ = other.data_;
+      shared_ = other.shared_ = true;
+      return *this;
+    }
+    Edits(Edits&&) noexcept = default;
+    Edits& operator=(Edits&&) noexcept = default;
+    std::size_t size() const { return data_ ? data_->size() : 0; }
+    const RowEdit& operator[](std::size_t i) const { return (*data_)[i]; }
+    std::vector<RowEdit>& writable();
+
+   private:
+    std::shared_ptr<std::vector<RowEdit>> data_;
+    mutable bool shared_ = false;
+  };
   std::vector<Row>& list(ResultListKind kind) { return kind == ResultListKind::Errors ? errors_ : notes_; }
   const std::vector<Row>& list(ResultListKind kind) const {
     return kind == ResultListKind::Errors ? errors_ : notes_;
@@ -224,7 +273,7 @@ class ResultLists {
   bool closed_ = false;
   bool linesRemoved_ = false;
   std::vector<Row> errors_, notes_;
-  std::vector<RowEdit> edits_;
+  Edits edits_;
 };
 
 // `comment` without a leading line reference "(" + word + " " + digits + ") ".

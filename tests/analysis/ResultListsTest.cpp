@@ -97,6 +97,65 @@ TEST(ResultListsTest, BatchesFillBothListsUpToTheClosingFinding) {
   EXPECT_EQ(stopped.lists.rowCount(ResultListKind::Errors), 0u);
 }
 
+// Rows made apart from the lists (on a worker) are taken only as the next rows of the lists they
+// were made for: one made before another take, or for the lists of an earlier run, is refused. The
+// "OK" row of a run without errors comes with the take of its end.
+TEST(ResultListsTest, RowsMadeApartAreTakenOnlyAsTheNextRowsOfTheirLists) {
+  Lists l({"0 HEAD"});
+  l.error(3, 567);
+  l.note(4, "2 _UID AB12", T(288));
+  ResultLists::Taken first = ResultLists::collect(l.lists.takeSource());
+  EXPECT_EQ(first.batch.errorsAdded, 1u);
+  EXPECT_EQ(l.lists.rowCount(ResultListKind::Errors), 0u);  // made apart: the lists are as they were
+  ResultLists::Taken again = ResultLists::collect(l.lists.takeSource());
+  ASSERT_TRUE(l.lists.accept(std::move(first)));
+  EXPECT_FALSE(l.lists.accept(std::move(again)));  // the same findings, taken already
+  EXPECT_EQ(l.lists.rowCount(ResultListKind::Errors), 1u);
+  EXPECT_EQ(l.lists.rowCount(ResultListKind::Notes), 1u);
+
+  l.error(5, 567);
+  l.store.addClosing(62, "2", German());
+  ResultLists::Taken last = ResultLists::collect(l.lists.takeSource());
+  ResultLists::Taken forLater = last;
+  const std::optional<ResultLists::Batch> end = l.lists.accept(std::move(last));
+  ASSERT_TRUE(end);
+  EXPECT_TRUE(end->closed);
+  EXPECT_EQ(end->errorsAdded, 1u);
+  EXPECT_EQ(l.cell(1, kLineColumn), "5");
+  EXPECT_EQ(ResultLists::collect(l.lists.takeSource()).to, 0u);  // closed lists read nothing more
+
+  Lists next({"0 HEAD"});
+  next.store.addClosing(62, "0", German());
+  forLater.from = 0;
+  EXPECT_FALSE(next.lists.accept(std::move(forLater)));  // rows of other lists
+  ResultLists::Taken none = ResultLists::collect(next.lists.takeSource());
+  ASSERT_TRUE(next.lists.accept(std::move(none)));
+  EXPECT_EQ(next.cell(0, kResultColumn), T(22));
+}
+
+// Copies of the lists (a walk's, a sort's, a copy's) share the rows' edits until one of them
+// writes: each then sees its own edits only, whichever wrote first.
+TEST(ResultListsTest, CopiesOfTheListsKeepTheirOwnEdits) {
+  Lists l({"0 HEAD"});
+  l.error(1, 567);
+  l.error(2, 567);
+  l.lists.take();
+  const std::string unedited = l.cell(1, kCommentColumn);
+  l.lists.setComment(ResultListKind::Errors, 0, "first");
+  ResultLists copy = l.lists;
+  copy.setComment(ResultListKind::Errors, 1, "the copy's");
+  l.lists.setComment(ResultListKind::Errors, 0, "changed");
+  const ResultLists second = l.lists;
+  l.lists.setComment(ResultListKind::Errors, 1, "its own");
+  const auto comments = [](const ResultLists& lists) {
+    return std::vector<std::string>{lists.cell(ResultListKind::Errors, 0, kCommentColumn),
+                                    lists.cell(ResultListKind::Errors, 1, kCommentColumn)};
+  };
+  EXPECT_EQ(comments(l.lists), (std::vector<std::string>{"changed", "its own"}));
+  EXPECT_EQ(comments(copy), (std::vector<std::string>{"first", "the copy's"}));
+  EXPECT_EQ(comments(second), (std::vector<std::string>{"changed", unedited}));
+}
+
 TEST(ResultListsTest, MenusByFinding) {
   Lists l({"0 HEAD"});
   l.error(12, 567);

@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "DisplayReads.h"
 #include "TestApplication.h"
 #include "document/LineTable.h"
+#include "tools/LineRows.h"
 #include "ui/platform/ToolWindow.h"
 #include "ui/tools/SearchWindows.h"
 
@@ -31,7 +33,8 @@ HitListWindow* ShowHits(int rows) {
   for (int i = 0; i < rows; ++i) hits[static_cast<std::size_t>(i)] = i;
   HitListWindow* window = SingleWindow<HitListWindow>::get();
   window->show();
-  window->fill(lines, std::move(hits));
+  window->fill(std::make_shared<const tools::LineRows>(tools::LineRows::Hits(lines, std::move(hits), "none")),
+               std::make_shared<const tools::LineRows>(tools::LineRows::AllLines(lines)));
   return window;
 }
 

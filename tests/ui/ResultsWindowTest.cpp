@@ -1,4 +1,5 @@
 // The results, progress and information windows on the offscreen platform.
+#include <atomic>
 #include <memory>
 #include <gtest/gtest.h>
 
@@ -185,8 +186,17 @@ class StopQuestionWatch : public QObject {
 
 }  // namespace
 
-TEST_F(ResultsWindowTest, ARunFillsTheListsAndShowsItsCounts) {
-  ResultsWindow* window = RunToEnd();
+// The rows of the run's findings are made on a worker: the GUI thread takes them whole (on millions
+// of findings making them there held the window for seconds).
+TEST_F(ResultsWindowTest, ARunFillsTheListsWithRowsMadeOffTheGuiThreadAndShowsItsCounts) {
+  static std::atomic<int> madeOnGui{0}, madeElsewhere{0};
+  ResultLists::collectHook = [] { ++(platform::OnGuiThread() ? madeOnGui : madeElsewhere); };
+  const std::shared_ptr<void> unhook(nullptr, [](void*) { ResultLists::collectHook = nullptr; });
+  ResultsWindow* window = SingleWindow<ResultsWindow>::get();
+  QTest::mouseClick(window->radioButton2(), Qt::LeftButton);
+  ASSERT_TRUE(WaitFor([window] { return !window->running(); }));
+  EXPECT_GT(madeElsewhere.load(), 0);
+  EXPECT_EQ(madeOnGui.load(), 0);
   ASSERT_EQ(window->analyseListbox()->model()->rowCount(), 1);
   const QModelIndex comment = window->analyseListbox()->model()->index(0, kCommentColumn);
   // Painted without its line reference; the cell keeps it.

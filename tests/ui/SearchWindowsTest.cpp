@@ -383,6 +383,34 @@ TEST_F(SearchWindowsTest, TheLinesAReplaceAllReplacedAreFreedOffTheGuiThread) {
   }
 }
 
+// The rows a listing hands its window hold the lines it searched: when the next listing replaces
+// them, lines the document has let go of meanwhile are freed, and not on the GUI thread.
+TEST_F(SearchWindowsTest, TheLinesAnEarlierListingHeldAreFreedOffTheGuiThread) {
+  Load(kFamily);
+  auto freed = std::make_shared<std::promise<bool>>();
+  std::future<bool> onGuiThread = freed->get_future();
+  std::shared_ptr<const std::string> text(new std::string(kFamily), [freed](const std::string* buffer) {
+    freed->set_value(platform::OnGuiThread());
+    delete buffer;
+  });
+  CurrentDocument().mutableLines() = LineTable::FromText(std::move(text));
+  QWidget* search = OpenSearch();
+  SetSearch(search, "Berg", QString(), false);
+  Press(search, "PushButton2");
+  QWidget* list = TopLevel("ZeigeAlle");
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(Child<QListView>(list, "FundstellenListBox")->model()->rowCount(), 2);
+
+  CurrentDocument().mutableLines() = LineTable::FromText(std::make_shared<const std::string>(kFamily));
+  search = OpenSearch();
+  SetSearch(search, "Carl", QString(), false);
+  Press(search, "PushButton2");
+  ASSERT_TRUE(test::RunEventsUntil([&] { return onGuiThread.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }))
+      << "the old lines were not freed";
+  EXPECT_FALSE(onGuiThread.get());
+  EXPECT_EQ(Child<QListView>(list, "FundstellenListBox")->model()->rowCount(), 1);
+}
+
 // A line break pasted into the replacement field (the field keeps it) is replaced by a blank, as
 // in the cell editor: the document keeps its lines, none is split in two. A NUL pasted there
 // (kept too) never reaches a line.

@@ -26,6 +26,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <stop_token>
+#include <system_error>
 #include <utility>
 
 #include "analysis/AnalysisRun.h"
@@ -261,6 +262,8 @@ struct ResultsWindow::Walk {
 ResultsWindow::~ResultsWindow() {
   if (run_) run_->Stop();
   walkJob_.reset();  // a walk still running stops and gives the document back, unapplied
+  takeStop_.request_stop();
+  if (takeThread_.joinable()) takeThread_.join();
 }
 
 void ResultsWindow::buildControls() {
@@ -488,7 +491,36 @@ void ResultsWindow::showRunChanges(unsigned /*changes*/) {
       walk_->runChanged();
       return;
     }
-    showTaken(lists_.take());
+    if (takeThread_.joinable()) {
+      takeAgain_ = true;
+      return;
+    }
+    startTake();
+  });
+}
+
+void ResultsWindow::startTake() {
+  takeAgain_ = false;
+  const ResultLists::TakeSource source = lists_.takeSource();
+  if (!source.store) return;
+  try {
+    takeThread_ = platform::StartThread("takes", [this, source, stop = takeStop_.get_token()] {
+      auto taken = std::make_shared<ResultLists::Taken>(ResultLists::collect(source, stop));
+      platform::postCall(this, [this, taken] { tookRows(std::move(*taken)); });
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: the rows are made here, as late as ever.
+    tookRows(ResultLists::collect(source));
+  }
+}
+
+void ResultsWindow::tookRows(ResultLists::Taken taken) {
+  if (takeThread_.joinable()) takeThread_.join();  // it has posted this already
+  guarded("Analyse/RunChanged", [&] {
+    // A walk takes the run's rows into its own lists; the lists of a new run refuse these.
+    const std::optional<ResultLists::Batch> batch = walk_ ? std::nullopt : lists_.accept(std::move(taken));
+    if (batch) showTaken(*batch);
+    if (takeAgain_ && run_ && !walk_) startTake();
   });
 }
 
@@ -801,6 +833,7 @@ void ResultsWindow::finishWalk() {
         doc.setChanged(true);
         applied = true;
       }
+      lists_.clear();  // the rows it replaces are freed off this thread
       lists_ = std::move(walk->lists);
       listsBack = true;
     });

@@ -6,12 +6,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 #include <QPointer>
 
 #include "analysis/ResultLists.h"
 #include "ui/jobs/CopyJob.h"
 #include "document/HeaderModel.h"
+#include "platform/Threads.h"
 #include "ui/platform/ToolWindow.h"
 
 class QCheckBox;
@@ -114,6 +116,10 @@ class ResultsWindow : public ToolWindow {
   void showMenu(ResultListKind kind, const QPoint& at);
   // The run's end; `stopped`: it was stopped before its end.
   void closingFinding(bool stopped);
+  // Makes the rows of what the run recorded since the last take on a worker; its end takes them
+  // into the lists in one step and shows them. A change signalled meanwhile starts the next.
+  void startTake();
+  void tookRows(ResultLists::Taken taken);
   // Shows what a take of the run's findings brought.
   void showTaken(const ResultLists::Batch& batch);
   bool askStopRun();
@@ -158,6 +164,9 @@ class ResultsWindow : public ToolWindow {
   bool closeAfterWalk_ = false;          // a close came during the walk: it closes at the walk's end
   CopyJob copy_{this};                    // a copy of a list being made
   std::unique_ptr<DocumentJob> sortJob_;  // a sort of a list being made, as `sorting_` asks
+  platform::Thread takeThread_;           // the rows of the run's latest findings being made
+  std::stop_source takeStop_;             // the window's end stops them
+  bool takeAgain_ = false;                // the run signalled again while they were made
   Sorting sorting_;
   std::optional<Sorting> sorted_[2];  // by list: the order it was last sorted in
   std::optional<Sorting> sortAfterWalk_;  // a sort the walk's start stopped, made again at its end

@@ -65,10 +65,13 @@ class SearchLinesModel : public QAbstractListModel {
  public:
   explicit SearchLinesModel(QObject* parent) : QAbstractListModel(parent) {}
 
-  void reset(tools::LineRows rows) {
+  // Takes rows made elsewhere (on the search's worker) in one step. The old ones may hold the last
+  // copy of a line table that a replace-all replaced: they go on the let-go thread.
+  void reset(std::shared_ptr<const tools::LineRows> rows) {
     beginResetModel();
-    rows_ = std::make_shared<const tools::LineRows>(std::move(rows));
+    rows.swap(rows_);
     endResetModel();
+    platform::LetGo(std::move(rows));
   }
   bool shaded = false;  // the hit list's alternating row colours
 
@@ -340,15 +343,15 @@ HitListWindow::HitListWindow() : ToolWindow({"ZeigeAlle", kSlotSearchHits}) {
   opened();
 }
 
-void HitListWindow::fill(const LineTable& lines, std::vector<LineIndex> hits) {
-  const bool none = hits.empty();
-  hitsModel_->reset(tools::LineRows::Hits(lines, std::move(hits), uiText(58).toStdString()));
+void HitListWindow::fill(std::shared_ptr<const tools::LineRows> hits, std::shared_ptr<const tools::LineRows> text) {
+  const bool none = hits->noHitRow() || hits->rowCount() == 0;
+  hitsModel_->reset(std::move(hits));
   if (none) {
     count_->setText(uiText(58));
     return;
   }
   count_->setText(QString::fromStdString(tools::HitCountLabel(static_cast<std::size_t>(hitsModel_->rowCount()))));
-  textModel_->reset(tools::LineRows::AllLines(lines));
+  textModel_->reset(std::move(text));
   hits_->setCurrentIndex(hitsModel_->index(0));
 }
 void HitListWindow::closing() {
@@ -357,7 +360,7 @@ void HitListWindow::closing() {
 }
 
 void HitListWindow::clearHits() {
-  hitsModel_->reset({});
+  hitsModel_->reset(std::make_shared<const tools::LineRows>());
   count_->setText(uiText(57));  // as at the start: no count of an earlier listing over an empty list
 }
 
@@ -528,19 +531,24 @@ void SearchWindow::showAllHits() {
   DocumentCommands* document = openDocumentCommands();
   if (!document) return;
   rememberTerm();
-  // The listing reads a snapshot of the lines: later edits leave the list alone.
+  // The listing reads a snapshot of the lines: later edits leave the list alone. Its rows are made
+  // on the search's worker; the window takes them whole.
   const bool started = document->startSearch(
       this, kShowAllLocation,
-      [this, search](const LineTable& lines, std::stop_token stop) -> DocumentCommands::SearchOutcome {
+      [this, search, noHit = uiText(58).toStdString()](const LineTable& lines,
+                                                      std::stop_token stop) -> DocumentCommands::SearchOutcome {
         auto hits = std::make_shared<tools::HitList>(tools::ListHits(lines, search, tools::kSearchWorkLimit, stop));
         if (hits->status == tools::HitList::Status::Stopped) return {};
-        return [this, lines, hits] { guarded(kShowAllLocation, [&] { showListing(lines, std::move(*hits)); }); };
+        auto rows = std::make_shared<const tools::LineRows>(tools::LineRows::Hits(lines, std::move(hits->lines), noHit));
+        auto text = std::make_shared<const tools::LineRows>(tools::LineRows::AllLines(lines));
+        return [this, hits, rows, text] { guarded(kShowAllLocation, [&] { showListing(*hits, rows, text); }); };
       },
       list);
   if (started) list->clearHits();
 }
 
-void SearchWindow::showListing(const LineTable& lines, tools::HitList hits) {
+void SearchWindow::showListing(const tools::HitList& hits, std::shared_ptr<const tools::LineRows> rows,
+                               std::shared_ptr<const tools::LineRows> text) {
   HitListWindow* list = SingleWindow<HitListWindow>::get();
   list->show();
   if (hits.status == tools::HitList::Status::BadPattern) {
@@ -548,7 +556,7 @@ void SearchWindow::showListing(const LineTable& lines, tools::HitList hits) {
     showPatternErrorBox(this, tools::PatternError(hits.error, hits.tooComplex));
     return;
   }
-  list->fill(lines, std::move(hits.lines));
+  list->fill(std::move(rows), std::move(text));
   close();
 }
 

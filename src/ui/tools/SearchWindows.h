@@ -1,6 +1,7 @@
 #pragma once
 // The search window (Suchfenster) and the hit-list window (ZeigeAlle) (SearchWindows.cpp), and the
 // regular-expression help window (RegExHinweise, RegexHelpWindow.cpp). GUI thread only.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,10 @@ class QLineEdit;
 class QListView;
 class QPushButton;
 
+namespace vnt::tools {
+class LineRows;
+}
+
 namespace vnt::ui {
 
 class DocumentCommands;
@@ -28,8 +33,9 @@ class HitListWindow : public ToolWindow {
 
  public:
   HitListWindow();
-  // Shows the hits of `lines` (a snapshot of the line table) and the table beneath them.
-  void fill(const LineTable& lines, std::vector<LineIndex> hits);
+  // Shows the rows of the hits and beneath them the rows of the line table they were found in
+  // (tools::LineRows::Hits and AllLines over one snapshot), each taken whole.
+  void fill(std::shared_ptr<const tools::LineRows> hits, std::shared_ptr<const tools::LineRows> text);
   void clearHits();
 
  protected:
@@ -84,7 +90,8 @@ class SearchWindow : public ToolWindow {
   // The list of all hits: the search runs as a search job of the document, and its end fills the
   // hit-list window and closes this one.
   void showAllHits();
-  void showListing(const LineTable& lines, tools::HitList hits);
+  void showListing(const tools::HitList& hits, std::shared_ptr<const tools::LineRows> rows,
+                   std::shared_ptr<const tools::LineRows> text);
   // Replace-all over the line table: planned and written into a copy of the lines by a search
   // job on its worker; the job's end puts the written table into the document in one step.
   // After a run that changed lines the record table, dictionaries and person table are rebuilt,
