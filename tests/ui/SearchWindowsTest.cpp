@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QLabel>
-#include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -49,6 +48,7 @@
 #include "ui/jobs/DocumentJob.h"
 #include "ui/main/MainWindow.h"
 #include "ui/persons/PersonListWindow.h"
+#include "ui/platform/RowListView.h"
 #include "ui/tools/SearchWindows.h"
 #include "ui/platform/UiText.h"
 #include "ui/tools/ToolWindows.h"
@@ -249,8 +249,8 @@ TEST_F(SearchWindowsTest, HitListScrollsTheTextAreaToTheHitsLine) {
   EXPECT_EQ(TopLevel("Suchfenster"), nullptr);  // a finished listing closes the search window
   QWidget* list = TopLevel("ZeigeAlle");
   ASSERT_NE(list, nullptr);
-  auto* hits = Child<QListView>(list, "FundstellenListBox");
-  auto* area = Child<QListView>(list, "TextArea1");
+  auto* hits = Child<RowListView>(list, "FundstellenListBox");
+  auto* area = Child<RowListView>(list, "TextArea1");
   ASSERT_EQ(hits->model()->rowCount(), 2);
   QApplication::processEvents();
 
@@ -277,8 +277,8 @@ TEST_F(SearchWindowsTest, ATypedLetterInTheHitListFindsItsRowWithoutAskingEveryR
   Press(search, "PushButton2");
   QWidget* list = TopLevel("ZeigeAlle");
   ASSERT_NE(list, nullptr);
-  auto* hits = Child<QListView>(list, "FundstellenListBox");
-  auto* area = Child<QListView>(list, "TextArea1");
+  auto* hits = Child<RowListView>(list, "FundstellenListBox");
+  auto* area = Child<RowListView>(list, "TextArea1");
   ASSERT_EQ(hits->model()->rowCount(), kNotes + 1);
   struct Interval {  // a key typed a few milliseconds after the last one starts a new search
     int kept = QApplication::keyboardInputInterval();
@@ -290,7 +290,7 @@ TEST_F(SearchWindowsTest, ATypedLetterInTheHitListFindsItsRowWithoutAskingEveryR
   test::DisplayReads* areaReads = test::CountDisplayReads(area);
 
   struct Case {
-    QListView* view;
+    RowListView* view;
     int from;  // the current row before the key
     Qt::Key key;
     int row;   // and after it
@@ -819,10 +819,10 @@ TEST_F(SearchWindowsTest, HitListLinesAreSelectedAndCopiedAndTakeTheKeysOnEnter)
   QWidget* list = nullptr;
   ASSERT_TRUE(test::RunEventsUntil([&] {
     list = TopLevel("ZeigeAlle");
-    return list && Child<QListView>(list, "FundstellenListBox")->model()->rowCount() == 2;
+    return list && Child<RowListView>(list, "FundstellenListBox")->model()->rowCount() == 2;
   }));
-  auto* hits = Child<QListView>(list, "FundstellenListBox");
-  auto* area = Child<QListView>(list, "TextArea1");
+  auto* hits = Child<RowListView>(list, "FundstellenListBox");
+  auto* area = Child<RowListView>(list, "TextArea1");
   ASSERT_TRUE(test::ActivateWindow(list));
 
   Enter(area);
@@ -879,7 +879,7 @@ TEST_F(SearchWindowsTest, AHitListCopyIsMadeOnAWorkerWhileTheWindowAnswers) {
     TypeAndClick(OpenSearch(), "berg", "PushButton2");
     QWidget* list = TopLevel("ZeigeAlle");
     ASSERT_NE(list, nullptr);
-    auto* hits = Child<QListView>(list, "FundstellenListBox");
+    auto* hits = Child<RowListView>(list, "FundstellenListBox");
     ASSERT_EQ(hits->model()->rowCount(), 2);
     ASSERT_TRUE(test::ActivateWindow(list));
     QTest::mouseClick(hits->viewport(), Qt::LeftButton, {}, hits->visualRect(hits->model()->index(0, 0)).center());
@@ -910,8 +910,8 @@ TEST_F(SearchWindowsTest, SelectingAndCopyingEveryRowAsksNoRowAboutItself) {
   TypeAndClick(OpenSearch(), "DATE", "PushButton2");
   QWidget* list = TopLevel("ZeigeAlle");
   ASSERT_NE(list, nullptr);
-  auto* hits = Child<QListView>(list, "FundstellenListBox");
-  auto* area = Child<QListView>(list, "TextArea1");
+  auto* hits = Child<RowListView>(list, "FundstellenListBox");
+  auto* area = Child<RowListView>(list, "TextArea1");
   ASSERT_EQ(hits->model()->rowCount(), kPersons);
   std::string hitLines, allLines;
   for (std::size_t line = 0; line < CurrentDocument().lines().size(); ++line) {
@@ -925,7 +925,7 @@ TEST_F(SearchWindowsTest, SelectingAndCopyingEveryRowAsksNoRowAboutItself) {
   ASSERT_TRUE(test::ActivateWindow(list));
 
   struct Case {
-    QListView* view;
+    RowListView* view;
     test::DisplayReads* reads;
     const std::string& text;
   };
@@ -958,8 +958,8 @@ TEST_F(SearchWindowsTest, AListingOfManyLinesIsLaidOutInStepsAndAChosenHitStillC
   Child<QPushButton>(search, "PushButton2")->click();
   QWidget* list = TopLevel("ZeigeAlle");
   ASSERT_NE(list, nullptr);
-  auto* hits = Child<QListView>(list, "FundstellenListBox");
-  auto* area = Child<QListView>(list, "TextArea1");
+  auto* hits = Child<RowListView>(list, "FundstellenListBox");
+  auto* area = Child<RowListView>(list, "TextArea1");
   test::DisplayReads* areaReads = test::CountDisplayReads(area);
   // Right after the step that fills the list: how many questions the text area asked in it, and
   // a hit far below the layout's first batch chosen.
@@ -993,14 +993,14 @@ TEST_F(SearchWindowsTest, HitListPaintsALongLineCutAndCopiesItWhole) {
   QWidget* list = nullptr;
   ASSERT_TRUE(test::RunEventsUntil([&] {
     list = TopLevel("ZeigeAlle");
-    return list && Child<QListView>(list, "FundstellenListBox")->model()->rowCount() == 1;
+    return list && Child<RowListView>(list, "FundstellenListBox")->model()->rowCount() == 1;
   }));
-  auto* hits = Child<QListView>(list, "FundstellenListBox");
-  auto* area = Child<QListView>(list, "TextArea1");
+  auto* hits = Child<RowListView>(list, "FundstellenListBox");
+  auto* area = Child<RowListView>(list, "TextArea1");
   ASSERT_TRUE(test::RunEventsUntil([area] { return area->model()->rowCount() == 4; }));
   const QString whole = QString::fromStdString(note);
   EXPECT_EQ(hits->model()->index(0, 0).data().toString(), whole);
-  for (QListView* view : {hits, area}) {
+  for (RowListView* view : {hits, area}) {
     test::PaintedTexts style;
     view->setStyle(&style);
     view->viewport()->update();
@@ -1024,8 +1024,8 @@ TEST_F(SearchWindowsTest, HitListGivesExtraHeightToTheList) {
   TypeAndClick(OpenSearch(), "berg", "PushButton2");
   QWidget* list = TopLevel("ZeigeAlle");
   ASSERT_NE(list, nullptr);
-  auto* hits = Child<QListView>(list, "FundstellenListBox");
-  auto* area = Child<QListView>(list, "TextArea1");
+  auto* hits = Child<RowListView>(list, "FundstellenListBox");
+  auto* area = Child<RowListView>(list, "TextArea1");
   QApplication::processEvents();
   const int hitsHeight = hits->height(), areaHeight = area->height();
   list->resize(list->width(), list->height() + 200);
@@ -1109,9 +1109,9 @@ TEST_F(SearchWindowsTest, ClosingTheHitListStopsItsListing) {
       {"close box", [](QWidget* list) { ClickCloseBox(list); }},
       {"Ctrl+W",
        [](QWidget* list) {
-         EXPECT_TRUE(test::PressInActiveWindow(Child<QListView>(list, "FundstellenListBox"), Qt::Key_W, Qt::ControlModifier));
+         EXPECT_TRUE(test::PressInActiveWindow(Child<RowListView>(list, "FundstellenListBox"), Qt::Key_W, Qt::ControlModifier));
        }},
-      {"Escape", [](QWidget* list) { QTest::keyClick(Child<QListView>(list, "FundstellenListBox"), Qt::Key_Escape); }},
+      {"Escape", [](QWidget* list) { QTest::keyClick(Child<RowListView>(list, "FundstellenListBox"), Qt::Key_Escape); }},
   };
   for (const Case& c : cases) {
     QWidget* search = OpenSearch();
@@ -1163,7 +1163,7 @@ TEST_F(SearchWindowsTest, AStoppedShowAllLeavesNoCountOfAnEarlierListing) {
   Press(search, "PushButton2");
   QWidget* list = TopLevel("ZeigeAlle");
   auto* count = Child<QLabel>(list, "AnzahlFundstellen");
-  const QString listed = QString::number(Child<QListView>(list, "FundstellenListBox")->model()->rowCount());
+  const QString listed = QString::number(Child<RowListView>(list, "FundstellenListBox")->model()->rowCount());
   ASSERT_EQ(count->text(), listed + " " + T(57));
 
   search = OpenSearch();
@@ -1174,5 +1174,5 @@ TEST_F(SearchWindowsTest, AStoppedShowAllLeavesNoCountOfAnEarlierListing) {
   WaitForSearch();
   QApplication::processEvents();
   EXPECT_EQ(count->text(), T(57));
-  EXPECT_EQ(Child<QListView>(list, "FundstellenListBox")->model()->rowCount(), 0);
+  EXPECT_EQ(Child<RowListView>(list, "FundstellenListBox")->model()->rowCount(), 0);
 }

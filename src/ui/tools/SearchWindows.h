@@ -12,13 +12,13 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QListView;
 class QPushButton;
 
 namespace vnt::ui {
 
 class DocumentCommands;
 class PatternField;
+class RowListView;
 class SearchLinesModel;
 class SearchBadge;
 
@@ -40,9 +40,9 @@ class HitListWindow : public ToolWindow {
   void scrollToHit();
 
   QLabel* count_;
-  QListView* hits_;
+  RowListView* hits_;
   SearchLinesModel* hitsModel_;
-  QListView* text_;
+  RowListView* text_;
   SearchLinesModel* textModel_;
 };
 
