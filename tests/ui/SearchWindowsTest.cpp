@@ -947,11 +947,10 @@ TEST_F(SearchWindowsTest, SelectingAndCopyingEveryRowAsksNoRowAboutItself) {
   EXPECT_TRUE(test::RunEventsUntil([area] { return area->indexAt(QPoint(2, 2)).row() == 4; }));
 }
 
-// A listing of many hits fills the window in steps: the text area lays out its lines in batches
-// between events, so the window answers meanwhile, and a hit chosen before the layout has reached
-// its line still brings that line to the top once it has. The layout of every line in one step
-// froze the window on a million hits.
-TEST_F(SearchWindowsTest, AListingOfManyLinesIsLaidOutInStepsAndAChosenHitStillComesToTheTop) {
+// A listing of many hits fills the window without laying out its lines: the text area asks for
+// far fewer rows than it holds, and a hit chosen right after the fill brings its line to the top.
+// The layout of every line in one step froze the window on a million hits.
+TEST_F(SearchWindowsTest, AListingOfManyLinesIsNotLaidOutAndAChosenHitComesToTheTop) {
   Load(DatedPersons(100000));
   QWidget* search = OpenSearch();
   SetSearch(search, "DATE", QString(), false);
@@ -962,7 +961,7 @@ TEST_F(SearchWindowsTest, AListingOfManyLinesIsLaidOutInStepsAndAChosenHitStillC
   auto* area = Child<RowListView>(list, "TextArea1");
   test::DisplayReads* areaReads = test::CountDisplayReads(area);
   // Right after the step that fills the list: how many questions the text area asked in it, and
-  // a hit far below the layout's first batch chosen.
+  // a hit far below the first page chosen.
   constexpr int kChosen = 30000;
   int askedInTheFill = -1;
   QObject::connect(
@@ -975,7 +974,7 @@ TEST_F(SearchWindowsTest, AListingOfManyLinesIsLaidOutInStepsAndAChosenHitStillC
   WaitForSearch();
   ASSERT_TRUE(test::RunEventsUntil([&] { return askedInTheFill >= 0; }));
   const int lines = static_cast<int>(CurrentDocument().lines().size());
-  // Laying out a line asks for it about twice; a step of batches asks for a fraction of the lines.
+  // Laying out a line asks for it about twice.
   EXPECT_LT(askedInTheFill, lines) << "the text area laid out every line in one step";
   const int chosenLine = 3 * kChosen + 4;
   ASSERT_EQ(Line(static_cast<std::size_t>(chosenLine)).substr(0, 6), "2 DATE");
