@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLineEdit>
-#include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -36,6 +35,7 @@
 #include "ui/main/RecordTableView.h"
 #include "ui/persons/PersonDetailsWindow.h"
 #include "ui/persons/PersonListWindow.h"
+#include "ui/platform/RowListView.h"
 #include "ui/tools/SearchWindows.h"
 
 using namespace vnt;
@@ -125,7 +125,7 @@ class ContextMenuTest : public ::testing::Test {
     QWidget* list = nullptr;
     EXPECT_TRUE(test::RunEventsUntil([&] {
       list = TopLevel("ZeigeAlle");
-      return list && Child<QListView>(list, "FundstellenListBox")->model()->rowCount() > 0 &&
+      return list && Child<RowListView>(list, "FundstellenListBox")->model()->rowCount() > 0 &&
              !mainWindow()->controller().searchRunning();
     }));
     return list;
@@ -163,13 +163,13 @@ class ContextMenuTest : public ::testing::Test {
         {"hit list",
          []() -> QWidget* {
            QWidget* list = HitList();
-           return list ? Child<QListView>(list, "FundstellenListBox")->viewport() : nullptr;
+           return list ? Child<RowListView>(list, "FundstellenListBox")->viewport() : nullptr;
          },
          listRow},
         {"hit list, text pane",
          []() -> QWidget* {
            QWidget* list = HitList();
-           return list ? Child<QListView>(list, "TextArea1")->viewport() : nullptr;
+           return list ? Child<RowListView>(list, "TextArea1")->viewport() : nullptr;
          },
          listRow},
         {"person list, search field",

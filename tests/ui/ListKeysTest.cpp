@@ -1,7 +1,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
-#include <QListView>
+#include <QScrollBar>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "TestApplication.h"
 #include "document/LineTable.h"
 #include "tools/LineRows.h"
+#include "ui/platform/RowListView.h"
 #include "ui/platform/ToolWindow.h"
 #include "ui/tools/SearchWindows.h"
 
@@ -38,16 +39,8 @@ HitListWindow* ShowHits(int rows) {
   return window;
 }
 
-// Whether `list` has laid out row `n`: only a laid-out row has a place in the toolkit's layout.
-bool LaidOut(const QListView* list, int n) {
-  struct Layout : QListView {
-    static QRect of(const QListView* view, const QModelIndex& index) { return (view->*&Layout::rectForIndex)(index); }
-  };
-  return Layout::of(list, list->model()->index(n, 0)).isValid();
-}
-
 // The selected rows of `list`, as "first-last" for each range.
-std::string SelectedRows(const QListView* list) {
+std::string SelectedRows(const RowListView* list) {
   std::string rows;
   for (const QItemSelectionRange& range : list->selectionModel()->selection())
     rows += (rows.empty() ? "" : " ") + std::to_string(range.top()) + "-" + std::to_string(range.bottom());
@@ -74,28 +67,23 @@ class ListKeysTest : public ::testing::Test {
   }
 };
 
-// The hit list and the text area beneath it hold millions of rows, laid out in batches between
-// events. Their keys move by rows wherever the current row is and however far the layout has come:
-// a page key from a row laid out while the layout goes on, a page key and End from a row past it.
-// Each key asks the list about a handful of rows, never walks them. A key selects the row it goes
-// to; with Shift, the rows from the one the selection started at, laid out or not, as a click with
-// Shift does.
-TEST_F(ListKeysTest, KeysMoveByRowsInAListOfMillionsWhileItIsLaidOut) {
+// The hit list and the text area beneath it hold millions of rows. Their keys move by rows wherever
+// the current row is: a page key near the top and in the middle, End and Home. Each key asks the
+// list about a handful of rows, never walks them. A key selects the row it goes to; with Shift,
+// the rows from the one the selection started at, as a click with Shift does.
+TEST_F(ListKeysTest, KeysMoveByRowsInAListOfMillions) {
   constexpr int kRows = 3000000;
   HitListWindow* window = ShowHits(kRows);
   ASSERT_TRUE(test::ActivateWindow(window));
   for (const char* name : {"FundstellenListBox", "TextArea1"}) {
     SCOPED_TRACE(name);
-    auto* list = window->findChild<QListView*>(name);
+    auto* list = window->findChild<RowListView*>(name);
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->model()->rowCount(), kRows);
     test::DisplayReads* reads = test::CountDisplayReads(list);
-    // The layout starts again with the new model: its first batches come, and no events run
-    // after them, so it stays far from the middle.
     const auto row = [list](int n) { return list->model()->index(n, 0); };
-    ASSERT_TRUE(test::RunEventsUntil([&] { return LaidOut(list, 100); }));
+    QCoreApplication::processEvents();
     const int far = kRows / 2;
-    ASSERT_FALSE(LaidOut(list, far)) << "the layout has reached the middle";
     const int rowHeight = list->sizeHintForRow(0);
     ASSERT_GT(rowHeight, 0);
     const int page = list->viewport()->height() / rowHeight - 1;
@@ -125,33 +113,27 @@ TEST_F(ListKeysTest, KeysMoveByRowsInAListOfMillionsWhileItIsLaidOut) {
       EXPECT_EQ(SelectedRows(list), c.modifiers ? Rows(std::min(c.from, c.to), std::max(c.from, c.to)) : Rows(c.to, c.to))
           << what;
     }
-    // A click with Shift selects from the row the selection starts at, here the last one, which
-    // the layout has not reached.
+    // A click with Shift selects from the row the selection starts at, here the last one.
     QTest::keyClick(list, Qt::Key_Home);
     QTest::keyClick(list, Qt::Key_End);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ShiftModifier, list->visualRect(row(3)).center());
     QTest::keyRelease(list, Qt::Key_Shift, Qt::NoModifier);
     EXPECT_EQ(SelectedRows(list), Rows(3, kRows - 1)) << "a click with Shift";
-    ASSERT_FALSE(LaidOut(list, far)) << "the layout went on between the keys";
   }
 }
 
 // Shift with a key that moves far selects the rows between as one range, counted from the row
-// height, without gathering them one by one, at once however far the layout has come: a click on
-// the first row of a list of millions, Home, Shift+End, Shift+Home back, Shift+End again and the
-// copy key, while the list is still laid out and once it is.
+// height, without gathering them one by one: a click on the first row of a list of millions,
+// Home, Shift+End, Shift+Home back, Shift+End again and the copy key.
 TEST_F(ListKeysTest, ShiftEndSelectsEveryRowAsOneRange) {
   constexpr int kRows = 2000000;
-  for (const bool laidOut : {false, true}) {
-    SCOPED_TRACE(laidOut ? "laid out" : "while laid out");
+  {
     HitListWindow* window = ShowHits(kRows);
     ASSERT_TRUE(test::ActivateWindow(window));
-    auto* list = window->findChild<QListView*>("FundstellenListBox");
+    auto* list = window->findChild<RowListView*>("FundstellenListBox");
     test::DisplayReads* reads = test::CountDisplayReads(list);
     const auto row = [list](int n) { return list->model()->index(n, 0); };
-    // The layout starts again with the new model; while it is laid out no events run after its
-    // first batches.
-    ASSERT_TRUE(test::RunEventsUntil([&] { return LaidOut(list, laidOut ? kRows - 1 : 100); }));
+    QCoreApplication::processEvents();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row(0)).center());
     QTest::keyClick(list, Qt::Key_Home);
     struct Case {
@@ -168,12 +150,43 @@ TEST_F(ListKeysTest, ShiftEndSelectsEveryRowAsOneRange) {
       EXPECT_EQ(list->currentIndex().row(), c.current) << c.key;
       EXPECT_EQ(SelectedRows(list), Rows(c.first, c.last)) << c.key;
     }
-    ASSERT_EQ(LaidOut(list, kRows - 1), laidOut);
     EXPECT_EQ(CopiedLines([list] { ASSERT_TRUE(test::PressInActiveWindow(list, Qt::Key_C, Qt::ControlModifier)); }),
               kRows);
     SingleWindow<HitListWindow>::close();
     QCoreApplication::processEvents();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Filling the hit-list window with millions of hits, resizing it and scrolling its lists ask the
+// lists only for the rows in sight: neither list lays out or visits its rows.
+TEST_F(ListKeysTest, FillingAListOfMillionsAsksOnlyForTheRowsInSight) {
+  constexpr int kRows = 3000000;
+  HitListWindow* window = ShowHits(10);
+  ASSERT_TRUE(test::ActivateWindow(window));
+  std::vector<test::DisplayReads*> reads;
+  for (const char* name : {"FundstellenListBox", "TextArea1"})
+    reads.push_back(test::CountDisplayReads(window->findChild<QAbstractItemView*>(name)));
+  auto* text = window->findChild<QAbstractItemView*>("TextArea1");
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+  };
+  for (const Step& step : std::vector<Step>{
+           {"fill", [] { ShowHits(kRows); }},
+           {"resize", [window] { window->resize(window->width() + 50, window->height() + 80); }},
+           {"scroll", [text] { text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum() / 2); }},
+       }) {
+    for (test::DisplayReads* counted : reads) counted->questions = 0;
+    step.act();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    for (test::DisplayReads* counted : reads) EXPECT_LT(counted->questions, 1000) << step.name;
+  }
+  EXPECT_EQ(text->model()->rowCount(), kRows);
 }
 
 }  // namespace

@@ -5,8 +5,13 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "TestApplication.h"
 
+#include "DisplayReads.h"
 #include "PaintedTexts.h"
 #include "TestLines.h"
 #include "ui/main/RecordTableView.h"
@@ -394,4 +399,38 @@ TEST(RecordTableView, ALongLineIsPaintedCutAndCopiedWhole) {
   QGuiApplication::clipboard()->clear();
   ASSERT_TRUE(vnt::test::PressInActiveWindow(&view, Qt::Key_C, Qt::ControlModifier));
   EXPECT_EQ(QGuiApplication::clipboard()->text(), whole);
+}
+
+// A document of millions of one-line records: its new table, a resize and a scroll to the end and
+// back ask the table's rows only for those in sight, never for each record.
+TEST(RecordTableView, ADocumentOfMillionsOfRecordsIsShownWithoutVisitingItsRows) {
+  vnt::test::TestApplication();
+  constexpr int kRecords = 3000000;
+  std::string text = "0 HEAD\n";
+  text.reserve(static_cast<std::size_t>(kRecords) * 20);
+  for (int i = 0; i < kRecords; ++i) text += "0 @I" + std::to_string(i) + "@ INDI\n";
+  text += "0 TRLR\n";
+  LineTable t = LineTable::FromText(std::move(text));
+  RecordTableView view;
+  view.resize(400, 300);
+  view.show();
+  QApplication::processEvents();
+  vnt::test::DisplayReads* reads = vnt::test::CountDisplayReads(&view);
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+  };
+  for (const Step& step : std::vector<Step>{
+           {"new document", [&] { view.recordModel()->setDocument(&t, recordStartLines(t)); }},
+           {"resize", [&] { view.resize(600, 500); }},
+           {"to the end", [&] { view.scrollToBottom(); }},
+           {"to the top", [&] { view.scrollToTop(); }},
+       }) {
+    reads->questions = 0;
+    step.act();
+    QApplication::processEvents();
+    view.viewport()->grab();
+    EXPECT_LT(reads->questions, 1000) << step.name;
+  }
+  EXPECT_EQ(view.shownRowCount(), kRecords + 2);
 }

@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
-#include <QListView>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
@@ -28,6 +27,7 @@
 #include "ui/main/RecordTableView.h"
 #include "ui/persons/PersonDetailsWindow.h"
 #include "ui/persons/PersonListWindow.h"
+#include "ui/platform/RowListView.h"
 #include "ui/tools/PatternField.h"
 #include "ui/tools/SearchWindows.h"
 #include "ui/tools/ToolWindows.h"
@@ -134,7 +134,7 @@ TEST_F(RowFitTest, TheMarksAboveCapitalsShowInEveryRow) {
          QTest::mouseClick(search->findChild<QPushButton*>("PushButton2"), Qt::LeftButton);
          EXPECT_TRUE(test::RunEventsUntil([] { return !mainWindow()->controller().searchRunning(); }));
          HitListWindow* list = SingleWindow<HitListWindow>::ifOpen();
-         return list ? list->findChild<QListView*>("FundstellenListBox") : nullptr;
+         return list ? list->findChild<RowListView*>("FundstellenListBox") : nullptr;
        },
        "0 @N1@ NOTE Äpfel", "0 @N2@ NOTE Apfel"},
   };

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QLabel>
-#include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -49,6 +48,7 @@
 #include "ui/jobs/DocumentJob.h"
 #include "ui/main/MainWindow.h"
 #include "ui/persons/PersonListWindow.h"
+#include "ui/platform/RowListView.h"
 #include "ui/tools/SearchWindows.h"
 #include "ui/platform/UiText.h"
 #include "ui/tools/ToolWindows.h"
@@ -249,8 +249,8 @@ TEST_F(SearchWindowsTest, HitListScrollsTheTextAreaToTheHitsLine) {
   EXPECT_EQ(TopLevel("Suchfenster"), nullptr);  // a finished listing closes the search window
   QWidget* list = TopLevel("ZeigeAlle");
   ASSERT_NE(list, nullptr);
-  auto* hits = Child<QListView>(list, "FundstellenListBox");
-  auto* area = Child<QListView>(list, "TextArea1");
+  auto* hits = Child<RowListView>(list, "FundstellenListBox");
+  auto* area = Child<RowListView>(list, "TextArea1");
   ASSERT_EQ(hits->model()->rowCount(), 2);
   QApplication::processEvents();
 
@@ -277,8 +277,8 @@ TEST_F(SearchWindowsTest, ATypedLetterInTheHitListFindsItsRowWithoutAskingEveryR
   Press(search, "PushButton2");
   QWidget* list = TopLevel("ZeigeAlle");
   ASSERT_NE(list, nullptr);
-  auto* hits = Child<QListView>(list, "FundstellenListBox");
-  auto* area = Child<QListView>(list, "TextArea1");
+  auto* hits = Child<RowListView>(list, "FundstellenListBox");
+  auto* area = Child<RowListView>(list, "TextArea1");
   ASSERT_EQ(hits->model()->rowCount(), kNotes + 1);
   struct Interval {  // a key typed a few milliseconds after the last one starts a new search
     int kept = QApplication::keyboardInputInterval();
@@ -290,7 +290,7 @@ TEST_F(SearchWindowsTest, ATypedLetterInTheHitListFindsItsRowWithoutAskingEveryR
   test::DisplayReads* areaReads = test::CountDisplayReads(area);
 
   struct Case {
-    QListView* view;
+    RowListView* view;
     int from;  // the current row before the key
     Qt::Key key;
     int row;   // and after it
@@ -851,10 +851,10 @@ TEST_F(SearchWindowsTest, HitListLinesAreSelectedAndCopiedAndTakeTheKeysOnEnter)
   QWidget* list = nullptr;
   ASSERT_TRUE(test::RunEventsUntil([&] {
     list = TopLevel("ZeigeAlle");
-    return list && Child<QListView>(list, "FundstellenListBox")->model()->rowCount() == 2;
+    return list && Child<RowListView>(list, "FundstellenListBox")->model()->rowCount() == 2;
   }));
-  auto* hits = Child<QListView>(list, "FundstellenListBox");
-  auto* area = Child<QListView>(list, "TextArea1");
+  auto* hits = Child<RowListView>(list, "FundstellenListBox");
+  auto* area = Child<RowListView>(list, "TextArea1");
   ASSERT_TRUE(test::ActivateWindow(list));
 
   Enter(area);
@@ -911,7 +911,7 @@ TEST_F(SearchWindowsTest, AHitListCopyIsMadeOnAWorkerWhileTheWindowAnswers) {
     TypeAndClick(OpenSearch(), "berg", "PushButton2");
     QWidget* list = TopLevel("ZeigeAlle");
     ASSERT_NE(list, nullptr);
-    auto* hits = Child<QListView>(list, "FundstellenListBox");
+    auto* hits = Child<RowListView>(list, "FundstellenListBox");
     ASSERT_EQ(hits->model()->rowCount(), 2);
     ASSERT_TRUE(test::ActivateWindow(list));
     QTest::mouseClick(hits->viewport(), Qt::LeftButton, {}, hits->visualRect(hits->model()->index(0, 0)).center());
@@ -942,8 +942,8 @@ TEST_F(SearchWindowsTest, SelectingAndCopyingEveryRowAsksNoRowAboutItself) {
   TypeAndClick(OpenSearch(), "DATE", "PushButton2");
   QWidget* list = TopLevel("ZeigeAlle");
   ASSERT_NE(list, nullptr);
-  auto* hits = Child<QListView>(list, "FundstellenListBox");
-  auto* area = Child<QListView>(list, "TextArea1");
+  auto* hits = Child<RowListView>(list, "FundstellenListBox");
+  auto* area = Child<RowListView>(list, "TextArea1");
   ASSERT_EQ(hits->model()->rowCount(), kPersons);
   std::string hitLines, allLines;
   for (std::size_t line = 0; line < CurrentDocument().lines().size(); ++line) {
@@ -957,7 +957,7 @@ TEST_F(SearchWindowsTest, SelectingAndCopyingEveryRowAsksNoRowAboutItself) {
   ASSERT_TRUE(test::ActivateWindow(list));
 
   struct Case {
-    QListView* view;
+    RowListView* view;
     test::DisplayReads* reads;
     const std::string& text;
   };
@@ -979,22 +979,21 @@ TEST_F(SearchWindowsTest, SelectingAndCopyingEveryRowAsksNoRowAboutItself) {
   EXPECT_TRUE(test::RunEventsUntil([area] { return area->indexAt(QPoint(2, 2)).row() == 4; }));
 }
 
-// A listing of many hits fills the window in steps: the text area lays out its lines in batches
-// between events, so the window answers meanwhile, and a hit chosen before the layout has reached
-// its line still brings that line to the top once it has. The layout of every line in one step
-// froze the window on a million hits.
-TEST_F(SearchWindowsTest, AListingOfManyLinesIsLaidOutInStepsAndAChosenHitStillComesToTheTop) {
+// A listing of many hits fills the window without laying out its lines: the text area asks for
+// far fewer rows than it holds, and a hit chosen right after the fill brings its line to the top.
+// The layout of every line in one step froze the window on a million hits.
+TEST_F(SearchWindowsTest, AListingOfManyLinesIsNotLaidOutAndAChosenHitComesToTheTop) {
   Load(DatedPersons(100000));
   QWidget* search = OpenSearch();
   SetSearch(search, "DATE", QString(), false);
   Child<QPushButton>(search, "PushButton2")->click();
   QWidget* list = TopLevel("ZeigeAlle");
   ASSERT_NE(list, nullptr);
-  auto* hits = Child<QListView>(list, "FundstellenListBox");
-  auto* area = Child<QListView>(list, "TextArea1");
+  auto* hits = Child<RowListView>(list, "FundstellenListBox");
+  auto* area = Child<RowListView>(list, "TextArea1");
   test::DisplayReads* areaReads = test::CountDisplayReads(area);
   // Right after the step that fills the list: how many questions the text area asked in it, and
-  // a hit far below the layout's first batch chosen.
+  // a hit far below the first page chosen.
   constexpr int kChosen = 30000;
   int askedInTheFill = -1;
   QObject::connect(
@@ -1007,7 +1006,7 @@ TEST_F(SearchWindowsTest, AListingOfManyLinesIsLaidOutInStepsAndAChosenHitStillC
   WaitForSearch();
   ASSERT_TRUE(test::RunEventsUntil([&] { return askedInTheFill >= 0; }));
   const int lines = static_cast<int>(CurrentDocument().lines().size());
-  // Laying out a line asks for it about twice; a step of batches asks for a fraction of the lines.
+  // Laying out a line asks for it about twice.
   EXPECT_LT(askedInTheFill, lines) << "the text area laid out every line in one step";
   const int chosenLine = 3 * kChosen + 4;
   ASSERT_EQ(Line(static_cast<std::size_t>(chosenLine)).substr(0, 6), "2 DATE");
@@ -1025,14 +1024,14 @@ TEST_F(SearchWindowsTest, HitListPaintsALongLineCutAndCopiesItWhole) {
   QWidget* list = nullptr;
   ASSERT_TRUE(test::RunEventsUntil([&] {
     list = TopLevel("ZeigeAlle");
-    return list && Child<QListView>(list, "FundstellenListBox")->model()->rowCount() == 1;
+    return list && Child<RowListView>(list, "FundstellenListBox")->model()->rowCount() == 1;
   }));
-  auto* hits = Child<QListView>(list, "FundstellenListBox");
-  auto* area = Child<QListView>(list, "TextArea1");
+  auto* hits = Child<RowListView>(list, "FundstellenListBox");
+  auto* area = Child<RowListView>(list, "TextArea1");
   ASSERT_TRUE(test::RunEventsUntil([area] { return area->model()->rowCount() == 4; }));
   const QString whole = QString::fromStdString(note);
   EXPECT_EQ(hits->model()->index(0, 0).data().toString(), whole);
-  for (QListView* view : {hits, area}) {
+  for (RowListView* view : {hits, area}) {
     test::PaintedTexts style;
     view->setStyle(&style);
     view->viewport()->update();
@@ -1056,8 +1055,8 @@ TEST_F(SearchWindowsTest, HitListGivesExtraHeightToTheList) {
   TypeAndClick(OpenSearch(), "berg", "PushButton2");
   QWidget* list = TopLevel("ZeigeAlle");
   ASSERT_NE(list, nullptr);
-  auto* hits = Child<QListView>(list, "FundstellenListBox");
-  auto* area = Child<QListView>(list, "TextArea1");
+  auto* hits = Child<RowListView>(list, "FundstellenListBox");
+  auto* area = Child<RowListView>(list, "TextArea1");
   QApplication::processEvents();
   const int hitsHeight = hits->height(), areaHeight = area->height();
   list->resize(list->width(), list->height() + 200);
@@ -1141,9 +1140,9 @@ TEST_F(SearchWindowsTest, ClosingTheHitListStopsItsListing) {
       {"close box", [](QWidget* list) { ClickCloseBox(list); }},
       {"Ctrl+W",
        [](QWidget* list) {
-         EXPECT_TRUE(test::PressInActiveWindow(Child<QListView>(list, "FundstellenListBox"), Qt::Key_W, Qt::ControlModifier));
+         EXPECT_TRUE(test::PressInActiveWindow(Child<RowListView>(list, "FundstellenListBox"), Qt::Key_W, Qt::ControlModifier));
        }},
-      {"Escape", [](QWidget* list) { QTest::keyClick(Child<QListView>(list, "FundstellenListBox"), Qt::Key_Escape); }},
+      {"Escape", [](QWidget* list) { QTest::keyClick(Child<RowListView>(list, "FundstellenListBox"), Qt::Key_Escape); }},
   };
   for (const Case& c : cases) {
     QWidget* search = OpenSearch();
@@ -1195,7 +1194,7 @@ TEST_F(SearchWindowsTest, AStoppedShowAllLeavesNoCountOfAnEarlierListing) {
   Press(search, "PushButton2");
   QWidget* list = TopLevel("ZeigeAlle");
   auto* count = Child<QLabel>(list, "AnzahlFundstellen");
-  const QString listed = QString::number(Child<QListView>(list, "FundstellenListBox")->model()->rowCount());
+  const QString listed = QString::number(Child<RowListView>(list, "FundstellenListBox")->model()->rowCount());
   ASSERT_EQ(count->text(), listed + " " + T(57));
 
   search = OpenSearch();
@@ -1206,5 +1205,5 @@ TEST_F(SearchWindowsTest, AStoppedShowAllLeavesNoCountOfAnEarlierListing) {
   WaitForSearch();
   QApplication::processEvents();
   EXPECT_EQ(count->text(), T(57));
-  EXPECT_EQ(Child<QListView>(list, "FundstellenListBox")->model()->rowCount(), 0);
+  EXPECT_EQ(Child<RowListView>(list, "FundstellenListBox")->model()->rowCount(), 0);
 }

@@ -173,7 +173,7 @@ TEST(RecordTableView, TypeToFindGoesWhereTheToolkitsSearchGoes) {
 
   const QStringList words = {"0", "0", "0", "0", "1", "1n", "0 @f", "0 @i2", "x", "xy", "k", "ä",
                              "Ä", "s", "ss", "sss", "0 @n1@ note Ä", "2", "0 t", "0", "11", "h", "0 h"};
-  for (QListView* view : {static_cast<QListView*>(&table), &toolkit}) view->setCurrentIndex(view->model()->index(0, 0));
+  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(&table), static_cast<QAbstractItemView*>(&toolkit)}) view->setCurrentIndex(view->model()->index(0, 0));
   for (const QString& word : words) {
     for (qsizetype k = 0; k < word.size(); ++k) {
       if (k == 0)
@@ -182,7 +182,7 @@ TEST(RecordTableView, TypeToFindGoesWhereTheToolkitsSearchGoes) {
         typing.goOn();
       // The key of a letter and the text it types (the test's key clicks know ASCII only).
       const QChar letter = word[k];
-      for (QListView* view : {static_cast<QListView*>(&table), &toolkit})
+      for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(&table), static_cast<QAbstractItemView*>(&toolkit)})
         QTest::sendKeyEvent(QTest::Click, view, Qt::Key(letter.toUpper().unicode()), QString(letter), Qt::NoModifier);
       ASSERT_EQ(table.currentIndex().row(), toolkit.currentIndex().row())
           << "word \"" << word.toStdString() << "\", letter " << k << ": table at \""

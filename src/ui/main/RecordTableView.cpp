@@ -134,12 +134,9 @@ bool modifierHeld() {
 }  // namespace
 
 RecordTableView::RecordTableView(QWidget* parent)
-    : QListView(parent), model_(new RecordTableModel(this)), rows_(new FlatRowsProxy(model_, this)) {
+    : RowListView(parent), model_(new RecordTableModel(this)), rows_(new FlatRowsProxy(model_, this)) {
   setModel(rows_);
   setItemDelegate(new RowDelegate(rows_, this));
-  // One height for every row, so the list keeps no size per row.
-  setUniformItemSizes(true);
-  setWordWrap(false);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -394,7 +391,7 @@ void RecordTableView::mousePressEvent(QMouseEvent* event) {
     event->accept();
     return;
   }
-  QListView::mousePressEvent(event);
+  RowListView::mousePressEvent(event);
 }
 
 void RecordTableView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -405,7 +402,7 @@ void RecordTableView::mouseDoubleClickEvent(QMouseEvent* event) {
   }
   const QPersistentModelIndex row = rowAt(point);
   const bool editable = row.isValid() && (model_->flags(row) & Qt::ItemIsEditable);
-  QListView::mouseDoubleClickEvent(event);
+  RowListView::mouseDoubleClickEvent(event);
   // A row that cannot be edited opens or closes on a double-click instead.
   if (row.isValid() && !editable && state() != EditingState && model_->isExpandable(row)) toggle(row);
 }
@@ -418,7 +415,7 @@ void RecordTableView::copySelection() {
 QModelIndex RecordTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
   const QModelIndex shown = currentIndex();
   const QModelIndex row = rows_->mapToSource(shown);
-  if (!row.isValid() || (action != MoveLeft && action != MoveRight)) return QListView::moveCursor(action, modifiers);
+  if (!row.isValid() || (action != MoveLeft && action != MoveRight)) return RowListView::moveCursor(action, modifiers);
   // Right opens a closed row and then steps into it; Left closes an open row and then steps out.
   if (action == MoveRight) {
     if (!model_->isExpandable(row)) return shown;
@@ -462,7 +459,7 @@ void RecordTableView::keyPressEvent(QKeyEvent* event) {
         break;
     }
   }
-  QListView::keyPressEvent(event);
+  RowListView::keyPressEvent(event);
 }
 
 }  // namespace vnt::ui

@@ -6,20 +6,21 @@
 // level-0 row, and edits a line in a single-line editor. Every index its own methods take or give
 // is one of RecordTableModel; the inherited item-view methods (scrollTo, visualRect, indexAt,
 // indexWidget, currentIndex) work on the flat list's indexes, so callers use rowAt, rowRect,
-// scrollToRow, lineEditor and selectedRow instead.
-#include <QListView>
+// scrollToRow, lineEditor and selectedRow instead. Its rows have one height (RowListView), so
+// neither a new document of millions of records nor a scroll visits the rows.
 #include <cstdint>
 #include <functional>
 
 #include "ui/main/FlatRowsProxy.h"
 #include "ui/main/RecordTableModel.h"
 #include "ui/platform/CopyCommand.h"
+#include "ui/platform/RowListView.h"
 
 class QLineEdit;
 
 namespace vnt::ui {
 
-class RecordTableView : public QListView, public CopySource {
+class RecordTableView : public RowListView, public CopySource {
   Q_OBJECT
  public:
   explicit RecordTableView(QWidget* parent = nullptr);
@@ -60,6 +61,7 @@ class RecordTableView : public QListView, public CopySource {
   std::int64_t selectedLine() const;  // -1 when nothing is selected
   void selectRow(const QModelIndex& index);
   // The row at a point of the viewport, the rectangle of a row in it, and scrolling to a row.
+  using RowListView::rowAt;
   QModelIndex rowAt(const QPoint& point) const;
   QRect rowRect(const QModelIndex& index) const;
   void scrollToRow(const QModelIndex& index, ScrollHint hint = EnsureVisible);

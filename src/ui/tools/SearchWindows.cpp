@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -16,7 +15,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
@@ -41,7 +39,7 @@
 #include "ui/platform/ContextMenu.h"
 #include "ui/platform/CopyCommand.h"
 #include "ui/platform/Guard.h"
-#include "ui/platform/RowSteps.h"
+#include "ui/platform/RowListView.h"
 #include "ui/platform/TypeToFind.h"
 #include "ui/platform/UiPlatform.h"
 #include "ui/platform/ShownText.h"
@@ -113,14 +111,10 @@ class SearchLinesModel : public QAbstractListModel {
 // it, and its selected rows (several at once) are copied with the copy key or its context menu.
 // Its type-to-find compares the lines of its rows (SearchLinesModel::findRow), not the model's
 // texts of every row, and its copy reads the lines of the selected ranges of rows on a worker.
-// Millions of rows are laid out in batches between events, so that the window answers while the
-// list fills; it scrolls by pixels, since scrolling by rows walks every row at each step.
-class LineListView : public QListView, public CopySource {
+// It scrolls by pixels.
+class LineListView : public RowListView, public CopySource {
  public:
-  explicit LineListView(QWidget* parent) : QListView(parent) {
-    setUniformItemSizes(true);
-    setLayoutMode(QListView::Batched);
-    setBatchSize(20000);
+  explicit LineListView(QWidget* parent) : RowListView(parent) {
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -130,28 +124,6 @@ class LineListView : public QListView, public CopySource {
     lines_ = lines;
     typeToFind_.forget();
     if (lines) typeToFind_.watch(lines);
-  }
-
-  // Every row as one range: the toolkit's list asks each row whether it is hidden first.
-  void selectAll() override {
-    const int rows = model()->rowCount();
-    if (rows > 0)
-      selectionModel()->select(QItemSelection(model()->index(0, 0), model()->index(rows - 1, 0)),
-                               QItemSelectionModel::ClearAndSelect);
-  }
-  // A row the layout has not reached yet is scrolled to once it is laid out.
-  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override {
-    pendingRow_ = -1;
-    if (index.isValid() && index.model() == model() && !rectForIndex(index).isValid()) {
-      pendingRow_ = index.row();
-      pendingHint_ = hint;
-      return;
-    }
-    QListView::scrollTo(index, hint);
-  }
-  void reset() override {
-    pendingRow_ = -1;
-    QListView::reset();
   }
 
   void keyboardSearch(const QString& search) override {
@@ -184,85 +156,7 @@ class LineListView : public QListView, public CopySource {
       guarded(location("KeyDown"), [&] { copySelection(); });
       return;
     }
-    QListView::keyPressEvent(event);
-  }
-  // Up, down, a page and the ends by row numbers: the rows have one height, and a row past the
-  // part laid out so far is reached as any other (scrollTo shows it once it is laid out).
-  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
-    const QModelIndex current = currentIndex();
-    const int rows = model() ? model()->rowCount() : 0;
-    if (current.isValid() && rows > 0) {
-      const int rowHeight = oneRowHeight();
-      if (const std::optional<RowStep> step = stepOf(action)) {
-        const int row = SteppedRow(*step, current.row(), rows, RowsShown(this, rowHeight));
-        if (row >= 0) return model()->index(row, 0);
-      }
-    }
-    return QListView::moveCursor(action, modifiers);
-  }
-  // A row the layout has not reached yet has the place it will have, the rows having one height:
-  // the toolkit's keys and its click with Shift select from the places of the rows they start and
-  // end at, and it redraws a selection from the places of its first and last row.
-  QRect visualRect(const QModelIndex& index) const override {
-    const QRect rect = QListView::visualRect(index);
-    if (rect.isValid() || !index.isValid() || index.model() != model() || index.row() == 0) return rect;
-    const QRect first = QListView::visualRect(model()->index(0, 0));
-    if (!first.isValid()) return rect;
-    const long long top = first.top() + static_cast<long long>(index.row()) * first.height();
-    return {first.left(), static_cast<int>(std::min<long long>(top, std::numeric_limits<int>::max() - first.height())),
-            first.width(), first.height()};
-  }
-  // While the list is still laid out the toolkit finds no row by its place (a click did nothing):
-  // the row is counted from the row height.
-  QModelIndex indexAt(const QPoint& point) const override {
-    const QModelIndex index = QListView::indexAt(point);
-    const int rows = model() ? model()->rowCount() : 0;
-    if (index.isValid() || rows <= 0 || laidOut()) return index;
-    const QRect first = visualRect(model()->index(0, 0));
-    if (!first.isValid() || point.x() < first.left() || point.x() > first.right()) return index;
-    const long long row = (static_cast<long long>(point.y()) - first.top()) / first.height();
-    return point.y() >= first.top() && row < rows ? model()->index(static_cast<int>(row), 0) : index;
-  }
-  // The rows from the top of `rect` to its bottom as one range, counted from the row height, when
-  // the rectangle spans many rows (Shift+End, Shift+Page Down): the toolkit's list gathers every
-  // row in between one by one; and while the list is still laid out, when the toolkit finds no
-  // row by its place at all. A small one in a laid-out list is the toolkit's.
-  void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override {
-    const int rows = model() ? model()->rowCount() : 0;
-    const int rowHeight = oneRowHeight();
-    const QRect area = rect.normalized();
-    constexpr int kManyRows = 1000;
-    if (rows <= 0 || rowHeight <= 0 || (laidOut() && area.height() / rowHeight < kManyRows) || !selectionModel()) {
-      QListView::setSelection(rect, command);
-      return;
-    }
-    const auto rowAt = [&](int y) {
-      return static_cast<int>(std::clamp<long long>((static_cast<long long>(y) + verticalOffset()) / rowHeight, 0, rows - 1));
-    };
-    selectionModel()->select(QItemSelection(model()->index(rowAt(area.top()), 0), model()->index(rowAt(area.bottom()), 0)),
-                             command);
-  }
-  // Whether the layout has reached the last row.
-  bool laidOut() const {
-    const int rows = model() ? model()->rowCount() : 0;
-    return rows > 0 && rectForIndex(model()->index(rows - 1, 0)).isValid();
-  }
-  int oneRowHeight() const {
-    const QRect firstRect = rectForIndex(model()->index(0, 0));
-    return firstRect.isValid() ? firstRect.height() : sizeHintForRow(0);
-  }
-  static std::optional<RowStep> stepOf(CursorAction action) {
-    switch (action) {
-      case MoveUp:
-      case MovePrevious: return RowStep::Up;
-      case MoveDown:
-      case MoveNext: return RowStep::Down;
-      case MovePageUp: return RowStep::PageUp;
-      case MovePageDown: return RowStep::PageDown;
-      case MoveHome: return RowStep::First;
-      case MoveEnd: return RowStep::Last;
-      default: return std::nullopt;
-    }
+    RowListView::keyPressEvent(event);
   }
   void contextMenuEvent(QContextMenuEvent* event) override {
     event->accept();
@@ -279,25 +173,13 @@ class LineListView : public QListView, public CopySource {
   }
   void enterEvent(QEnterEvent* event) override {
     setFocus(Qt::MouseFocusReason);
-    QListView::enterEvent(event);
-  }
-  // Called after a layout's first and last batch, among other times.
-  void updateGeometries() override {
-    QListView::updateGeometries();
-    if (pendingRow_ < 0) return;
-    const QModelIndex pending = model()->index(pendingRow_, 0);
-    if (rectForIndex(pending).isValid()) {
-      pendingRow_ = -1;
-      QListView::scrollTo(pending, pendingHint_);
-    }
+    RowListView::enterEvent(event);
   }
 
  private:
   std::string location(const char* handler) const { return "ZeigeAlle/" + objectName().toStdString() + "/" + handler; }
 
   const SearchLinesModel* lines_ = nullptr;
-  int pendingRow_ = -1;
-  ScrollHint pendingHint_ = EnsureVisible;
   TypeToFind typeToFind_;
   CopyJob copy_{this};
 };

@@ -13,7 +13,6 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QListView;
 class QPushButton;
 
 namespace vnt::tools {
@@ -24,6 +23,7 @@ namespace vnt::ui {
 
 class DocumentCommands;
 class PatternField;
+class RowListView;
 class SearchLinesModel;
 class SearchBadge;
 
@@ -46,9 +46,9 @@ class HitListWindow : public ToolWindow {
   void scrollToHit();
 
   QLabel* count_;
-  QListView* hits_;
+  RowListView* hits_;
   SearchLinesModel* hitsModel_;
-  QListView* text_;
+  RowListView* text_;
   SearchLinesModel* textModel_;
 };
 

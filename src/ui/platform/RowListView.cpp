@@ -1,0 +1,481 @@
+#include "ui/platform/RowListView.h"
+
+#include <QCursor>
+#include <QEvent>
+#include <QHeaderView>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+namespace vnt::ui {
+
+namespace {
+
+// Places far out of sight are kept well inside int, so that a rectangle's bottom never overflows.
+constexpr long long kFar = std::numeric_limits<int>::max() / 4;
+
+int clampedInt(long long value) { return static_cast<int>(std::clamp(value, -kFar, kFar)); }
+
+enum class RowStep { Up, Down, PageUp, PageDown, First, Last };
+
+// The row `step` moves the current row to in a list of `rowCount` rows whose view shows
+// `pageRows` rows whole, counted from the row numbers alone.
+int steppedRow(RowStep step, int current, int rowCount, int pageRows) {
+  // A page key keeps one row of the old page in sight.
+  const long long page = std::max(1, pageRows - 1);
+  long long row = current;
+  switch (step) {
+    case RowStep::Up: row -= 1; break;
+    case RowStep::Down: row += 1; break;
+    case RowStep::PageUp: row -= page; break;
+    case RowStep::PageDown: row += page; break;
+    case RowStep::First: row = 0; break;
+    case RowStep::Last: row = rowCount - 1; break;
+  }
+  return static_cast<int>(std::clamp<long long>(row, 0, rowCount - 1));
+}
+
+}  // namespace
+
+RowListView::RowListView(QWidget* parent) : QAbstractItemView(parent) {
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+}
+
+void RowListView::setModel(QAbstractItemModel* model) {
+  for (const QMetaObject::Connection& connection : modelConnections_) disconnect(connection);
+  modelConnections_.clear();
+  QAbstractItemView::setModel(model);
+  if (header_) header_->setModel(model);
+  if (model) {
+    // Rows inserted come through rowsInserted; the others have no hook of the base view.
+    const auto changed = [this](const QModelIndex& parent) {
+      if (parent == rootIndex()) rowsChanged();
+    };
+    modelConnections_ = {connect(model, &QAbstractItemModel::rowsRemoved, this, changed),
+                         connect(model, &QAbstractItemModel::columnsInserted, this, changed),
+                         connect(model, &QAbstractItemModel::columnsRemoved, this, changed)};
+  }
+  forgetRowSize();
+  updateGeometries();
+}
+
+int RowListView::rowCount() const { return model() ? model()->rowCount(rootIndex()) : 0; }
+
+QSize RowListView::firstRowSize() const {
+  if (firstRowSize_.isValid()) return firstRowSize_;
+  int height = 0;
+  int width = 0;
+  if (rowCount() > 0) {
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int columns = header_ ? header_->count() : std::min(1, model()->columnCount(rootIndex()));
+    for (int column = 0; column < columns; ++column) {
+      if (header_ && header_->isSectionHidden(column)) continue;
+      const QModelIndex index = model()->index(0, column, rootIndex());
+      if (QAbstractItemDelegate* delegate = itemDelegateForIndex(index)) {
+        const QSize hint = delegate->sizeHint(option, index);
+        height = std::max(height, hint.height());
+        width = std::max(width, hint.width());
+      }
+    }
+  }
+  if (height <= 0) height = fontMetrics().height();
+  firstRowSize_ = QSize(std::max(0, width), std::max(1, height));
+  return firstRowSize_;
+}
+
+void RowListView::forgetRowSize() { firstRowSize_ = QSize(); }
+
+int RowListView::rowHeight() const { return firstRowSize().height(); }
+
+int RowListView::verticalOffset() const {
+  const long long value = verticalScrollBar()->value();
+  return clampedInt(verticalScrollMode() == ScrollPerItem ? value * rowHeight() : value);
+}
+
+int RowListView::horizontalOffset() const { return horizontalScrollBar()->value(); }
+
+int RowListView::rowTop(int row) const {
+  return clampedInt(static_cast<long long>(row) * rowHeight() - verticalOffset());
+}
+
+int RowListView::rowAt(int y) const {
+  const long long at = static_cast<long long>(y) + verticalOffset();
+  if (at < 0) return -1;
+  const long long row = at / rowHeight();
+  return row < rowCount() ? static_cast<int>(row) : -1;
+}
+
+int RowListView::firstShownRow() const {
+  const int rows = rowCount();
+  return rows > 0 ? static_cast<int>(std::min<long long>(verticalOffset() / rowHeight(), rows - 1)) : -1;
+}
+
+int RowListView::pageRows() const { return std::max(1, viewport()->height() / rowHeight()); }
+
+int RowListView::contentWidth() const {
+  if (header_) return header_->length();
+  return std::max(firstRowSize().width(), viewport()->width());
+}
+
+std::pair<int, int> RowListView::columnSpan(int column) const {
+  if (header_) {
+    if (column < 0 || column >= header_->count() || header_->isSectionHidden(column)) return {0, 0};
+    return {header_->sectionViewportPosition(column), header_->sectionSize(column)};
+  }
+  return column == 0 ? std::pair{-horizontalOffset(), contentWidth()} : std::pair{0, 0};
+}
+
+std::vector<int> RowListView::shownColumns() const {
+  std::vector<int> columns;
+  if (!model()) return columns;
+  if (!header_) {
+    if (model()->columnCount(rootIndex()) > 0) columns.push_back(0);
+    return columns;
+  }
+  if (header_->count() == 0) return columns;
+  int first = header_->visualIndexAt(0);
+  int last = header_->visualIndexAt(viewport()->width() - 1);
+  if (first < 0) first = 0;
+  if (last < 0) last = header_->count() - 1;
+  for (int visual = first; visual <= last; ++visual) {
+    const int logical = header_->logicalIndex(visual);
+    if (!header_->isSectionHidden(logical)) columns.push_back(logical);
+  }
+  return columns;
+}
+
+QRect RowListView::visualRect(const QModelIndex& index) const {
+  if (!index.isValid() || index.model() != model() || index.parent() != rootIndex()) return {};
+  const auto [left, width] = columnSpan(index.column());
+  if (width <= 0) return {};
+  return {left, rowTop(index.row()), width, rowHeight()};
+}
+
+QModelIndex RowListView::indexAt(const QPoint& point) const {
+  const int row = rowAt(point.y());
+  if (row < 0) return {};
+  int column = 0;
+  if (header_) {
+    column = header_->logicalIndexAt(point.x());
+    if (column < 0) return {};
+  } else {
+    const auto [left, width] = columnSpan(0);
+    if (point.x() < left || point.x() >= left + width) return {};
+  }
+  return model()->index(row, column, rootIndex());
+}
+
+bool RowListView::isIndexHidden(const QModelIndex& index) const {
+  return header_ && header_->isSectionHidden(index.column());
+}
+
+int RowListView::scrollValueFor(long long top) const {
+  if (verticalScrollMode() == ScrollPerItem) {
+    const long long height = rowHeight();
+    top = top >= 0 ? (top + height - 1) / height : 0;  // the first row whole from `top` on
+  }
+  return static_cast<int>(std::clamp<long long>(top, 0, std::numeric_limits<int>::max()));
+}
+
+void RowListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  if (!index.isValid() || index.model() != model() || index.parent() != rootIndex()) return;
+  const long long height = rowHeight();
+  const long long top = index.row() * height;
+  const long long shown = viewport()->height();
+  const long long offset = verticalOffset();
+  std::optional<long long> to;
+  switch (hint) {
+    case EnsureVisible:
+      if (top < offset)
+        to = top;
+      else if (top + height > offset + shown)
+        to = top + height - shown;
+      break;
+    case PositionAtTop: to = top; break;
+    case PositionAtBottom: to = top + height - shown; break;
+    case PositionAtCenter: to = top + height / 2 - shown / 2; break;
+  }
+  if (to) verticalScrollBar()->setValue(scrollValueFor(*to));
+  if (!header_) return;
+  // A column out of sight comes in, its left first.
+  const auto [left, width] = columnSpan(index.column());
+  if (width <= 0) return;
+  if (left + width > viewport()->width()) horizontalScrollBar()->setValue(horizontalOffset() + left + width - viewport()->width());
+  const int leftNow = columnSpan(index.column()).first;
+  if (leftNow < 0) horizontalScrollBar()->setValue(horizontalOffset() + leftNow);
+}
+
+QModelIndex RowListView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
+  const int rows = rowCount();
+  if (rows <= 0) return {};
+  const QModelIndex current = currentIndex();
+  const std::vector<int> columns = shownColumns();
+  if (!current.isValid()) return model()->index(0, columns.empty() ? 0 : columns.front(), rootIndex());
+  std::optional<RowStep> step;
+  switch (action) {
+    case MoveUp:
+    case MovePrevious: step = RowStep::Up; break;
+    case MoveDown:
+    case MoveNext: step = RowStep::Down; break;
+    case MovePageUp: step = RowStep::PageUp; break;
+    case MovePageDown: step = RowStep::PageDown; break;
+    case MoveHome: step = RowStep::First; break;
+    case MoveEnd: step = RowStep::Last; break;
+    default: break;
+  }
+  if (step)
+    return model()->index(steppedRow(*step, current.row(), rows, pageRows()), current.column(), rootIndex());
+  if (header_ && (action == MoveLeft || action == MoveRight)) {
+    const int by = action == MoveLeft ? -1 : 1;
+    for (int visual = header_->visualIndex(current.column()) + by; visual >= 0 && visual < header_->count(); visual += by) {
+      const int logical = header_->logicalIndex(visual);
+      if (!header_->isSectionHidden(logical)) return current.sibling(current.row(), logical);
+    }
+  }
+  return current;
+}
+
+void RowListView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
+  const int rows = rowCount();
+  if (rows <= 0 || !selectionModel()) return;
+  const QRect area = rect.normalized();
+  const long long height = rowHeight();
+  const long long top = static_cast<long long>(area.top()) + verticalOffset();
+  const long long bottom = static_cast<long long>(area.bottom()) + verticalOffset();
+  const long long first = std::max<long long>(0, top < 0 ? 0 : top / height);
+  const long long last = bottom < 0 ? -1 : std::min<long long>(rows - 1, bottom / height);
+  if (first > last) {
+    selectionModel()->select(QItemSelection(), command);
+    return;
+  }
+  int left = 0;
+  int right = 0;
+  if (header_ && header_->count() > 0) {
+    int from = header_->visualIndexAt(std::max(0, area.left()));
+    int to = header_->visualIndexAt(area.right());
+    if (from < 0) from = 0;
+    if (to < 0) to = header_->count() - 1;
+    left = header_->count();
+    right = -1;
+    for (int visual = std::min(from, to); visual <= std::max(from, to); ++visual) {
+      left = std::min(left, header_->logicalIndex(visual));
+      right = std::max(right, header_->logicalIndex(visual));
+    }
+  }
+  const QModelIndex topLeft = model()->index(static_cast<int>(first), left, rootIndex());
+  const QModelIndex bottomRight = model()->index(static_cast<int>(last), right, rootIndex());
+  selectionModel()->select(QItemSelection(topLeft, bottomRight), command);
+}
+
+QRegion RowListView::visualRegionForSelection(const QItemSelection& selection) const {
+  QRegion region;
+  const int rows = rowCount();
+  if (rows <= 0) return region;
+  const int firstShown = firstShownRow();
+  const int lastShown = static_cast<int>(std::min<long long>(rows - 1, static_cast<long long>(firstShown) + pageRows() + 1));
+  for (const QItemSelectionRange& range : selection) {
+    if (!range.isValid() || range.parent() != rootIndex()) continue;
+    const int first = std::max(range.top(), firstShown);
+    const int last = std::min(range.bottom(), lastShown);
+    if (first > last) continue;
+    int left = std::numeric_limits<int>::max();
+    int right = std::numeric_limits<int>::min();
+    for (int column = range.left(); column <= range.right(); ++column) {
+      const auto [x, width] = columnSpan(column);
+      if (width <= 0) continue;
+      left = std::min(left, x);
+      right = std::max(right, x + width);
+    }
+    if (left >= right) continue;
+    region += QRect(left, rowTop(first), right - left, (last - first + 1) * rowHeight());
+  }
+  return region;
+}
+
+int RowListView::sizeHintForColumn(int column) const {
+  if (!model() || rowCount() <= 0) return -1;
+  ensurePolished();
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  int width = 0;
+  const int first = firstShownRow();
+  const int last = std::min(rowCount() - 1, first + pageRows());
+  for (int row = first; row <= last; ++row) {
+    const QModelIndex index = model()->index(row, column, rootIndex());
+    if (QAbstractItemDelegate* delegate = itemDelegateForIndex(index))
+      width = std::max(width, delegate->sizeHint(option, index).width());
+  }
+  return width;
+}
+
+void RowListView::paintEvent(QPaintEvent* event) {
+  const int rows = rowCount();
+  if (rows <= 0) return;
+  QPainter painter(viewport());
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  const QRect area = event->rect();
+  const long long height = rowHeight();
+  const long long offset = verticalOffset();
+  const long long first = std::max<long long>(0, (area.top() + offset) / height);
+  const long long last = std::min<long long>(rows - 1, (area.bottom() + offset) / height);
+  const QModelIndex current = currentIndex();
+  const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
+  const QModelIndex hover =
+      viewport()->underMouse() ? indexAt(viewport()->mapFromGlobal(QCursor::pos())) : QModelIndex();
+  const QItemSelectionModel* selection = selectionModel();
+  const QStyle::State state = option.state;
+  const bool enabled = state & QStyle::State_Enabled;
+  const std::vector<int> columns = shownColumns();
+  for (long long row = first; row <= last; ++row) {
+    for (const int column : columns) {
+      const QModelIndex index = model()->index(static_cast<int>(row), column, rootIndex());
+      option.rect = visualRect(index);
+      if (!option.rect.intersects(area)) continue;
+      option.state = state;
+      if (selection && selection->isSelected(index)) option.state |= QStyle::State_Selected;
+      if (enabled) {
+        const bool itemEnabled = model()->flags(index) & Qt::ItemIsEnabled;
+        if (!itemEnabled) option.state &= ~QStyle::State_Enabled;
+        option.palette.setCurrentColorGroup(itemEnabled ? QPalette::Normal : QPalette::Disabled);
+      }
+      if (focus && index == current) {
+        option.state |= QStyle::State_HasFocus;
+        if (this->state() == EditingState) option.state |= QStyle::State_Editing;
+      }
+      option.state.setFlag(QStyle::State_MouseOver, index == hover);
+      option.features.setFlag(QStyleOptionViewItem::Alternate, alternatingRowColors() && row % 2 == 1);
+      if (QAbstractItemDelegate* delegate = itemDelegateForIndex(index)) delegate->paint(&painter, option, index);
+    }
+  }
+}
+
+void RowListView::updateGeometries() {
+  if (inGeometries_) return;
+  inGeometries_ = true;
+  if (header_) {
+    const int headerHeight = header_->isHidden() ? 0 : header_->sizeHint().height();
+    setViewportMargins(0, headerHeight, 0, 0);
+    const QRect shown = viewport()->geometry();
+    header_->setGeometry(shown.left(), shown.top() - headerHeight, shown.width(), headerHeight);
+  }
+  const long long rows = rowCount();
+  const int height = rowHeight();
+  const int shown = viewport()->height();
+  QScrollBar* vertical = verticalScrollBar();
+  if (verticalScrollMode() == ScrollPerItem) {
+    const int page = pageRows();
+    vertical->setRange(0, static_cast<int>(std::max<long long>(0, rows - page)));
+    vertical->setPageStep(page);
+    vertical->setSingleStep(1);
+  } else {
+    vertical->setRange(0, static_cast<int>(std::clamp<long long>(rows * height - shown, 0, std::numeric_limits<int>::max())));
+    vertical->setPageStep(shown);
+    vertical->setSingleStep(height);
+  }
+  QScrollBar* horizontal = horizontalScrollBar();
+  horizontal->setRange(0, std::max(0, contentWidth() - viewport()->width()));
+  horizontal->setPageStep(viewport()->width());
+  horizontal->setSingleStep(height);
+  if (header_) header_->setOffset(horizontalOffset());
+  QAbstractItemView::updateGeometries();
+  inGeometries_ = false;
+}
+
+void RowListView::scrollContentsBy(int dx, int) {
+  if (header_ && dx != 0) header_->setOffset(horizontalOffset());
+  // The rows in sight are painted anew: a page of rows costs less than keeping the view's pending
+  // updates in step with a scroll.
+  updateEditorGeometries();
+  viewport()->update();
+}
+
+void RowListView::reset() {
+  QAbstractItemView::reset();
+  rowsChanged();
+}
+
+void RowListView::doItemsLayout() {
+  forgetRowSize();
+  QAbstractItemView::doItemsLayout();
+}
+
+void RowListView::rowsChanged() {
+  forgetRowSize();
+  updateGeometries();
+  viewport()->update();
+}
+
+void RowListView::rowsInserted(const QModelIndex& parent, int start, int end) {
+  QAbstractItemView::rowsInserted(parent, start, end);
+  if (parent == rootIndex()) rowsChanged();
+}
+
+void RowListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+  if (topLeft.isValid() && topLeft.row() == 0 && topLeft.parent() == rootIndex()) {
+    const QSize before = firstRowSize();
+    forgetRowSize();
+    if (firstRowSize() != before) updateGeometries();
+  }
+  QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+}
+
+void RowListView::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+    forgetRowSize();
+    updateGeometries();
+  }
+  QAbstractItemView::changeEvent(event);
+}
+
+void RowListView::setColumnHeader(QHeaderView* header) {
+  if (header == header_) return;
+  delete header_;
+  header_ = header;
+  if (!header_) {
+    setViewportMargins(0, 0, 0, 0);
+    rowsChanged();
+    return;
+  }
+  header_->setParent(this);
+  header_->setModel(model());
+  const auto relaid = [this] {
+    forgetRowSize();
+    updateGeometries();
+    viewport()->update();
+  };
+  connect(header_, &QHeaderView::sectionResized, this, relaid);
+  connect(header_, &QHeaderView::sectionMoved, this, relaid);
+  connect(header_, &QHeaderView::sectionCountChanged, this, relaid);
+  connect(header_, &QHeaderView::geometriesChanged, this, relaid);
+  connect(header_, &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {
+    if (sorting_ && model()) model()->sort(column, order);
+  });
+  header_->setSortIndicatorShown(sorting_);
+  header_->setSectionsClickable(sorting_);
+  header_->show();
+  relaid();
+}
+
+void RowListView::setSortingEnabled(bool enable) {
+  sorting_ = enable;
+  if (!header_) return;
+  header_->setSortIndicatorShown(enable);
+  header_->setSectionsClickable(enable);
+  if (enable && model()) model()->sort(header_->sortIndicatorSection(), header_->sortIndicatorOrder());
+}
+
+void RowListView::sortByColumn(int column, Qt::SortOrder order) {
+  if (column < -1) return;
+  // With sorting on, a new indicator sorts the model through its signal.
+  const bool sortsOnSignal = sorting_ && header_ &&
+                             (header_->sortIndicatorSection() != column || header_->sortIndicatorOrder() != order);
+  if (header_) header_->setSortIndicator(column, order);
+  if (!sortsOnSignal && model()) model()->sort(column, order);
+}
+
+}  // namespace vnt::ui

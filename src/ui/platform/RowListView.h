@@ -1,0 +1,96 @@
+#pragma once
+// A list of rows of one height, for lists of millions of rows. Every row is as high as the first
+// (for the font and style as they are), so a row's place is its number times that height and the
+// row at a point is the point's height divided by it; the scroll range is the number of rows (or
+// their height, scrolling by pixels). Only the rows in sight are asked of the model and painted:
+// no model reset, change of rows, resize, scroll, key, selection or font change lays out, visits
+// or keeps anything per row, where the toolkit's list and table views keep a place or a size for
+// each row. A selection is the selection model's ranges: Shift with End, or Ctrl+A, is one range.
+//
+// Without a header the view shows the model's column 0 across its width (as wide as the first
+// row, when that is wider); with a horizontal header (setColumnHeader) it shows the header's
+// sections as columns, their widths and order the header's, and sorts the model by a click on a
+// section when sorting is on. GUI thread only.
+#include <QAbstractItemView>
+#include <utility>
+#include <vector>
+
+class QHeaderView;
+
+namespace vnt::ui {
+
+class RowListView : public QAbstractItemView {
+  Q_OBJECT
+ public:
+  explicit RowListView(QWidget* parent = nullptr);
+
+  void setModel(QAbstractItemModel* model) override;
+
+  // The height of every row: the first row's size hint (the widest of its columns), or the
+  // font's line when there is no row.
+  int rowHeight() const;
+  // The row at height `y` of the viewport, or -1 where there is none.
+  int rowAt(int y) const;
+  // The top of `row` in the viewport (outside it for a row out of sight).
+  int rowTop(int row) const;
+  // The first row in sight (-1 without rows) and the number of rows the viewport shows whole
+  // (at least 1).
+  int firstShownRow() const;
+  int pageRows() const;
+
+  // Columns under a horizontal header, which the view takes; null goes back to one column.
+  void setColumnHeader(QHeaderView* header);
+  QHeaderView* columnHeader() const { return header_; }
+  // A click on a header's section sorts the model by that column, as the sort indicator shows.
+  void setSortingEnabled(bool enable);
+  bool isSortingEnabled() const { return sorting_; }
+  void sortByColumn(int column, Qt::SortOrder order);
+
+  QRect visualRect(const QModelIndex& index) const override;
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+  QModelIndex indexAt(const QPoint& point) const override;
+  void reset() override;
+  void doItemsLayout() override;
+  // Measured over the rows in sight only.
+  int sizeHintForColumn(int column) const override;
+
+ protected:
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+  int horizontalOffset() const override;
+  int verticalOffset() const override;
+  bool isIndexHidden(const QModelIndex& index) const override;
+  // The rows from the top of `rect` to its bottom as one range, counted from the row height.
+  void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+  QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+  void paintEvent(QPaintEvent* event) override;
+  void updateGeometries() override;
+  void scrollContentsBy(int dx, int dy) override;
+  void rowsInserted(const QModelIndex& parent, int start, int end) override;
+  void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                   const QList<int>& roles = QList<int>()) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  int rowCount() const;
+  // The first row's size hint, measured once until the rows, the font or the style change.
+  QSize firstRowSize() const;
+  void forgetRowSize();
+  // The width of the rows' content: the header's sections, or column 0 as wide as the first row
+  // and at least as the viewport.
+  int contentWidth() const;
+  // The left and width of `column` in the viewport; width 0 for a hidden one.
+  std::pair<int, int> columnSpan(int column) const;
+  // The logical columns in sight, left to right.
+  std::vector<int> shownColumns() const;
+  // The scroll value that puts content height `top` at the top of the viewport.
+  int scrollValueFor(long long top) const;
+  void rowsChanged();
+
+  QHeaderView* header_ = nullptr;
+  bool sorting_ = false;
+  mutable QSize firstRowSize_;
+  bool inGeometries_ = false;  // setting the margins for the header resizes the viewport
+  std::vector<QMetaObject::Connection> modelConnections_;
+};
+
+}  // namespace vnt::ui

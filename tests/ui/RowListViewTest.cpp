@@ -1,0 +1,253 @@
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "TestApplication.h"
+#include "ui/platform/RowListView.h"
+
+using namespace vnt;
+using namespace vnt::ui;
+
+namespace {
+
+// Rows "row N" in `columns` columns that cost nothing to hold, counting what a view asks of them:
+// every index, every data of a row, and the rows whose data was asked.
+class CountingModel : public QAbstractTableModel {
+ public:
+  CountingModel(int rows, int columns = 1) : rows_(rows), columns_(columns) {}
+
+  int indexes = 0;
+  std::vector<int> dataRows;
+  int sortedColumn = -2;
+  Qt::SortOrder sortedOrder = Qt::AscendingOrder;
+
+  void forget() {
+    indexes = 0;
+    dataRows.clear();
+  }
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows_; }
+  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : columns_; }
+  QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override {
+    ++const_cast<CountingModel*>(this)->indexes;
+    return QAbstractTableModel::index(row, column, parent);
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    const_cast<CountingModel*>(this)->dataRows.push_back(index.row());
+    if (role == Qt::DisplayRole) return QStringLiteral("row %1.%2").arg(index.row()).arg(index.column());
+    return {};
+  }
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) return QStringLiteral("column %1").arg(section);
+    return {};
+  }
+  void sort(int column, Qt::SortOrder order) override {
+    sortedColumn = column;
+    sortedOrder = order;
+  }
+  void setRows(int rows) {
+    beginResetModel();
+    rows_ = rows;
+    endResetModel();
+  }
+  void addRows(int count) {
+    beginInsertRows({}, rows_, rows_ + count - 1);
+    rows_ += count;
+    endInsertRows();
+  }
+  void removeRows(int count) {
+    beginRemoveRows({}, rows_ - count, rows_ - 1);
+    rows_ -= count;
+    endRemoveRows();
+  }
+  void relayout() {
+    emit layoutAboutToBeChanged();
+    emit layoutChanged();
+  }
+
+ private:
+  int rows_;
+  int columns_;
+};
+
+std::string Ranges(const QItemSelectionModel* selection) {
+  std::string text;
+  for (const QItemSelectionRange& range : selection->selection())
+    text += (text.empty() ? "" : " ") + std::to_string(range.top()) + "-" + std::to_string(range.bottom());
+  return text;
+}
+
+void Wheel(QWidget* viewport, int notches) {
+  const QPointF at(10, 10);
+  QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(viewport, &wheel);
+}
+
+}  // namespace
+
+// A view over ten million rows asks the model only for the rows it shows, whatever it does: no
+// step lays out or visits the rows. Each step leaves the view painted; the rows whose data it
+// asked for are those in sight (and the first row, whose height every row takes).
+TEST(RowListView, AsksOnlyForTheRowsInSight) {
+  test::TestApplication();
+  constexpr int kRows = 10000000;
+  for (const auto mode : {QAbstractItemView::ScrollPerItem, QAbstractItemView::ScrollPerPixel}) {
+    SCOPED_TRACE(mode == QAbstractItemView::ScrollPerItem ? "by rows" : "by pixels");
+    CountingModel model(kRows);
+    RowListView view;
+    view.setVerticalScrollMode(mode);
+    view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view.setModel(&model);
+    view.resize(300, 400);
+    view.show();
+    ASSERT_TRUE(test::ActivateWindow(&view));
+    const auto row = [&](int n) { return model.index(n, 0); };
+    struct Step {
+      const char* name;
+      std::function<void()> act;
+      int current;           // the current row after it, -1 for any
+      std::string selected;  // the selected ranges after it, "" for any
+    };
+    QFont bigger = view.font();
+    bigger.setPointSize(bigger.pointSize() + 6);
+    const std::vector<Step> steps = {
+        {"reset", [&] { model.setRows(kRows); }, -1, ""},
+        {"resize", [&] { view.resize(500, 700); }, -1, ""},
+        {"click", [&] { QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(row(2)).center()); }, 2, "2-2"},
+        {"wheel", [&] { Wheel(view.viewport(), 5); }, -1, ""},
+        {"layout changed", [&] { model.relayout(); }, -1, ""},
+        {"scroll bar", [&] { view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 2); }, -1, ""},
+        {"End", [&] { QTest::keyClick(&view, Qt::Key_End); }, kRows - 1, std::to_string(kRows - 1) + "-" + std::to_string(kRows - 1)},
+        {"Shift+Home", [&] { QTest::keyClick(&view, Qt::Key_Home, Qt::ShiftModifier); }, 0, "0-" + std::to_string(kRows - 1)},
+        {"Page Down", [&] { QTest::keyClick(&view, Qt::Key_PageDown); }, -1, ""},
+        {"Shift+End", [&] { QTest::keyClick(&view, Qt::Key_End, Qt::ShiftModifier); }, kRows - 1, ""},
+        {"Shift+click", [&] { QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ShiftModifier, view.visualRect(row(kRows - 5)).center()); },
+         kRows - 5, ""},
+        {"Ctrl+A", [&] { QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier); }, -1, "0-" + std::to_string(kRows - 1)},
+        {"font", [&] { view.setFont(bigger); }, -1, ""},
+        {"rows added", [&] { model.addRows(1000); }, -1, ""},
+        {"rows removed", [&] { model.removeRows(1000); }, -1, ""},
+        {"scroll to the middle", [&] { view.scrollTo(row(kRows / 2), QAbstractItemView::PositionAtTop); }, -1, ""},
+    };
+    for (const Step& step : steps) {
+      model.forget();
+      step.act();
+      QTest::keyRelease(&view, Qt::Key_Shift);
+      QApplication::processEvents();
+      QApplication::processEvents();
+      view.viewport()->grab();  // paints every row in sight
+      const int first = view.firstShownRow();
+      const int bottom = view.rowAt(view.viewport()->height() - 1);
+      const int last = bottom >= 0 ? bottom : model.rowCount() - 1;
+      EXPECT_LT(model.indexes, 2000) << step.name;
+      EXPECT_FALSE(model.dataRows.empty()) << step.name << ": nothing painted";
+      for (const int asked : model.dataRows)
+        if (asked != 0 && (asked < first || asked > last)) {
+          ADD_FAILURE() << step.name << ": asked for row " << asked << ", shows " << first << " to " << last;
+          break;
+        }
+      if (step.current >= 0) {
+        EXPECT_EQ(view.currentIndex().row(), step.current) << step.name;
+        EXPECT_TRUE(view.viewport()->rect().contains(view.visualRect(view.currentIndex()))) << step.name;
+      }
+      if (!step.selected.empty()) {
+        EXPECT_EQ(Ranges(view.selectionModel()), step.selected) << step.name;
+      }
+    }
+  }
+}
+
+// A row's place is its number times the row height, in both scroll modes; the scroll range is the
+// rows (or their pixels) past the last page; scrolling to a row puts it where it is asked to be.
+TEST(RowListView, PlacesRowsByTheirNumbers) {
+  test::TestApplication();
+  constexpr int kRows = 5000000;
+  CountingModel model(kRows);
+  for (const auto mode : {QAbstractItemView::ScrollPerItem, QAbstractItemView::ScrollPerPixel}) {
+    SCOPED_TRACE(mode == QAbstractItemView::ScrollPerItem ? "by rows" : "by pixels");
+    RowListView view;
+    view.setVerticalScrollMode(mode);
+    view.setModel(&model);
+    view.resize(300, 400);
+    view.show();
+    QApplication::processEvents();
+    const int h = view.rowHeight();
+    ASSERT_GT(h, 0);
+    const int page = view.viewport()->height() / h;
+    EXPECT_EQ(view.pageRows(), page);
+    EXPECT_EQ(view.verticalScrollBar()->maximum(),
+              mode == QAbstractItemView::ScrollPerItem ? kRows - page : kRows * h - view.viewport()->height());
+    struct Case {
+      int row;
+      QAbstractItemView::ScrollHint hint;
+      int top;  // the row at the top after it
+    };
+    for (const Case& c : {Case{4000000, QAbstractItemView::PositionAtTop, 4000000},
+                          Case{10, QAbstractItemView::EnsureVisible, 10},
+                          Case{10 + page + 3, QAbstractItemView::EnsureVisible, 10 + 4},
+                          Case{kRows - 1, QAbstractItemView::PositionAtTop, kRows - page},
+                          Case{2000000, QAbstractItemView::PositionAtBottom, 2000000 - page + 1}}) {
+      view.scrollTo(model.index(c.row, 0), c.hint);
+      EXPECT_EQ(view.rowAt(mode == QAbstractItemView::ScrollPerItem ? 0 : h - 1), c.top) << c.row;
+      const QRect rect = view.visualRect(model.index(c.row, 0));
+      EXPECT_EQ(rect.height(), h);
+      EXPECT_TRUE(view.viewport()->rect().contains(rect)) << c.row;
+      EXPECT_EQ(view.indexAt(rect.center()), model.index(c.row, 0)) << c.row;
+      EXPECT_EQ(view.rowAt(view.rowTop(c.row + 1)), c.row + 1 < kRows ? c.row + 1 : -1) << c.row;
+    }
+    EXPECT_EQ(view.rowAt(view.rowTop(0) - 1), -1);
+    EXPECT_EQ(view.rowAt(view.rowTop(kRows - 1) + h), -1);
+  }
+}
+
+// With a header the view shows the header's sections as columns, their widths and places the
+// header's; a click on a section sorts the model by its column, and another turns the order.
+TEST(RowListView, ColumnsFollowTheHeaderAndSortOnAClick) {
+  test::TestApplication();
+  CountingModel model(1000, 3);
+  RowListView view;
+  view.setModel(&model);
+  view.setColumnHeader(new QHeaderView(Qt::Horizontal));
+  view.setSortingEnabled(true);
+  QHeaderView* header = view.columnHeader();
+  header->resizeSection(0, 80);
+  header->resizeSection(1, 120);
+  view.resize(400, 300);
+  view.show();
+  ASSERT_TRUE(test::ActivateWindow(&view));
+  ASSERT_EQ(header->count(), 3);
+  EXPECT_EQ(view.visualRect(model.index(5, 1)).left(), 80);
+  EXPECT_EQ(view.visualRect(model.index(5, 1)).width(), 120);
+  EXPECT_EQ(view.indexAt(QPoint(210, view.rowTop(5) + 1)), model.index(5, 2));
+  header->resizeSection(0, 50);
+  EXPECT_EQ(view.visualRect(model.index(5, 2)).left(), 170);
+  EXPECT_GT(header->geometry().bottom(), 0);
+  EXPECT_LE(header->geometry().bottom(), view.viewport()->geometry().top());
+
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 10, 5));
+  EXPECT_EQ(model.sortedColumn, 1);
+  const Qt::SortOrder first = model.sortedOrder;
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 10, 5));
+  EXPECT_NE(model.sortedOrder, first);
+  EXPECT_EQ(header->sortIndicatorSection(), 1);
+
+  // Keys move across the columns too; a header-sized content scrolls sideways.
+  view.setCurrentIndex(model.index(3, 0));
+  QTest::keyClick(&view, Qt::Key_Right);
+  EXPECT_EQ(view.currentIndex(), model.index(3, 1));
+  QTest::keyClick(&view, Qt::Key_Down);
+  EXPECT_EQ(view.currentIndex(), model.index(4, 1));
+  header->resizeSection(2, 1000);
+  view.scrollTo(model.index(4, 2));
+  EXPECT_LE(view.visualRect(model.index(4, 2)).left(), 0);
+  EXPECT_EQ(header->offset(), view.horizontalScrollBar()->value());
+}
