@@ -399,7 +399,7 @@ TEST_F(SearchWindowsTest, TheLinesAnEarlierListingHeldAreFreedOffTheGuiThread) {
   Press(search, "PushButton2");
   QWidget* list = TopLevel("ZeigeAlle");
   ASSERT_NE(list, nullptr);
-  ASSERT_EQ(Child<QListView>(list, "FundstellenListBox")->model()->rowCount(), 2);
+  ASSERT_EQ(Child<RowListView>(list, "FundstellenListBox")->model()->rowCount(), 2);
 
   CurrentDocument().mutableLines() = LineTable::FromText(std::make_shared<const std::string>(kFamily));
   search = OpenSearch();
@@ -408,7 +408,7 @@ TEST_F(SearchWindowsTest, TheLinesAnEarlierListingHeldAreFreedOffTheGuiThread) {
   ASSERT_TRUE(test::RunEventsUntil([&] { return onGuiThread.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }))
       << "the old lines were not freed";
   EXPECT_FALSE(onGuiThread.get());
-  EXPECT_EQ(Child<QListView>(list, "FundstellenListBox")->model()->rowCount(), 1);
+  EXPECT_EQ(Child<RowListView>(list, "FundstellenListBox")->model()->rowCount(), 1);
 }
 
 // A line break pasted into the replacement field (the field keeps it) is replaced by a blank, as
