@@ -1,6 +1,9 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QHeaderView>
+#include <QImage>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QtTest/QTest>
@@ -210,7 +213,8 @@ TEST(RowListView, PlacesRowsByTheirNumbers) {
 }
 
 // With a header the view shows the header's sections as columns, their widths and places the
-// header's; a click on a section sorts the model by its column, and another turns the order.
+// header's; a click on a section sorts the model by its column, and another turns the order; grid
+// lines part the cells.
 TEST(RowListView, ColumnsFollowTheHeaderAndSortOnAClick) {
   test::TestApplication();
   CountingModel model(1000, 3);
@@ -241,6 +245,17 @@ TEST(RowListView, ColumnsFollowTheHeaderAndSortOnAClick) {
   EXPECT_EQ(header->sortIndicatorSection(), 1);
 
   // Keys move across the columns too; a header-sized content scrolls sideways.
+  // Grid lines take the right and bottom pixel of every cell.
+  view.setShowGrid(true);
+  const QRect cell = view.visualRect(model.index(5, 1));
+  EXPECT_EQ(cell.width(), header->sectionSize(1) - 1);
+  EXPECT_EQ(cell.height(), view.rowHeight() - 1);
+  QStyleOptionViewItem option;
+  const QColor grid = QColor::fromRgba(static_cast<QRgb>(view.style()->styleHint(QStyle::SH_Table_GridLineColor, &option, &view)));
+  const QImage image = view.viewport()->grab().toImage();
+  EXPECT_EQ(QColor(image.pixel(cell.right() + 1, cell.center().y())), QColor(grid.rgb()));
+  EXPECT_EQ(QColor(image.pixel(cell.center().x(), cell.bottom() + 1)), QColor(grid.rgb()));
+
   view.setCurrentIndex(model.index(3, 0));
   QTest::keyClick(&view, Qt::Key_Right);
   EXPECT_EQ(view.currentIndex(), model.index(3, 1));

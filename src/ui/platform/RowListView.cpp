@@ -152,7 +152,8 @@ QRect RowListView::visualRect(const QModelIndex& index) const {
   if (!index.isValid() || index.model() != model() || index.parent() != rootIndex()) return {};
   const auto [left, width] = columnSpan(index.column());
   if (width <= 0) return {};
-  return {left, rowTop(index.row()), width, rowHeight()};
+  const int line = grid_ ? 1 : 0;
+  return {left, rowTop(index.row()), width - line, rowHeight() - line};
 }
 
 QModelIndex RowListView::indexAt(const QPoint& point) const {
@@ -331,6 +332,7 @@ void RowListView::paintEvent(QPaintEvent* event) {
   const QStyle::State state = option.state;
   const bool enabled = state & QStyle::State_Enabled;
   const std::vector<int> columns = shownColumns();
+  const QColor gridColour = QColor::fromRgba(static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
   for (long long row = first; row <= last; ++row) {
     for (const int column : columns) {
       const QModelIndex index = model()->index(static_cast<int>(row), column, rootIndex());
@@ -350,6 +352,14 @@ void RowListView::paintEvent(QPaintEvent* event) {
       option.state.setFlag(QStyle::State_MouseOver, index == hover);
       option.features.setFlag(QStyleOptionViewItem::Alternate, alternatingRowColors() && row % 2 == 1);
       if (QAbstractItemDelegate* delegate = itemDelegateForIndex(index)) delegate->paint(&painter, option, index);
+      if (grid_) {
+        const QRect cell = option.rect.adjusted(0, 0, 1, 1);
+        painter.save();
+        painter.setPen(gridColour);
+        painter.drawLine(cell.left(), cell.bottom(), cell.right(), cell.bottom());
+        painter.drawLine(cell.right(), cell.top(), cell.right(), cell.bottom());
+        painter.restore();
+      }
     }
   }
 }
@@ -467,6 +477,12 @@ void RowListView::setSortingEnabled(bool enable) {
   header_->setSortIndicatorShown(enable);
   header_->setSectionsClickable(enable);
   if (enable && model()) model()->sort(header_->sortIndicatorSection(), header_->sortIndicatorOrder());
+}
+
+void RowListView::setShowGrid(bool show) {
+  grid_ = show;
+  updateEditorGeometries();
+  viewport()->update();
 }
 
 void RowListView::sortByColumn(int column, Qt::SortOrder order) {

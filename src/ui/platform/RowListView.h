@@ -10,7 +10,7 @@
 // Without a header the view shows the model's column 0 across its width (as wide as the first
 // row, when that is wider); with a horizontal header (setColumnHeader) it shows the header's
 // sections as columns, their widths and order the header's, and sorts the model by a click on a
-// section when sorting is on. GUI thread only.
+// section when sorting is on; it may draw grid lines between the cells. GUI thread only.
 #include <QAbstractItemView>
 #include <utility>
 #include <vector>
@@ -45,6 +45,9 @@ class RowListView : public QAbstractItemView {
   void setSortingEnabled(bool enable);
   bool isSortingEnabled() const { return sorting_; }
   void sortByColumn(int column, Qt::SortOrder order);
+  // Lines between the cells, as a table draws them: each cell gives its right and bottom pixel.
+  void setShowGrid(bool show);
+  bool showGrid() const { return grid_; }
 
   QRect visualRect(const QModelIndex& index) const override;
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
@@ -88,6 +91,7 @@ class RowListView : public QAbstractItemView {
 
   QHeaderView* header_ = nullptr;
   bool sorting_ = false;
+  bool grid_ = false;
   mutable QSize firstRowSize_;
   bool inGeometries_ = false;  // setting the margins for the header resizes the viewport
   std::vector<QMetaObject::Connection> modelConnections_;
