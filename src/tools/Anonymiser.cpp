@@ -1,7 +1,9 @@
 #include "tools/Anonymiser.h"
 
 #include <initializer_list>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/TextOps.h"
@@ -30,6 +32,10 @@ constexpr std::string_view kEmail = " EMAIL user@@example.com";
 constexpr std::string_view kPhone = " PHON +49 123 456789";
 constexpr std::string_view kFax = " FAX +49 123 456789";
 constexpr std::string_view kWeb = " WWW https://www.example.com";
+
+// How many lines the passes look at between two reads of the stop: a stop inside a large file
+// is seen after a bounded stretch of work.
+constexpr std::size_t kStopEvery = 1024;
 
 // A line cut as the rules read it: the level as written (field 1), the tag (field 2) and where
 // the value starts. Nothing is copied.
@@ -88,24 +94,32 @@ bool noteRecord(const Cut& c, std::string_view& value) {
   return true;
 }
 
-// Writes the new lines and counts those that read differently afterwards. Views into the table
-// must not be held across put(): a write may move the table's stored lines.
+// Writes the new lines into the run's own copy of the table and counts those that read
+// differently afterwards; counts the lines the passes look at and reads the stop every
+// kStopEvery of them. Views into the table must not be held across put(): a write may move the
+// table's stored lines.
 class Writer {
  public:
-  Writer(LineTable& lines, const std::function<void()>& beforeFirstChange)
-      : lines_(lines), beforeFirstChange_(beforeFirstChange) {}
+  Writer(LineTable& lines, std::stop_token stop) : lines_(lines), stop_(std::move(stop)) {}
   void put(std::size_t index, std::string text) {
     if (lines_[index] == text) return;
-    if (changed_ == 0 && beforeFirstChange_) beforeFirstChange_();
     lines_.set(index, std::move(text));
     ++changed_;
   }
   std::size_t changed() const { return changed_; }
+  // One more line looked at; true once the stop was seen, and from then on.
+  bool stopAt() {
+    if (!stopped_ && looked_++ % kStopEvery == 0) stopped_ = stop_.stop_requested();
+    return stopped_;
+  }
+  bool stopped() const { return stopped_; }
 
  private:
   LineTable& lines_;
-  const std::function<void()>& beforeFirstChange_;
+  std::stop_token stop_;
   std::size_t changed_ = 0;
+  std::size_t looked_ = 0;
+  bool stopped_ = false;
 };
 
 // The parent search of one sweep in ascending order: the parent of a line is the nearest line
@@ -133,6 +147,7 @@ class Parents {
 std::size_t rewriteContinuations(LineTable& lines, Writer& out, std::size_t at, int level, std::size_t last) {
   std::size_t next = at + 1;
   for (; next <= last; ++next) {
+    if (out.stopAt()) return last + 1;
     const Cut c = cut(lines[next]);
     if (LevelOf(c.line) != level + 1) break;
     if (c.is("CONT")) out.put(next, join({c.level, " CONT ", kContinuation}));
@@ -143,7 +158,7 @@ std::size_t rewriteContinuations(LineTable& lines, Writer& out, std::size_t at, 
 }
 
 void givenNames(LineTable& lines, Writer& out, std::size_t last) {
-  for (std::size_t i = 1; i <= last; ++i) {
+  for (std::size_t i = 1; i <= last && !out.stopAt(); ++i) {
     const Cut c = cut(lines[i]);
     if (c.is("NAME")) {
       const std::string_view surname = NthField(c.value(), "/", 2);
@@ -165,7 +180,7 @@ void givenNames(LineTable& lines, Writer& out, std::size_t last) {
 }
 
 void surnames(LineTable& lines, Writer& out, std::size_t last) {
-  for (std::size_t i = 1; i <= last; ++i) {
+  for (std::size_t i = 1; i <= last && !out.stopAt(); ++i) {
     const Cut c = cut(lines[i]);
     if (c.is("NAME")) {
       const std::string_view given = NthField(c.value(), "/", 1);
@@ -178,7 +193,7 @@ void surnames(LineTable& lines, Writer& out, std::size_t last) {
 
 void dates(LineTable& lines, Writer& out, std::size_t last, std::optional<int> afterYear) {
   Parents parents;
-  for (std::size_t i = 1; i <= last; ++i) {
+  for (std::size_t i = 1; i <= last && !out.stopAt(); ++i) {
     const Cut c = cut(lines[i]);
     const int level = LevelOf(c.line);
     if (c.is("DATE")) {
@@ -201,7 +216,7 @@ void dates(LineTable& lines, Writer& out, std::size_t last, std::optional<int> a
 // the CONT and CONC lines under it, and goes on after them.
 template <class Rewrite>
 void sweepWithContinuations(LineTable& lines, Writer& out, std::size_t last, Rewrite rewrite) {
-  for (std::size_t i = 1; i <= last;) {
+  for (std::size_t i = 1; i <= last && !out.stopAt();) {
     const Cut c = cut(lines[i]);
     std::string rewritten = rewrite(c);
     if (rewritten.empty()) {
@@ -232,7 +247,7 @@ void occupations(LineTable& lines, Writer& out, std::size_t last) {
 
 void files(LineTable& lines, Writer& out, std::size_t last) {
   Parents parents;
-  for (std::size_t i = 1; i <= last; ++i) {
+  for (std::size_t i = 1; i <= last && !out.stopAt(); ++i) {
     const Cut c = cut(lines[i]);
     const int level = LevelOf(c.line);
     if (c.is("FILE")) {
@@ -248,7 +263,7 @@ void files(LineTable& lines, Writer& out, std::size_t last) {
 }
 
 void contacts(LineTable& lines, Writer& out, std::size_t last) {
-  for (std::size_t i = 1; i <= last; ++i) {
+  for (std::size_t i = 1; i <= last && !out.stopAt(); ++i) {
     const Cut c = cut(lines[i]);
     if (c.is("EMAIL")) out.put(i, join({c.level, kEmail}));
     else if (c.is("PHON")) out.put(i, join({c.level, kPhone}));
@@ -272,25 +287,45 @@ std::optional<int> TrailingYear(std::string_view value) {
   return year;
 }
 
-std::size_t Anonymise(LineTable& lines, const AnonymiseOptions& options,
-                      const std::function<void()>& beforeFirstChange) {
-  Writer out(lines, beforeFirstChange);
-  if (lines.size() < 2) return 0;
-  const std::size_t last = lines.size() - 1;
-  if (options.givenNames) givenNames(lines, out, last);
-  if (options.surnames) surnames(lines, out, last);
-  if (options.dates) dates(lines, out, last, options.afterYear);
-  if (options.notes) notes(lines, out, last);
-  if (options.occupation) occupations(lines, out, last);
-  if (options.files) files(lines, out, last);
-  if (options.contacts) contacts(lines, out, last);
-  return out.changed();
+std::optional<Anonymised> AnonymisedCopy(const LineTable& lines, const AnonymiseOptions& options,
+                                         std::stop_token stop) {
+  // The passes write into a copy of their own, which takes the snapshot's data at its first write.
+  LineTable work = lines;
+  Writer out(work, stop);
+  if (work.size() >= 2) {
+    const std::size_t last = work.size() - 1;
+    if (options.givenNames) givenNames(work, out, last);
+    if (options.surnames) surnames(work, out, last);
+    if (options.dates) dates(work, out, last, options.afterYear);
+    if (options.notes) notes(work, out, last);
+    if (options.occupation) occupations(work, out, last);
+    if (options.files) files(work, out, last);
+    if (options.contacts) contacts(work, out, last);
+  }
+  if (out.stopped()) return std::nullopt;
+  if (out.changed() == 0) return Anonymised{lines, 0};
+  // Every line goes into one new buffer: the table the document takes holds no line apart, so
+  // reading, saving and letting it go later cost what they cost after a load.
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < work.size(); ++i) total += work[i].size();
+  auto buffer = std::make_shared<std::string>();
+  buffer->reserve(total);
+  std::vector<LineTable::Span> spans;
+  spans.reserve(work.size());
+  for (std::size_t i = 0; i < work.size(); ++i) {
+    if (out.stopAt()) return std::nullopt;
+    spans.push_back({buffer->size(), work[i].size()});
+    buffer->append(work[i]);
+  }
+  return Anonymised{LineTable::FromSpans(std::move(buffer), spans), out.changed()};
 }
 
-std::size_t AnonymiseDocument(Document& document, const AnonymiseOptions& options) {
-  // Detached before the first line changes: a rewrite that fails half-way leaves a document
-  // that is marked changed and can no longer be saved over the original.
-  return Anonymise(document.mutableLines(), options, [&document] { document.detachFromFile(); });
+LineTable TakeAnonymised(Document& document, Anonymised made) {
+  if (made.changed == 0) return {};
+  // The document no longer stands for its file: only a save under a chosen name writes it.
+  document.detachFromFile();
+  std::swap(document.mutableLines(), made.lines);
+  return std::move(made.lines);
 }
 
 }  // namespace vnt::tools
