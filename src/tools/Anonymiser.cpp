@@ -1,5 +1,6 @@
 #include "tools/Anonymiser.h"
 
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -94,16 +95,29 @@ bool noteRecord(const Cut& c, std::string_view& value) {
   return true;
 }
 
-// Writes the new lines into the run's own copy of the table and counts those that read
-// differently afterwards; counts the lines the passes look at and reads the stop every
-// kStopEvery of them. Views into the table must not be held across put(): a write may move the
-// table's stored lines.
+// The lines of a run: those of the table it reads, but for the ones it rewrote, which it keeps
+// in one growing text of its own (no allocation per line, nothing written to the table). Counts
+// the rewrites that changed a line, and the lines the passes look at, reading the stop every
+// kStopEvery of them. Views of a line must not be held across put(): a write may move the text.
 class Writer {
  public:
-  Writer(LineTable& lines, std::stop_token stop) : lines_(lines), stop_(std::move(stop)) {}
+  Writer(const LineTable& lines, std::stop_token stop) : lines_(lines), stop_(std::move(stop)) {}
+  std::string_view operator[](std::size_t index) const {
+    if (slots_.empty() || slots_[index] == kNone) return lines_[index];
+    const LineTable::Span& span = spans_[slots_[index]];
+    return std::string_view(text_).substr(span.offset, span.length);
+  }
   void put(std::size_t index, std::string text) {
-    if (lines_[index] == text) return;
-    lines_.set(index, std::move(text));
+    if ((*this)[index] == text) return;
+    if (slots_.empty()) slots_.assign(lines_.size(), kNone);
+    const LineTable::Span span{text_.size(), text.size()};
+    text_.append(text);
+    if (slots_[index] == kNone) {
+      slots_[index] = static_cast<std::uint32_t>(spans_.size());
+      spans_.push_back(span);
+    } else {
+      spans_[slots_[index]] = span;  // a line rewritten again: its older text stays unread
+    }
     ++changed_;
   }
   std::size_t changed() const { return changed_; }
@@ -115,8 +129,13 @@ class Writer {
   bool stopped() const { return stopped_; }
 
  private:
-  LineTable& lines_;
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;  // a line not rewritten (tables hold < 2^31 lines)
+
+  const LineTable& lines_;
   std::stop_token stop_;
+  std::vector<std::uint32_t> slots_;   // by line: its entry in spans_, or kNone; empty until a rewrite
+  std::vector<LineTable::Span> spans_;  // the rewritten lines in text_
+  std::string text_;
   std::size_t changed_ = 0;
   std::size_t looked_ = 0;
   bool stopped_ = false;
@@ -144,11 +163,11 @@ class Parents {
 
 // Rewrites the CONT and CONC lines that follow line `at` in a row, each one level deeper than
 // `level`; returns the index of the first line after them.
-std::size_t rewriteContinuations(LineTable& lines, Writer& out, std::size_t at, int level, std::size_t last) {
+std::size_t rewriteContinuations(Writer& out, std::size_t at, int level, std::size_t last) {
   std::size_t next = at + 1;
   for (; next <= last; ++next) {
     if (out.stopAt()) return last + 1;
-    const Cut c = cut(lines[next]);
+    const Cut c = cut(out[next]);
     if (LevelOf(c.line) != level + 1) break;
     if (c.is("CONT")) out.put(next, join({c.level, " CONT ", kContinuation}));
     else if (c.is("CONC")) out.put(next, join({c.level, " CONC ", kContinuation}));
@@ -157,9 +176,9 @@ std::size_t rewriteContinuations(LineTable& lines, Writer& out, std::size_t at, 
   return next;
 }
 
-void givenNames(LineTable& lines, Writer& out, std::size_t last) {
+void givenNames(Writer& out, std::size_t last) {
   for (std::size_t i = 1; i <= last && !out.stopAt(); ++i) {
-    const Cut c = cut(lines[i]);
+    const Cut c = cut(out[i]);
     if (c.is("NAME")) {
       const std::string_view surname = NthField(c.value(), "/", 2);
       out.put(i, join({c.level, " NAME ", kGivenName, "/", surname, "/"}));
@@ -179,9 +198,9 @@ void givenNames(LineTable& lines, Writer& out, std::size_t last) {
   }
 }
 
-void surnames(LineTable& lines, Writer& out, std::size_t last) {
+void surnames(Writer& out, std::size_t last) {
   for (std::size_t i = 1; i <= last && !out.stopAt(); ++i) {
-    const Cut c = cut(lines[i]);
+    const Cut c = cut(out[i]);
     if (c.is("NAME")) {
       const std::string_view given = NthField(c.value(), "/", 1);
       out.put(i, join({c.level, " NAME ", given, "/", kSurname, "/"}));
@@ -191,10 +210,10 @@ void surnames(LineTable& lines, Writer& out, std::size_t last) {
   }
 }
 
-void dates(LineTable& lines, Writer& out, std::size_t last, std::optional<int> afterYear) {
+void dates(Writer& out, std::size_t last, std::optional<int> afterYear) {
   Parents parents;
   for (std::size_t i = 1; i <= last && !out.stopAt(); ++i) {
-    const Cut c = cut(lines[i]);
+    const Cut c = cut(out[i]);
     const int level = LevelOf(c.line);
     if (c.is("DATE")) {
       bool rewrite = true;
@@ -204,7 +223,7 @@ void dates(LineTable& lines, Writer& out, std::size_t last, std::optional<int> a
       }
       if (rewrite) {
         const LineIndex parent = parents.of(level);
-        const bool period = parent >= 0 && IEquals(TagOf(lines[static_cast<std::size_t>(parent)]), "EVEN");
+        const bool period = parent >= 0 && IEquals(TagOf(out[static_cast<std::size_t>(parent)]), "EVEN");
         out.put(i, join({c.level, period ? kPeriodDate : kDate}));
       }
     }
@@ -215,9 +234,9 @@ void dates(LineTable& lines, Writer& out, std::size_t last, std::optional<int> a
 // Sweeps lines 1..last; where `rewrite` gives a new line (empty: none), stores it and rewrites
 // the CONT and CONC lines under it, and goes on after them.
 template <class Rewrite>
-void sweepWithContinuations(LineTable& lines, Writer& out, std::size_t last, Rewrite rewrite) {
+void sweepWithContinuations(Writer& out, std::size_t last, Rewrite rewrite) {
   for (std::size_t i = 1; i <= last && !out.stopAt();) {
-    const Cut c = cut(lines[i]);
+    const Cut c = cut(out[i]);
     std::string rewritten = rewrite(c);
     if (rewritten.empty()) {
       ++i;
@@ -225,12 +244,12 @@ void sweepWithContinuations(LineTable& lines, Writer& out, std::size_t last, Rew
     }
     const int level = LevelOf(c.line);
     out.put(i, std::move(rewritten));
-    i = rewriteContinuations(lines, out, i, level, last);
+    i = rewriteContinuations(out, i, level, last);
   }
 }
 
-void notes(LineTable& lines, Writer& out, std::size_t last) {
-  sweepWithContinuations(lines, out, last, [](const Cut& c) {
+void notes(Writer& out, std::size_t last) {
+  sweepWithContinuations(out, last, [](const Cut& c) {
     std::string_view value;
     if (c.is("NOTE")) return isPointer(c.value()) ? std::string() : join({c.level, " NOTE ", kNoteText});
     // A note record keeps its identifier.
@@ -239,21 +258,21 @@ void notes(LineTable& lines, Writer& out, std::size_t last) {
   });
 }
 
-void occupations(LineTable& lines, Writer& out, std::size_t last) {
-  sweepWithContinuations(lines, out, last, [](const Cut& c) {
+void occupations(Writer& out, std::size_t last) {
+  sweepWithContinuations(out, last, [](const Cut& c) {
     return c.is("OCCU") ? join({c.level, " OCCU ", kOccupation}) : std::string();
   });
 }
 
-void files(LineTable& lines, Writer& out, std::size_t last) {
+void files(Writer& out, std::size_t last) {
   Parents parents;
   for (std::size_t i = 1; i <= last && !out.stopAt(); ++i) {
-    const Cut c = cut(lines[i]);
+    const Cut c = cut(out[i]);
     const int level = LevelOf(c.line);
     if (c.is("FILE")) {
       const LineIndex parent = parents.of(level);
       if (parent >= 0) {
-        const std::string_view above = lines[static_cast<std::size_t>(parent)];
+        const std::string_view above = out[static_cast<std::size_t>(parent)];
         // A multimedia link ("1 OBJE") or a multimedia record ("0 @M1@ OBJE").
         if (IEquals(TagOf(above), "OBJE") || IEndsWith(TrimText(above), "OBJE")) out.put(i, join({c.level, kFile}));
       }
@@ -262,9 +281,9 @@ void files(LineTable& lines, Writer& out, std::size_t last) {
   }
 }
 
-void contacts(LineTable& lines, Writer& out, std::size_t last) {
+void contacts(Writer& out, std::size_t last) {
   for (std::size_t i = 1; i <= last && !out.stopAt(); ++i) {
-    const Cut c = cut(lines[i]);
+    const Cut c = cut(out[i]);
     if (c.is("EMAIL")) out.put(i, join({c.level, kEmail}));
     else if (c.is("PHON")) out.put(i, join({c.level, kPhone}));
     else if (c.is("FAX")) out.put(i, join({c.level, kFax}));
@@ -289,35 +308,33 @@ std::optional<int> TrailingYear(std::string_view value) {
 
 std::optional<Anonymised> AnonymisedCopy(const LineTable& lines, const AnonymiseOptions& options,
                                          std::stop_token stop) {
-  // The passes write into a copy of their own, which takes the snapshot's data at its first write.
-  LineTable work = lines;
-  Writer out(work, stop);
-  if (work.size() >= 2) {
-    const std::size_t last = work.size() - 1;
-    if (options.givenNames) givenNames(work, out, last);
-    if (options.surnames) surnames(work, out, last);
-    if (options.dates) dates(work, out, last, options.afterYear);
-    if (options.notes) notes(work, out, last);
-    if (options.occupation) occupations(work, out, last);
-    if (options.files) files(work, out, last);
-    if (options.contacts) contacts(work, out, last);
+  Writer out(lines, stop);
+  if (lines.size() >= 2) {
+    const std::size_t last = lines.size() - 1;
+    if (options.givenNames) givenNames(out, last);
+    if (options.surnames) surnames(out, last);
+    if (options.dates) dates(out, last, options.afterYear);
+    if (options.notes) notes(out, last);
+    if (options.occupation) occupations(out, last);
+    if (options.files) files(out, last);
+    if (options.contacts) contacts(out, last);
   }
   if (out.stopped()) return std::nullopt;
   if (out.changed() == 0) return Anonymised{lines, 0};
-  // Every line goes into one new buffer: the table the document takes holds no line apart, so
-  // reading, saving and letting it go later cost what they cost after a load.
+  // Every line goes into one new buffer, each followed by a line end, which no line of a table
+  // holds (nor a rewrite made of its pieces), so the split gives the same lines: the table the
+  // document takes holds no line apart, so reading, saving and letting it go later cost
+  // what they cost after a load.
   std::size_t total = 0;
-  for (std::size_t i = 0; i < work.size(); ++i) total += work[i].size();
-  auto buffer = std::make_shared<std::string>();
-  buffer->reserve(total);
-  std::vector<LineTable::Span> spans;
-  spans.reserve(work.size());
-  for (std::size_t i = 0; i < work.size(); ++i) {
+  for (std::size_t i = 0; i < lines.size(); ++i) total += out[i].size() + 1;
+  std::string buffer;
+  buffer.reserve(total);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
     if (out.stopAt()) return std::nullopt;
-    spans.push_back({buffer->size(), work[i].size()});
-    buffer->append(work[i]);
+    buffer.append(out[i]);
+    buffer.push_back('\n');
   }
-  return Anonymised{LineTable::FromSpans(std::move(buffer), spans), out.changed()};
+  return Anonymised{LineTable::FromText(std::move(buffer)), out.changed()};
 }
 
 LineTable TakeAnonymised(Document& document, Anonymised made) {

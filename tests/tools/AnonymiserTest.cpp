@@ -143,14 +143,15 @@ TEST(Anonymiser, FirstLineAndUnselectedDataStay) {
 TEST(Anonymiser, TheTableIsMadeApartFromTheLinesItReadsAndAStopGivesNothing) {
   AnonymiseOptions options;
   options.surnames = options.occupation = true;
-  const std::vector<std::string> original = {"0 HEAD", "0 @I1@ INDI", "1 NAME John /Smith/", "1 OCCU Baker"};
-  const LineTable lines = test::Lines({"0 HEAD", "0 @I1@ INDI", "1 NAME John /Smith/", "1 OCCU Baker"});
+  // Empty lines too, at the end as well: the new table splits its one buffer into the same lines.
+  const std::vector<std::string> original = {"0 HEAD", "", "0 @I1@ INDI", "1 NAME John /Smith/", "1 OCCU Baker", ""};
+  const LineTable lines = test::Lines({"0 HEAD", "", "0 @I1@ INDI", "1 NAME John /Smith/", "1 OCCU Baker", ""});
   const LineTable snapshot = lines;
   const std::optional<Anonymised> made = AnonymisedCopy(snapshot, options);
   ASSERT_TRUE(made);
   EXPECT_EQ(made->changed, 2u);
   EXPECT_EQ(test::LinesOf(made->lines),
-            (std::vector<std::string>{"0 HEAD", "0 @I1@ INDI", "1 NAME John /Doe/", "1 OCCU occupation."}));
+            (std::vector<std::string>{"0 HEAD", "", "0 @I1@ INDI", "1 NAME John /Doe/", "1 OCCU occupation.", ""}));
   EXPECT_EQ(made->lines.linesHeldApart(), 0u);
   EXPECT_EQ(test::LinesOf(lines), original);
   EXPECT_TRUE(snapshot.sharesDataWith(lines));
