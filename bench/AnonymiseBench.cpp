@@ -3,10 +3,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "document/Document.h"
+#include "platform/LetGo.h"
 
 namespace vnt::bench {
 
@@ -92,13 +96,22 @@ AnonymiseArgs TakeAnonymiseArgs(int& argc, char** argv) {
 int RunAnonymise(Document& document, const AnonymiseArgs& args) {
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
-  const std::size_t changed = tools::AnonymiseDocument(document, args.options);
+  // The window's steps: the table made over the snapshot (its worker), taken by the document (the
+  // GUI thread), the old lines let go, the record table rebuilt.
+  std::optional<tools::Anonymised> made = tools::AnonymisedCopy(document.lines(), args.options);
+  const std::size_t changed = made->changed;
   const auto rules = Clock::now();
+  LineTable old = tools::TakeAnonymised(document, std::move(*made));
+  const auto taken = Clock::now();
+  platform::LetGo(std::make_shared<const LineTable>(std::move(old)));
   document.buildTable();
   const auto rebuilt = Clock::now();
-  std::fprintf(stderr, "anonymiser: %zu line rewrites in %.3f s, record table rebuilt in %.3f s\n", changed,
-               std::chrono::duration<double>(rules - start).count(),
-               std::chrono::duration<double>(rebuilt - rules).count());
+  std::fprintf(stderr,
+               "anonymiser: %zu line rewrites in %.3f s, taken by the document in %.6f s, record table rebuilt in "
+               "%.3f s\n",
+               changed, std::chrono::duration<double>(rules - start).count(),
+               std::chrono::duration<double>(taken - rules).count(),
+               std::chrono::duration<double>(rebuilt - taken).count());
   return 0;
 }
 

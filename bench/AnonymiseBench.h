@@ -23,8 +23,8 @@ struct AnonymiseArgs {
 // Reports a bad argument to standard error itself, naming it.
 AnonymiseArgs TakeAnonymiseArgs(int& argc, char** argv);
 
-// Anonymises the document as the window's Start does (rules, changed mark, detached from its
-// file, record table rebuilt) and prints the times and the count to standard error. Returns 0.
+// Anonymises the document as the window's Start does (the table made over the lines, taken by the
+// document, which is marked changed and detached from its file, the record table rebuilt) and prints the times and the count to standard error. Returns 0.
 int RunAnonymise(Document& document, const AnonymiseArgs& args);
 
 }  // namespace vnt::bench

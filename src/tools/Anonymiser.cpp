@@ -1,7 +1,10 @@
 #include "tools/Anonymiser.h"
 
+#include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/TextOps.h"
@@ -30,6 +33,10 @@ constexpr std::string_view kEmail = " EMAIL user@@example.com";
 constexpr std::string_view kPhone = " PHON +49 123 456789";
 constexpr std::string_view kFax = " FAX +49 123 456789";
 constexpr std::string_view kWeb = " WWW https://www.example.com";
+
+// How many lines the passes look at between two reads of the stop: a stop inside a large file
+// is seen after a bounded stretch of work.
+constexpr std::size_t kStopEvery = 1024;
 
 // A line cut as the rules read it: the level as written (field 1), the tag (field 2) and where
 // the value starts. Nothing is copied.
@@ -88,24 +95,50 @@ bool noteRecord(const Cut& c, std::string_view& value) {
   return true;
 }
 
-// Writes the new lines and counts those that read differently afterwards. Views into the table
-// must not be held across put(): a write may move the table's stored lines.
+// The lines of a run: those of the table it reads, but for the ones it rewrote, which it keeps
+// in one growing text of its own (no allocation per line, nothing written to the table). Counts
+// the rewrites that changed a line, and the lines the passes look at, reading the stop every
+// kStopEvery of them. Views of a line must not be held across put(): a write may move the text.
 class Writer {
  public:
-  Writer(LineTable& lines, const std::function<void()>& beforeFirstChange)
-      : lines_(lines), beforeFirstChange_(beforeFirstChange) {}
+  Writer(const LineTable& lines, std::stop_token stop) : lines_(lines), stop_(std::move(stop)) {}
+  std::string_view operator[](std::size_t index) const {
+    if (slots_.empty() || slots_[index] == kNone) return lines_[index];
+    const LineTable::Span& span = spans_[slots_[index]];
+    return std::string_view(text_).substr(span.offset, span.length);
+  }
   void put(std::size_t index, std::string text) {
-    if (lines_[index] == text) return;
-    if (changed_ == 0 && beforeFirstChange_) beforeFirstChange_();
-    lines_.set(index, std::move(text));
+    if ((*this)[index] == text) return;
+    if (slots_.empty()) slots_.assign(lines_.size(), kNone);
+    const LineTable::Span span{text_.size(), text.size()};
+    text_.append(text);
+    if (slots_[index] == kNone) {
+      slots_[index] = static_cast<std::uint32_t>(spans_.size());
+      spans_.push_back(span);
+    } else {
+      spans_[slots_[index]] = span;  // a line rewritten again: its older text stays unread
+    }
     ++changed_;
   }
   std::size_t changed() const { return changed_; }
+  // One more line looked at; true once the stop was seen, and from then on.
+  bool stopAt() {
+    if (!stopped_ && looked_++ % kStopEvery == 0) stopped_ = stop_.stop_requested();
+    return stopped_;
+  }
+  bool stopped() const { return stopped_; }
 
  private:
-  LineTable& lines_;
-  const std::function<void()>& beforeFirstChange_;
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;  // a line not rewritten (tables hold < 2^31 lines)
+
+  const LineTable& lines_;
+  std::stop_token stop_;
+  std::vector<std::uint32_t> slots_;   // by line: its entry in spans_, or kNone; empty until a rewrite
+  std::vector<LineTable::Span> spans_;  // the rewritten lines in text_
+  std::string text_;
   std::size_t changed_ = 0;
+  std::size_t looked_ = 0;
+  bool stopped_ = false;
 };
 
 // The parent search of one sweep in ascending order: the parent of a line is the nearest line
@@ -130,10 +163,11 @@ class Parents {
 
 // Rewrites the CONT and CONC lines that follow line `at` in a row, each one level deeper than
 // `level`; returns the index of the first line after them.
-std::size_t rewriteContinuations(LineTable& lines, Writer& out, std::size_t at, int level, std::size_t last) {
+std::size_t rewriteContinuations(Writer& out, std::size_t at, int level, std::size_t last) {
   std::size_t next = at + 1;
   for (; next <= last; ++next) {
-    const Cut c = cut(lines[next]);
+    if (out.stopAt()) return last + 1;
+    const Cut c = cut(out[next]);
     if (LevelOf(c.line) != level + 1) break;
     if (c.is("CONT")) out.put(next, join({c.level, " CONT ", kContinuation}));
     else if (c.is("CONC")) out.put(next, join({c.level, " CONC ", kContinuation}));
@@ -142,9 +176,9 @@ std::size_t rewriteContinuations(LineTable& lines, Writer& out, std::size_t at, 
   return next;
 }
 
-void givenNames(LineTable& lines, Writer& out, std::size_t last) {
-  for (std::size_t i = 1; i <= last; ++i) {
-    const Cut c = cut(lines[i]);
+void givenNames(Writer& out, std::size_t last) {
+  for (std::size_t i = 1; i <= last && !out.stopAt(); ++i) {
+    const Cut c = cut(out[i]);
     if (c.is("NAME")) {
       const std::string_view surname = NthField(c.value(), "/", 2);
       out.put(i, join({c.level, " NAME ", kGivenName, "/", surname, "/"}));
@@ -164,9 +198,9 @@ void givenNames(LineTable& lines, Writer& out, std::size_t last) {
   }
 }
 
-void surnames(LineTable& lines, Writer& out, std::size_t last) {
-  for (std::size_t i = 1; i <= last; ++i) {
-    const Cut c = cut(lines[i]);
+void surnames(Writer& out, std::size_t last) {
+  for (std::size_t i = 1; i <= last && !out.stopAt(); ++i) {
+    const Cut c = cut(out[i]);
     if (c.is("NAME")) {
       const std::string_view given = NthField(c.value(), "/", 1);
       out.put(i, join({c.level, " NAME ", given, "/", kSurname, "/"}));
@@ -176,10 +210,10 @@ void surnames(LineTable& lines, Writer& out, std::size_t last) {
   }
 }
 
-void dates(LineTable& lines, Writer& out, std::size_t last, std::optional<int> afterYear) {
+void dates(Writer& out, std::size_t last, std::optional<int> afterYear) {
   Parents parents;
-  for (std::size_t i = 1; i <= last; ++i) {
-    const Cut c = cut(lines[i]);
+  for (std::size_t i = 1; i <= last && !out.stopAt(); ++i) {
+    const Cut c = cut(out[i]);
     const int level = LevelOf(c.line);
     if (c.is("DATE")) {
       bool rewrite = true;
@@ -189,7 +223,7 @@ void dates(LineTable& lines, Writer& out, std::size_t last, std::optional<int> a
       }
       if (rewrite) {
         const LineIndex parent = parents.of(level);
-        const bool period = parent >= 0 && IEquals(TagOf(lines[static_cast<std::size_t>(parent)]), "EVEN");
+        const bool period = parent >= 0 && IEquals(TagOf(out[static_cast<std::size_t>(parent)]), "EVEN");
         out.put(i, join({c.level, period ? kPeriodDate : kDate}));
       }
     }
@@ -200,9 +234,9 @@ void dates(LineTable& lines, Writer& out, std::size_t last, std::optional<int> a
 // Sweeps lines 1..last; where `rewrite` gives a new line (empty: none), stores it and rewrites
 // the CONT and CONC lines under it, and goes on after them.
 template <class Rewrite>
-void sweepWithContinuations(LineTable& lines, Writer& out, std::size_t last, Rewrite rewrite) {
-  for (std::size_t i = 1; i <= last;) {
-    const Cut c = cut(lines[i]);
+void sweepWithContinuations(Writer& out, std::size_t last, Rewrite rewrite) {
+  for (std::size_t i = 1; i <= last && !out.stopAt();) {
+    const Cut c = cut(out[i]);
     std::string rewritten = rewrite(c);
     if (rewritten.empty()) {
       ++i;
@@ -210,12 +244,12 @@ void sweepWithContinuations(LineTable& lines, Writer& out, std::size_t last, Rew
     }
     const int level = LevelOf(c.line);
     out.put(i, std::move(rewritten));
-    i = rewriteContinuations(lines, out, i, level, last);
+    i = rewriteContinuations(out, i, level, last);
   }
 }
 
-void notes(LineTable& lines, Writer& out, std::size_t last) {
-  sweepWithContinuations(lines, out, last, [](const Cut& c) {
+void notes(Writer& out, std::size_t last) {
+  sweepWithContinuations(out, last, [](const Cut& c) {
     std::string_view value;
     if (c.is("NOTE")) return isPointer(c.value()) ? std::string() : join({c.level, " NOTE ", kNoteText});
     // A note record keeps its identifier.
@@ -224,21 +258,21 @@ void notes(LineTable& lines, Writer& out, std::size_t last) {
   });
 }
 
-void occupations(LineTable& lines, Writer& out, std::size_t last) {
-  sweepWithContinuations(lines, out, last, [](const Cut& c) {
+void occupations(Writer& out, std::size_t last) {
+  sweepWithContinuations(out, last, [](const Cut& c) {
     return c.is("OCCU") ? join({c.level, " OCCU ", kOccupation}) : std::string();
   });
 }
 
-void files(LineTable& lines, Writer& out, std::size_t last) {
+void files(Writer& out, std::size_t last) {
   Parents parents;
-  for (std::size_t i = 1; i <= last; ++i) {
-    const Cut c = cut(lines[i]);
+  for (std::size_t i = 1; i <= last && !out.stopAt(); ++i) {
+    const Cut c = cut(out[i]);
     const int level = LevelOf(c.line);
     if (c.is("FILE")) {
       const LineIndex parent = parents.of(level);
       if (parent >= 0) {
-        const std::string_view above = lines[static_cast<std::size_t>(parent)];
+        const std::string_view above = out[static_cast<std::size_t>(parent)];
         // A multimedia link ("1 OBJE") or a multimedia record ("0 @M1@ OBJE").
         if (IEquals(TagOf(above), "OBJE") || IEndsWith(TrimText(above), "OBJE")) out.put(i, join({c.level, kFile}));
       }
@@ -247,9 +281,9 @@ void files(LineTable& lines, Writer& out, std::size_t last) {
   }
 }
 
-void contacts(LineTable& lines, Writer& out, std::size_t last) {
-  for (std::size_t i = 1; i <= last; ++i) {
-    const Cut c = cut(lines[i]);
+void contacts(Writer& out, std::size_t last) {
+  for (std::size_t i = 1; i <= last && !out.stopAt(); ++i) {
+    const Cut c = cut(out[i]);
     if (c.is("EMAIL")) out.put(i, join({c.level, kEmail}));
     else if (c.is("PHON")) out.put(i, join({c.level, kPhone}));
     else if (c.is("FAX")) out.put(i, join({c.level, kFax}));
@@ -272,25 +306,43 @@ std::optional<int> TrailingYear(std::string_view value) {
   return year;
 }
 
-std::size_t Anonymise(LineTable& lines, const AnonymiseOptions& options,
-                      const std::function<void()>& beforeFirstChange) {
-  Writer out(lines, beforeFirstChange);
-  if (lines.size() < 2) return 0;
-  const std::size_t last = lines.size() - 1;
-  if (options.givenNames) givenNames(lines, out, last);
-  if (options.surnames) surnames(lines, out, last);
-  if (options.dates) dates(lines, out, last, options.afterYear);
-  if (options.notes) notes(lines, out, last);
-  if (options.occupation) occupations(lines, out, last);
-  if (options.files) files(lines, out, last);
-  if (options.contacts) contacts(lines, out, last);
-  return out.changed();
+std::optional<Anonymised> AnonymisedCopy(const LineTable& lines, const AnonymiseOptions& options,
+                                         std::stop_token stop) {
+  Writer out(lines, stop);
+  if (lines.size() >= 2) {
+    const std::size_t last = lines.size() - 1;
+    if (options.givenNames) givenNames(out, last);
+    if (options.surnames) surnames(out, last);
+    if (options.dates) dates(out, last, options.afterYear);
+    if (options.notes) notes(out, last);
+    if (options.occupation) occupations(out, last);
+    if (options.files) files(out, last);
+    if (options.contacts) contacts(out, last);
+  }
+  if (out.stopped()) return std::nullopt;
+  if (out.changed() == 0) return Anonymised{lines, 0};
+  // Every line goes into one new buffer, each followed by a line end, which no line of a table
+  // holds (nor a rewrite made of its pieces), so the split gives the same lines: the table the
+  // document takes holds no line apart, so reading, saving and letting it go later cost
+  // what they cost after a load.
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) total += out[i].size() + 1;
+  std::string buffer;
+  buffer.reserve(total);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (out.stopAt()) return std::nullopt;
+    buffer.append(out[i]);
+    buffer.push_back('\n');
+  }
+  return Anonymised{LineTable::FromText(std::move(buffer)), out.changed()};
 }
 
-std::size_t AnonymiseDocument(Document& document, const AnonymiseOptions& options) {
-  // Detached before the first line changes: a rewrite that fails half-way leaves a document
-  // that is marked changed and can no longer be saved over the original.
-  return Anonymise(document.mutableLines(), options, [&document] { document.detachFromFile(); });
+LineTable TakeAnonymised(Document& document, Anonymised made) {
+  if (made.changed == 0) return {};
+  // The document no longer stands for its file: only a save under a chosen name writes it.
+  document.detachFromFile();
+  std::swap(document.mutableLines(), made.lines);
+  return std::move(made.lines);
 }
 
 }  // namespace vnt::tools

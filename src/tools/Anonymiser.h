@@ -1,15 +1,15 @@
 #pragma once
 // The anonymiser: replaces names, dates, notes, occupations, multimedia file names and contact
-// data of a line table with fixed dummy values, in place. Every rewritten line keeps its index,
+// data of a line table with fixed dummy values. Every rewritten line keeps its index,
 // its level text and its tag; no line is added or removed, identifiers and pointers stay, and the
 // first line of the table is never looked at. Tags are matched ignoring letter case.
 //
 // The passes run one after the other over lines 1..last, in the order of the options below, so a
-// NAME line can be rewritten by the given-name pass and then by the surname pass. The caller owns
-// the table alone while this runs (no analysis or index build may read it).
+// NAME line can be rewritten by the given-name pass and then by the surname pass, and a pass reads
+// the lines as the passes before it left them.
 #include <cstddef>
-#include <functional>
 #include <optional>
+#include <stop_token>
 #include <string_view>
 
 #include "document/LineTable.h"
@@ -32,16 +32,27 @@ struct AnonymiseOptions {
   bool contacts = false;    // EMAIL, PHON, FAX, WWW
 };
 
-// Runs the passes the options switch on; returns how many lines now read differently.
-// `beforeFirstChange` (may be empty) is called once, just before the first line is rewritten.
-std::size_t Anonymise(LineTable& lines, const AnonymiseOptions& options,
-                      const std::function<void()>& beforeFirstChange = {});
+// What the anonymiser made of a table: its lines, all in one buffer of their own (none held
+// apart), and how many rewrites changed a line (a line two passes changed counts twice). With
+// none, `lines` is the table it was given.
+struct Anonymised {
+  LineTable lines;
+  std::size_t changed = 0;
+};
 
-// The anonymiser's run on a document: the rules over its lines; before the first line changes,
-// the document is marked changed and detached from its file, so that only a save under a chosen
-// name writes it and the original file stays as it was. The caller has stopped every reader of
-// the lines and rebuilds the record table afterwards. Returns what Anonymise returns.
-std::size_t AnonymiseDocument(Document& document, const AnonymiseOptions& options);
+// Runs the passes the options switch on over a copy of `lines`, which stay as they were: a
+// worker runs it over the document's snapshot while the document keeps its lines. The stop is
+// read every so many lines the passes look at; a stop seen before the end gives nullopt.
+std::optional<Anonymised> AnonymisedCopy(const LineTable& lines, const AnonymiseOptions& options,
+                                         std::stop_token stop = {});
+
+// The document takes what AnonymisedCopy made of its lines, in one step that walks no line. With
+// a line changed it is detached from its file and marked changed (Document::detachFromFile), so
+// that only a save under a chosen name writes it and the original file stays as it
+// was; with none, nothing happens. Gives the lines the document held (empty when none changed),
+// for the caller to let go. The caller has stopped every reader of the lines and rebuilds the
+// record table afterwards.
+LineTable TakeAnonymised(Document& document, Anonymised made);
 
 // The year a date value ends in, for the dates-after-a-year mode: the last one to four digits of
 // the trimmed value once trailing non-digits are cut; none for a value without digits or one

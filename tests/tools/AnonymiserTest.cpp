@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -50,10 +51,17 @@ std::vector<std::string> Rewritten(const AnonymiseOptions& options, const std::v
   LineTable lines;
   lines.append("0 HEAD");
   for (const std::string& line : in) lines.append(line);
-  Anonymise(lines, options);
-  std::vector<std::string> out = test::LinesOf(lines);
+  std::vector<std::string> out = test::LinesOf(AnonymisedCopy(lines, options)->lines);
   out.erase(out.begin());
   return out;
+}
+
+// The window's steps without their job: the table made over the document's lines, then taken.
+std::size_t AnonymiseDocument(Document& document, const AnonymiseOptions& options) {
+  std::optional<Anonymised> made = AnonymisedCopy(document.lines(), options);
+  const std::size_t changed = made->changed;
+  TakeAnonymised(document, std::move(*made));
+  return changed;
 }
 
 }  // namespace
@@ -118,38 +126,43 @@ TEST(Anonymiser, RulesByOption) {
 TEST(Anonymiser, FirstLineAndUnselectedDataStay) {
   AnonymiseOptions all;
   all.givenNames = all.surnames = all.dates = all.notes = all.occupation = all.files = all.contacts = true;
-  LineTable lines = test::Lines({"1 NAME John /Smith/", "1 NAME John /Smith/"});
-  EXPECT_EQ(Anonymise(lines, all), 2u);  // one line, rewritten by both name passes
-  EXPECT_EQ(test::LinesOf(lines), (std::vector<std::string>{"1 NAME John /Smith/", "1 NAME Jacky/Doe/"}));
+  const std::optional<Anonymised> made = AnonymisedCopy(test::Lines({"1 NAME John /Smith/", "1 NAME John /Smith/"}), all);
+  EXPECT_EQ(made->changed, 2u);  // one line, rewritten by both name passes
+  EXPECT_EQ(test::LinesOf(made->lines), (std::vector<std::string>{"1 NAME John /Smith/", "1 NAME Jacky/Doe/"}));
 
   const std::vector<std::string> file = {"1 NAME John /Smith/", "2 DATE 1990", "1 NOTE x", "1 EMAIL a@b"};
   EXPECT_EQ(Rewritten(AnonymiseOptions{}, file), file);
-  LineTable single = test::Lines({"1 NAME John /Smith/"});
-  EXPECT_EQ(Anonymise(single, all), 0u);
-  LineTable none;
-  EXPECT_EQ(Anonymise(none, all), 0u);
+  EXPECT_EQ(AnonymisedCopy(test::Lines({"1 NAME John /Smith/"}), all)->changed, 0u);
+  EXPECT_EQ(AnonymisedCopy(LineTable(), all)->changed, 0u);
 }
 
-// The hook that detaches the document runs once, before any line is rewritten, and not at all
-// when nothing changes: a rewrite that fails half-way has already left the user's file.
-TEST(Anonymiser, BeforeFirstChangeRunsOnceWhileTheLinesAreUntouched) {
-  const std::vector<std::string> original = {"0 HEAD", "0 @I1@ INDI", "1 NAME John /Smith/", "1 OCCU Baker"};
+// The table is made apart from the lines it reads, which a worker shares with the document: they
+// stay as they were, and what is made holds every line in one buffer of its own, so that letting
+// it go later costs what it costs after a load. Nothing changed gives the lines themselves. A
+// stop gives nothing.
+TEST(Anonymiser, TheTableIsMadeApartFromTheLinesItReadsAndAStopGivesNothing) {
   AnonymiseOptions options;
   options.surnames = options.occupation = true;
-  LineTable lines = test::Lines({"0 HEAD", "0 @I1@ INDI", "1 NAME John /Smith/", "1 OCCU Baker"});
-  int calls = 0;
-  std::vector<std::string> seen;
-  EXPECT_EQ(Anonymise(lines, options, [&] {
-              ++calls;
-              seen = test::LinesOf(lines);
-            }),
-            2u);
-  EXPECT_EQ(calls, 1);
-  EXPECT_EQ(seen, original);
+  // Empty lines too, at the end as well: the new table splits its one buffer into the same lines.
+  const std::vector<std::string> original = {"0 HEAD", "", "0 @I1@ INDI", "1 NAME John /Smith/", "1 OCCU Baker", ""};
+  const LineTable lines = test::Lines({"0 HEAD", "", "0 @I1@ INDI", "1 NAME John /Smith/", "1 OCCU Baker", ""});
+  const LineTable snapshot = lines;
+  const std::optional<Anonymised> made = AnonymisedCopy(snapshot, options);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->changed, 2u);
+  EXPECT_EQ(test::LinesOf(made->lines),
+            (std::vector<std::string>{"0 HEAD", "", "0 @I1@ INDI", "1 NAME John /Doe/", "1 OCCU occupation.", ""}));
+  EXPECT_EQ(made->lines.linesHeldApart(), 0u);
+  EXPECT_EQ(test::LinesOf(lines), original);
+  EXPECT_TRUE(snapshot.sharesDataWith(lines));
 
-  calls = 0;
-  EXPECT_EQ(Anonymise(lines, options, [&] { ++calls; }), 0u);  // already anonymised
-  EXPECT_EQ(calls, 0);
+  const std::optional<Anonymised> again = AnonymisedCopy(made->lines, options);  // already anonymised
+  EXPECT_EQ(again->changed, 0u);
+  EXPECT_TRUE(again->lines.sharesDataWith(made->lines));
+
+  std::stop_source stopped;
+  stopped.request_stop();
+  EXPECT_FALSE(AnonymisedCopy(snapshot, options, stopped.get_token()));
 }
 
 TEST(Anonymiser, TrailingYear) {

@@ -13,10 +13,20 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DocumentJobSeam.h"
 #include "TestApplication.h"
+#include "TestLines.h"
 #include "core/Settings.h"
 #include "core/TextTable.h"
 #include "document/Document.h"
+#include "platform/Platform.h"
+#include "ui/jobs/DocumentCommands.h"
 #include "ui/main/MainWindow.h"
 #include "ui/tools/AnonymiserWindow.h"
 
@@ -41,6 +51,20 @@ void WhenSaveDialogShows(std::function<void(QFileDialog*)> answer) {
   });
 }
 
+const char* kFamily =
+    "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Anna /Berg/\n1 OCCU Baker\n1 BIRT\n2 DATE 1 JAN 1950\n0 TRLR\n";
+
+// Lets the events run until no job holds the document: the run and the rebuild after it.
+bool JobsEnded() {
+  return test::RunEventsUntil([] { return !CurrentDocument().jobRunning(); });
+}
+
+// A click on Start, as the user gives it, in the active window.
+void ClickStart(AnonymiserWindow* window) {
+  ASSERT_TRUE(test::ActivateWindow(window));
+  QTest::mouseClick(window->startButton(), Qt::LeftButton, {}, window->startButton()->rect().center());
+}
+
 class AnonymiserWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -55,6 +79,18 @@ class AnonymiserWindowTest : public ::testing::Test {
     SingleWindow<AnonymiserWindow>::show();
     return SingleWindow<AnonymiserWindow>::ifOpen();
   }
+  // The document of `text`, loaded from family.ged in a folder of the test's own.
+  Document& load(const char* text) {
+    path_ = dir_.filePath("family.ged");
+    test::WriteTestFile(path_, text);
+    mainWindow()->controller().open(path_);
+    EXPECT_TRUE(JobsEnded());
+    EXPECT_EQ(CurrentDocument().file(), path_.toStdString());
+    return CurrentDocument();
+  }
+
+  QTemporaryDir dir_;
+  QString path_;
 };
 
 TEST_F(AnonymiserWindowTest, OpensWithTheInitialOptionsEveryTime) {
@@ -106,6 +142,7 @@ TEST_F(AnonymiserWindowTest, ReturnRewritesTheDocumentRebuildsTheTableAndCloses)
   window->option(5)->setChecked(true);
   window->move(120, 140);
   press(window->option(5), Qt::Key_Return);  // Return reaches the window from a check box
+  ASSERT_TRUE(JobsEnded());
 
   EXPECT_EQ(SingleWindow<AnonymiserWindow>::ifOpen(), nullptr);
   EXPECT_EQ(doc.lines()[3], "1 NAME Anna /Doe/");
@@ -132,6 +169,7 @@ TEST_F(AnonymiserWindowTest, SavingTheAnonymisedDocumentProposesTheFolderButNoNa
   Document& doc = CurrentDocument();
   AnonymiserWindow* window = open();
   press(window, Qt::Key_Return);
+  ASSERT_TRUE(JobsEnded());
   ASSERT_TRUE(doc.file().empty());
 
   struct Proposal {
@@ -167,6 +205,104 @@ TEST_F(AnonymiserWindowTest, SavingTheAnonymisedDocumentProposesTheFolderButNoNa
   EXPECT_TRUE(original.readAll().contains("/Berg/"));
   EXPECT_EQ(doc.file(), dir.filePath("anonymous.ged").toStdString());
   EXPECT_TRUE(main->windowTitle().contains("anonymous.ged"));
+}
+
+// Start makes the new table on a job's worker: it is refused while another job holds the document;
+// while its worker is held the window answers, the document keeps its lines, its file and its
+// unchanged mark, and other jobs are refused. At the end the document takes the table made with the
+// options as they stood at Start, and its old lines are freed off the GUI thread.
+TEST_F(AnonymiserWindowTest, TheTableIsMadeOnAWorkerWhileTheWindowAnswers) {
+  Document& doc = load(kFamily);
+  auto freed = std::make_shared<std::promise<bool>>();
+  std::future<bool> onGuiThread = freed->get_future();
+  std::shared_ptr<const std::string> text(new std::string(kFamily), [freed](const std::string* buffer) {
+    freed->set_value(platform::OnGuiThread());
+    delete buffer;
+  });
+  doc.mutableLines() = LineTable::FromText(std::move(text));
+  MainWindow* main = mainWindow();
+  ASSERT_TRUE(main->controller().rebuildTable());
+  ASSERT_TRUE(JobsEnded());
+  const std::vector<std::string> original = test::LinesOf(doc.lines());
+  int beeps = 0;
+  const Services saved = test::ChangeServices([&beeps](Services& recording) { recording.beep = [&beeps] { ++beeps; }; });
+  DocumentJobTestSeam held(DocumentJobTestSeam::Mode::Hold);
+
+  ASSERT_TRUE(main->controller().startSearch(
+      main, "Test/Suche", [](const LineTable&, std::stop_token) { return DocumentCommands::SearchOutcome(); }));
+  AnonymiserWindow* window = open();
+  ClickStart(window);
+  EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(DocumentJobTestSeam::started(), 1);
+  EXPECT_TRUE(window->startButton()->isVisible());
+  DocumentJobTestSeam::allow(1);
+  ASSERT_TRUE(JobsEnded());
+
+  ClickStart(window);
+  EXPECT_EQ(DocumentJobTestSeam::started(), 2);
+  EXPECT_TRUE(doc.jobRunning());
+  EXPECT_TRUE(window->isOpen());
+  EXPECT_TRUE(window->wheel()->isVisible());
+  EXPECT_FALSE(window->startButton()->isVisible());
+  QTest::mouseClick(window->option(5), Qt::LeftButton, {}, QPoint(8, window->option(5)->height() / 2));
+  EXPECT_TRUE(window->option(5)->isChecked());
+  EXPECT_FALSE(main->controller().rebuildTable());
+  EXPECT_EQ(beeps, 2);
+  EXPECT_EQ(test::LinesOf(doc.lines()), original);
+  EXPECT_FALSE(doc.changed());
+  EXPECT_EQ(doc.file(), path_.toStdString());
+
+  DocumentJobTestSeam::release();
+  ASSERT_TRUE(test::RunEventsUntil([&] {
+    return !doc.jobRunning() && onGuiThread.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  })) << "the old lines were not freed";
+  EXPECT_FALSE(onGuiThread.get());
+  EXPECT_EQ(SingleWindow<AnonymiserWindow>::ifOpen(), nullptr);
+  EXPECT_EQ(doc.lines()[3], "1 NAME Anna /Doe/");
+  EXPECT_EQ(doc.lines()[4], "1 OCCU Baker");  // ticked after Start
+  EXPECT_EQ(doc.lines()[6], "2 DATE 28 JUL 1914");
+  EXPECT_TRUE(doc.changed());
+  EXPECT_TRUE(doc.file().empty());
+  EXPECT_EQ(main->recordTable()->recordModel()->rowCount(), static_cast<int>(doc.recordIndex()->rows.size()));
+  EXPECT_EQ(beeps, 2);
+  installServices(saved);
+}
+
+// Escape and closing the window while the run's worker is held stop the run: the document keeps
+// its very lines, its file and its unchanged mark. An Escape in the main window stops it too and
+// gives the window back its Start.
+TEST_F(AnonymiserWindowTest, EscapeAndClosingTheWindowStopTheRunAndLeaveTheDocumentWhole) {
+  Document& doc = load(kFamily);
+  const LineTable before = doc.lines();
+  struct Case {
+    const char* name;
+    std::function<void(AnonymiserWindow*)> stop;
+    bool windowStays;
+  };
+  const std::vector<Case> cases = {
+      {"Escape in the window", [](AnonymiserWindow* window) { QTest::keyClick(window, Qt::Key_Escape); }, false},
+      {"the close box", [](AnonymiserWindow* window) { test::ClickCloseBox(window); }, false},
+      {"Escape in the main window",
+       [](AnonymiserWindow*) { QTest::keyClick(mainWindow()->recordTable(), Qt::Key_Escape); }, true},
+  };
+  for (const Case& c : cases) {
+    DocumentJobTestSeam held(DocumentJobTestSeam::Mode::Hold);
+    AnonymiserWindow* window = open();
+    ClickStart(window);
+    ASSERT_TRUE(doc.jobRunning()) << c.name;
+    c.stop(window);
+    DocumentJobTestSeam::release();
+    ASSERT_TRUE(JobsEnded()) << c.name;
+    QApplication::processEvents();
+    EXPECT_TRUE(doc.lines().sharesDataWith(before)) << c.name;
+    EXPECT_FALSE(doc.changed()) << c.name;
+    EXPECT_EQ(doc.file(), path_.toStdString()) << c.name;
+    EXPECT_EQ(SingleWindow<AnonymiserWindow>::ifOpen() == window, c.windowStays) << c.name;
+    if (!c.windowStays) continue;
+    EXPECT_TRUE(window->startButton()->isVisible()) << c.name;
+    EXPECT_FALSE(window->wheel()->isVisible()) << c.name;
+    window->close();
+  }
 }
 
 }  // namespace

@@ -65,13 +65,6 @@ QWidget* TopLevel(const char* name) {
   return nullptr;
 }
 
-// The close box, or the window manager's close (WM_DELETE_WINDOW), as the platform reports it.
-void CloseAsWindowManager(QWidget* window) {
-  QCloseEvent close;
-  QSpontaneKeyEvent::setSpontaneous(&close);
-  QApplication::sendEvent(window->windowHandle(), &close);
-}
-
 // A control with a menu: how its window opens, where the menu opens on it, and with which button.
 struct MenuCase {
   const char* name;
@@ -231,7 +224,7 @@ class ContextMenuTest : public ::testing::Test {
 // A menu with a loop of its own, inside the window's mouse press, returned into the deleted window.
 TEST_F(ContextMenuTest, AWindowClosedUnderItsMenuTakesTheMenuAlong) {
   const std::vector<std::pair<const char*, std::function<void(QWidget*)>>> closings = {
-      {"window manager", [](QWidget* window) { CloseAsWindowManager(window); }},
+      {"window manager", [](QWidget* window) { test::ClickCloseBox(window); }},
       {"program", [](QWidget* window) { window->close(); }},
   };
   for (const MenuCase& c : Cases())
@@ -301,7 +294,7 @@ TEST_F(ContextMenuTest, TheMainTablesMenuGoesWithTheQuitOfItsWindow) {
   bool shown = false;
   test::WhenMenuShows([this, &shown](QMenu*) {
     shown = true;
-    CloseAsWindowManager(main_);
+    test::ClickCloseBox(main_);
   });
   ASSERT_TRUE(test::ClickInActiveWindow(table->viewport(), table->rowRect(row).center()));
   EXPECT_TRUE(test::RunEventsUntil([&] { return shown && !main_->isVisible() && !QApplication::activePopupWidget(); }));
@@ -328,7 +321,7 @@ TEST_F(ContextMenuTest, AnItemChosenAsItsWindowClosesRunsNothing) {
         chosen = true;
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
       }
-    if (window) CloseAsWindowManager(window);
+    if (window) test::ClickCloseBox(window);
   });
   ASSERT_TRUE(test::ClickInActiveWindow(view->viewport(), at));
   ASSERT_TRUE(test::RunEventsUntil([&] { return chosen && !window && !QApplication::activePopupWidget(); }));

@@ -1120,13 +1120,6 @@ TEST_F(SearchWindowsTest, ClosingTheSearchWindowStopsItsFindNext) {
   EXPECT_EQ(window_->controller().findPosition(), 0);
 }
 
-// The window's close box, as the window system reports it.
-void ClickCloseBox(QWidget* window) {
-  QCloseEvent close;
-  QSpontaneKeyEvent::setSpontaneous(&close);
-  QApplication::sendEvent(window->windowHandle(), &close);
-}
-
 // Closing the hit list while its listing runs stops the listing, whichever way it is closed: no
 // list comes back later and the search window stays. The listing waits until the window is closed.
 TEST_F(SearchWindowsTest, ClosingTheHitListStopsItsListing) {
@@ -1137,7 +1130,7 @@ TEST_F(SearchWindowsTest, ClosingTheHitListStopsItsListing) {
     std::function<void(QWidget* list)> close;
   };
   const std::vector<Case> cases = {
-      {"close box", [](QWidget* list) { ClickCloseBox(list); }},
+      {"close box", [](QWidget* list) { test::ClickCloseBox(list); }},
       {"Ctrl+W",
        [](QWidget* list) {
          EXPECT_TRUE(test::PressInActiveWindow(Child<RowListView>(list, "FundstellenListBox"), Qt::Key_W, Qt::ControlModifier));

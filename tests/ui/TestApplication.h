@@ -2,6 +2,7 @@
 // The one QApplication of the widget tests, made on first use (offscreen platform, set by CTest).
 #include <QApplication>
 #include <QByteArrayView>
+#include <QCloseEvent>
 #include <QElapsedTimer>
 #include <functional>
 #include <QContextMenuEvent>
@@ -15,6 +16,7 @@
 #include <QString>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -231,6 +233,13 @@ inline ::testing::AssertionResult DropFile(QWidget* widget, const QString& path,
     QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &drop);
   });
+}
+
+// The window's close box, as the window system reports it.
+inline void ClickCloseBox(QWidget* window) {
+  QCloseEvent close;
+  QSpontaneKeyEvent::setSpontaneous(&close);
+  QApplication::sendEvent(window->windowHandle(), &close);
 }
 
 // What every window test starts from: the application, the built-in texts, the default settings,

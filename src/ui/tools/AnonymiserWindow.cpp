@@ -13,12 +13,20 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <utility>
+
 #include "core/Services.h"
 #include "core/Settings.h"
 #include "core/TextOps.h"
 #include "core/TextTable.h"
 #include "document/Document.h"
+#include "platform/LetGo.h"
 #include "ui/jobs/DocumentCommands.h"
+#include "ui/jobs/DocumentJob.h"
+#include "ui/persons/PersonListWindow.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/PasteGuard.h"
 #include "ui/platform/UiText.h"
@@ -116,18 +124,51 @@ tools::AnonymiseOptions AnonymiserWindow::options() const {
 
 void AnonymiserWindow::start() {
   DocumentCommands* commands = openDocumentCommands();
-  Document& document = CurrentDocument();
-  // A job holds the document (refused with the beep); otherwise the runs on it are told to stop.
-  if (!commands || !commands->mayChangeDocument()) return;
-  // A failure leaves the window as it stands: wheel showing, Start hidden, the table not rebuilt.
-  guarded(kStartLocation, [&] {
-    start_->hide();
-    wheel_->show();
-    wheel_->repaint();
-    tools::AnonymiseDocument(document, options());
-    commands->rebuildTable();
-    close();
+  if (!commands) return;
+  const tools::AnonymiseOptions chosen = options();
+  // The new table is made on the job's worker over a snapshot while the document keeps its lines;
+  // a job that holds the document refuses this one with the beep.
+  const bool started = commands->startSearch(
+      this, kStartLocation,
+      [this, chosen](const LineTable& lines, std::stop_token stop) -> DocumentCommands::SearchOutcome {
+        std::optional<tools::Anonymised> made = tools::AnonymisedCopy(lines, chosen, stop);
+        if (!made) return {};  // stopped: the document stays as it was
+        auto table = std::make_shared<tools::Anonymised>(std::move(*made));
+        return [this, table] { guarded(kStartLocation, [&] { take(std::move(*table)); }); };
+      });
+  if (!started) return;
+  start_->hide();
+  wheel_->show();
+  // A stop (Escape in the main window) gives the window back its Start; a failure leaves it as
+  // it stands.
+  connect(
+      DocumentJob::running(), &DocumentJob::ended, this,
+      [this](DocumentJob::Outcome outcome) {
+        if (!isOpen() || outcome == DocumentJob::Outcome::Failed) return;
+        wheel_->hide();
+        start_->show();
+      },
+      Qt::SingleShotConnection);
+}
+
+void AnonymiserWindow::take(tools::Anonymised made) {
+  // The person index and the person windows show the lines as they were: they end first.
+  stopPersonIndex();
+  closePersonWindows();
+  const bool changed = made.changed > 0;
+  LineTable old = tools::TakeAnonymised(CurrentDocument(), std::move(made));
+  // The table is built once this job has given the document back.
+  DocumentJob::whenFree(qApp, [] {
+    if (DocumentCommands* commands = openDocumentCommands()) commands->rebuildTable();
   });
+  close();
+  // Freeing the old lines of a large file takes long: they go on the let-go thread.
+  if (changed) platform::LetGo(std::make_shared<const LineTable>(std::move(old)));
+}
+
+void AnonymiserWindow::closing() {
+  // A run started here ends with its window, changing nothing.
+  if (DocumentCommands* commands = openDocumentCommands()) commands->stopSearch(this);
 }
 
 bool AnonymiserWindow::keyPressed(QKeyEvent* event) {

@@ -1,8 +1,10 @@
 #pragma once
 // The anonymiser window (Anonymisieren): the options of the anonymisation and its Start button.
-// Start stops the analysis and the person-index build, rewrites the open document's lines,
-// rebuilds the main window's table and closes the window. Modeless, one instance; every opening
-// starts from the initial options. GUI thread only.
+// Start runs a document job that makes the rewritten table on a worker over a snapshot of the
+// lines, with the busy wheel showing; at its end the document takes the table in one step, the
+// main window's table is rebuilt and the window closes. Escape and closing the window stop the job
+// and leave the document as it was. Modeless, one instance; every opening starts from the
+// initial options. GUI thread only.
 #include "tools/Anonymiser.h"
 #include "ui/platform/ToolWindow.h"
 
@@ -36,8 +38,12 @@ class AnonymiserWindow : public ToolWindow {
 
  protected:
   bool keyPressed(QKeyEvent* event) override;
+  void closing() override;
 
  private:
+  // The end of the run: the document takes the table, the old lines are let go.
+  void take(tools::Anonymised made);
+
   QLabel* purpose_;
   QCheckBox* options_[7];
   QRadioButton* allDates_;
