@@ -354,7 +354,8 @@ TEST_F(SearchWindowsTest, ReplaceAllThatChangedLinesLetsTheRunGoOnAndRebuildsThe
 
 // The lines a replace-all replaced are freed, and not on the GUI thread: neither the table it let go
 // nor the persons of the rebuild before it, which held the same lines, are the GUI thread's to free
-// (on a large file after a few replace-alls that took it long). The new table keeps none of them.
+// (on a large file after a few replace-alls that took it long). A replace-all that leaves little of
+// the old text writes every line anew, so the new table keeps none of them.
 TEST_F(SearchWindowsTest, TheLinesAReplaceAllReplacedAreFreedOffTheGuiThread) {
   Load(kFamily);
   auto freed = std::make_shared<std::promise<bool>>();
@@ -369,14 +370,15 @@ TEST_F(SearchWindowsTest, TheLinesAReplaceAllReplacedAreFreedOffTheGuiThread) {
   ASSERT_GT(CurrentDocument().personCount(), 0u);  // the persons hold these lines too
 
   QWidget* search = OpenSearch();
-  SetSearch(search, "Berg", "Brook", false);
+  SetSearch(search, ".+", "x", true);
   Press(search, "PushButton4");
   ASSERT_TRUE(test::RunEventsUntil([&] {
     return !CurrentDocument().jobRunning() &&
            onGuiThread.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
   })) << "the old lines were not freed";
   EXPECT_FALSE(onGuiThread.get());
-  EXPECT_EQ(Line(3), "1 NAME Anna /Brook/");
+  EXPECT_EQ(Line(3), "x");
+  EXPECT_EQ(test::WaitForNotices(1), std::vector<std::string>{"Es wurden 11 Zeilen verändert."});
 }
 
 // A line break pasted into the replacement field (the field keeps it) is replaced by a blank, as
