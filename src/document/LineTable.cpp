@@ -408,6 +408,7 @@ std::optional<LineTable> LineTable::writtenCopy(LineChanges& changes, std::size_
   // in, and the new piece's text (the changed lines and the lines held apart).
   std::vector<std::uint64_t> pieceLive(from.pieces.size(), 0);
   std::uint64_t bufferLive = 0, pieceBytes = 0;
+  std::size_t newWide = 0;  // changed lines that take a wide entry for the first time
   bool spansFit = true;
   auto next = changes.cbegin();
   for (std::size_t i = 0; i < from.entries.size(); ++i) {
@@ -415,6 +416,7 @@ std::optional<LineTable> LineTable::writtenCopy(LineChanges& changes, std::size_
     if (next != changes.cend() && next->first == i) {
       pieceBytes += next->second.size();
       spansFit = spansFit && next->second.size() <= kMaxSpan;
+      newWide += isWide(entry) ? 0 : 1;
       ++next;
     } else if (!isWide(entry)) {
       bufferLive += entry.bytes[4];
@@ -439,15 +441,17 @@ std::optional<LineTable> LineTable::writtenCopy(LineChanges& changes, std::size_
       slot = k;
     }
   }
-  // Shared buffers that hold more dead text than live would keep every earlier table's text alive
-  // across successive replace-alls: then the copy is made whole, and holds only what it reads.
-  if (!spansFit || slot >= kMaxPieces || pieceBytes > kMaxPieceOffset || held > 2 * live)
+  // Shared buffers that hold more dead text than half the live would keep earlier tables' text
+  // alive across successive replace-alls (and a copy that changes nearly every line gains nothing
+  // by sharing): then the copy is made whole, and holds only what it reads.
+  if (!spansFit || slot >= kMaxPieces || pieceBytes > kMaxPieceOffset || held > live + live / 2)
     return writtenWhole(changes, lookEvery, goOn);
 
   LineTable copy;
   Data& d = *copy.d_;
   d.buffer = from.buffer;
   d.entries = from.entries;
+  d.wide.reserve(from.wide.size() + newWide);
   d.wide = from.wide;
   d.longSpans = from.longSpans;
   d.pieces = from.pieces;

@@ -98,7 +98,7 @@ class LineTable {
   // A copy of this table with `changes` written, this table left as it is. The copy shares the
   // buffers its kept lines are read from and puts the new texts, and the lines this table holds
   // apart, into one new buffer, so its cost grows with those lines (beside a copy of the 5-byte
-  // spans). Where the buffers it would share hold more text no line reads than text lines read,
+  // spans). Where the buffers it would share hold more text no line reads than half the text lines read,
   // or would be too many, every line goes into one new buffer instead. `goOn` is asked before
   // every `lookEvery` lines written; false ends the write with nullopt. The changes are taken
   // from `changes` as they are written.

@@ -247,8 +247,9 @@ TEST(LineTable, WrittenCopySharesKeptLinesAndHoldsChangedOnesInOneBuffer) {
   EXPECT_EQ((*second)[3].data(), edited[3].data());      // the earlier copy's buffer, shared
 }
 
-// Successive written copies keep no more text alive than about twice what their lines read, and
-// the spans: a copy whose shared buffers would hold more dead text than live is written whole,
+// Successive written copies keep no more text alive than about one and a half times what their
+// lines read, and the spans: a copy whose shared buffers would hold more dead text than half the
+// live is written whole,
 // and so is one that would need more buffers than a span can name. A stop in the middle of
 // either way gives nothing.
 TEST(LineTable, SuccessiveWrittenCopiesKeepNoDeadTextAlive) {
@@ -280,7 +281,7 @@ TEST(LineTable, SuccessiveWrittenCopiesKeepNoDeadTextAlive) {
       table = std::move(*copy);
       std::size_t live = 0;
       for (const std::string& line : expected) live += line.size();
-      EXPECT_LE(table.memoryBytes(), 2 * live + 16 * kLines) << c.name << " " << round;
+      EXPECT_LE(table.memoryBytes(), live + live / 2 + 16 * kLines) << c.name << " " << round;
     }
     EXPECT_EQ(linesOf(table), expected) << c.name;
     EXPECT_EQ(table.linesHeldApart(), 0u) << c.name;
