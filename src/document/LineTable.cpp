@@ -461,18 +461,19 @@ std::optional<LineTable> LineTable::writtenCopy(LineChanges& changes, std::size_
   auto piece = std::make_shared<std::string>();
   piece->reserve(static_cast<std::size_t>(pieceBytes));
   std::size_t written = 0;
+  next = changes.cbegin();
   for (std::size_t i = 0; i < d.entries.size(); ++i) {
     Entry& entry = d.entries[i];
-    const bool changed = !changes.empty() && changes.front().first == i;
+    const bool changed = next != changes.cend() && next->first == i;
     if (!changed && !(isWide(entry) && isOverlay(d.wide[word(entry)]))) continue;
     if (written++ % lookEvery == 0 && !goOn()) return std::nullopt;
-    const std::string_view text = changed ? std::string_view(changes.front().second) : view(entry);
+    const std::string_view text = changed ? std::string_view((next++)->second) : view(entry);
     const std::uint64_t span = pieceSpan(slot, piece->size(), text.size());
     piece->append(text);
     if (isWide(entry)) d.wide[word(entry)] = span;
     else entry = copy.wideEntry(span);
-    if (changed) changes.pop_front();
   }
+  changes.clear();
   d.pieces[slot] = std::move(piece);
   return copy;
 }
@@ -488,14 +489,15 @@ std::optional<LineTable> LineTable::writtenWhole(LineChanges& changes, std::size
   auto buffer = std::make_shared<std::string>();
   buffer->reserve(static_cast<std::size_t>(total));
   d.entries.reserve(size());
+  next = changes.cbegin();
   for (std::size_t i = 0; i < size(); ++i) {
     if (i % lookEvery == 0 && !goOn()) return std::nullopt;
-    const bool changed = !changes.empty() && changes.front().first == i;
-    const std::string_view text = changed ? std::string_view(changes.front().second) : line(i);
+    const bool changed = next != changes.cend() && next->first == i;
+    const std::string_view text = changed ? std::string_view((next++)->second) : line(i);
     d.entries.push_back(copy.spanEntry(buffer->size(), text.size()));
     buffer->append(text);
-    if (changed) changes.pop_front();
   }
+  changes.clear();
   d.buffer = std::move(buffer);
   return copy;
 }

@@ -100,8 +100,8 @@ class LineTable {
   // apart, into one new buffer, so its cost grows with those lines (beside a copy of the 5-byte
   // spans). Where the buffers it would share hold more text no line reads than half the text lines read,
   // or would be too many, every line goes into one new buffer instead. `goOn` is asked before
-  // every `lookEvery` lines written; false ends the write with nullopt. The changes are taken
-  // from `changes` as they are written.
+  // every `lookEvery` lines written; false ends the write with nullopt. `changes` is emptied
+  // once written.
   std::optional<LineTable> writtenCopy(LineChanges& changes, std::size_t lookEvery,
                                        const std::function<bool()>& goOn) const;
 
