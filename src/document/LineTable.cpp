@@ -153,6 +153,8 @@ void LineTable::clear() {
     d_->overlay.shrink_to_fit();
     d_->longSpans.clear();
     d_->longSpans.shrink_to_fit();
+    d_->pieces.clear();
+    d_->pieces.shrink_to_fit();
   }
   d_->buffer = emptyBuffer();
 }
@@ -332,7 +334,7 @@ std::size_t LineTable::lineOffset(std::size_t index) const {
   if (!isWide(entry)) return word(entry);
   const std::uint64_t wide = d_->wide[word(entry)];
   if (isLongSpan(wide)) return d_->longSpans[static_cast<std::size_t>(wide & ~kLongSpanBits)].offset;
-  if (wide & kOverlayBit) return std::string::npos;
+  if (wide & (kOverlayBit | kPieceBit)) return std::string::npos;
   return static_cast<std::size_t>(wide >> kLengthBits);
 }
 
@@ -372,7 +374,7 @@ std::size_t LineTable::trimLeftAndDropBlankLines() {
         span.length -= skip;
       } else if (wide & kOverlayBit) {
         d_->overlay[static_cast<std::size_t>(wide & ~kOverlayBit)].erase(0, skip);
-      } else {
+      } else {  // a span of the buffer or of a piece
         wide += static_cast<std::uint64_t>(skip) << kLengthBits;  // offset forward
         wide -= skip;                                                // length shorter
       }
@@ -398,6 +400,120 @@ void LineTable::compact() {
   *this = FromSpans(std::move(buffer), spans);
 }
 
+std::optional<LineTable> LineTable::writtenCopy(LineChanges& changes, std::size_t lookEvery,
+                                                const std::function<bool()>& goOn) const {
+  if (changes.empty()) return *this;
+  const Data& from = *d_;
+  // What the copy's lines would read from each buffer: the kept lines' text by the buffer it is
+  // in, and the new piece's text (the changed lines and the lines held apart).
+  std::vector<std::uint64_t> pieceLive(from.pieces.size(), 0);
+  std::uint64_t bufferLive = 0, pieceBytes = 0;
+  std::size_t newWide = 0;  // changed lines that take a wide entry for the first time
+  bool spansFit = true;
+  auto next = changes.cbegin();
+  for (std::size_t i = 0; i < from.entries.size(); ++i) {
+    const Entry entry = from.entries[i];
+    if (next != changes.cend() && next->first == i) {
+      pieceBytes += next->second.size();
+      spansFit = spansFit && next->second.size() <= kMaxSpan;
+      newWide += isWide(entry) ? 0 : 1;
+      ++next;
+    } else if (!isWide(entry)) {
+      bufferLive += entry.bytes[4];
+    } else if (const std::uint64_t wide = from.wide[word(entry)]; isOverlay(wide)) {
+      const std::size_t length = viewWide(wide).size();
+      pieceBytes += length;
+      spansFit = spansFit && length <= kMaxSpan;
+    } else if (isPiece(wide)) {
+      pieceLive[pieceOf(wide)] += wide & kMaxSpan;
+    } else {
+      bufferLive += viewWide(wide).size();
+    }
+  }
+  std::uint64_t live = bufferLive + pieceBytes;
+  std::uint64_t held = (from.buffer ? from.buffer->size() : 0) + pieceBytes;
+  std::size_t slot = from.pieces.size();
+  for (std::size_t k = 0; k < from.pieces.size(); ++k) {
+    if (pieceLive[k] > 0) {
+      live += pieceLive[k];
+      held += from.pieces[k]->size();
+    } else if (slot == from.pieces.size()) {
+      slot = k;
+    }
+  }
+  // Shared buffers that hold more dead text than half the live would keep earlier tables' text
+  // alive across successive replace-alls (and a copy that changes nearly every line gains nothing
+  // by sharing): then the copy is made whole, and holds only what it reads.
+  if (!spansFit || slot >= kMaxPieces || pieceBytes > kMaxPieceOffset || held > live + live / 2)
+    return writtenWhole(changes, lookEvery, goOn);
+
+  LineTable copy;
+  Data& d = *copy.d_;
+  d.buffer = from.buffer;
+  d.entries = from.entries;
+  d.wide.reserve(from.wide.size() + newWide);
+  d.wide = from.wide;
+  d.longSpans = from.longSpans;
+  d.pieces = from.pieces;
+  d.pieces.resize(std::max(d.pieces.size(), slot + 1));
+  for (std::size_t k = 0; k < from.pieces.size(); ++k)
+    if (pieceLive[k] == 0) d.pieces[k].reset();
+  auto piece = std::make_shared<std::string>();
+  piece->reserve(static_cast<std::size_t>(pieceBytes));
+  std::size_t written = 0;
+  next = changes.cbegin();
+  for (std::size_t i = 0; i < d.entries.size(); ++i) {
+    Entry& entry = d.entries[i];
+    const bool changed = next != changes.cend() && next->first == i;
+    if (!changed && !(isWide(entry) && isOverlay(d.wide[word(entry)]))) continue;
+    if (written++ % lookEvery == 0 && !goOn()) return std::nullopt;
+    const std::string_view text = changed ? std::string_view((next++)->second) : view(entry);
+    const std::uint64_t span = pieceSpan(slot, piece->size(), text.size());
+    piece->append(text);
+    if (isWide(entry)) d.wide[word(entry)] = span;
+    else entry = copy.wideEntry(span);
+  }
+  changes.clear();
+  d.pieces[slot] = std::move(piece);
+  return copy;
+}
+
+std::optional<LineTable> LineTable::writtenWhole(LineChanges& changes, std::size_t lookEvery,
+                                                 const std::function<bool()>& goOn) const {
+  std::uint64_t total = 0;
+  auto next = changes.cbegin();
+  for (std::size_t i = 0; i < size(); ++i)
+    total += next != changes.cend() && next->first == i ? (next++)->second.size() : line(i).size();
+  LineTable copy;
+  Data& d = *copy.d_;
+  auto buffer = std::make_shared<std::string>();
+  buffer->reserve(static_cast<std::size_t>(total));
+  d.entries.reserve(size());
+  next = changes.cbegin();
+  for (std::size_t i = 0; i < size(); ++i) {
+    if (i % lookEvery == 0 && !goOn()) return std::nullopt;
+    const bool changed = next != changes.cend() && next->first == i;
+    const std::string_view text = changed ? std::string_view((next++)->second) : line(i);
+    d.entries.push_back(copy.spanEntry(buffer->size(), text.size()));
+    buffer->append(text);
+  }
+  changes.clear();
+  d.buffer = std::move(buffer);
+  return copy;
+}
+
+std::size_t LineTable::textBytesApartFrom(const LineTable& other) const {
+  const auto heldThere = [&other](const std::shared_ptr<const std::string>& buffer) {
+    return buffer == other.d_->buffer ||
+           std::find(other.d_->pieces.begin(), other.d_->pieces.end(), buffer) != other.d_->pieces.end();
+  };
+  std::size_t bytes = heldThere(d_->buffer) ? 0 : d_->buffer->capacity();
+  for (const auto& piece : d_->pieces)
+    if (piece && !heldThere(piece)) bytes += piece->capacity();
+  for (const std::string& s : d_->overlay) bytes += s.capacity() > 15 ? s.capacity() : 0;
+  return bytes;
+}
+
 std::string LineTable::joined(std::string_view lineEnd) const {
   std::size_t total = 0;
   for (std::size_t i = 0; i < size(); ++i) total += line(i).size() + lineEnd.size();
@@ -415,6 +531,7 @@ std::size_t LineTable::memoryBytes() const {
   bytes += d_->entries.size() * sizeof(Entry) + d_->wide.capacity() * sizeof(std::uint64_t);
   bytes += d_->overlay.capacity() * sizeof(std::string) + d_->longSpans.capacity() * sizeof(Span);
   for (const std::string& s : d_->overlay) bytes += s.capacity() > 15 ? s.capacity() : 0;
+  for (const auto& piece : d_->pieces) bytes += piece ? piece->capacity() : 0;
   return bytes;
 }
 

@@ -4,17 +4,21 @@
 //
 // Shape: one shared buffer of decoded text plus one 5-byte span per line; longer lines and lines
 // that were set or inserted go through a side table. Every line that was not set or inserted,
-// however long, is a view of the buffer at its place there. Copying a table is O(1): copies share
+// however long, is a view of the buffer at its place there; a table written by writtenCopy also
+// reads the lines it changed from a few shared buffers of their own. Copying a table is O(1): copies share
 // their data and the first write to a shared copy detaches it (copy-on-write), so a copy is a
 // cheap immutable snapshot for an analysis run. One table object must not be written by two threads; distinct copies may
 // be read and written on different threads.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/TextOps.h"  // trimming of document lines
@@ -89,10 +93,22 @@ class LineTable {
   // Rebuilds the table as one fresh buffer without overlay (after many edits); same lines.
   void compact();
 
+  // New texts by line index, in line order, each index once; no text holds a line end.
+  using LineChanges = std::deque<std::pair<std::size_t, std::string>>;
+  // A copy of this table with `changes` written, this table left as it is. The copy shares the
+  // buffers its kept lines are read from and puts the new texts, and the lines this table holds
+  // apart, into one new buffer, so its cost grows with those lines (beside a copy of the 5-byte
+  // spans). Where the buffers it would share hold more text no line reads than half the text lines read,
+  // or would be too many, every line goes into one new buffer instead. `goOn` is asked before
+  // every `lookEvery` lines written; false ends the write with nullopt. `changes` is emptied
+  // once written.
+  std::optional<LineTable> writtenCopy(LineChanges& changes, std::size_t lookEvery,
+                                       const std::function<bool()>& goOn) const;
+
   // The whole table joined, each line followed by `lineEnd`.
   std::string joined(std::string_view lineEnd) const;
 
-  // Bytes held by this table's data (buffer, spans, overlay), for the benchmark.
+  // Bytes held by this table's data (buffers, spans, overlay), for the benchmark.
   std::size_t memoryBytes() const;
   // How many lines the side table holds apart from the buffer, each its own allocation: those
   // set or inserted since the table was made (a removed one until the table is made anew).
@@ -100,13 +116,17 @@ class LineTable {
 
   // True when both tables share the same data (no write has detached one of them).
   bool sharesDataWith(const LineTable& other) const { return d_ == other.d_; }
+  // The bytes of text this table holds in buffers `other` does not hold (its own buffers and its
+  // lines held apart): what a written copy of `other` cost in text.
+  std::size_t textBytesApartFrom(const LineTable& other) const;
 
  private:
   // An entry is a line of up to kMaxInline bytes at a 32-bit offset of the buffer (offset in
   // the first four bytes, length in the fifth), or, with the length byte kWideMark, the index
-  // of a wide entry. A wide entry is a span (offset << 24 | length, top bit clear), an overlay
-  // index with the top bit set, or, with the next bit set too, an index into `longSpans` for a
-  // span longer than kMaxSpan (kept in the buffer, so its offset stays known).
+  // of a wide entry. A wide entry is a span (offset << 24 | length, top two bits clear), an
+  // overlay index with the top bit set, or, with the next bit set too, an index into `longSpans`
+  // for a span longer than kMaxSpan (kept in the buffer, so its offset stays known); with only
+  // the next bit set, a span of one of `pieces` (piece << 56 | offset << 24 | length).
   struct Entry {
     unsigned char bytes[5];
   };
@@ -117,7 +137,11 @@ class LineTable {
   static constexpr std::uint64_t kLongSpanBits = kOverlayBit | (1ULL << 62);
   static constexpr std::uint64_t kLengthBits = 24;
   static constexpr std::uint64_t kMaxSpan = (1ULL << kLengthBits) - 1;
-  static constexpr std::uint64_t kMaxOffset = (1ULL << (63 - kLengthBits)) - 1;
+  static constexpr std::uint64_t kMaxOffset = (1ULL << (62 - kLengthBits)) - 1;
+  static constexpr std::uint64_t kPieceBit = 1ULL << 62;
+  static constexpr unsigned kPieceShift = 56;
+  static constexpr std::size_t kMaxPieces = 64;
+  static constexpr std::uint64_t kMaxPieceOffset = 0xFFFFFFFFu;
 
   struct Data {
     std::shared_ptr<const std::string> buffer;
@@ -125,6 +149,8 @@ class LineTable {
     std::vector<std::uint64_t> wide;
     std::vector<std::string> overlay;
     std::vector<Span> longSpans;
+    // Buffers of lines a written copy changed; a slot no line reads any more is null.
+    std::vector<std::shared_ptr<const std::string>> pieces;
   };
 
   static std::uint32_t word(Entry entry) {
@@ -147,13 +173,23 @@ class LineTable {
   }
   static bool isLongSpan(std::uint64_t wide) { return (wide & kLongSpanBits) == kLongSpanBits; }
   static bool isOverlay(std::uint64_t wide) { return (wide & kLongSpanBits) == kOverlayBit; }
+  static bool isPiece(std::uint64_t wide) { return (wide & kLongSpanBits) == kPieceBit; }
+  static std::size_t pieceOf(std::uint64_t wide) { return static_cast<std::size_t>((wide & ~kPieceBit) >> kPieceShift); }
+  static std::uint64_t pieceSpan(std::size_t piece, std::size_t offset, std::size_t length) {
+    return kPieceBit | (static_cast<std::uint64_t>(piece) << kPieceShift) | wideSpan(offset, length);
+  }
   std::string_view viewWide(std::uint64_t wide) const {
     if (isLongSpan(wide)) {
       const Span& span = d_->longSpans[static_cast<std::size_t>(wide & ~kLongSpanBits)];
       return std::string_view(d_->buffer->data() + span.offset, span.length);
     }
     if (wide & kOverlayBit) return d_->overlay[static_cast<std::size_t>(wide & ~kOverlayBit)];
-    return std::string_view(d_->buffer->data() + (wide >> kLengthBits), static_cast<std::size_t>(wide & kMaxSpan));
+    const auto length = static_cast<std::size_t>(wide & kMaxSpan);
+    if (wide & kPieceBit) {
+      const std::size_t offset = (wide >> kLengthBits) & kMaxPieceOffset;
+      return std::string_view(d_->pieces[pieceOf(wide)]->data() + offset, length);
+    }
+    return std::string_view(d_->buffer->data() + (wide >> kLengthBits), length);
   }
   std::string_view view(Entry entry) const {
     if (isWide(entry)) return viewWide(d_->wide[word(entry)]);
@@ -168,6 +204,10 @@ class LineTable {
   static bool spanFits(std::size_t offset, std::size_t length) {
     return length <= kMaxSpan && offset <= kMaxOffset;
   }
+  // writtenCopy's way for a table whose kept lines' buffers would hold mostly dead text: every
+  // line into one new buffer.
+  std::optional<LineTable> writtenWhole(LineChanges& changes, std::size_t lookEvery,
+                                        const std::function<bool()>& goOn) const;
   void detach();
   // True when no other table shares the data, so it may be changed in place.
   bool ownsDataAlone() const;

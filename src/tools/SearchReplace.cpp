@@ -7,6 +7,7 @@
 #include <new>
 #include <utility>
 
+#include "core/TextOps.h"
 #include "core/TextTable.h"
 #include "platform/Platform.h"
 
@@ -561,8 +562,10 @@ ReplaceResult PlanReplaceAll(const LineTable& lines, const SearchOptions& option
       std::string text;
       text.reserve(static_cast<std::size_t>(size));
       matcher.replace(lines[index], replacement, text, look);
-      // Compared as the table will hold it: a line end in the replacement is a blank.
+      // Compared as the document will hold it: a line end in the replacement is a blank, and the
+      // leading white space goes as at the load (the table's rebuild would drop it anyway).
       if (HoldsLineEnd(text)) text = LineEndsAsBlanks(std::move(text));
+      text.erase(0, text.size() - TrimLeft(text).size());
       if (text == lines[index]) continue;
       result.pending.emplace_back(index, std::move(text));
     }
@@ -593,35 +596,12 @@ void WriteReplacements(LineTable& lines, ReplaceResult& plan) {
 
 std::optional<LineTable> WrittenCopy(const LineTable& lines, ReplaceResult& plan, std::stop_token stop,
                                      const ReplaceBounds& bounds) {
-  if (plan.pending.empty()) return lines;
-  // Every line goes into one new buffer, the planned ones in place of the old: the table the
-  // document takes holds no line apart, however many replace-alls came before, so reading,
-  // saving and letting it go later cost what they cost after a load. The plan is in line order.
-  std::uint64_t total = 0;
-  auto next = plan.pending.cbegin();
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (next != plan.pending.cend() && next->first == i)
-      total += (next++)->second.size();
-    else
-      total += lines[i].size();
-  }
-  auto buffer = std::make_shared<std::string>();
-  buffer->reserve(static_cast<std::size_t>(total));
-  std::vector<LineTable::Span> spans;
-  spans.reserve(lines.size());
-  next = plan.pending.cbegin();
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i % WorkLimit::kStretch == 0) {
-      if (bounds.onWrite) bounds.onWrite();
-      if (stop.stop_requested()) return std::nullopt;
-    }
-    const std::string_view text =
-        next != plan.pending.cend() && next->first == i ? std::string_view((next++)->second) : lines[i];
-    spans.push_back({buffer->size(), text.size()});
-    buffer->append(text);
-  }
+  std::optional<LineTable> written = lines.writtenCopy(plan.pending, WorkLimit::kStretch, [&] {
+    if (bounds.onWrite) bounds.onWrite();
+    return !stop.stop_requested();
+  });
   plan.pending.clear();
-  return LineTable::FromSpans(std::move(buffer), spans);
+  return written;
 }
 
 ReplaceResult ReplaceAll(LineTable& lines, const SearchOptions& options, std::string_view replacement,

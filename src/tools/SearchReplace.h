@@ -176,12 +176,12 @@ std::string TooLargeNotice();
 // made or, on an error, a limit, a result past the bound or a stop, none. The size of the result
 // is counted before any line is made, so a refused run takes no more memory than a search.
 struct ReplaceResult {
-  std::size_t changedLines = 0;      // lines whose bytes differ afterwards
+  std::size_t changedLines = 0;      // lines whose text in the document differs afterwards
   std::vector<std::string> notices;  // to show in order, each as a modal notice
   bool stopped = false;              // the stop was requested: nothing planned, nothing to say
   bool tooLarge = false;             // refused: the result would pass the bound
   // The new texts by line index, until WriteReplacements has put them into the table.
-  std::deque<std::pair<std::size_t, std::string>> pending;
+  LineTable::LineChanges pending;
 };
 ReplaceResult ReplaceAll(LineTable& lines, const SearchOptions& options, std::string_view replacement,
                          WorkBudget workLimit = kSearchWorkLimit, const ReplaceBounds& bounds = {});
@@ -194,9 +194,10 @@ ReplaceResult PlanReplaceAll(const LineTable& lines, const SearchOptions& option
 void WriteReplacements(LineTable& lines, ReplaceResult& plan);
 // What a job on a worker hands the document: a copy of `lines` (the snapshot it planned on, which
 // stays as it was) with the planned lines written, so that the GUI thread only takes the table.
-// The copy holds all its lines in one buffer of its own (none apart, linesHeldApart() 0).
-// The stop is read every WorkLimit::kStretch lines: a stop requested before the last of them
-// gives nullopt and nothing written anywhere.
+// The copy shares the lines it keeps with the snapshot and holds the changed ones in one buffer of
+// their own, none apart (linesHeldApart() 0), as LineTable::writtenCopy says. The stop is read
+// every WorkLimit::kStretch lines written: a stop requested before the last of them gives nullopt
+// and nothing written anywhere.
 std::optional<LineTable> WrittenCopy(const LineTable& lines, ReplaceResult& plan, std::stop_token stop = {},
                                      const ReplaceBounds& bounds = {});
 

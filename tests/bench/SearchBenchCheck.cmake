@@ -30,6 +30,25 @@ if(NOT status EQUAL 0 OR NOT out STREQUAL "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 
   message(FATAL_ERROR "--replace with a line end in the replacement (status ${status}) printed:\n${out}\n${log}")
 endif()
 
+# The count is of the lines whose text changed: a blank before a line is dropped as at the load.
+set(family "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Anna /Berg/\n0 TRLR\n")
+foreach(case "^=0" "^|Berg=1")
+  string(REGEX MATCH "^(.*)=([0-9]+)$" matched "${case}")
+  set(search "${CMAKE_MATCH_1}")
+  set(count "${CMAKE_MATCH_2}")
+  execute_process(COMMAND ${BENCH} --replace ${search} " " --regex ${WORK}/family.ged
+    OUTPUT_VARIABLE out ERROR_VARIABLE log RESULT_VARIABLE status)
+  string(FIND "${log}" "notice: Es wurden ${count} Zeilen verändert.\n" notice)
+  string(FIND "${log}" "replace all: ${count} lines changed" changed)
+  string(REPLACE "Berg" " " after "${family}")
+  if(count EQUAL 0)
+    set(after "${family}")
+  endif()
+  if(NOT status EQUAL 0 OR notice EQUAL -1 OR changed EQUAL -1 OR NOT out STREQUAL after)
+    message(FATAL_ERROR "--replace '${search}' by a blank ended with ${status}:\n${out}\n${log}")
+  endif()
+endforeach()
+
 # A group number no pattern can have is a faulty replacement, with a match and without: the
 # notices, the lines as they were, never an abort.
 foreach(replacement "X$3000000000" "X\${99999999999}")

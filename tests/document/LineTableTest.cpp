@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -192,6 +195,106 @@ TEST(LineTable, LongLinesTakeEveryEditLikeShortOnes) {
   EXPECT_EQ(linesOf(snapshot), expected);
   table.compact();
   EXPECT_EQ(linesOf(table), edited);
+}
+
+// A written copy reads the lines it keeps where the table does and the changed ones from one new
+// buffer, and takes every edit on them as on any other line; the table never sees them.
+TEST(LineTable, WrittenCopySharesKeptLinesAndHoldsChangedOnesInOneBuffer) {
+  std::string text;
+  for (int i = 0; i < 1000; ++i) text += "  1 NOTE " + std::to_string(i) + (i == 500 ? std::string(300, 'x') : "") + "\r\n";
+  const LineTable table = LineTable::FromTextTrimmed(std::make_shared<const std::string>(text), nullptr);
+  const Lines before = linesOf(table);
+  LineTable::LineChanges changes = {{3, " \t1 NOTE padded"}, {500, std::string(400, 'y')}, {998, ""}};
+  int looks = 0;
+  const std::optional<LineTable> copy = table.writtenCopy(changes, 64, [&] { return ++looks > 0; });
+  ASSERT_TRUE(copy);
+  EXPECT_TRUE(changes.empty());
+  EXPECT_EQ(looks, 1);
+  Lines expected = before;
+  expected[3] = " \t1 NOTE padded";
+  expected[500] = std::string(400, 'y');
+  expected[998] = "";
+  EXPECT_EQ(linesOf(*copy), expected);
+  EXPECT_EQ(linesOf(table), before);
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (i != 3 && i != 500 && i != 998) {
+      EXPECT_EQ((*copy)[i].data(), table[i].data()) << i;
+    }
+  }
+  EXPECT_EQ((*copy)[500].data(), (*copy)[3].data() + (*copy)[3].size());  // one buffer, in line order
+  EXPECT_EQ(copy->textBytesApartFrom(table), expected[3].size() + 400);
+  EXPECT_EQ(copy->linesHeldApart(), 0u);
+  EXPECT_EQ(copy->lineOffset(3), std::string::npos);
+  EXPECT_EQ(copy->lineOffset(4), table.lineOffset(4));
+
+  LineTable edited = *copy;
+  EXPECT_EQ(edited.trimLeftAndDropBlankLines(), 1u);
+  edited.set(499, "1 NOTE set");
+  edited.remove(0);
+  expected.erase(expected.begin() + 998);
+  expected[3] = "1 NOTE padded";
+  expected[499] = "1 NOTE set";
+  expected.erase(expected.begin());
+  EXPECT_EQ(linesOf(edited), expected);
+  EXPECT_EQ(linesOf(*copy)[3], " \t1 NOTE padded");
+  LineTable::LineChanges again = {{2, "1 NOTE again"}};
+  const std::optional<LineTable> second = edited.writtenCopy(again, 64, [] { return true; });
+  ASSERT_TRUE(second);
+  expected[2] = "1 NOTE again";
+  EXPECT_EQ(linesOf(*second), expected);
+  EXPECT_EQ(second->linesHeldApart(), 0u);
+  EXPECT_EQ((*second)[497].data(), edited[497].data());  // the load's buffer, shared
+  EXPECT_EQ((*second)[3].data(), edited[3].data());      // the earlier copy's buffer, shared
+}
+
+// Successive written copies keep no more text alive than about one and a half times what their
+// lines read, and the spans: a copy whose shared buffers would hold more dead text than half the
+// live is written whole,
+// and so is one that would need more buffers than a span can name. A stop in the middle of
+// either way gives nothing.
+TEST(LineTable, SuccessiveWrittenCopiesKeepNoDeadTextAlive) {
+  constexpr std::size_t kLines = 2000;
+  std::string text;
+  for (std::size_t i = 0; i < kLines; ++i) text += "1 NOTE line " + std::to_string(i) + "\n";
+  struct Case {
+    const char* name;
+    int rounds;
+    std::function<bool(std::size_t line, int round)> changes;
+  };
+  const std::vector<Case> cases = {
+      {"every line", 5, [](std::size_t, int) { return true; }},
+      {"half the lines, by turns", 10, [](std::size_t line, int round) { return line % 2 == std::size_t(round % 2); }},
+      {"one other line each time", 70, [](std::size_t line, int round) { return line == std::size_t(round) * 17; }},
+  };
+  for (const Case& c : cases) {
+    LineTable table = LineTable::FromText(text);
+    Lines expected = linesOf(table);
+    for (int round = 0; round < c.rounds; ++round) {
+      LineTable::LineChanges changes;
+      for (std::size_t i = 0; i < kLines; ++i) {
+        if (!c.changes(i, round)) continue;
+        expected[i] = "1 NOTE round " + std::to_string(round) + " " + std::to_string(i);
+        changes.emplace_back(i, expected[i]);
+      }
+      std::optional<LineTable> copy = table.writtenCopy(changes, 64, [] { return true; });
+      ASSERT_TRUE(copy) << c.name;
+      table = std::move(*copy);
+      std::size_t live = 0;
+      for (const std::string& line : expected) live += line.size();
+      EXPECT_LE(table.memoryBytes(), live + live / 2 + 16 * kLines) << c.name << " " << round;
+    }
+    EXPECT_EQ(linesOf(table), expected) << c.name;
+    EXPECT_EQ(table.linesHeldApart(), 0u) << c.name;
+  }
+
+  const LineTable table = LineTable::FromText(text);
+  for (std::size_t step : {std::size_t{20}, std::size_t{1}}) {  // 100 lines into a shared copy; every line, whole
+    LineTable::LineChanges changes;
+    for (std::size_t i = 0; i < kLines; i += step) changes.emplace_back(i, "x");
+    int looks = 0;
+    EXPECT_FALSE(table.writtenCopy(changes, 64, [&] { return ++looks < 2; })) << step;
+    EXPECT_EQ(looks, 2) << step;
+  }
 }
 
 TEST(LineTable, CompactAndJoinKeepTheLines) {

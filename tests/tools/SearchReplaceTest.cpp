@@ -11,6 +11,7 @@
 
 #include "TestLines.h"
 #include "core/Codepages.h"
+#include "core/TextOps.h"
 #include "core/TextTable.h"
 #include "platform/Platform.h"
 #include "tools/SearchReplace.h"
@@ -307,6 +308,12 @@ TEST_F(SearchReplace, ReplaceAllTable) {
        {"0 HEAD", "1 ab"}, 0, {"Kein Suchtext angegeben."}},
       {"empty regex search is refused", {"", true, false}, "x",
        {"0 HEAD", "1 ab"}, 0, {"Kein Suchtext angegeben."}},
+      {"a blank before every line is dropped as at the load", {"^", true, false}, " ",
+       {"0 HEAD", "1 NAME Anna", "2 GIVN Anna"}, 0, {"Es wurden 0 Zeilen verändert."}},
+      {"a line changed only in its leading white space", {"1 NOTE", false, false}, "\t 1 NOTE",
+       {"0 HEAD", "1 NOTE a"}, 0, {}},
+      {"lines that change and lines trimmed back", {"^|Anna", true, false}, " ",
+       {"0 HEAD", "1 NAME   /Berg/", "2 GIVN Ben"}, 1, {"Es wurden 1 Zeilen verändert."}},
   };
   const std::vector<std::vector<std::string>> before = {
       {"0 HEAD", "1 HEAD"}, {"0 HEAD", "1 MEIER", "1 Meier"}, {"0 HEAD", "1 a.b axb"},
@@ -314,7 +321,8 @@ TEST_F(SearchReplace, ReplaceAllTable) {
       {"0 HEAD", "1 a1 b2 c3"}, {"0 HEAD", "ab"}, {"0 HEAD", "1 ("}, {"0 HEAD", "1 NAME Anna /M\xC3\xBCller/"},
       {"0 HEAD", "1 a", "1 b"},
       {"0 HEAD", "1 a"}, {"0 HEAD", "1 a"}, {"0 HEAD", "1 a"}, {"0 HEAD", "1 a"},
-      {"0 HEAD", "1 ab"}, {"0 HEAD", "1 ab"}};
+      {"0 HEAD", "1 ab"}, {"0 HEAD", "1 ab"},
+      {"0 HEAD", "1 NAME Anna", "2 GIVN Anna"}, {"0 HEAD", "1 NOTE a"}, {"0 HEAD", "1 NAME Anna /Berg/", "2 GIVN Ben"}};
   ASSERT_EQ(before.size(), cases.size());
   for (std::size_t k = 0; k < cases.size(); ++k) {
     const Case& c = cases[k];
@@ -420,6 +428,32 @@ TEST_F(SearchReplace, WrittenCopyLeavesTheSnapshotAndAStopGivesNothing) {
   }
 }
 
+// A replace-all that changes a few lines of a large table costs those lines: the copy reads every
+// other line where the snapshot does, and the changed ones from one buffer of their own.
+TEST_F(SearchReplace, WrittenCopySharesTheLinesItKeeps) {
+  std::string text = "0 HEAD\n";
+  for (int i = 0; i < 5000; ++i) text += i % 1000 == 7 ? "1 NAME Anna /Stobbe/\n" : "1 NOTE " + std::to_string(i) + "\n";
+  const LineTable lines = LineTable::FromText(text);
+  ReplaceResult plan = PlanReplaceAll(lines, {"Stobbe", false, false}, "X");
+  ASSERT_EQ(plan.changedLines, 5u);
+  const std::optional<LineTable> written = WrittenCopy(lines, plan);
+  ASSERT_TRUE(written);
+  ASSERT_EQ(written->size(), lines.size());
+  const char* changedEnd = nullptr;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if ((*written)[i] == lines[i]) {
+      EXPECT_EQ((*written)[i].data(), lines[i].data()) << i;
+      continue;
+    }
+    EXPECT_EQ((*written)[i], "1 NAME Anna /X/") << i;
+    if (changedEnd) {
+      EXPECT_EQ((*written)[i].data(), changedEnd) << i;  // right after the one before
+    }
+    changedEnd = (*written)[i].data() + (*written)[i].size();
+  }
+  EXPECT_EQ(written->textBytesApartFrom(lines), 5 * std::string("1 NAME Anna /X/").size());
+}
+
 // The work limit grows with the text a run reads: work that keeps to the rate per byte runs to its
 // end however far it passes the allowance, while a run that spends more per byte than the rate is
 // stopped once it has spent the allowance. Each look here spends 5 ms of processor time, and a
@@ -517,14 +551,18 @@ TEST_F(SearchReplace, LinesAreReplacedAsTheEnginesGlobalReplacement) {
     engine.resize(length);
     engine = LineEndsAsBlanks(std::move(engine));
 
+    // The document holds the line with its leading blanks dropped, as at the load.
     LineTable lines = Lines({"0 HEAD", c.line});
     ReplaceAll(lines, {c.pattern, true, false}, c.replacement);
-    EXPECT_EQ(lines[1], engine) << c.pattern << " on " << c.line;
+    EXPECT_EQ(lines[1], TrimLeft(engine)) << c.pattern << " on " << c.line;
     // The size counted before a line is made is the size made, and counting it never asks the
     // engine to build a replacement.
     const Matcher matcher({c.pattern, true, false});
     EXPECT_EQ(matcher.replacedSize(c.line, c.replacement, {}), engine.size()) << c.pattern;
     EXPECT_EQ(matcher.engineSubstitutions(), 0u) << c.pattern;
+    std::string made;
+    EXPECT_TRUE(matcher.replace(c.line, c.replacement, made, {})) << c.pattern;
+    EXPECT_EQ(LineEndsAsBlanks(made), engine) << c.pattern << " on " << c.line;
   }
   // After an empty match the search goes on one character further, where \G holds again.
   LineTable lines = Lines({"0 HEAD", "1 NAME ab"});

@@ -354,7 +354,8 @@ TEST_F(SearchWindowsTest, ReplaceAllThatChangedLinesLetsTheRunGoOnAndRebuildsThe
 
 // The lines a replace-all replaced are freed, and not on the GUI thread (on a large file after a
 // few replace-alls that took it long): neither where the table it let go holds them alone, nor
-// where the persons of the rebuild before it hold them too. The new table keeps none of them.
+// where the persons of the rebuild before it hold them too. A replace-all that leaves little of the
+// old text writes every line anew, so the new table keeps none of them.
 TEST_F(SearchWindowsTest, TheLinesAReplaceAllReplacedAreFreedOffTheGuiThread) {
   Load(kFamily);
   QWidget* search = OpenSearch();
@@ -372,14 +373,15 @@ TEST_F(SearchWindowsTest, TheLinesAReplaceAllReplacedAreFreedOffTheGuiThread) {
       ASSERT_GT(CurrentDocument().personCount(), 0u);  // the persons hold these lines too
     }
 
-    SetSearch(search, "Berg", "Brook", false);
+    SetSearch(search, ".+", "x", true);
     Press(search, "PushButton4");
     ASSERT_TRUE(test::RunEventsUntil([&] {
       return !CurrentDocument().jobRunning() &&
              onGuiThread.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     })) << "the old lines were not freed; rebuilt before: " << rebuilt;
     EXPECT_FALSE(onGuiThread.get()) << "rebuilt before: " << rebuilt;
-    EXPECT_EQ(Line(3), "1 NAME Anna /Brook/");
+    EXPECT_EQ(Line(3), "x");
+    EXPECT_EQ(test::WaitForNotices(1), std::vector<std::string>{"Es wurden 11 Zeilen verändert."});
   }
 }
 
