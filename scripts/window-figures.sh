@@ -12,7 +12,7 @@
 #                  reference to it), "Ersetze alle"; then the notice that counts it closed (Return)
 #   Anonymisieren  the anonymiser window from the File menu, started with its default options
 # and, on a copy of big100.ged, five replace-alls one after the other, each with its notice closed,
-# then a save (Ctrl+S, Return):
+# then a save (Ctrl+S; the Return after it answers a question, should one come):
 #   1 @I(\d+) -> @P$1   2 @P(\d+) -> @I$1   3 , USA$ -> , United States
 #   4 ^[1-9]  -> (nothing: every line below a record loses its level)   5 ^(?![0-9]) -> 1
 # Usage: scripts/window-figures.sh [BUILD_DIR] [FILE...]   (FILE: big100, levelless, families,
