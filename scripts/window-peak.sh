@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The program window's peak memory beside the benchmark's: starts the Release program under Xvfb
-# with a file (the 115 MB benchmark file by default), waits for the load and the person list,
+# with a file (the 115 MB benchmark file by default, made by scripts/big-files.sh), waits for the load and the person list,
 # clicks the analysis button, waits for the run's end and prints VmHWM and VmRSS of the program;
 # then runs `varnolt-bench --findings` on the same file and prints its peak.
 # Usage: scripts/window-peak.sh [FILE.ged]   (VNT_BENCH_BUILD_DIR names the Release build;
@@ -11,11 +11,11 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD_DIR="${VNT_BENCH_BUILD_DIR:-$here/build-release}"
-file="${1:-${VNT_BENCH_DIR:-${TMPDIR:-/tmp}/varnolt-bench}/pres2020x100.ged}"
+file="${1:-$("$here/scripts/big-files.sh" big100)}"
 for tool in xvfb-run xdotool; do
   command -v "$tool" >/dev/null || { echo "$tool is missing" >&2; exit 1; }
 done
-[ -s "$file" ] || { echo "no file $file (scripts/bench.sh makes the large one)" >&2; exit 1; }
+[ -s "$file" ] || { echo "no file $file" >&2; exit 1; }
 
 cmake -S "$here" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$BUILD_DIR" --target varnolt varnolt-bench >/dev/null
