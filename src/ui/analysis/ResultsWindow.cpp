@@ -948,16 +948,16 @@ void ResultsWindow::startSort(const Sorting& sorting) {
   sortJob_.reset();  // a sort still being made gives way to the new one
   sorting_ = sorting;
   auto lists = std::make_shared<const ResultLists>(lists_);
-  auto order = std::make_shared<std::vector<std::uint32_t>>();
+  auto sorted = std::make_shared<ResultLists::Sorted>();
   sortJob_ = DocumentJob::beside(CurrentDocument(), sortLocation(sorting.kind));
   sortJob_->stopOnEscape({this});
   sortJob_->runOnWorker(
-      [lists, order, sorting](std::stop_token stop) {
-        auto made = lists->sortOrder(sorting.kind, sorting.column, sorting.ascending, stop);
-        if (made) *order = std::move(*made);
+      [lists, sorted, sorting](std::stop_token stop) {
+        auto made = lists->sortedRows(sorting.kind, sorting.column, sorting.ascending, stop);
+        if (made) *sorted = std::move(*made);
         return made.has_value();
       },
-      [this, lists, order, sorting](bool made) {
+      [this, lists, sorted, sorting](bool made) {
         const std::unique_ptr<DocumentJob> job = std::move(sortJob_);
         bool again = false;
         job->finish([&] {
@@ -968,7 +968,7 @@ void ResultsWindow::startSort(const Sorting& sorting) {
             again = true;
             return;
           }
-          (sorting.kind == ResultListKind::Errors ? errors_ : notes_)->applyOrder(*order);
+          (sorting.kind == ResultListKind::Errors ? errors_ : notes_)->applySorted(std::move(*sorted));
           sorted_[static_cast<int>(sorting.kind)] = sorting;
           showSortMark(sorting.kind);
         });
