@@ -1494,6 +1494,7 @@ TEST_F(ResultsWindowTest, AListOfManyFindingsIsNeverVisitedRowByRow) {
   const std::vector<Step> steps = {
       {"the run's rows", run},
       {"a new run", run},
+      {"a click on a row", [window] { ClickCell(window->analyseListbox(), 3, kCommentColumn); }},
       {"a resize", [window] { window->resize(window->width() + 50, window->height() + 80); }},
       {"a sort's end",
        [window, headings] {
@@ -1506,10 +1507,40 @@ TEST_F(ResultsWindowTest, AListOfManyFindingsIsNeverVisitedRowByRow) {
     reads->questions = 0;
     step.act();
     QApplication::processEvents();
-    view->viewport()->grab();
+    window->grab();  // paints the rows in sight and the headings
     EXPECT_EQ(view->model()->rowCount(), kPersons) << step.name;
     EXPECT_LT(reads->questions, 20000) << step.name;
     for (const QHeaderView* header : view->findChildren<QHeaderView*>())
       EXPECT_LE(header->count(), 4) << step.name << ": a header of a section per row";
+  }
+}
+
+// The keys of a result list are a table's: Home and End go to the row's first or last column,
+// with Ctrl to the first or last row, a page key a viewport's height of rows away; Shift keeps
+// the one row selected that the current row stands on.
+TEST_F(ResultsWindowTest, TheKeysOfAResultListAreATablesKeys) {
+  ASSERT_TRUE(CurrentDocument().setWelcomeText(WithBadDates(300)));
+  ResultsWindow* window = RunToEnd();
+  ASSERT_TRUE(test::ActivateWindow(window));
+  RowListView* view = window->analyseListbox();
+  ASSERT_EQ(view->model()->rowCount(), 300);
+  ClickCell(view, 5, kResultColumn);
+  const int page = view->viewport()->height() / view->rowHeight();
+  struct Case {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int row, column;  // the current cell after it
+  };
+  for (const Case& c : {Case{Qt::Key_End, {}, 5, kCommentColumn}, Case{Qt::Key_Home, {}, 5, kCheckColumn},
+                        Case{Qt::Key_PageDown, {}, 5 + page, kCheckColumn},
+                        Case{Qt::Key_PageUp, Qt::ShiftModifier, 5, kCheckColumn},
+                        Case{Qt::Key_End, Qt::ControlModifier, 299, kCommentColumn},
+                        Case{Qt::Key_Home, Qt::ControlModifier, 0, kCheckColumn},
+                        Case{Qt::Key_Down, Qt::ShiftModifier, 1, kCheckColumn}}) {
+    QTest::keyClick(view, c.key, c.modifiers);
+    EXPECT_EQ(view->currentIndex().row(), c.row) << c.key;
+    EXPECT_EQ(view->currentIndex().column(), c.column) << c.key;
+    EXPECT_EQ(view->selectionModel()->selectedRows().size(), 1) << c.key;
+    EXPECT_TRUE(view->selectionModel()->isRowSelected(c.row, {})) << c.key;
   }
 }
