@@ -238,7 +238,9 @@ std::string ResultLists::cell(ResultListKind kind, std::size_t row, int column) 
 
 void ResultLists::setComment(ResultListKind kind, std::size_t row, std::string text) {
   std::vector<Row>& rows = list(kind);
-  if (row < rows.size()) editOf(rows[row]).comment = std::move(text);
+  if (row >= rows.size()) return;
+  editOf(rows[row]).comment = std::move(text);
+  rowsChanged(kind);
 }
 
 std::string ResultLists::paintedComment(ResultListKind kind, std::size_t row) const {
@@ -403,6 +405,7 @@ ResultLists::Outcome ResultLists::repairDateLine(std::size_t errorRow, LineEdits
   RowEdit& edit = editOf(errors_[errorRow]);
   edit.comment = std::move(text);
   edit.result = std::string(T(68));
+  rowsChanged(ResultListKind::Errors);
   return Outcome::Done;
 }
 
@@ -418,6 +421,7 @@ ResultLists::Outcome ResultLists::repairAgeLine(std::size_t errorRow, LineEdits&
   RowEdit& edit = editOf(errors_[errorRow]);
   edit.comment = old + "   =>   " + *repaired;
   edit.result = std::string(T(68));
+  rowsChanged(ResultListKind::Errors);
   return Outcome::Done;
 }
 
@@ -433,6 +437,7 @@ ResultLists::Outcome ResultLists::removeTrailingBlanks(std::size_t errorRow, Lin
   if (repair->next) edits.lines.set(*index + 1, *repair->next);
   if (edits.changed) edits.changed();
   errors_.erase(errors_.begin() + static_cast<std::ptrdiff_t>(errorRow));
+  rowsChanged(ResultListKind::Errors);
   return Outcome::Done;
 }
 
@@ -492,6 +497,7 @@ void ResultLists::removeRows(ResultListKind kind, const std::vector<bool>& drop)
   std::size_t out = 0;
   for (std::size_t i = 0; i < rows.size(); ++i)
     if (i >= drop.size() || !drop[i]) rows[out++] = rows[i];
+  if (out != rows.size()) rowsChanged(kind);
   rows.resize(out);
 }
 
@@ -792,7 +798,7 @@ std::vector<std::uint32_t> OrderByKeys(const std::vector<std::uint32_t>& keys, b
 }  // namespace
 
 void ResultLists::sort(ResultListKind kind, int column, bool ascending) {
-  if (const auto order = sortOrder(kind, column, ascending)) applyOrder(kind, *order);
+  if (auto sorted = sortedRows(kind, column, ascending)) applySorted(kind, std::move(*sorted));
 }
 
 std::optional<std::vector<std::uint32_t>> ResultLists::sortOrder(ResultListKind kind, int column, bool ascending,
@@ -858,28 +864,37 @@ std::optional<std::vector<std::uint32_t>> ResultLists::sortOrder(ResultListKind 
   return OrderByKeys(keys, ascending);
 }
 
-void ResultLists::applyOrder(ResultListKind kind, const std::vector<std::uint32_t>& order) {
+std::optional<ResultLists::Sorted> ResultLists::sortedRows(ResultListKind kind, int column, bool ascending,
+                                                           std::stop_token stop) const {
+  const auto order = sortOrder(kind, column, ascending, stop);
+  if (!order) return std::nullopt;
+  const std::vector<Row>& rows = list(kind);
+  Sorted sorted;
+  sorted.rows.reserve(order->size());
+  sorted.placeOf.resize(order->size());
+  for (std::size_t place = 0; place < order->size(); ++place) {
+    sorted.rows.push_back(rows[(*order)[place]]);
+    sorted.placeOf[(*order)[place]] = static_cast<std::uint32_t>(place);
+  }
+  return sorted;
+}
+
+void ResultLists::applySorted(ResultListKind kind, Sorted&& sorted) {
   std::vector<Row>& rows = list(kind);
-  if (order.size() > rows.size()) return;
-  std::vector<Row> sorted;
-  sorted.reserve(rows.size());
-  for (const std::uint32_t i : order) sorted.push_back(rows[i]);
-  sorted.insert(sorted.end(), rows.begin() + static_cast<std::ptrdiff_t>(order.size()), rows.end());
-  rows.swap(sorted);
+  if (sorted.rows.size() > rows.size()) return;
+  sorted.rows.insert(sorted.rows.end(), rows.begin() + static_cast<std::ptrdiff_t>(sorted.rows.size()), rows.end());
+  rows.swap(sorted.rows);
+  rowsChanged(kind);
+}
+
+void ResultLists::rowsChanged(ResultListKind kind) {
+  static std::atomic<std::uint64_t> lastMark{0};
+  changeMarks_[kind == ResultListKind::Errors ? 0 : 1] = ++lastMark;
 }
 
 bool ResultLists::startsWith(const ResultLists& earlier, ResultListKind kind) const {
-  const std::vector<Row>& rows = list(kind);
-  const std::vector<Row>& before = earlier.list(kind);
-  if (store_ != earlier.store_ || texts_ != earlier.texts_ || rows.size() < before.size()) return false;
-  for (std::size_t i = 0; i < before.size(); ++i) {
-    if (rows[i].finding != before[i].finding || rows[i].edit != before[i].edit) return false;
-    if (before[i].edit < 0) continue;
-    const RowEdit& now = edits_[static_cast<std::size_t>(rows[i].edit)];
-    const RowEdit& then = earlier.edits_[static_cast<std::size_t>(before[i].edit)];
-    if (now.result != then.result || now.comment != then.comment) return false;
-  }
-  return true;
+  const int k = kind == ResultListKind::Errors ? 0 : 1;
+  return id_ == earlier.id_ && changeMarks_[k] == earlier.changeMarks_[k] && rowCount(kind) >= earlier.rowCount(kind);
 }
 
 }  // namespace vnt

@@ -199,10 +199,19 @@ class ResultLists {
   // a text's rank among the column's texts, or the line number.
   std::optional<std::vector<std::uint32_t>> sortOrder(ResultListKind kind, int column, bool ascending,
                                                       std::stop_token stop = {}) const;
-  // Puts the first order.size() rows into that order; the rows taken since stay after them.
-  void applyOrder(ResultListKind kind, const std::vector<std::uint32_t>& order);
+  // A list's rows in the order sortOrder gives and where each row went (its new place by its old
+  // one), made on a worker from a copy of the lists, so that the lists take them in one step.
+  struct Sorted {
+    std::vector<Row> rows;
+    std::vector<std::uint32_t> placeOf;
+  };
+  std::optional<Sorted> sortedRows(ResultListKind kind, int column, bool ascending, std::stop_token stop = {}) const;
+  // Puts the sorted rows in place of the list's first rows; the rows taken since stay after them.
+  // Only for rows made from a copy these lists still start with.
+  void applySorted(ResultListKind kind, Sorted&& sorted);
   // Whether the rows of `earlier` (a copy of these lists) are still the first rows of the list,
-  // over the same findings, each with the same edits: an order made from it still holds.
+  // over the same findings, each with the same edits: an order made from it still holds. Told by
+  // the list's mark of its last change, not by its rows: nothing but a take changed it since.
   bool startsWith(const ResultLists& earlier, ResultListKind kind) const;
 
   // The text of the run's texts (empty outside).
@@ -263,12 +272,15 @@ class ResultLists {
   // The old line at the row's line, or nothing when the number names no line.
   std::optional<std::size_t> lineIndexOf(std::size_t errorRow, const LineTable& lines) const;
   void removeRows(ResultListKind kind, const std::vector<bool>& drop);
+  // The list's rows changed other than by a take: copies made before no longer start it.
+  void rowsChanged(ResultListKind kind);
 
   const FindingStore* store_ = nullptr;
   const TextList* texts_ = nullptr;
   std::shared_ptr<const void> owner_;
   const std::atomic<bool>* cutShort_ = nullptr;
   std::uint64_t id_ = 0;  // new at every reset(): the lists of one run
+  std::uint64_t changeMarks_[2] = {0, 0};  // by list: new at each change of its rows but a take
   std::size_t taken_ = 0;
   bool closed_ = false;
   bool linesRemoved_ = false;

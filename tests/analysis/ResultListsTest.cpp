@@ -521,18 +521,18 @@ TEST(ResultListsTest, AnOrderMadeFromACopyHoldsOnlyForTheRowsItRead) {
   l.error(2, 512, {}, "A");
   l.lists.take();
   const ResultLists copy = l.lists;
-  const auto order = copy.sortOrder(ResultListKind::Errors, kCheckColumn, true);
-  ASSERT_TRUE(order);
-  EXPECT_EQ(*order, (std::vector<std::uint32_t>{1, 0}));
+  auto made = copy.sortedRows(ResultListKind::Errors, kCheckColumn, true);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->placeOf, (std::vector<std::uint32_t>{1, 0}));
   std::stop_source stopped;
   stopped.request_stop();
-  EXPECT_FALSE(copy.sortOrder(ResultListKind::Errors, kCommentColumn, true, stopped.get_token()));
+  EXPECT_FALSE(copy.sortedRows(ResultListKind::Errors, kCommentColumn, true, stopped.get_token()));
 
   l.store.add(Finding{"0 first", FindingCategory::Error, 1, "taken later"});
   l.lists.take();
   EXPECT_TRUE(l.lists.startsWith(copy, ResultListKind::Errors));
   ResultLists applied = l.lists;
-  applied.applyOrder(ResultListKind::Errors, *order);
+  applied.applySorted(ResultListKind::Errors, std::move(*made));
   EXPECT_EQ(applied.cell(ResultListKind::Errors, 0, kCheckColumn) + applied.cell(ResultListKind::Errors, 1, kCheckColumn) +
                 applied.cell(ResultListKind::Errors, 2, kCheckColumn),
             "AB0 first");

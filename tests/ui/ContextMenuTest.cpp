@@ -102,7 +102,7 @@ class ContextMenuTest : public ::testing::Test {
     return window;
   }
   // A row of a result list, selected by a click as the user selects it before the right-click.
-  static QPoint SelectedRow(QTableView* view) {
+  static QPoint SelectedRow(RowListView* view) {
     EXPECT_GT(view->model()->rowCount(), 0);
     const QPoint at = view->visualRect(view->model()->index(0, 0)).center();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
@@ -305,7 +305,7 @@ TEST_F(ContextMenuTest, TheMainTablesMenuGoesWithTheQuitOfItsWindow) {
 TEST_F(ContextMenuTest, AnItemChosenAsItsWindowClosesRunsNothing) {
   ResultsWindow* results = Results();
   ASSERT_NE(results, nullptr);
-  QTableView* view = results->analyseListbox();
+  RowListView* view = results->analyseListbox();
   const QPoint at = SelectedRow(view);
   const QString jump =
       QString::fromStdString(Text(73) + " " + std::to_string(results->lists().lineNumber(ResultListKind::Errors, 0)));

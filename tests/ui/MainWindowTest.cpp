@@ -12,7 +12,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
-#include <QTableView>
 #include <QContextMenuEvent>
 #include <QTimer>
 #include <QAbstractButton>
@@ -45,6 +44,7 @@
 #include "analysis/AnalysisRun.h"
 #include "analysis/StartAnalysis.h"
 #include "app/App.h"
+#include "ui/platform/RowListView.h"
 #include "ui/main/MenuBar.h"
 #include "core/ErrorHandler.h"
 #include "core/LanguageFile.h"
@@ -1305,7 +1305,7 @@ namespace {
 // Right-clicks the error row `row` of the results window and chooses the item captioned `caption`
 // from its context menu as soon as it shows; whether the menu offered it.
 bool ChooseFromRowMenu(ResultsWindow* results, int row, const QString& caption) {
-  QTableView* view = results->analyseListbox();
+  RowListView* view = results->analyseListbox();
   const QPoint at = view->visualRect(view->model()->index(row, kCheckColumn)).center();
   QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
   bool found = false;
@@ -1486,7 +1486,7 @@ TEST_F(MainWindowTest, AQuitWhoseStoppedWalkChangedTheDocumentAsksOnceAndCancelK
   QuestionWatch questions(QString::fromStdString(Text(24)));  // "Abbrechen"
 
   DocumentJobTestSeam watch(DocumentJobTestSeam::Mode::Watch);
-  QTableView* list = results->analyseListbox();
+  RowListView* list = results->analyseListbox();
   const QPoint at = list->visualRect(list->model()->index(static_cast<int>(row), 0)).center();
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
   const QString correctAll = QString::fromStdString(Text(75));

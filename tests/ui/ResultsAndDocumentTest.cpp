@@ -10,7 +10,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
-#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -22,6 +21,7 @@
 #include "core/Settings.h"
 #include "core/TextTable.h"
 #include "document/Document.h"
+#include "ui/platform/RowListView.h"
 #include "ui/analysis/ResultsWindow.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MenuBar.h"
@@ -41,7 +41,7 @@ const char* kFixture =
 
 // Opens the context menu of `view` at `at` and chooses the item captioned `caption` from it as
 // soon as it shows; the chosen command has run when this returns.
-void ChooseFromNextMenu(QTableView* view, QPoint at, const QString& caption, bool* found) {
+void ChooseFromNextMenu(RowListView* view, QPoint at, const QString& caption, bool* found) {
   EXPECT_TRUE(test::AnswerMenu(
       [view, at] { EXPECT_TRUE(test::ContextMenuInActiveWindow(view->viewport(), at)); },
       [caption, found](QMenu* menu) {
@@ -110,7 +110,7 @@ class ResultsAndDocumentTest : public ::testing::Test {
   // Clicks an error row (which selects its line in the main window), then chooses `caption` from
   // the row's context menu.
   static bool RepairRow(ResultsWindow* window, int row, int caption) {
-    QTableView* view = window->analyseListbox();
+    RowListView* view = window->analyseListbox();
     const QPoint at = view->visualRect(view->model()->index(row, kCheckColumn)).center();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     bool found = false;
@@ -179,7 +179,7 @@ TEST_F(ResultsAndDocumentTest, AFindingsRowAndItsJumpSelectItsLineInTheMainWindo
   ASSERT_NE(window, nullptr);
   const int row = ErrorRowOfLine(window, 18);
   ASSERT_GE(row, 0);
-  QTableView* view = window->analyseListbox();
+  RowListView* view = window->analyseListbox();
   const QPoint at = view->visualRect(view->model()->index(row, kCheckColumn)).center();
   QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
   RecordTableView* table = main_->recordTable();

@@ -22,7 +22,6 @@
 #include <QStackedWidget>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTableView>
 #include <QTimer>
 
 #include "DisplayReads.h"
@@ -51,6 +50,7 @@
 #include "ui/main/MainWindow.h"
 #include "ui/main/MenuBar.h"
 #include "ui/main/RecordTableView.h"
+#include "ui/platform/RowListView.h"
 #include "ui/platform/CellEditor.h"
 #include "ui/platform/CopyCommand.h"
 #include "ui/platform/UiPlatform.h"
@@ -102,7 +102,7 @@ bool WaitFor(const std::function<bool()>& done) {
 }
 
 // Clicks the centre of a cell of a result list.
-void ClickCell(QTableView* view, int row, int column, bool twice = false) {
+void ClickCell(RowListView* view, int row, int column, bool twice = false) {
   const QPoint at = view->visualRect(view->model()->index(row, column)).center();
   if (twice)
     vnt::test::DoubleClick(view->viewport(), at);
@@ -112,7 +112,7 @@ void ClickCell(QTableView* view, int row, int column, bool twice = false) {
 
 // Selects `row` with the mouse, opens the list's context menu on it and chooses the item
 // captioned `caption` with the keys. False when the menu had no such item.
-bool ChooseFromMenu(QTableView* view, int row, const QString& caption) {
+bool ChooseFromMenu(RowListView* view, int row, const QString& caption) {
   ClickCell(view, row, 0);
   // Outlives this call should the menu never show.
   auto found = std::make_shared<bool>(false);
@@ -394,7 +394,7 @@ TEST_F(ResultsWindowTest, ASingleRepairKeepsTheSelectionAndARefusedOneBeeps) {
   ResultsWindow* window = RunToEnd();
   int beeps = 0;
   test::ChangeServices([&beeps](Services& seam) { seam.beep = [&beeps] { ++beeps; }; });
-  QTableView* list = window->analyseListbox();
+  RowListView* list = window->analyseListbox();
   auto rowOfLine = [window](long long line) {
     for (std::size_t row = 0; row < window->lists().rowCount(ResultListKind::Errors); ++row)
       if (window->lists().lineNumber(ResultListKind::Errors, row) == line) return static_cast<int>(row);
@@ -471,7 +471,7 @@ TEST_F(ResultsWindowTest, GedcomFiveFiveShowsItsNoticeOnceAndTheHeadingsStay) {
 
 TEST_F(ResultsWindowTest, ATickWithoutNewRowsKeepsTheSelectionAndAnOpenEdit) {
   ResultsWindow* window = RunToEnd();
-  QTableView* list = window->analyseListbox();
+  RowListView* list = window->analyseListbox();
   ClickCell(list, 0, kCommentColumn, /*twice=*/true);
   auto editing = [list] {
     auto* editor = list->viewport()->findChild<QLineEdit*>();
@@ -490,8 +490,8 @@ TEST_F(ResultsWindowTest, ALongCommentWidensItsColumnAndScrollsSideways) {
   text.insert(text.find("0 TRLR"), "1 _MYOWNTAG " + std::string(400, 'x') + "\n");
   ASSERT_TRUE(CurrentDocument().setWelcomeText(text));
   ResultsWindow* window = RunToEnd();
-  QTableView* notes = window->hinweiseListbox();
-  notes->setColumnWidth(0, 150);  // a column the user narrowed
+  RowListView* notes = window->hinweiseListbox();
+  notes->columnHeader()->resizeSection(0, 150);  // a column the user narrowed
   QTabBar* tabs = window->tabPanel1()->tabBar();
   QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
   ASSERT_TRUE(notes->isVisible());
@@ -502,10 +502,10 @@ TEST_F(ResultsWindowTest, ALongCommentWidensItsColumnAndScrollsSideways) {
   ASSERT_GT(longest, notes->viewport()->width());
   // The list paints, then widens its column after the painting.
   EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return notes->columnWidth(kCommentColumn) >= longest + 20 && notes->horizontalScrollBar()->maximum() > 0; },
+      [&] { return notes->columnHeader()->sectionSize(kCommentColumn) >= longest + 20 && notes->horizontalScrollBar()->maximum() > 0; },
       120000));
-  EXPECT_GE(notes->columnWidth(kCommentColumn), longest + 20);
-  EXPECT_EQ(notes->columnWidth(0), 220);
+  EXPECT_GE(notes->columnHeader()->sectionSize(kCommentColumn), longest + 20);
+  EXPECT_EQ(notes->columnHeader()->sectionSize(0), 220);
   EXPECT_GT(notes->horizontalScrollBar()->maximum(), 0);
 }
 
@@ -541,7 +541,7 @@ TEST_F(ResultsWindowTest, ALongQuotedLineIsPaintedCutAndCopiedWhole) {
   text.insert(text.find("0 TRLR"), line + "\n");
   ASSERT_TRUE(CurrentDocument().setWelcomeText(text));
   ResultsWindow* window = RunToEnd();
-  QTableView* notes = window->hinweiseListbox();
+  RowListView* notes = window->hinweiseListbox();
   QTabBar* tabs = window->tabPanel1()->tabBar();
   QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
   ASSERT_TRUE(notes->isVisible());
@@ -579,7 +579,7 @@ TEST_F(ResultsWindowTest, ACommentTooLongForItsEditorIsNotOpenedAndStaysWhole) {
   text.insert(text.find("0 TRLR"), line + "\n1 _SHORT tag\n");
   ASSERT_TRUE(CurrentDocument().setWelcomeText(text));
   ResultsWindow* window = RunToEnd();
-  QTableView* notes = window->hinweiseListbox();
+  RowListView* notes = window->hinweiseListbox();
   QTabBar* tabs = window->tabPanel1()->tabBar();
   QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
   ASSERT_TRUE(notes->isVisible());
@@ -629,7 +629,7 @@ TEST_F(ResultsWindowTest, ATypedLetterFindsItsRowWithoutAskingEveryRowForItsText
   text += "0 TRLR\n";
   ASSERT_TRUE(CurrentDocument().setWelcomeText(text));
   ResultsWindow* window = RunToEnd();
-  QTableView* view = window->analyseListbox();
+  RowListView* view = window->analyseListbox();
   ASSERT_EQ(view->model()->rowCount(), kPersons);
   // The first row below `from` whose shown text in `column` starts with `typed`, read here.
   const auto expected = [view](int from, int column, const QString& typed) {
@@ -1047,8 +1047,8 @@ std::string WithBadDates(int persons) {
 }
 
 // Clicks the middle of a column's heading.
-void ClickHeading(QTableView* view, int column) {
-  QHeaderView* header = view->horizontalHeader();
+void ClickHeading(RowListView* view, int column) {
+  QHeaderView* header = view->columnHeader();
   QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                     QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
 }
@@ -1060,7 +1060,7 @@ void ClickHeading(QTableView* view, int column) {
 TEST_F(ResultsWindowTest, ACopyIsMadeOnAWorkerWhileTheWindowAnswers) {
   ASSERT_TRUE(CurrentDocument().setWelcomeText(WithBadDates(6)));
   ResultsWindow* window = RunToEnd();
-  QTableView* view = window->analyseListbox();
+  RowListView* view = window->analyseListbox();
   const std::string expected = window->lists().copyText(ResultListKind::Errors, CopyTitleLine());
   ASSERT_GE(window->lists().rowCount(ResultListKind::Errors), 6u);
   for (const bool escape : {false, true}) {
@@ -1096,7 +1096,7 @@ TEST_F(ResultsWindowTest, AClickOnAHeadingSortsOnAWorkerWhileTheWindowAnswers) {
       [](const CheckContext& ctx) { ctx.error("Fehler in INDI-Record @I0@", 8, 512); });
   ResultsWindow* window = SingleWindow<ResultsWindow>::get();
   QTest::mouseClick(window->radioButton2(), Qt::LeftButton);
-  QTableView* view = window->analyseListbox();
+  RowListView* view = window->analyseListbox();
   ASSERT_TRUE(WaitFor([&] {
     return hold.held() && RowOfLine(window, ResultListKind::Errors, 10) >= 0 &&
            RowOfLine(window, ResultListKind::Errors, 11) >= 0 && RowOfLine(window, ResultListKind::Errors, 12) >= 0;
@@ -1105,7 +1105,7 @@ TEST_F(ResultsWindowTest, AClickOnAHeadingSortsOnAWorkerWhileTheWindowAnswers) {
   ResultLists sorted = window->lists();
   sorted.sort(ResultListKind::Errors, kCheckColumn, true);
   ASSERT_NE(ListRows(sorted, ResultListKind::Errors), unsorted);
-  QHeaderView* header = view->horizontalHeader();
+  QHeaderView* header = view->columnHeader();
   {
     DocumentJobTestSeam held(DocumentJobTestSeam::Mode::Hold);
     ClickHeading(view, kCheckColumn);
@@ -1163,7 +1163,7 @@ TEST_F(ResultsWindowTest, AClickOnAHeadingSortsOnAWorkerWhileTheWindowAnswers) {
 TEST_F(ResultsWindowTest, ARowEditedDuringASortIsSortedAsItIsNow) {
   ASSERT_TRUE(CurrentDocument().setWelcomeText(WithBadDates(4)));
   ResultsWindow* window = RunToEnd();
-  QTableView* view = window->analyseListbox();
+  RowListView* view = window->analyseListbox();
   DocumentJobTestSeam held(DocumentJobTestSeam::Mode::Hold);
   ClickHeading(view, kCommentColumn);
   ASSERT_EQ(DocumentJobTestSeam::started(), 1);
@@ -1187,13 +1187,13 @@ TEST_F(ResultsWindowTest, ARowEditedDuringASortIsSortedAsItIsNow) {
   // The order made from the rows before the edit does not land: the sort is made again.
   EXPECT_EQ(DocumentJobTestSeam::started(), 2);
   EXPECT_EQ(ListRows(window->lists(), ResultListKind::Errors), edited);
-  EXPECT_FALSE(view->horizontalHeader()->isSortIndicatorShown());
+  EXPECT_FALSE(view->columnHeader()->isSortIndicatorShown());
   DocumentJobTestSeam::release();
   ASSERT_TRUE(DocumentJobTestSeam::waitUntilReturned(2));
   QCoreApplication::processEvents();
   EXPECT_EQ(ListRows(window->lists(), ResultListKind::Errors), ListRows(sorted, ResultListKind::Errors));
   EXPECT_EQ(window->lists().cell(ResultListKind::Errors, 0, kCommentColumn), "0 first");
-  EXPECT_TRUE(view->horizontalHeader()->isSortIndicatorShown());
+  EXPECT_TRUE(view->columnHeader()->isSortIndicatorShown());
 }
 
 // A new analysis lists its rows in the order of its run: the heading shows no mark, and the first
@@ -1201,8 +1201,8 @@ TEST_F(ResultsWindowTest, ARowEditedDuringASortIsSortedAsItIsNow) {
 TEST_F(ResultsWindowTest, ANewAnalysisForgetsTheOrderOfTheRowsBefore) {
   ASSERT_TRUE(CurrentDocument().setWelcomeText(WithBadDates(4)));
   ResultsWindow* window = RunToEnd();
-  QTableView* view = window->analyseListbox();
-  QHeaderView* header = view->horizontalHeader();
+  RowListView* view = window->analyseListbox();
+  QHeaderView* header = view->columnHeader();
   const auto clickAndWait = [view](int column) {
     DocumentJobTestSeam watched(DocumentJobTestSeam::Mode::Watch);
     ClickHeading(view, column);
@@ -1230,7 +1230,7 @@ TEST_F(ResultsWindowTest, ANewAnalysisForgetsTheOrderOfTheRowsBefore) {
 TEST_F(ResultsWindowTest, ARepairOfAllRowsDuringASortSortsAgainAtItsEnd) {
   ASSERT_TRUE(CurrentDocument().setWelcomeText(WithBadDates(4)));
   ResultsWindow* window = RunToEnd();
-  QTableView* view = window->analyseListbox();
+  RowListView* view = window->analyseListbox();
   // The sort's worker goes on only at the "yes" to the question: the walk's start, which follows
   // at once, stops the sort and waits for its worker.
   test::ChangeServices([](Services& seam) {
@@ -1255,7 +1255,7 @@ TEST_F(ResultsWindowTest, ARepairOfAllRowsDuringASortSortsAgainAtItsEnd) {
   ASSERT_TRUE(DocumentJobTestSeam::waitUntilReturned(3));
   QCoreApplication::processEvents();
   EXPECT_EQ(ListRows(window->lists(), ResultListKind::Errors), ListRows(sorted, ResultListKind::Errors));
-  QHeaderView* header = view->horizontalHeader();
+  QHeaderView* header = view->columnHeader();
   EXPECT_TRUE(header->isSortIndicatorShown());
   EXPECT_EQ(header->sortIndicatorSection(), kCommentColumn);
   EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
@@ -1264,7 +1264,7 @@ TEST_F(ResultsWindowTest, ARepairOfAllRowsDuringASortSortsAgainAtItsEnd) {
 namespace {
 // A right press and release on a row of a result list, as the window system delivers them to its
 // window: the list's context menu opens from there.
-void RightClickRow(QTableView* view, int row) {
+void RightClickRow(RowListView* view, int row) {
   const QPoint at = view->visualRect(view->model()->index(row, 0)).center();
   EXPECT_TRUE(test::ClickInActiveWindow(view->viewport(), at));
 }
@@ -1272,7 +1272,7 @@ void RightClickRow(QTableView* view, int row) {
 // Selects `row` with a click and right-clicks it; once its menu shows, `underMenu` runs (what
 // happens while the menu is open), then the item captioned `caption` is chosen with the keys.
 // The chosen command has run when this returns. False when the menu had no such item.
-bool ChooseAfter(QTableView* view, int row, const QString& caption, const std::function<void()>& underMenu) {
+bool ChooseAfter(RowListView* view, int row, const QString& caption, const std::function<void()>& underMenu) {
   ClickCell(view, row, 0);
   auto found = std::make_shared<bool>(false);
   EXPECT_TRUE(test::AnswerMenu([view, row] { RightClickRow(view, row); },
@@ -1304,8 +1304,8 @@ TEST_F(ResultsWindowTest, AMenuCommandActsOnItsRowWhenASortLandsUnderTheMenu) {
     ASSERT_TRUE(CurrentDocument().setWelcomeText(WithBadDates(5)));  // dates at lines 3, 15, 18, 21, 24
     main->controller().rebuildTable();
     ResultsWindow* window = RunToEnd();
-    QTableView* view = window->analyseListbox();
-    QHeaderView* header = view->horizontalHeader();
+    RowListView* view = window->analyseListbox();
+    QHeaderView* header = view->columnHeader();
     {
       DocumentJobTestSeam watched(DocumentJobTestSeam::Mode::Watch);
       ClickHeading(view, kLineColumn);  // ascending
@@ -1368,8 +1368,8 @@ TEST_F(ResultsWindowTest, ASortThatLandsUnderTheRepairQuestionKeepsItsMark) {
     SCOPED_TRACE(column);
     ASSERT_TRUE(CurrentDocument().setWelcomeText(WithBadDates(4)));
     ResultsWindow* window = RunToEnd();
-    QTableView* view = window->analyseListbox();
-    QHeaderView* header = view->horizontalHeader();
+    RowListView* view = window->analyseListbox();
+    QHeaderView* header = view->columnHeader();
     {
       DocumentJobTestSeam watched(DocumentJobTestSeam::Mode::Watch);
       ClickHeading(view, column);  // ascending
@@ -1405,7 +1405,7 @@ TEST_F(ResultsWindowTest, ASortThatLandsUnderTheRepairQuestionKeepsItsMark) {
 TEST_F(ResultsWindowTest, TheCopyKeyCopiesTheSelectedRowWhole) {
   ASSERT_TRUE(CurrentDocument().setWelcomeText(WithBadDates(4)));
   ResultsWindow* window = RunToEnd();
-  QTableView* view = window->analyseListbox();
+  RowListView* view = window->analyseListbox();
   const QStringList listed = QString::fromStdString(window->lists().copyText(ResultListKind::Errors, "title"))
                                  .split(QString::fromStdString(std::string(platform::LineEnd())));
   ASSERT_GT(listed.size(), 3);
@@ -1436,8 +1436,8 @@ TEST_F(ResultsWindowTest, ARepairAfterASortKeepsTheOrderItsMarkSays) {
     SCOPED_TRACE(item);
     ASSERT_TRUE(CurrentDocument().setWelcomeText(WithBadDates(4)));  // dates at lines 3, 15, 18, 21
     ResultsWindow* window = RunToEnd();
-    QTableView* view = window->analyseListbox();
-    QHeaderView* header = view->horizontalHeader();
+    RowListView* view = window->analyseListbox();
+    QHeaderView* header = view->columnHeader();
     {
       DocumentJobTestSeam watched(DocumentJobTestSeam::Mode::Watch);
       ClickHeading(view, kCommentColumn);
@@ -1466,5 +1466,81 @@ TEST_F(ResultsWindowTest, ARepairAfterASortKeepsTheOrderItsMarkSays) {
     EXPECT_TRUE(header->isSortIndicatorShown());
     EXPECT_EQ(header->sortIndicatorSection(), kCommentColumn);
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+  }
+}
+
+// The error list of a hundred thousand findings asks its model only for the rows in sight, and
+// holds nothing per row, at each step: the run's rows coming in, a new run's reset, a resize, a
+// sort's end.
+TEST_F(ResultsWindowTest, AListOfManyFindingsIsNeverVisitedRowByRow) {
+  constexpr int kPersons = 100000;
+  ASSERT_TRUE(CurrentDocument().setWelcomeText(WithBadDates(kPersons)));
+  ResultsWindow* window = SingleWindow<ResultsWindow>::get();
+  QAbstractItemView* view = window->analyseListbox();
+  ASSERT_TRUE(test::ActivateWindow(window));
+  test::DisplayReads* reads = test::CountDisplayReads(view);
+  QHeaderView* headings = nullptr;
+  for (QHeaderView* header : view->findChildren<QHeaderView*>())
+    if (header->orientation() == Qt::Horizontal) headings = header;
+  ASSERT_NE(headings, nullptr);
+  const auto run = [window] {
+    window->radioButton2Action();
+    EXPECT_TRUE(test::RunEventsUntil([window] { return !window->running(); }));
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+  };
+  const std::vector<Step> steps = {
+      {"the run's rows", run},
+      {"a new run", run},
+      {"a click on a row", [window] { ClickCell(window->analyseListbox(), 3, kCommentColumn); }},
+      {"a resize", [window] { window->resize(window->width() + 50, window->height() + 80); }},
+      {"a sort's end",
+       [window, headings] {
+         ClickHeading(window->analyseListbox(), kLineColumn);
+         EXPECT_TRUE(test::RunEventsUntil([window] { return !window->listJobRunning(); }));
+         EXPECT_TRUE(headings->isSortIndicatorShown());
+       }},
+  };
+  for (const Step& step : steps) {
+    reads->questions = 0;
+    step.act();
+    QApplication::processEvents();
+    window->grab();  // paints the rows in sight and the headings
+    EXPECT_EQ(view->model()->rowCount(), kPersons) << step.name;
+    EXPECT_LT(reads->questions, 20000) << step.name;
+    for (const QHeaderView* header : view->findChildren<QHeaderView*>())
+      EXPECT_LE(header->count(), 4) << step.name << ": a header of a section per row";
+  }
+}
+
+// The keys of a result list are a table's: Home and End go to the row's first or last column,
+// with Ctrl to the first or last row, a page key a viewport's height of rows away; Shift keeps
+// the one row selected that the current row stands on.
+TEST_F(ResultsWindowTest, TheKeysOfAResultListAreATablesKeys) {
+  ASSERT_TRUE(CurrentDocument().setWelcomeText(WithBadDates(300)));
+  ResultsWindow* window = RunToEnd();
+  ASSERT_TRUE(test::ActivateWindow(window));
+  RowListView* view = window->analyseListbox();
+  ASSERT_EQ(view->model()->rowCount(), 300);
+  ClickCell(view, 5, kResultColumn);
+  const int page = view->viewport()->height() / view->rowHeight();
+  struct Case {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int row, column;  // the current cell after it
+  };
+  for (const Case& c : {Case{Qt::Key_End, {}, 5, kCommentColumn}, Case{Qt::Key_Home, {}, 5, kCheckColumn},
+                        Case{Qt::Key_PageDown, {}, 5 + page, kCheckColumn},
+                        Case{Qt::Key_PageUp, Qt::ShiftModifier, 5, kCheckColumn},
+                        Case{Qt::Key_End, Qt::ControlModifier, 299, kCommentColumn},
+                        Case{Qt::Key_Home, Qt::ControlModifier, 0, kCheckColumn},
+                        Case{Qt::Key_Down, Qt::ShiftModifier, 1, kCheckColumn}}) {
+    QTest::keyClick(view, c.key, c.modifiers);
+    EXPECT_EQ(view->currentIndex().row(), c.row) << c.key;
+    EXPECT_EQ(view->currentIndex().column(), c.column) << c.key;
+    EXPECT_EQ(view->selectionModel()->selectedRows().size(), 1) << c.key;
+    EXPECT_TRUE(view->selectionModel()->isRowSelected(c.row, {})) << c.key;
   }
 }

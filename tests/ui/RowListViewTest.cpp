@@ -209,6 +209,15 @@ TEST(RowListView, PlacesRowsByTheirNumbers) {
     }
     EXPECT_EQ(view.rowAt(view.rowTop(0) - 1), -1);
     EXPECT_EQ(view.rowAt(view.rowTop(kRows - 1) + h), -1);
+    // A row height set holds whatever the rows hold, and the scroll range follows it, until it
+    // is let go.
+    view.setRowHeight(h + 7);
+    view.scrollTo(model.index(1000, 0), QAbstractItemView::PositionAtTop);
+    EXPECT_EQ(view.rowTop(1001) - view.rowTop(1000), h + 7);
+    EXPECT_EQ(view.indexAt(QPoint(5, view.rowTop(1001) + h + 3)), model.index(1001, 0));
+    EXPECT_EQ(view.pageRows(), view.viewport()->height() / (h + 7));
+    view.setRowHeight(0);
+    EXPECT_EQ(view.rowHeight(), h);
   }
 }
 

@@ -32,6 +32,7 @@
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
 #include "document/Document.h"
+#include "ui/platform/RowListView.h"
 #include "ui/analysis/ResultsWindow.h"
 #include "ui/language/LanguageEditor.h"
 #include "ui/main/MainWindow.h"
@@ -422,13 +423,13 @@ TEST_F(TextAreaPasteTest, ANoticeOfACutPasteLeavesTheCellsEditOpenForEscapeOrRet
            results->radioButton2Action();
            if (!test::RunEventsUntil([results] { return !results->running(); })) return nullptr;
          }
-         QTableView* list = results->analyseListbox();
+         RowListView* list = results->analyseListbox();
          if (!test::ActivateWindow(list)) return nullptr;
          test::DoubleClick(list->viewport(), list->visualRect(list->model()->index(0, kCommentColumn)).center());
          return qobject_cast<QLineEdit*>(QApplication::focusWidget());
        },
        [] {
-         QTableView* list = SingleWindow<ResultsWindow>::get()->analyseListbox();
+         RowListView* list = SingleWindow<ResultsWindow>::get()->analyseListbox();
          return list->model()->index(0, kCommentColumn).data(Qt::EditRole).toString();
        }},
       {"a translation in the language editor", [] { return qobject_cast<QLineEdit*>(LanguageText()); },

@@ -74,23 +74,18 @@ QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, i
   return uiText(kHeadings[section]);
 }
 
-void ResultListModel::applyOrder(const std::vector<std::uint32_t>& order) {
+void ResultListModel::applySorted(ResultLists::Sorted&& sorted) {
   emit layoutAboutToBeChanged();
   // The selection, the current row and an open edit go with their rows to where the order puts them.
   const QModelIndexList before = persistentIndexList();
-  if (!before.isEmpty()) {
-    std::vector<int> placeOf(order.size());
-    for (std::size_t place = 0; place < order.size(); ++place)
-      if (order[place] < order.size()) placeOf[order[place]] = static_cast<int>(place);
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (const QModelIndex& at : before) {
-      const auto row = static_cast<std::size_t>(at.row());
-      after.push_back(row < order.size() ? index(placeOf[row], at.column()) : at);
-    }
-    changePersistentIndexList(before, after);
+  QModelIndexList after;
+  after.reserve(before.size());
+  for (const QModelIndex& at : before) {
+    const auto row = static_cast<std::size_t>(at.row());
+    after.push_back(row < sorted.placeOf.size() ? index(static_cast<int>(sorted.placeOf[row]), at.column()) : at);
   }
-  lists_.applyOrder(kind_, order);
+  changePersistentIndexList(before, after);
+  lists_.applySorted(kind_, std::move(sorted));
   emit layoutChanged();
 }
 

@@ -26,8 +26,8 @@ class ResultListModel : public QAbstractTableModel {
   void refresh();
   // The cells of one row changed in place: selection and current row stay.
   void rowChanged(std::size_t row);
-  // The first rows put into an order made elsewhere (ResultLists::sortOrder).
-  void applyOrder(const std::vector<std::uint32_t>& order);
+  // The first rows put into an order made elsewhere (ResultLists::sortedRows), in one step.
+  void applySorted(ResultLists::Sorted&& sorted);
 
  private:
   ResultLists& lists_;

@@ -19,7 +19,6 @@
 #include <QRadioButton>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
-#include <QTableView>
 #include <QTimer>
 
 #include <atomic>
@@ -53,6 +52,7 @@
 #include "ui/platform/Guard.h"
 #include "ui/platform/TypeToFind.h"
 #include "ui/platform/UiPlatform.h"
+#include "ui/platform/RowListView.h"
 #include "ui/platform/ShownText.h"
 #include "ui/platform/UiText.h"
 
@@ -62,12 +62,19 @@ namespace {
 // The notice that the row a menu command was chosen on is no longer in its list.
 constexpr int kRowGoneNotice = 683;
 
+// The widths the columns open with; the comment column takes the rest.
+void setColumnWidths(QHeaderView* header) {
+  header->resizeSection(0, 220);
+  header->resizeSection(1, 75);
+  header->resizeSection(2, 70);
+}
+
 // Paints the comment column as usual and widens it to the longest comment drawn so far: a long
 // comment is read by scrolling sideways instead of being cut at the window's edge. A comment is
 // edited whole or not at all (CellEditor.h).
 class CommentColumnDelegate : public ShownTextDelegate {
  public:
-  explicit CommentColumnDelegate(QTableView* view) : ShownTextDelegate(view), view_(view) {}
+  explicit CommentColumnDelegate(RowListView* view) : ShownTextDelegate(view), view_(view) {}
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
     return newCellEditor(parent, index, kTextTooLongToEdit, "Analyse/Listbox1/CellEdit");
@@ -85,21 +92,19 @@ class CommentColumnDelegate : public ShownTextDelegate {
     if (index.column() != kCommentColumn) return;
     guarded("Analyse/Listbox1/CellTextPaint", [&] {
       const int wanted = option.fontMetrics.horizontalAdvance(index.data(ShownTextRole).toString()) + 20;
-      if (wanted <= view_->horizontalHeader()->sectionSize(kCommentColumn)) return;
+      if (wanted <= view_->columnHeader()->sectionSize(kCommentColumn)) return;
       // Not while the list paints: the new width lays the list out anew.
-      QPointer<QTableView> view = view_;
+      QPointer<RowListView> view = view_;
       platform::postCall(view_, [view, wanted] {
-        if (!view || wanted <= view->horizontalHeader()->sectionSize(kCommentColumn)) return;
-        view->setColumnWidth(0, 220);
-        view->setColumnWidth(1, 75);
-        view->setColumnWidth(2, 70);
-        view->setColumnWidth(kCommentColumn, wanted);
+        if (!view || wanted <= view->columnHeader()->sectionSize(kCommentColumn)) return;
+        setColumnWidths(view->columnHeader());
+        view->columnHeader()->resizeSection(kCommentColumn, wanted);
       });
     });
   }
 
  private:
-  QTableView* view_;
+  RowListView* view_;
 };
 
 // A repair writes the document's lines in place: refused with the beep while a job holds the
@@ -111,16 +116,17 @@ bool mayWriteDocument() {
   return false;
 }
 
-// A result list whose type-to-find compares the list's own rows (ResultLists::findRow) in the
-// current column instead of asking the model for the text of every row, and whose copy (the copy
-// key, the Edit menu's) gives its selected rows whole, as the list's copy writes them.
-class ResultListView : public QTableView, public CopySource {
+// A result list: a table of rows of one height under its column headings, with lines between its
+// cells, whose type-to-find compares the list's own rows (ResultLists::findRow) in the current
+// column instead of asking the model for the text of every row, and whose copy (the copy key, the
+// Edit menu's) gives its selected rows whole, as the list's copy writes them.
+class ResultListView : public RowListView, public CopySource {
  public:
   ResultListView(QWidget* parent, const ResultLists& lists, ResultListKind kind)
-      : QTableView(parent), lists_(lists), kind_(kind) {}
+      : RowListView(parent), lists_(lists), kind_(kind) {}
 
   void setModel(QAbstractItemModel* model) override {
-    QTableView::setModel(model);
+    RowListView::setModel(model);
     typeToFind_.forget();
     if (model) typeToFind_.watch(model);
   }
@@ -157,7 +163,43 @@ class ResultListView : public QTableView, public CopySource {
               [&] { copySelection(); });
       return;
     }
-    QTableView::keyPressEvent(event);
+    RowListView::keyPressEvent(event);
+  }
+  void initViewItemOption(QStyleOptionViewItem* option) const override {
+    RowListView::initViewItemOption(option);
+    option->showDecorationSelected = true;  // a selected cell is highlighted whole, as in a table
+  }
+  // The keys of a table: Home and End go to the row's first or last column (with Ctrl to the
+  // first or last row too), a page key to the row a viewport's height away.
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+    const QModelIndex current = currentIndex();
+    const int rows = model() ? model()->rowCount() : 0;
+    QHeaderView* header = columnHeader();
+    if (!current.isValid() || rows <= 0 || !header) return RowListView::moveCursor(action, modifiers);
+    switch (action) {
+      case MoveHome:
+      case MoveEnd: {
+        const bool home = action == MoveHome;
+        int column = current.column();
+        for (int i = 0; i < header->count(); ++i) {
+          const int logical = header->logicalIndex(home ? i : header->count() - 1 - i);
+          if (header->isSectionHidden(logical)) continue;
+          column = logical;
+          break;
+        }
+        const int row = modifiers & Qt::ControlModifier ? (home ? 0 : rows - 1) : current.row();
+        return model()->index(row, column);
+      }
+      case MovePageUp: {
+        const int row = rowAt(visualRect(current).bottom() - viewport()->height());
+        return model()->index(row >= 0 ? row : 0, current.column());
+      }
+      case MovePageDown: {
+        const int row = rowAt(visualRect(current).top() + viewport()->height());
+        return model()->index(row >= 0 ? row : rows - 1, current.column());
+      }
+      default: return RowListView::moveCursor(action, modifiers);
+    }
   }
 
  private:
@@ -170,25 +212,28 @@ const char* sortLocation(ResultListKind kind) {
   return kind == ResultListKind::Errors ? "Analyse/AnalyseListbox/CompareRows" : "Analyse/HinweisListbox/CompareRows";
 }
 
-QTableView* makeList(QWidget* parent, const ResultLists& lists, ResultListKind kind) {
+RowListView* makeList(QWidget* parent, const ResultLists& lists, ResultListKind kind) {
   auto* view = new ResultListView(parent, lists, kind);
   view->setSelectionBehavior(QAbstractItemView::SelectRows);
   view->setSelectionMode(QAbstractItemView::SingleSelection);
   view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
-  view->setWordWrap(false);
+  auto* header = new QHeaderView(Qt::Horizontal);
+  header->setHighlightSections(true);
+  view->setColumnHeader(header);
   view->setSortingEnabled(false);
-  view->verticalHeader()->hide();
-  view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  view->horizontalHeader()->setStretchLastSection(true);
+  view->setShowGrid(true);
+  // The list sorts itself on a click (on its worker): the heading only tells the click.
+  header->setStretchLastSection(true);
+  header->setSectionsClickable(true);
+  header->setSortIndicatorShown(false);
   view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   view->setItemDelegate(new CommentColumnDelegate(view));
-  view->horizontalHeader()->setSectionsClickable(true);
-  view->horizontalHeader()->setSortIndicatorShown(false);
   view->setContextMenuPolicy(Qt::CustomContextMenu);
   QFont font = view->font();
   font.setPixelSize(13);
   view->setFont(font);
-  fitRowsToFont(view, 18);
+  // As high as the text needs with its grid line, at least 18 pixels.
+  view->setRowHeight(std::max(18, fullTextHeight(font) + 1));
   return view;
 }
 
@@ -281,10 +326,8 @@ void ResultsWindow::buildControls() {
   notesView_ = makeList(notesPage_, lists_, ResultListKind::Notes);
   errorsView_->setModel(errors_);
   notesView_->setModel(notes_);
-  for (QTableView* view : {errorsView_, notesView_}) {
-    view->setColumnWidth(0, 220);
-    view->setColumnWidth(1, 75);
-    view->setColumnWidth(2, 70);
+  for (RowListView* view : {errorsView_, notesView_}) {
+    setColumnWidths(view->columnHeader());
     const ResultListKind kind = view == errorsView_ ? ResultListKind::Errors : ResultListKind::Notes;
     const char* where = kind == ResultListKind::Errors ? "Analyse/AnalyseListbox/Cange" : "Analyse/HinweiseListbox/Cange";
     connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -292,7 +335,7 @@ void ResultsWindow::buildControls() {
               if (current.isValid()) guarded(where, [&] { rowSelected(kind, static_cast<std::size_t>(current.row())); });
             });
     connect(view, &QWidget::customContextMenuRequested, this, [this, kind](const QPoint& at) { showMenu(kind, at); });
-    connect(view->horizontalHeader(), &QHeaderView::sectionClicked, this,
+    connect(view->columnHeader(), &QHeaderView::sectionClicked, this,
             [this, kind](int column) { sortByColumn(kind, column); });
   }
 
@@ -614,7 +657,7 @@ void ResultsWindow::showMenu(ResultListKind kind, const QPoint& at) {
   guarded(kind == ResultListKind::Errors ? "Analyse/AnalyseListbox/ConstructContextualMenu"
                                          : "Analyse/HinweiseListbox/ConstructContextualMenu",
           [&] {
-            QTableView* view = kind == ResultListKind::Errors ? errorsView_ : notesView_;
+            RowListView* view = viewOf(kind);
             std::optional<std::size_t> row;
             const QModelIndex current = view->currentIndex();
             if (current.isValid() && view->selectionModel()->isRowSelected(current.row(), {}))
@@ -884,7 +927,7 @@ void ResultsWindow::sortByColumn(ResultListKind kind, int column) {
 }
 
 void ResultsWindow::showSortMark(ResultListKind kind) {
-  QHeaderView* header = viewOf(kind)->horizontalHeader();
+  QHeaderView* header = viewOf(kind)->columnHeader();
   const std::optional<Sorting>& sorted = sorted_[static_cast<int>(kind)];
   header->setSortIndicatorShown(sorted.has_value());
   if (sorted) header->setSortIndicator(sorted->column, sorted->ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
@@ -905,16 +948,16 @@ void ResultsWindow::startSort(const Sorting& sorting) {
   sortJob_.reset();  // a sort still being made gives way to the new one
   sorting_ = sorting;
   auto lists = std::make_shared<const ResultLists>(lists_);
-  auto order = std::make_shared<std::vector<std::uint32_t>>();
+  auto sorted = std::make_shared<ResultLists::Sorted>();
   sortJob_ = DocumentJob::beside(CurrentDocument(), sortLocation(sorting.kind));
   sortJob_->stopOnEscape({this});
   sortJob_->runOnWorker(
-      [lists, order, sorting](std::stop_token stop) {
-        auto made = lists->sortOrder(sorting.kind, sorting.column, sorting.ascending, stop);
-        if (made) *order = std::move(*made);
+      [lists, sorted, sorting](std::stop_token stop) {
+        auto made = lists->sortedRows(sorting.kind, sorting.column, sorting.ascending, stop);
+        if (made) *sorted = std::move(*made);
         return made.has_value();
       },
-      [this, lists, order, sorting](bool made) {
+      [this, lists, sorted, sorting](bool made) {
         const std::unique_ptr<DocumentJob> job = std::move(sortJob_);
         bool again = false;
         job->finish([&] {
@@ -925,7 +968,7 @@ void ResultsWindow::startSort(const Sorting& sorting) {
             again = true;
             return;
           }
-          (sorting.kind == ResultListKind::Errors ? errors_ : notes_)->applyOrder(*order);
+          (sorting.kind == ResultListKind::Errors ? errors_ : notes_)->applySorted(std::move(*sorted));
           sorted_[static_cast<int>(sorting.kind)] = sorting;
           showSortMark(sorting.kind);
         });

@@ -24,7 +24,6 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
-class QTableView;
 
 namespace vnt {
 class AnalysisRun;
@@ -35,6 +34,7 @@ namespace vnt::ui {
 
 class DocumentJob;
 class ResultListModel;
+class RowListView;
 
 class ResultsWindow : public ToolWindow {
   Q_OBJECT
@@ -86,8 +86,8 @@ class ResultsWindow : public ToolWindow {
 
   // ---- controls ----
   QTabWidget* tabPanel1() const { return tabs_; }
-  QTableView* analyseListbox() const { return errorsView_; }
-  QTableView* hinweiseListbox() const { return notesView_; }
+  RowListView* analyseListbox() const { return errorsView_; }
+  RowListView* hinweiseListbox() const { return notesView_; }
   QRadioButton* radioButton1() const { return radio55_; }
   QRadioButton* radioButton2() const { return radio551_; }
   QCheckBox* checkBox1() const { return addendumBox_; }
@@ -130,7 +130,7 @@ class ResultsWindow : public ToolWindow {
   struct Walk;
   void startWalk(ResultAction action, std::string location);
   void finishWalk();
-  QTableView* viewOf(ResultListKind kind) const { return kind == ResultListKind::Errors ? errorsView_ : notesView_; }
+  RowListView* viewOf(ResultListKind kind) const { return kind == ResultListKind::Errors ? errorsView_ : notesView_; }
   void startCopy(ResultListKind kind, const std::string& location);
   // A click on a column's heading: ascending, or descending when the list is (or is being)
   // sorted ascending by that column.
@@ -177,8 +177,8 @@ class ResultsWindow : public ToolWindow {
   QTabWidget* tabs_ = nullptr;
   QWidget* errorsPage_ = nullptr;
   QWidget* notesPage_ = nullptr;
-  QTableView* errorsView_ = nullptr;
-  QTableView* notesView_ = nullptr;
+  RowListView* errorsView_ = nullptr;
+  RowListView* notesView_ = nullptr;
   QRadioButton* radio55_ = nullptr;
   QRadioButton* radio551_ = nullptr;
   QCheckBox* addendumBox_ = nullptr;

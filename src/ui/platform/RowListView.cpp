@@ -89,7 +89,12 @@ QSize RowListView::firstRowSize() const {
 
 void RowListView::forgetRowSize() { firstRowSize_ = QSize(); }
 
-int RowListView::rowHeight() const { return firstRowSize().height(); }
+int RowListView::rowHeight() const { return fixedRowHeight_ > 0 ? fixedRowHeight_ : firstRowSize().height(); }
+
+void RowListView::setRowHeight(int height) {
+  fixedRowHeight_ = std::max(0, height);
+  rowsChanged();
+}
 
 int RowListView::verticalOffset() const {
   const long long value = verticalScrollBar()->value();

@@ -26,9 +26,11 @@ class RowListView : public QAbstractItemView {
 
   void setModel(QAbstractItemModel* model) override;
 
-  // The height of every row: the first row's size hint (the widest of its columns), or the
-  // font's line when there is no row.
+  // The height of every row: the one set, else the first row's size hint (the widest of its
+  // columns), or the font's line when there is no row.
   int rowHeight() const;
+  // Every row `height` pixels high, whatever the rows hold; 0 goes back to the first row's.
+  void setRowHeight(int height);
   // The row at height `y` of the viewport, or -1 where there is none.
   int rowAt(int y) const;
   // The top of `row` in the viewport (outside it for a row out of sight).
@@ -92,6 +94,7 @@ class RowListView : public QAbstractItemView {
   QHeaderView* header_ = nullptr;
   bool sorting_ = false;
   bool grid_ = false;
+  int fixedRowHeight_ = 0;
   mutable QSize firstRowSize_;
   bool inGeometries_ = false;  // setting the margins for the header resizes the viewport
   std::vector<QMetaObject::Connection> modelConnections_;
