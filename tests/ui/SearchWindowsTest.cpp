@@ -352,6 +352,21 @@ TEST_F(SearchWindowsTest, ReplaceAllThatChangedLinesLetsTheRunGoOnAndRebuildsThe
   EXPECT_TRUE(search->isVisible());  // the search window stays for the next run
 }
 
+namespace {
+// Gives the document the family's lines in a buffer that tells, when it is freed, whether the GUI
+// thread freed it.
+std::future<bool> LinesThatTellWhereTheyAreFreed() {
+  auto freed = std::make_shared<std::promise<bool>>();
+  std::future<bool> onGuiThread = freed->get_future();
+  std::shared_ptr<const std::string> text(new std::string(kFamily), [freed](const std::string* buffer) {
+    freed->set_value(platform::OnGuiThread());
+    delete buffer;
+  });
+  CurrentDocument().mutableLines() = LineTable::FromText(std::move(text));
+  return onGuiThread;
+}
+}  // namespace
+
 // The lines a replace-all replaced are freed, and not on the GUI thread (on a large file after a
 // few replace-alls that took it long): neither where the table it let go holds them alone, nor
 // where the persons of the rebuild before it hold them too. A replace-all that leaves little of the
@@ -360,13 +375,7 @@ TEST_F(SearchWindowsTest, TheLinesAReplaceAllReplacedAreFreedOffTheGuiThread) {
   Load(kFamily);
   QWidget* search = OpenSearch();
   for (const bool rebuilt : {false, true}) {
-    auto freed = std::make_shared<std::promise<bool>>();
-    std::future<bool> onGuiThread = freed->get_future();
-    std::shared_ptr<const std::string> text(new std::string(kFamily), [freed](const std::string* buffer) {
-      freed->set_value(platform::OnGuiThread());
-      delete buffer;
-    });
-    CurrentDocument().mutableLines() = LineTable::FromText(std::move(text));
+    std::future<bool> onGuiThread = LinesThatTellWhereTheyAreFreed();
     if (rebuilt) {
       ASSERT_TRUE(window_->controller().rebuildTable());
       ASSERT_TRUE(test::RunEventsUntil([] { return !CurrentDocument().jobRunning(); }));
@@ -389,13 +398,7 @@ TEST_F(SearchWindowsTest, TheLinesAReplaceAllReplacedAreFreedOffTheGuiThread) {
 // them, lines the document has let go of meanwhile are freed, and not on the GUI thread.
 TEST_F(SearchWindowsTest, TheLinesAnEarlierListingHeldAreFreedOffTheGuiThread) {
   Load(kFamily);
-  auto freed = std::make_shared<std::promise<bool>>();
-  std::future<bool> onGuiThread = freed->get_future();
-  std::shared_ptr<const std::string> text(new std::string(kFamily), [freed](const std::string* buffer) {
-    freed->set_value(platform::OnGuiThread());
-    delete buffer;
-  });
-  CurrentDocument().mutableLines() = LineTable::FromText(std::move(text));
+  std::future<bool> onGuiThread = LinesThatTellWhereTheyAreFreed();
   QWidget* search = OpenSearch();
   SetSearch(search, "Berg", QString(), false);
   Press(search, "PushButton2");
