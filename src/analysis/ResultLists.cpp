@@ -87,12 +87,15 @@ ResultLists::Batch ResultLists::take() { return accept(collect(takeSource())).va
 
 ResultLists::TakeSource ResultLists::takeSource() const {
   if (!store_ || closed_) return {};
-  return TakeSource{store_, texts_, owner_, cutShort_, id_, taken_};
+  return TakeSource{store_,          texts_,           owner_,         cutShort_,       id_, taken_,
+                    errors_.size(), errors_.capacity(), notes_.size(), notes_.capacity()};
 }
 
 ResultLists::Taken ResultLists::collect(const TakeSource& source, std::stop_token stop) {
   if (collectHook) collectHook();
-  Taken taken{source.lists, source.from, source.from, {}, {}, {}};
+  Taken taken;
+  taken.lists = source.lists;
+  taken.from = taken.to = source.from;
   if (!source.store) return taken;
   const FindingStore& store = *source.store;
   const auto text = [&](std::size_t n) {
@@ -123,24 +126,45 @@ ResultLists::Taken ResultLists::collect(const TakeSource& source, std::stop_toke
   }
   taken.batch.errorsAdded = taken.errors.size();
   taken.batch.notesAdded = taken.notes.size();
+  taken.errorsRoom = RoomFor(source.errorsHeld, source.errorsRoom, taken.errors.size());
+  taken.notesRoom = RoomFor(source.notesHeld, source.notesRoom, taken.notes.size());
   return taken;
 }
 
+std::vector<ResultLists::Row> ResultLists::RoomFor(std::size_t held, std::size_t room, std::size_t more) {
+  std::vector<Row> larger;
+  // An empty list takes the new rows as they are; one they fit into takes them in place.
+  if (held == 0 || held + more <= room) return larger;
+  // Doubled, as the list itself would grow; the rows written once, so that their pages are the
+  // worker's to wait for.
+  larger.resize(std::max(held + more, 2 * room));
+  larger.clear();
+  return larger;
+}
+
 namespace {
-// The rows at the end of `rows`, moved as a whole into an empty list.
-void AppendRows(std::vector<ResultLists::Row>& rows, std::vector<ResultLists::Row>&& more) {
-  if (rows.empty())
+// The rows at the end of `rows`, moved as a whole into an empty list; where they do not fit, both
+// go into `room` (made larger on the worker) and the old storage to the let-go thread.
+void AppendRows(std::vector<ResultLists::Row>& rows, std::vector<ResultLists::Row>&& more,
+                std::vector<ResultLists::Row>&& room) {
+  if (rows.empty()) {
     rows.swap(more);
-  else
+  } else if (rows.size() + more.size() > rows.capacity() && rows.size() + more.size() <= room.capacity()) {
+    room.insert(room.end(), rows.begin(), rows.end());
+    room.insert(room.end(), more.begin(), more.end());
+    rows.swap(room);
+    platform::LetGo(std::make_shared<const std::vector<ResultLists::Row>>(std::move(room)));
+  } else {
     rows.insert(rows.end(), more.begin(), more.end());
+  }
 }
 }  // namespace
 
 std::optional<ResultLists::Batch> ResultLists::accept(Taken&& taken) {
   if (!store_ || closed_ || taken.lists != id_ || taken.from != taken_) return std::nullopt;
   Batch batch = taken.batch;
-  AppendRows(errors_, std::move(taken.errors));
-  AppendRows(notes_, std::move(taken.notes));
+  AppendRows(errors_, std::move(taken.errors), std::move(taken.errorsRoom));
+  AppendRows(notes_, std::move(taken.notes), std::move(taken.notesRoom));
   taken_ = taken.to;
   if (batch.closed) {
     // An error list without rows of a run that checked everything says so in a row of its own.

@@ -94,11 +94,18 @@ class ResultLists {
     const std::atomic<bool>* cutShort = nullptr;
     std::uint64_t lists = 0;
     std::size_t from = 0;
+    // How many rows each list holds and has room for: where the new rows will not fit, the worker
+    // makes the larger room, so that the lists' thread neither grows a list of millions of rows
+    // itself nor waits for the fresh memory's pages.
+    std::size_t errorsHeld = 0, errorsRoom = 0, notesHeld = 0, notesRoom = 0;
   };
   struct Taken {
     std::uint64_t lists = 0;
     std::size_t from = 0, to = 0;  // the findings read
     std::vector<Row> errors, notes;
+    // Empty, with the room (its pages touched) a list takes when its rows and the new ones do not
+    // fit its own; none where they fit.
+    std::vector<Row> errorsRoom, notesRoom;
     Batch batch;
   };
   TakeSource takeSource() const;
@@ -110,6 +117,8 @@ class ResultLists {
   inline static void (*collectHook)() = nullptr;
 
   std::size_t rowCount(ResultListKind kind) const { return list(kind).size(); }
+  // Where a list keeps its rows (the tests see whose room it took).
+  const void* rowStorage(ResultListKind kind) const { return list(kind).data(); }
   std::string cell(ResultListKind kind, std::size_t row, int column) const;
   // A comment edited in place by the user: later commands read it as edited.
   void setComment(ResultListKind kind, std::size_t row, std::string comment);
@@ -245,6 +254,9 @@ class ResultLists {
     std::shared_ptr<std::vector<RowEdit>> data_;
     mutable bool shared_ = false;
   };
+  // The room a list of `held` rows with room for `room` takes `more` rows into; empty where it
+  // needs none.
+  static std::vector<Row> RoomFor(std::size_t held, std::size_t room, std::size_t more);
   std::vector<Row>& list(ResultListKind kind) { return kind == ResultListKind::Errors ? errors_ : notes_; }
   const std::vector<Row>& list(ResultListKind kind) const {
     return kind == ResultListKind::Errors ? errors_ : notes_;

@@ -133,6 +133,32 @@ TEST(ResultListsTest, RowsMadeApartAreTakenOnlyAsTheNextRowsOfTheirLists) {
   EXPECT_EQ(next.cell(0, kResultColumn), T(22));
 }
 
+// Rows that do not fit a list go into a larger room the worker made, not into one the lists'
+// thread grows itself (on millions of rows that thread waited for every fresh page); rows that fit
+// go in place. Either way the list reads as one list.
+TEST(ResultListsTest, RowsThatDoNotFitGoIntoTheRoomTheWorkerMade) {
+  Lists l({"0 HEAD"});
+  for (int line = 1; line <= 30; ++line) l.error(line, 567);
+  ASSERT_TRUE(l.lists.accept(ResultLists::collect(l.lists.takeSource())));
+  for (int line = 31; line <= 40; ++line) l.error(line, 567);
+  ResultLists::Taken more = ResultLists::collect(l.lists.takeSource());
+  const std::size_t room = more.errorsRoom.capacity();
+  ASSERT_GE(room, 60u);  // doubled, as the list would have grown
+  EXPECT_TRUE(more.errorsRoom.empty());
+  EXPECT_EQ(more.notesRoom.capacity(), 0u);  // nothing to take there
+  const void* storage = more.errorsRoom.data();
+  ASSERT_TRUE(l.lists.accept(std::move(more)));
+  EXPECT_EQ(l.lists.rowStorage(ResultListKind::Errors), storage);
+
+  for (int line = 41; line <= static_cast<int>(room); ++line) l.error(line, 567);
+  ResultLists::Taken fits = ResultLists::collect(l.lists.takeSource());
+  EXPECT_EQ(fits.errorsRoom.capacity(), 0u);
+  ASSERT_TRUE(l.lists.accept(std::move(fits)));
+  EXPECT_EQ(l.lists.rowStorage(ResultListKind::Errors), storage);
+  ASSERT_EQ(l.lists.rowCount(ResultListKind::Errors), room);
+  for (std::size_t row = 0; row < room; ++row) EXPECT_EQ(l.cell(row, kLineColumn), std::to_string(row + 1));
+}
+
 // Copies of the lists (a walk's, a sort's, a copy's) share the rows' edits until one of them
 // writes: each then sees its own edits only, whichever wrote first.
 TEST(ResultListsTest, CopiesOfTheListsKeepTheirOwnEdits) {
