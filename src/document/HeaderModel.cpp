@@ -235,9 +235,10 @@ std::atomic<std::size_t> headerScans{0};
 
 std::size_t HeaderScansMade() { return headerScans.load(std::memory_order_relaxed); }
 
-HeaderModel ScanHeader(const LineTable& lines, HeadLine head) {
+namespace {
+// The header's walk over at most `limit` lines; false when it ran on past them.
+bool WalkHeader(const LineTable& lines, HeadLine head, std::size_t limit, HeaderModel& model) {
   headerScans.fetch_add(1, std::memory_order_relaxed);
-  HeaderModel model;
   if (head == HeadLine::First) {
     model.headLine = lines.empty() ? -1 : 0;
   } else {
@@ -245,8 +246,22 @@ HeaderModel ScanHeader(const LineTable& lines, HeadLine head) {
   }
   HeaderWalker walker(model, true);
   const std::size_t first = model.headLine < 0 ? 0 : static_cast<std::size_t>(model.headLine);
-  for (std::size_t i = first + 1; i < lines.size(); ++i)
-    if (!walker.read(static_cast<LineIndex>(i), lines[i])) break;
+  const std::size_t end = std::min(lines.size(), limit);
+  for (std::size_t i = first + 1; i < end; ++i)
+    if (!walker.read(static_cast<LineIndex>(i), lines[i])) return true;
+  return end == lines.size();
+}
+}  // namespace
+
+HeaderModel ScanHeader(const LineTable& lines, HeadLine head) {
+  HeaderModel model;
+  WalkHeader(lines, head, lines.size(), model);
+  return model;
+}
+
+std::optional<HeaderModel> ScanHeaderWithin(const LineTable& lines, std::size_t limit) {
+  HeaderModel model;
+  if (!WalkHeader(lines, HeadLine::Find, limit, model)) return std::nullopt;
   return model;
 }
 

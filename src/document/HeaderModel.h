@@ -120,6 +120,9 @@ enum class HeadLine {
 
 // The header of the line table of a loaded document.
 HeaderModel ScanHeader(const LineTable& lines, HeadLine head = HeadLine::Find);
+// The same, when the header ends (or the lines do) within the first `limit` lines; nothing when
+// it runs on, so that a caller can read a header that never ends elsewhere.
+std::optional<HeaderModel> ScanHeaderWithin(const LineTable& lines, std::size_t limit);
 // How many ScanHeader calls this process has made: an unclosed header runs to the last line, so a
 // test watches that a save reads it once.
 std::size_t HeaderScansMade();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,25 @@ TEST(HeaderModel, OneClassifierForEveryRuleThatReadsACharValue) {
   }
   EXPECT_EQ(ClassifyCharValue("ANSI").encodingKey, "ANSI");
   EXPECT_EQ(ClassifyCharValue("Windows-1252").encodingKey, "WINDOWS");
+}
+
+// A scan within a limit gives the header when it ends (or the lines run out) within the limit, as
+// the whole scan reads it, and nothing when it runs on past it.
+TEST(HeaderModel, AScanWithinALimitGivesOnlyAHeaderThatEndsWithinIt) {
+  const LineTable closed = test::Lines({"0 HEAD", "1 CHAR UTF-8", "1 GEDC", "2 VERS 5.5.1", "0 TRLR"});
+  const LineTable open = test::Lines({"0 HEAD", "1 CHAR UTF-8", "@I1@ INDI", "@I2@ INDI", "0 TRLR"});
+  const LineTable shortOpen = test::Lines({"0 HEAD", "1 CHAR UTF-8", "@I1@ INDI"});
+  for (const LineTable* lines : {&closed, &shortOpen}) {
+    const std::optional<HeaderModel> within = ScanHeaderWithin(*lines, 5);
+    ASSERT_TRUE(within);
+    const HeaderModel whole = ScanHeader(*lines);
+    EXPECT_EQ(within->endLine, whole.endLine);
+    ASSERT_NE(within->charLine(), nullptr);
+    EXPECT_EQ(within->charLine()->line, whole.charLine()->line);
+  }
+  EXPECT_FALSE(ScanHeaderWithin(open, 4));
+  ASSERT_TRUE(ScanHeaderWithin(open, 5));
+  EXPECT_EQ(ScanHeaderWithin(open, 5)->endLine, 4);
 }
 
 }  // namespace

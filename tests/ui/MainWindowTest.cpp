@@ -215,6 +215,30 @@ TEST_F(MainWindowTest, StartAnalyseReadsVersionAndAddendum) {
   EXPECT_NE(started[0].title.find("fixture.ged"), std::string::npos);
 }
 
+// A header that never ends (a file whose lines lost their levels) is read to the last line, on a
+// large file by a worker: the click on Analyse returns at once, the document is held meanwhile,
+// and the run starts with what the header says once it is read.
+TEST_F(MainWindowTest, AHeaderThatNeverEndsIsReadOnAWorkerBeforeTheRunStarts) {
+  std::string text = "0 HEAD\n1 GEDC\n2 VERS 5.5\n2 FORM LINEAGE-LINKED\n1 CHAR UTF-8\n";
+  for (int i = 1; i <= 30000; ++i) text += "@I" + std::to_string(i) + "@ INDI\n";
+  text += "0 TRLR\n";
+  Load(text.c_str());
+  std::vector<AnalysisStart> started;
+  test::ChangeServices([&](Services& seam) {
+    seam.startAnalysis = [&](const AnalysisStart& start) { started.push_back(start); };
+  });
+  DocumentJobTestSeam held(DocumentJobTestSeam::Mode::Hold);
+  QTest::mouseClick(window_->toolButton(3), Qt::LeftButton);  // Analyse
+  EXPECT_TRUE(started.empty());
+  EXPECT_TRUE(CurrentDocument().jobRunning());
+  DocumentJobTestSeam::release();
+  ASSERT_TRUE(test::RunEventsUntil([&] { return !started.empty(); }));
+  EXPECT_TRUE(started[0].version55);
+  ASSERT_NE(started[0].header, nullptr);
+  EXPECT_EQ(started[0].header->endLine, 30005);
+  EXPECT_TRUE(test::RunEventsUntil([] { return !CurrentDocument().jobRunning(); }));
+}
+
 TEST_F(MainWindowTest, CellEditMarksChangedAndDictionariesAreRebuiltBeforeAnalysis) {
   Load(kFixture);
   test::ChangeServices([](Services& seam) { seam.startAnalysis = [](const AnalysisStart&) {}; });

@@ -633,7 +633,35 @@ void DocumentController::startAnalysis() {
       return;
     }
     if (!makeDictionariesCurrent([this] { startAnalysis(); })) return;
-    auto scanned = std::make_shared<const HeaderModel>(ScanHeader(doc_.lines()));
+    if (std::optional<HeaderModel> header = ScanHeaderWithin(doc_.lines(), kLinesBuiltAtOnce)) {
+      startAnalysisWith(std::make_shared<const HeaderModel>(std::move(*header)));
+      return;
+    }
+    // A header that never ends (a file whose lines lost their levels) is read to the last line:
+    // on millions of lines that is the worker's, and the run starts when it is read.
+    std::unique_ptr<DocumentJob> job = DocumentJob::begin(doc_, "Window1/StartAnalyse");
+    if (!job) {
+      view_.beep();
+      return;
+    }
+    job_ = std::move(job);
+    auto scanned = std::make_shared<std::shared_ptr<const HeaderModel>>();
+    runStep(
+        [lines = doc_.lines(), scanned](std::stop_token) {
+          *scanned = std::make_shared<const HeaderModel>(ScanHeader(lines));
+          return true;
+        },
+        [this, scanned](bool read) {
+          const std::unique_ptr<DocumentJob> job = takeJob();
+          const bool stopped = job->stopRequested();
+          job->finish();
+          if (read && !stopped && *scanned) guarded("Window1/StartAnalyse", [&] { startAnalysisWith(*scanned); });
+        });
+  });
+}
+
+void DocumentController::startAnalysisWith(const std::shared_ptr<const HeaderModel>& scanned) {
+  guarded("Window1/StartAnalyse", [&] {
     const HeaderVersion header = HeaderVersionOf(*scanned);
     AnalysisStart start;
     start.header = scanned;

@@ -23,6 +23,7 @@ namespace vnt {
 class Document;
 class LineTable;
 class FileLoad;
+struct HeaderModel;
 enum class LoadOutcome;
 }
 namespace vnt::tools {
@@ -200,6 +201,8 @@ class DocumentController : public QObject, public DocumentCommands {
   void showFound(std::int64_t line, std::size_t offset, std::size_t length);
   void noHit();
   void searchEnded();
+  // The run's start once the header has been read.
+  void startAnalysisWith(const std::shared_ptr<const HeaderModel>& scanned);
   bool save(bool chooseName);
   // After a save: the windows show the file as written.
   void showSavedFile();
