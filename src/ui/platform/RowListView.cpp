@@ -44,6 +44,11 @@ RowListView::RowListView(QWidget* parent) : QAbstractItemView(parent) {
   setSelectionBehavior(QAbstractItemView::SelectRows);
 }
 
+RowListView::~RowListView() {
+  if (header_) disconnect(header_, nullptr, this, nullptr);
+  for (const QMetaObject::Connection& connection : modelConnections_) disconnect(connection);
+}
+
 void RowListView::setModel(QAbstractItemModel* model) {
   for (const QMetaObject::Connection& connection : modelConnections_) disconnect(connection);
   modelConnections_.clear();

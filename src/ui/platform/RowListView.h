@@ -23,6 +23,9 @@ class RowListView : public QAbstractItemView {
   Q_OBJECT
  public:
   explicit RowListView(QWidget* parent = nullptr);
+  // Cuts the header's and the model's connections first: the base destructors hide the header,
+  // whose signals would otherwise reach this view when it is only a QWidget.
+  ~RowListView() override;
 
   void setModel(QAbstractItemModel* model) override;
 
