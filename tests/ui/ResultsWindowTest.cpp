@@ -1,6 +1,9 @@
 // The results, progress and information windows on the offscreen platform.
 #include <atomic>
 #include <memory>
+#include <new>
+#include <optional>
+#include <system_error>
 #include <gtest/gtest.h>
 
 #include <QClipboard>
@@ -54,6 +57,25 @@
 #include "ui/platform/CellEditor.h"
 #include "ui/platform/CopyCommand.h"
 #include "ui/platform/UiPlatform.h"
+
+namespace vnt::ui {
+// The tests' hold on how the results window's takes thread starts: while one lives, the next
+// start fails as the system fails it, and later ones start.
+struct ResultsWindowTestSeam {
+  ResultsWindowTestSeam() : saved_(ResultsWindow::takeThreadStarter_) {
+    ResultsWindow::takeThreadStarter_ = [](std::string_view, std::function<void()>) -> platform::Thread {
+      ResultsWindow::takeThreadStarter_ = &platform::StartThread;
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    };
+  }
+  ~ResultsWindowTestSeam() { ResultsWindow::takeThreadStarter_ = saved_; }
+  ResultsWindowTestSeam(const ResultsWindowTestSeam&) = delete;
+  ResultsWindowTestSeam& operator=(const ResultsWindowTestSeam&) = delete;
+
+ private:
+  ResultsWindow::ThreadStarter saved_;
+};
+}  // namespace vnt::ui
 
 using namespace vnt;
 using namespace vnt::ui;
@@ -206,6 +228,48 @@ TEST_F(ResultsWindowTest, ARunFillsTheListsWithRowsMadeOffTheGuiThreadAndShowsIt
   EXPECT_EQ(window->label6()->text().toStdString(), WithVars(Text(454), "1"));
   EXPECT_TRUE(window->radioButton1()->isEnabled());
   EXPECT_EQ(window->runSignals(), nullptr);  // the display has ended: nothing more is taken
+}
+
+// What a take of the run's rows meets (no memory on its thread, no thread to be had) is reported
+// under the window's guard with its notice; the run goes on, and its next change takes the rows.
+TEST_F(ResultsWindowTest, AFailedTakeIsReportedAndTheNextChangeTakesTheRows) {
+  static std::atomic<bool> throwOnce{false};
+  ResultLists::collectHook = [] {
+    if (throwOnce.exchange(false)) throw std::bad_alloc();
+  };
+  const std::shared_ptr<void> unhook(nullptr, [](void*) { ResultLists::collectHook = nullptr; });
+  QTemporaryDir folder;
+  SetRunLogFolder(folder.path().toStdString());
+  ResetErrorHandlerState();
+  Window1Open = true;
+  for (const bool noThread : {false, true}) {
+    SCOPED_TRACE(noThread ? "no thread to be had" : "the take throws on its thread");
+    std::optional<ResultsWindowTestSeam> failingStart;
+    if (noThread)
+      failingStart.emplace();
+    else
+      throwOnce = true;
+    test::HeldRun hold;
+    test::FailureCollector failures;
+    ResultsWindow* window = SingleWindow<ResultsWindow>::get();
+    QTest::mouseClick(window->radioButton2(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return hold.held() && !failures.seen().empty(); }));
+    EXPECT_TRUE(window->running());
+    hold.release();
+    ASSERT_TRUE(WaitFor([&] { return !window->running(); }));
+    EXPECT_EQ(failures.locations(), std::vector<std::string>{"Analyse/RunChanged"});
+    const std::vector<std::string> notices = test::WaitForNotices(1);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("Analyse/RunChanged"), std::string::npos) << notices[0];
+    const int errors = window->run()->errorCount.load();
+    EXPECT_GE(errors, 1);
+    EXPECT_EQ(window->lists().rowCount(ResultListKind::Errors), static_cast<std::size_t>(errors));
+    EXPECT_EQ(window->label6()->text().toStdString(), WithVars(Text(454), std::to_string(errors)));
+    window->closeByCode();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  Window1Open = false;
+  ResetErrorHandlerState();
 }
 
 TEST_F(ResultsWindowTest, CorrectAllGoesOnOnlyWithItsAcceptButton) {

@@ -25,7 +25,6 @@
 #include <condition_variable>
 #include <mutex>
 #include <stop_token>
-#include <system_error>
 #include <utility>
 
 #include "analysis/AnalysisRun.h"
@@ -546,23 +545,29 @@ void ResultsWindow::startTake() {
   takeAgain_ = false;
   const ResultLists::TakeSource source = lists_.takeSource();
   if (!source.store) return;
-  try {
-    takeThread_ = platform::StartThread("takes", [this, source, stop = takeStop_.get_token()] {
-      auto taken = std::make_shared<ResultLists::Taken>(ResultLists::collect(source, stop));
-      platform::postCall(this, [this, taken] { tookRows(std::move(*taken)); });
-    });
-  } catch (const std::system_error&) {
-    // No thread to be had: the rows are made here, as late as ever.
-    tookRows(ResultLists::collect(source));
-  }
+  // A thread that cannot be had throws to the caller's guard; what the thread meets (no memory
+  // for the rows) is handed to the guard on this thread. Either way the next change takes again.
+  takeThread_ = takeThreadStarter_("takes", [this, source, stop = takeStop_.get_token()] {
+    std::shared_ptr<ResultLists::Taken> taken;
+    std::exception_ptr failure;
+    try {
+      taken = std::make_shared<ResultLists::Taken>(ResultLists::collect(source, stop));
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    platform::postCall(this, [this, taken, failure] { tookRows(taken, failure); });
+  });
 }
 
-void ResultsWindow::tookRows(ResultLists::Taken taken) {
+void ResultsWindow::tookRows(const std::shared_ptr<ResultLists::Taken>& taken, const std::exception_ptr& failure) {
   if (takeThread_.joinable()) takeThread_.join();  // it has posted this already
   guarded("Analyse/RunChanged", [&] {
+    if (failure) std::rethrow_exception(failure);
     // A walk takes the run's rows into its own lists; the lists of a new run refuse these.
-    const std::optional<ResultLists::Batch> batch = walk_ ? std::nullopt : lists_.accept(std::move(taken));
+    const std::optional<ResultLists::Batch> batch = walk_ ? std::nullopt : lists_.accept(std::move(*taken));
     if (batch) showTaken(*batch);
+  });
+  guarded("Analyse/RunChanged", [&] {
     if (takeAgain_ && run_ && !walk_) startTake();
   });
 }

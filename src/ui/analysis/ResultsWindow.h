@@ -3,10 +3,12 @@
 // the error list and the note list as the run records them (taken in batches from the run's finding
 // store whenever the run signals a change), and offers the jump to a line, the repairs and the copies. One
 // instance, made by SingleWindow<ResultsWindow>; GUI thread only. The run works on its own snapshot of the lines.
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
+#include <string_view>
 
 #include <QPointer>
 
@@ -119,7 +121,7 @@ class ResultsWindow : public ToolWindow {
   // Makes the rows of what the run recorded since the last take on a worker; its end takes them
   // into the lists in one step and shows them. A change signalled meanwhile starts the next.
   void startTake();
-  void tookRows(ResultLists::Taken taken);
+  void tookRows(const std::shared_ptr<ResultLists::Taken>& taken, const std::exception_ptr& failure);
   // Shows what a take of the run's findings brought.
   void showTaken(const ResultLists::Batch& batch);
   bool askStopRun();
@@ -149,6 +151,11 @@ class ResultsWindow : public ToolWindow {
   void rowsRewritten(ResultListKind kind, bool sortAgain = true);
 
   void dropRunSignals();
+
+  // How the takes' thread starts; the tests replace it to see a thread that cannot start.
+  friend struct ResultsWindowTestSeam;
+  using ThreadStarter = platform::Thread (*)(std::string_view name, std::function<void()> body);
+  inline static ThreadStarter takeThreadStarter_ = &platform::StartThread;
 
   std::shared_ptr<AnalysisRun> run_;
   std::shared_ptr<const HeaderModel> startHeader_;  // for the run startFromHeader starts
