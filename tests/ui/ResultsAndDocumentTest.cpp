@@ -13,8 +13,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QToolButton>
 
+#include "DocumentJobSeam.h"
 #include "TestApplication.h"
 #include "analysis/AnalysisRun.h"
 #include "analysis/ResultLists.h"
@@ -170,6 +173,44 @@ TEST_F(ResultsAndDocumentTest, ARunStartedFromTheOptionsSeesEditedIdentifiers) {
   const RecordDictionary& individuals = CurrentDocument().recordIndex()->dictionary(RecordType::INDI);
   EXPECT_TRUE(individuals.contains("@I7@ INDI"));
   EXPECT_FALSE(individuals.contains("@I2@ INDI"));
+}
+
+// A re-run from the options reads a header that never ends (a file whose lines lost their levels)
+// as the first run does: on a worker, the document held and the window answering meanwhile; the
+// run starts with the header read once the worker is done.
+TEST_F(ResultsAndDocumentTest, AReRunReadsAHeaderThatNeverEndsOnAWorker) {
+  std::string text = "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n2 FORM LINEAGE-LINKED\n1 CHAR UTF-8\n";
+  for (int i = 1; i <= 30000; ++i) text += "@I" + std::to_string(i) + "@ INDI\n";
+  text += "0 TRLR\n";
+  const QString levelless = dir_.filePath("levelless.ged");
+  test::WriteTestFile(levelless, text.c_str());
+  main_->controller().open(levelless);
+  ASSERT_TRUE(test::RunEventsUntil([] { return !CurrentDocument().jobRunning(); }));
+  main_->toolButton(3)->click();  // the first run reads the header on a worker too
+  ResultsWindow* window = nullptr;
+  ASSERT_TRUE(test::RunEventsUntil([&] {
+    window = SingleWindow<ResultsWindow>::ifOpen();
+    return window && window->run() && !window->running();
+  }));
+  const std::shared_ptr<AnalysisRun> first = window->run();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->Config().CheckAddendum, 0);  // as the header declares
+
+  DocumentJobTestSeam held(DocumentJobTestSeam::Mode::Hold);
+  QTest::mouseClick(window->checkBox1(), Qt::LeftButton);  // the addendum
+  EXPECT_EQ(DocumentJobTestSeam::started(), 1);
+  EXPECT_TRUE(CurrentDocument().jobRunning());
+  EXPECT_EQ(window->run().get(), first.get());  // no run before the header is read
+  QTabBar* tabs = window->tabPanel1()->tabBar();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+  EXPECT_EQ(window->tabPanel1()->currentIndex(), 1);
+
+  DocumentJobTestSeam::release();
+  ASSERT_TRUE(test::RunEventsUntil([&] { return window->run() != first; }));
+  ASSERT_TRUE(test::RunEventsUntil([&] { return !window->running(); }));
+  EXPECT_GT(window->run()->Config().CheckAddendum, 0);
+  EXPECT_EQ(window->run()->Header().endLine, 30005);
+  EXPECT_EQ(DocumentJobTestSeam::started(), 1);
 }
 
 // A click on a finding selects its line in the main window; the row's jump item selects it again

@@ -469,11 +469,22 @@ void ResultsWindow::startNewAnalysis() {
       return;
     }
     QPointer<ResultsWindow> self(this);
-    if (DocumentCommands* document = openDocumentCommands();
-        document && !document->makeDictionariesCurrent([self] {
+    DocumentCommands* document = openDocumentCommands();
+    if (document && !document->makeDictionariesCurrent([self] {
           if (self) self->startNewAnalysis();
         }))
       return;
+    // A re-run reads the header the way the main window's start does: one that never ends is read
+    // on a worker, and the run starts when it is read.
+    if (document && !startHeader_) {
+      document->readHeader("Analyse/StartNewAnalyse", [self](std::shared_ptr<const HeaderModel> header) {
+        if (!self) return;
+        self->startHeader_ = std::move(header);
+        self->startNewAnalysis();
+        if (self) self->startHeader_.reset();  // a start refused keeps no header for a later one
+      });
+      return;
+    }
     // The previous run stops; its late findings go nowhere, since the lists now read the new run.
     // A sort of its rows has nothing left to sort; a copy of them goes on.
     if (run_) run_->Stop();

@@ -3,6 +3,7 @@
 // DocumentController) without knowing the main window. GUI thread only.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stop_token>
 #include <string>
 
@@ -10,6 +11,7 @@ class QObject;
 
 namespace vnt {
 class LineTable;
+struct HeaderModel;
 }
 
 namespace vnt::ui {
@@ -24,6 +26,11 @@ class DocumentCommands {
   // True when the record dictionaries are current; otherwise starts their rebuild, after whose
   // unstopped end `whenBuilt` runs, and gives false.
   virtual bool makeDictionariesCurrent(std::function<void()> whenBuilt) = 0;
+  // Reads the document's header for a run and hands it to `whenRead`: at once when it ends within
+  // the first lines, else from a job on a worker (a header that never ends reads every line), at
+  // that job's unstopped end. With the beep and nothing read while another job holds the document.
+  using HeaderRead = std::function<void(std::shared_ptr<const HeaderModel> header)>;
+  virtual void readHeader(const char* location, HeaderRead whenRead) = 0;
   // Rebuilds the record table from the lines as a job; false (with the beep) while one runs.
   virtual bool rebuildTable() = 0;
   // The record table paints again (its colours changed).

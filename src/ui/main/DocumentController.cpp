@@ -633,31 +633,35 @@ void DocumentController::startAnalysis() {
       return;
     }
     if (!makeDictionariesCurrent([this] { startAnalysis(); })) return;
-    if (std::optional<HeaderModel> header = ScanHeaderWithin(doc_.lines(), kLinesBuiltAtOnce)) {
-      startAnalysisWith(std::make_shared<const HeaderModel>(std::move(*header)));
-      return;
-    }
-    // A header that never ends (a file whose lines lost their levels) is read to the last line:
-    // on millions of lines that is the worker's, and the run starts when it is read.
-    std::unique_ptr<DocumentJob> job = DocumentJob::begin(doc_, "Window1/StartAnalyse");
-    if (!job) {
-      view_.beep();
-      return;
-    }
-    job_ = std::move(job);
-    auto scanned = std::make_shared<std::shared_ptr<const HeaderModel>>();
-    runStep(
-        [lines = doc_.lines(), scanned](std::stop_token) {
-          *scanned = std::make_shared<const HeaderModel>(ScanHeader(lines));
-          return true;
-        },
-        [this, scanned](bool read) {
-          const std::unique_ptr<DocumentJob> job = takeJob();
-          const bool stopped = job->stopRequested();
-          job->finish();
-          if (read && !stopped && *scanned) guarded("Window1/StartAnalyse", [&] { startAnalysisWith(*scanned); });
-        });
+    readHeader("Window1/StartAnalyse", [this](std::shared_ptr<const HeaderModel> header) { startAnalysisWith(header); });
   });
+}
+
+void DocumentController::readHeader(const char* location, HeaderRead whenRead) {
+  if (std::optional<HeaderModel> header = ScanHeaderWithin(doc_.lines(), kLinesBuiltAtOnce)) {
+    whenRead(std::make_shared<const HeaderModel>(std::move(*header)));
+    return;
+  }
+  // A header that never ends (a file whose lines lost their levels) is read to the last line:
+  // on millions of lines that is the worker's.
+  std::unique_ptr<DocumentJob> job = DocumentJob::begin(doc_, location);
+  if (!job) {
+    view_.beep();
+    return;
+  }
+  job_ = std::move(job);
+  auto scanned = std::make_shared<std::shared_ptr<const HeaderModel>>();
+  runStep(
+      [lines = doc_.lines(), scanned](std::stop_token) {
+        *scanned = std::make_shared<const HeaderModel>(ScanHeader(lines));
+        return true;
+      },
+      [this, scanned, location = std::string(location), whenRead = std::move(whenRead)](bool read) {
+        const std::unique_ptr<DocumentJob> job = takeJob();
+        const bool stopped = job->stopRequested();
+        job->finish();
+        if (read && !stopped && *scanned) guarded(location, [&] { whenRead(*scanned); });
+      });
 }
 
 void DocumentController::startAnalysisWith(const std::shared_ptr<const HeaderModel>& scanned) {

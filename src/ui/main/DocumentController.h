@@ -147,6 +147,7 @@ class DocumentController : public QObject, public DocumentCommands {
   // the rebuild and returns false; a rebuild that ends unstopped then calls `whenBuilt` (which
   // starts the run again). False also when the rebuild was refused.
   bool makeDictionariesCurrent(std::function<void()> whenBuilt = {}) override;
+  void readHeader(const char* location, HeaderRead whenRead) override;
   // The first line after `line` that starts a record of record-type button `button` (0 .. 8),
   // in the record dictionaries of the last build; -1 when there is none.
   std::int64_t nextRecordLine(int button, std::int64_t line) const;
