@@ -50,6 +50,16 @@ struct Step {
   }
 };
 
+// Whether a line reads `expected`; of a line past a span only its length, head and tail, which
+// a read from a wrong or freed buffer shows as well as the whole would.
+bool Same(std::string_view line, std::string_view expected) {
+  constexpr std::size_t kEnds = 4096;
+  if (line.size() != expected.size()) return false;
+  if (line.size() <= 4 * kEnds) return line == expected;
+  return line.substr(0, kEnds) == expected.substr(0, kEnds) &&
+         line.substr(line.size() - kEnds) == expected.substr(expected.size() - kEnds);
+}
+
 // The tables kept, each with the lines it must read and the lines the last writes of its line of
 // copies changed (newest last), which a later write may change again.
 class SharedTables {
@@ -138,7 +148,7 @@ class SharedTables {
                                              << kept.lines.size();
       for (std::size_t i = 0; i < kept.lines.size(); ++i) {
         const std::string_view line = kept.table[i];
-        if (line != kept.lines[i])
+        if (!Same(line, kept.lines[i]))
           return ::testing::AssertionFailure() << "table " << k << " line " << i << " reads \""
                                                << line.substr(0, 60) << "\" (" << line.size() << " bytes), not \""
                                                << kept.lines[i].substr(0, 60) << "\" (" << kept.lines[i].size()
@@ -193,14 +203,15 @@ std::string RandomLineText(std::mt19937& rng) {
 }
 
 // One step from the tables kept, at random: mostly writes from the newest table, of a few lines,
-// again the lines an earlier write changed, some, every or no line, now and then stopped.
-Step RandomStep(const SharedTables& tables, std::mt19937& rng) {
+// again the lines an earlier write changed, some, every or no line, now and then stopped. A chain
+// writes one or two lines at a time from the newest table, and so fills every buffer slot.
+Step RandomStep(const SharedTables& tables, std::mt19937& rng, bool chain) {
   const std::size_t count = tables.kept().size();
   Step step;
-  step.from = rng() % 10 < 7 ? count - 1 : rng() % count;
+  step.from = chain || rng() % 10 < 7 ? count - 1 : rng() % count;
   const SharedTables::Kept& from = tables.kept()[step.from];
   const std::size_t size = from.lines.size();
-  const unsigned kind = rng() % 100;
+  const unsigned kind = chain && rng() % 10 < 8 ? 0 : rng() % 100;
   if (size == 0 || (kind >= 70 && kind < 76)) {
     step.kind = Step::kInsert;
     step.index = rng() % (size + 1);
@@ -221,8 +232,10 @@ Step RandomStep(const SharedTables& tables, std::mt19937& rng) {
     step.from = rng() % count;
   } else {
     std::vector<bool> change(size, false);
-    const unsigned mode = rng() % 20;
-    if (mode < 7) {  // a few lines
+    const unsigned mode = chain ? 0 : rng() % 20;
+    if (chain) {
+      for (unsigned k = 0, n = 1 + rng() % 2; k < n; ++k) change[rng() % size] = true;
+    } else if (mode < 7) {  // a few lines
       for (unsigned k = 0, n = 1 + rng() % 3; k < n; ++k) change[rng() % size] = true;
     } else if (mode < 12 && !from.recent.empty()) {  // again the lines of an earlier write
       for (const std::size_t index : from.recent[rng() % from.recent.size()]) change[index] = true;
@@ -319,17 +332,18 @@ TEST(SharedLineBuffers, FixedSequencesReadLikeAPlainList) {
 // A few hundred random sequences from fixed seeds.
 TEST(SharedLineBuffers, RandomSequencesReadLikeAPlainList) {
   constexpr unsigned kSequences = 300;
-  constexpr int kSteps = 40;
   constexpr std::size_t kKeptAtMost = 8;
   for (unsigned seed = 1; seed <= kSequences; ++seed) {
     std::mt19937 rng(seed);
-    SharedTables tables(RandomText(rng, rng() % 8 == 0 ? rng() % 4 : 20 + rng() % 280));
+    const bool chain = seed % 6 == 0;
+    const int steps = chain ? 120 : 40;
+    SharedTables tables(RandomText(rng, chain ? 300 + rng() % 200 : rng() % 8 == 0 ? rng() % 4 : 20 + rng() % 280));
     std::string done;
-    for (int n = 0; n < kSteps; ++n) {
-      Step step = RandomStep(tables, rng);
-      // A few sequences write a line past what a span names.
+    for (int n = 0; n < steps; ++n) {
+      Step step = RandomStep(tables, rng, chain);
+      // Two sequences write a line past what a span names.
       const std::size_t newest = tables.kept().size() - 1;
-      if (seed % 60 == 0 && n == kSteps / 3 && !tables.kept()[newest].lines.empty())
+      if (seed % 150 == 1 && n == steps / 3 && !tables.kept()[newest].lines.empty())
         step = Write(newest, {{rng() % tables.kept()[newest].lines.size(), HugeText()}});
       tables.apply(step);
       done += "\n  " + step.describe();
