@@ -50,13 +50,18 @@ struct Step {
   }
 };
 
-// Whether a line reads `expected`; of a line past a span only its length, head and tail, which
-// a read from a wrong or freed buffer shows as well as the whole would.
-bool Same(std::string_view line, std::string_view expected) {
+// The plain list holds this mark for the line past a span: a copy of its text in every list kept
+// would cost more than the tables under test.
+constexpr std::string_view kHugeMark = "\x01 the long line";
+std::string Listed(const std::string& text) { return text.size() > (16u << 20) ? std::string(kHugeMark) : text; }
+
+// Whether a line reads what the list holds; of the line past a span only its length, head and
+// tail, which a read from a wrong or freed buffer shows as well as the whole would.
+bool Same(std::string_view line, std::string_view listed) {
   constexpr std::size_t kEnds = 4096;
-  if (line.size() != expected.size()) return false;
-  if (line.size() <= 4 * kEnds) return line == expected;
-  return line.substr(0, kEnds) == expected.substr(0, kEnds) &&
+  if (listed != kHugeMark) return line == listed;
+  const std::string_view expected = HugeText();
+  return line.size() == expected.size() && line.substr(0, kEnds) == expected.substr(0, kEnds) &&
          line.substr(line.size() - kEnds) == expected.substr(expected.size() - kEnds);
 }
 
@@ -86,7 +91,7 @@ class SharedTables {
       case Step::kWrite: {
         std::vector<std::size_t> changed;
         for (const auto& [index, text] : step.changes) {
-          next.lines[index] = text;
+          next.lines[index] = Listed(text);
           changed.push_back(index);
         }
         LineTable::LineChanges changes = step.changes;
@@ -105,11 +110,11 @@ class SharedTables {
       }
       case Step::kSet:
         next.table.set(step.index, step.text);
-        next.lines[step.index] = step.text;
+        next.lines[step.index] = Listed(step.text);
         break;
       case Step::kInsert:
         next.table.insert(step.index, step.text);
-        next.lines.insert(next.lines.begin() + static_cast<std::ptrdiff_t>(step.index), step.text);
+        next.lines.insert(next.lines.begin() + static_cast<std::ptrdiff_t>(step.index), Listed(step.text));
         next.recent.clear();
         break;
       case Step::kRemove:
