@@ -405,8 +405,10 @@ std::optional<LineTable> LineTable::writtenCopy(LineChanges& changes, std::size_
   if (changes.empty()) return *this;
   const Data& from = *d_;
   // What the copy's lines would read from each buffer: the kept lines' text by the buffer it is
-  // in, and the new piece's text (the changed lines and the lines held apart).
+  // in, and the new piece's text (the changed lines and the lines held apart). A piece is kept
+  // while any kept line names it, even an empty line that reads no byte of it.
   std::vector<std::uint64_t> pieceLive(from.pieces.size(), 0);
+  std::vector<std::size_t> pieceLines(from.pieces.size(), 0);
   std::uint64_t bufferLive = 0, pieceBytes = 0;
   std::size_t newWide = 0;  // changed lines that take a wide entry for the first time
   bool spansFit = true;
@@ -426,6 +428,7 @@ std::optional<LineTable> LineTable::writtenCopy(LineChanges& changes, std::size_
       spansFit = spansFit && length <= kMaxSpan;
     } else if (isPiece(wide)) {
       pieceLive[pieceOf(wide)] += wide & kMaxSpan;
+      ++pieceLines[pieceOf(wide)];
     } else {
       bufferLive += viewWide(wide).size();
     }
@@ -434,7 +437,7 @@ std::optional<LineTable> LineTable::writtenCopy(LineChanges& changes, std::size_
   std::uint64_t held = (from.buffer ? from.buffer->size() : 0) + pieceBytes;
   std::size_t slot = from.pieces.size();
   for (std::size_t k = 0; k < from.pieces.size(); ++k) {
-    if (pieceLive[k] > 0) {
+    if (pieceLines[k] > 0) {
       live += pieceLive[k];
       held += from.pieces[k]->size();
     } else if (slot == from.pieces.size()) {
@@ -457,7 +460,7 @@ std::optional<LineTable> LineTable::writtenCopy(LineChanges& changes, std::size_
   d.pieces = from.pieces;
   d.pieces.resize(std::max(d.pieces.size(), slot + 1));
   for (std::size_t k = 0; k < from.pieces.size(); ++k)
-    if (pieceLive[k] == 0) d.pieces[k].reset();
+    if (pieceLines[k] == 0) d.pieces[k].reset();
   auto piece = std::make_shared<std::string>();
   piece->reserve(static_cast<std::size_t>(pieceBytes));
   std::size_t written = 0;

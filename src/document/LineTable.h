@@ -149,7 +149,7 @@ class LineTable {
     std::vector<std::uint64_t> wide;
     std::vector<std::string> overlay;
     std::vector<Span> longSpans;
-    // Buffers of lines a written copy changed; a slot no line reads any more is null.
+    // Buffers of lines a written copy changed; a slot no line names any more is null.
     std::vector<std::shared_ptr<const std::string>> pieces;
   };
 

@@ -34,6 +34,7 @@
 #include "DocumentJobSeam.h"
 #include "PaintedTexts.h"
 #include "TestApplication.h"
+#include "TestFiles.h"
 #include "TestServices.h"
 
 #include "analysis/AnalysisRun.h"
@@ -47,6 +48,7 @@
 #include "ui/analysis/ResultsWindow.h"
 #include "ui/jobs/DocumentJob.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/MenuBar.h"
 #include "ui/persons/PersonListWindow.h"
 #include "ui/platform/RowListView.h"
 #include "ui/tools/SearchWindows.h"
@@ -443,6 +445,69 @@ TEST_F(SearchWindowsTest, ALineBreakPastedIntoTheReplacementBecomesABlankAndANul
   EXPECT_EQ(Line(6), "1 NAME Karl /Ber g/");
   EXPECT_EQ(CurrentDocument().lines().size(), lines);
   EXPECT_TRUE(CurrentDocument().changed());
+}
+
+// Three replace-alls in a row on a real file, the second emptying a line, all through the keys and
+// clicks of the window: the third changes every line the first did, while the emptied line still
+// reads from the second's text. The table takes all three and keeps every other line.
+TEST_F(SearchWindowsTest, ThreeReplaceAllsInARowThatEmptyALineKeepEveryLine) {
+  Load(test::ReadSample("royal92.ged"), "royal92.ged");
+  std::vector<std::string> before;
+  for (std::size_t i = 0; i < CurrentDocument().lines().size(); ++i) before.push_back(Line(i));
+  test::TakeNotices();
+  std::size_t captain = 0, nils = 0;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (before[i] == "1 TITL Captain") captain = i;
+    if (before[i].starts_with("1 NAME Nils Magnus")) nils = i;
+  }
+  ASSERT_GT(captain, 0u);
+  ASSERT_GT(nils, 0u);
+
+  // The menu item shows the search window, as the program points it; a handler other tests left
+  // on the item (with their gone locals) is cut first, and this one when the test ends.
+  struct SearchItem {
+    static void cut() { QObject::disconnect(menuItem("BearbeitenSuchen"), &QAction::triggered, nullptr, nullptr); }
+    SearchItem() {
+      cut();
+      addMenuHandler("BearbeitenSuchen", [] {
+        SingleWindow<SearchWindow>::show();
+        return true;
+      });
+    }
+    ~SearchItem() { cut(); }
+  } searchItem;
+  window_->show();
+  ASSERT_TRUE(test::PressInActiveWindow(window_->recordTable(), Qt::Key_F, Qt::ControlModifier));
+  ASSERT_TRUE(test::RunEventsUntil([] { return TopLevel("Suchfenster") != nullptr; }));
+  QWidget* search = TopLevel("Suchfenster");
+  ASSERT_TRUE(test::ActivateWindow(search));
+  auto* regex = Child<QCheckBox>(search, "CheckBox1");
+  if (!regex->isChecked()) QTest::mouseClick(regex, Qt::LeftButton, {}, QPoint(8, regex->height() / 2));
+  ASSERT_TRUE(regex->isChecked());
+  auto* with = Child<QLineEdit>(search, "TextField2");
+  const auto replaceAll = [&](const QString& what, const QString& by) {
+    ASSERT_TRUE(test::ActivateWindow(search));
+    QTest::mouseClick(with, Qt::LeftButton, {}, with->rect().center());
+    with->selectAll();
+    QTest::keyClick(with, Qt::Key_Delete);
+    QTest::keyClicks(with, by);
+    ASSERT_EQ(with->text(), by);
+    TypeAndClick(search, what, "PushButton4");
+    EXPECT_EQ(test::WaitForNotices(1), std::vector<std::string>{"Es wurden 1 Zeilen verändert."}) << what.toStdString();
+    ASSERT_TRUE(test::RunEventsUntil([] { return !CurrentDocument().jobRunning(); }));
+  };
+  replaceAll("Captain", "Kapitaen");
+  replaceAll("^1 NAME Nils Magnus.*$", QString());
+  replaceAll("Kapitaen", "Hauptmann");
+
+  const LineTable& after = CurrentDocument().lines();
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    const std::string expected = i == captain ? "1 TITL Hauptmann" : i == nils ? "" : before[i];
+    ASSERT_EQ(after[i], expected) << "line " << i + 1;
+  }
+  EXPECT_TRUE(CurrentDocument().changed());
+  ASSERT_NE(CurrentDocument().recordIndex(), nullptr);  // the tables were rebuilt from these lines
 }
 
 // A replace-all whose result would pass 4 GiB, a pasted replacement of the field's 32,767
