@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <iostream>
@@ -152,10 +153,12 @@ TEST_F(Guard, CanvasHandlerThatThrowsIsReportedAndStaysInside) {
 TEST_F(Guard, MenuCommandThatThrowsIsReportedUnderItsItem) {
   expected = {"App/MenuHandlers/BearbeitenSuchen"};
   int runs = 0;
-  addMenuHandler("BearbeitenSuchen", [&]() -> bool {
+  // The handler reads this test's locals: it leaves the item with the test.
+  const QMetaObject::Connection bound = addMenuHandler("BearbeitenSuchen", [&]() -> bool {
     if (++runs == 1) throw std::out_of_range("first run fails");
     return true;
   });
+  const auto unbind = qScopeGuard([&] { QObject::disconnect(bound); });
   menuItem("BearbeitenSuchen")->trigger();
   EXPECT_EQ(runs, 1);
   ASSERT_EQ(CurrentErrorHandlerState().lastErrors.size(), 1u);

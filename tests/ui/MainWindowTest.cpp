@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QLabel>
 #include <QLineEdit>
@@ -164,11 +165,12 @@ TEST_F(MainWindowTest, FindNextPlainAndRegex) {
   Load(kFixture);
   RecordTableView* table = window_->recordTable();
   int fromMenu = 0;
-  ui::addMenuHandler("BearbeitenWeitersuchen", [&] {
+  const QMetaObject::Connection bound = ui::addMenuHandler("BearbeitenWeitersuchen", [&] {
     ++fromMenu;
     window_->controller().findNext();
     return true;
   });
+  const auto unbind = qScopeGuard([&] { QObject::disconnect(bound); });
   window_->controller().setRegexSearch(false);
   window_->controller().setSearchTerm("birt");
   window_->controller().setFindPosition(0);

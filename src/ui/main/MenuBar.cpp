@@ -180,9 +180,9 @@ QAction* menuItem(std::string_view name) {
   return it->second;
 }
 
-void addMenuHandler(std::string_view itemName, std::function<bool()> handler) {
+QMetaObject::Connection addMenuHandler(std::string_view itemName, std::function<bool()> handler) {
   QAction* action = menuItem(itemName);
-  connectGuarded(action, &QAction::triggered, action, "App/MenuHandlers/" + std::string(itemName),
+  return connectGuarded(action, &QAction::triggered, action, "App/MenuHandlers/" + std::string(itemName),
                  [handler = std::move(handler)] { handler(); });
 }
 

@@ -17,7 +17,8 @@ QMenuBar* programMenuBar();
 QAction* menuItem(std::string_view name);
 
 // Binds `handler` to the item `itemName`: choosing the item or pressing its shortcut runs it.
-void addMenuHandler(std::string_view itemName, std::function<bool()> handler);
+// The connection is returned for a binder that goes before the menu bar does.
+QMetaObject::Connection addMenuHandler(std::string_view itemName, std::function<bool()> handler);
 
 // Sets the captions of every item but the separators and AblageAnonymisieren from the text
 // table, and the Language item's icon to the current language's flag (after a language load).
