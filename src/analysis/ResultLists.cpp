@@ -101,7 +101,7 @@ ResultLists::Taken ResultLists::collect(const TakeSource& source, std::stop_toke
   const auto text = [&](std::size_t n) {
     return source.texts && n < source.texts->size() ? std::string_view((*source.texts)[n]) : std::string_view();
   };
-  // Read in blocks: the run's tasks wait for the store's lock no longer than one block.
+  // Read in blocks, so that the records of millions of findings are never held at once.
   constexpr std::size_t kBlock = 1 << 16;
   for (;;) {
     if (stop.stop_requested()) return taken;
@@ -594,8 +594,7 @@ template <class Visit>
 void ResultLists::eachRow(ResultListKind kind, std::size_t first, std::size_t end, Visit&& visit) const {
   const std::vector<Row>& rows = list(kind);
   end = std::min(end, rows.size());
-  // The findings of a block of rows are read under one lock of the store, which the run may
-  // still be writing.
+  // The findings of a block of rows are read in one pass into the same vector.
   constexpr std::size_t kBlock = 4096;
   std::vector<std::uint32_t> indexes;
   std::vector<FindingStore::Parts> parts;

@@ -36,7 +36,8 @@ StringPool::StringPool() { clear(); }
 void StringPool::clear() {
   chunks_.clear();
   chunkUsed_ = chunkSize_ = bytes_ = 0;
-  spans_.assign(1, Span{"", 0});
+  spans_.clear(true);
+  spans_.push_back(Span{"", 0});
   slots_.assign(64, 0);
 }
 
@@ -85,7 +86,9 @@ std::uint32_t StringPool::intern(std::string_view text) {
     if (view(slots_[at] - 1) == text) return slots_[at] - 1;
     at = (at + 1) & mask;
   }
-  const auto id = static_cast<std::uint32_t>(spans_.size());
+  const std::size_t count = spans_.size();
+  if (count > UINT32_MAX - 1) throw std::length_error("too many texts for the finding store");
+  const auto id = static_cast<std::uint32_t>(count);
   spans_.push_back(Span{store(text), static_cast<std::uint32_t>(text.size())});
   slots_[at] = id + 1;
   if (spans_.size() * 2 > slots_.size()) grow();
@@ -93,14 +96,14 @@ std::uint32_t StringPool::intern(std::string_view text) {
 }
 
 std::size_t StringPool::memoryBytes() const {
-  return bytes_ + spans_.capacity() * sizeof(Span) + slots_.capacity() * sizeof(std::uint32_t);
+  return bytes_ + spans_.memoryBytes() + slots_.capacity() * sizeof(std::uint32_t);
 }
 
 // ---------------------------------------------------------------------------------------------
 // FindingRecords
 
 FindingRecord FindingRecords::unpack(std::size_t index, std::size_t* hint) const {
-  const Packed& packed = blocks_[index / kBlockRecords][index % kBlockRecords].packed;
+  const Packed& packed = records_[index];
   FindingRecord record;
   record.area = packed.area;
   record.var1 = packed.var1;
@@ -110,14 +113,21 @@ FindingRecord FindingRecords::unpack(std::size_t index, std::size_t* hint) const
   record.form = static_cast<MessageForm>(packed.formAndOrigin & 3u);
   record.origin = static_cast<std::uint8_t>(packed.formAndOrigin >> 2);
   if (packed.category & kSecondVar) {
+    // Loaded after the record: its entry is there.
+    const std::size_t seconds = secondVars_.size();
     // A few steps on from the hint, else a search of the whole list.
-    std::size_t at = hint ? *hint : secondVars_.size();
-    for (int steps = 0; at < secondVars_.size() && secondVars_[at].index < index && steps < 8; ++steps) ++at;
-    if (at >= secondVars_.size() || secondVars_[at].index != index)
-      at = static_cast<std::size_t>(std::lower_bound(secondVars_.begin(), secondVars_.end(), index,
-                                                     [](const SecondVar& second, std::size_t i) { return second.index < i; }) -
-                                    secondVars_.begin());
-    if (at < secondVars_.size() && secondVars_[at].index == index) {
+    std::size_t at = hint ? *hint : seconds;
+    for (int steps = 0; at < seconds && secondVars_[at].index < index && steps < 8; ++steps) ++at;
+    if (at >= seconds || secondVars_[at].index != index) {
+      std::size_t low = 0, high = seconds;
+      while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (secondVars_[middle].index < index) low = middle + 1;
+        else high = middle;
+      }
+      at = low;
+    }
+    if (at < seconds && secondVars_[at].index == index) {
       record.var2 = secondVars_[at].var2;
       if (hint) *hint = at;
     }
@@ -128,43 +138,33 @@ FindingRecord FindingRecords::unpack(std::size_t index, std::size_t* hint) const
 FindingRecord FindingRecords::operator[](std::size_t index) const { return unpack(index, nullptr); }
 
 FindingRecord FindingRecords::at(std::size_t index) const {
-  if (index >= size_) throw std::out_of_range("no finding with this number");
+  if (index >= size()) throw std::out_of_range("no finding with this number");
   return unpack(index, nullptr);
 }
 
 FindingRecord FindingRecords::at(std::size_t index, std::size_t& hint) const {
-  if (index >= size_) throw std::out_of_range("no finding with this number");
+  if (index >= size()) throw std::out_of_range("no finding with this number");
   return unpack(index, &hint);
 }
 
 void FindingRecords::push_back(const FindingRecord& record) {
-  const std::size_t block = size_ / kBlockRecords;
-  if (block == blocks_.size()) blocks_.push_back(std::make_unique<Slot[]>(kBlockRecords));
+  const std::size_t index = records_.size();
+  if (index >= records_.kCapacity) throw std::length_error("too many findings for one store");
   std::uint8_t category = static_cast<std::uint8_t>(record.category);
   if (record.var2 != 0) {
-    secondVars_.push_back(SecondVar{size_, record.var2});
+    secondVars_.push_back(SecondVar{static_cast<std::uint32_t>(index), record.var2});
     category |= kSecondVar;
   }
   const auto formAndOrigin = static_cast<std::uint8_t>(static_cast<unsigned>(record.form) | record.origin << 2);
-  std::construct_at(&blocks_[block][size_ % kBlockRecords].packed,
-                    Packed{record.area, record.var1, record.line, record.textNo, category, formAndOrigin});
-  ++size_;
+  records_.push_back(Packed{record.area, record.var1, record.line, record.textNo, category, formAndOrigin});
 }
 
 void FindingRecords::clear(bool keepFirstBlock) {
-  blocks_.resize(keepFirstBlock ? std::min<std::size_t>(blocks_.size(), 1) : 0);
-  secondVars_.clear();
-  if (!keepFirstBlock) {
-    blocks_.shrink_to_fit();
-    secondVars_.shrink_to_fit();
-  }
-  size_ = 0;
+  records_.clear(keepFirstBlock);
+  secondVars_.clear(keepFirstBlock);
 }
 
-std::size_t FindingRecords::memoryBytes() const {
-  return blocks_.size() * kBlockRecords * sizeof(Packed) + blocks_.capacity() * sizeof(blocks_[0]) +
-         secondVars_.capacity() * sizeof(SecondVar);
-}
+std::size_t FindingRecords::memoryBytes() const { return records_.memoryBytes() + secondVars_.memoryBytes(); }
 
 // ---------------------------------------------------------------------------------------------
 // FindingStore
@@ -178,9 +178,14 @@ std::uint32_t FindingStore::internLocked(std::string_view text) {
   return lastId_;
 }
 
+void FindingStore::countLocked(FindingCategory category) {
+  std::atomic<std::size_t>& count = counts_[CategorySlot(category)];
+  count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
 void FindingStore::pushLocked(const FindingRecord& record) {
   records_.push_back(record);
-  ++counts_[CategorySlot(record.category)];
+  countLocked(record.category);
   if (forward_ && records_.size() >= batch_) {
     std::lock_guard target(forward_->mutex_);
     forward_->appendLocked(*this, forwardOrigin_);
@@ -201,7 +206,7 @@ void FindingStore::add(const Finding& finding) {
 void FindingStore::add(std::string_view area, FindingCategory category, int line, int textNo,
                        std::string_view var1, std::string_view var2, const TextList& texts, MessageForm form) {
   std::lock_guard lock(mutex_);
-  if (!texts_) texts_ = &texts;
+  if (!texts_.load(std::memory_order_relaxed)) texts_.store(&texts, std::memory_order_release);
   FindingRecord record;
   record.area = internLocked(area);
   record.var1 = internLocked(var1);
@@ -220,7 +225,8 @@ void FindingStore::append(const FindingStore& other, std::optional<std::uint8_t>
 }
 
 void FindingStore::appendLocked(const FindingStore& other, std::optional<std::uint8_t> origin) {
-  if (!texts_) texts_ = other.texts_;
+  if (appendHook) appendHook(*this);
+  if (!texts_.load(std::memory_order_relaxed)) texts_.store(other.texts(), std::memory_order_release);
   // The other pool's ids, each looked up here once however many records name it.
   std::vector<std::uint32_t> ids(other.pool_.count(), UINT32_MAX);
   ids[0] = 0;
@@ -235,7 +241,7 @@ void FindingStore::appendLocked(const FindingStore& other, std::optional<std::ui
     record.var2 = idFor(record.var2);
     if (origin) record.origin = static_cast<std::uint8_t>(*origin & FindingRecord::kMaxOrigin);
     records_.push_back(record);
-    ++counts_[CategorySlot(record.category)];
+    countLocked(record.category);
   }
 }
 
@@ -256,28 +262,24 @@ void FindingStore::flush() {
 
 void FindingStore::addClosing(int textNo, std::string_view var1, const TextList& texts) {
   std::lock_guard lock(mutex_);
-  if (!texts_) texts_ = &texts;
+  if (!texts_.load(std::memory_order_relaxed)) texts_.store(&texts, std::memory_order_release);
   FindingRecord record;
   record.var1 = internLocked(var1);
   record.textNo = static_cast<std::int16_t>(textNo >= 0 && textNo <= INT16_MAX ? textNo : INT16_MAX);
   record.form = MessageForm::Closing;
   record.origin = FindingRecord::kMaxOrigin;
   records_.push_back(record);
-  ++counts_[CategorySlot(record.category)];
+  countLocked(record.category);
 }
 
-std::size_t FindingStore::size() const {
-  std::lock_guard lock(mutex_);
-  return records_.size();
-}
+std::size_t FindingStore::size() const { return records_.size(); }
 
 std::size_t FindingStore::count(FindingCategory category) const {
-  std::lock_guard lock(mutex_);
-  return counts_[CategorySlot(category)];
+  return counts_[CategorySlot(category)].load(std::memory_order_relaxed);
 }
 
-FindingStore::Parts FindingStore::takeLocked(const FindingRecord& record) const {
-  return Parts{record, pool_.view(record.area), pool_.view(record.var1), pool_.view(record.var2), texts_};
+FindingStore::Parts FindingStore::partsOf(const FindingRecord& record) const {
+  return Parts{record, pool_.view(record.area), pool_.view(record.var1), pool_.view(record.var2), texts()};
 }
 
 std::string FindingStore::Parts::message() const {
@@ -318,27 +320,12 @@ Finding FindingStore::expand(const Parts& taken) {
 }
 
 std::vector<Finding> FindingStore::takeFrom(std::size_t from) const {
-  // In blocks: the records of a block are taken under the lock, their messages made after it.
-  constexpr std::size_t kBlock = 4096;
   std::vector<Finding> out;
-  std::vector<Parts> taken;
-  std::size_t end = 0;
-  {
-    std::lock_guard lock(mutex_);
-    end = records_.size();
-  }
+  const std::size_t end = records_.size();
   if (from >= end) return out;
   out.reserve(end - from);
-  for (std::size_t at = from; at < end; at += taken.size()) {
-    taken.clear();
-    {
-      std::lock_guard lock(mutex_);
-      const std::size_t to = std::min({end, at + kBlock, records_.size()});
-      if (to <= at) break;  // cleared meanwhile
-      for (std::size_t i = at; i < to; ++i) taken.push_back(takeLocked(records_[i]));
-    }
-    for (const Parts& one : taken) out.push_back(expand(one));
-  }
+  std::size_t hint = 0;
+  for (std::size_t at = from; at < end; ++at) out.push_back(expand(partsOf(records_.at(at, hint))));
   return out;
 }
 
@@ -352,59 +339,38 @@ void FindingStore::clearLocked() {
   records_.clear(true);
   pool_.clear();
   lastId_ = 0;
-  for (std::size_t& count : counts_) count = 0;
+  for (std::atomic<std::size_t>& count : counts_) count.store(0, std::memory_order_relaxed);
 }
 
-FindingRecord FindingStore::record(std::size_t index) const {
-  std::lock_guard lock(mutex_);
-  return records_.at(index);
-}
+FindingRecord FindingStore::record(std::size_t index) const { return records_.at(index); }
 
 std::vector<FindingRecord> FindingStore::records(std::size_t from, std::size_t limit) const {
-  std::lock_guard lock(mutex_);
-  if (from >= records_.size()) return {};
-  const std::size_t n = std::min(limit, records_.size() - from);
+  const std::size_t size = records_.size();
+  if (from >= size) return {};
+  const std::size_t n = std::min(limit, size - from);
   std::vector<FindingRecord> result;
   result.reserve(n);
-  for (std::size_t k = from; k < from + n; ++k) result.push_back(records_[k]);
+  std::size_t hint = 0;
+  for (std::size_t k = from; k < from + n; ++k) result.push_back(records_.at(k, hint));
   return result;
 }
 
 std::string_view FindingStore::text(std::uint32_t id) const {
-  std::lock_guard lock(mutex_);
   return id < pool_.count() ? pool_.view(id) : std::string_view{};
 }
 
-std::string FindingStore::message(const FindingRecord& record) const {
-  Parts taken;
-  {
-    std::lock_guard lock(mutex_);
-    taken = takeLocked(record);
-  }
-  return taken.message();
-}
+std::string FindingStore::message(const FindingRecord& record) const { return partsOf(record).message(); }
 
 void FindingStore::parts(const std::vector<std::uint32_t>& indexes, std::vector<Parts>& out) const {
   out.clear();
   out.reserve(indexes.size());
-  std::lock_guard lock(mutex_);
   std::size_t hint = 0;
-  for (const std::uint32_t index : indexes) out.push_back(takeLocked(records_.at(index, hint)));
+  for (const std::uint32_t index : indexes) out.push_back(partsOf(records_.at(index, hint)));
 }
 
-Finding FindingStore::finding(std::size_t index) const {
-  Parts taken;
-  {
-    std::lock_guard lock(mutex_);
-    taken = takeLocked(records_.at(index));
-  }
-  return expand(taken);
-}
+Finding FindingStore::finding(std::size_t index) const { return expand(partsOf(records_.at(index))); }
 
-const TextList* FindingStore::texts() const {
-  std::lock_guard lock(mutex_);
-  return texts_;
-}
+const TextList* FindingStore::texts() const { return texts_.load(std::memory_order_acquire); }
 
 std::size_t FindingStore::memoryBytes() const {
   std::lock_guard lock(mutex_);

@@ -6,13 +6,18 @@
 // the line, the category and the number of its message text. The message itself is made from the
 // run's text table only when a finding is shown, copied or printed, so a million findings take a
 // few tens of megabytes. The "area|#|category|#|(line N) message" text form is made only there too.
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "core/TextTable.h"
@@ -33,13 +38,84 @@ struct Finding {
   bool operator==(const Finding&) const = default;
 };
 
+// An array that one writer at a time fills at its end while readers on other threads read it
+// without a lock: its places sit in blocks that never move, found through a directory that never
+// moves either, and the size is published (release) once a place is written, so that a reader
+// reads every place below the size it loaded (acquire). Clearing must not meet a reader.
+template <class T, std::size_t kBlock = 4096, std::size_t kPageBlocks = 1024, std::size_t kPages = 1024>
+class PublishedArray {
+ public:
+  static constexpr std::size_t kCapacity = kBlock * kPageBlocks * kPages;
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+  PublishedArray() = default;
+  PublishedArray(const PublishedArray&) = delete;
+  PublishedArray& operator=(const PublishedArray&) = delete;
+
+  std::size_t size() const { return size_.load(std::memory_order_acquire); }
+  // A place below a size loaded before.
+  const T& operator[](std::size_t index) const {
+    return (*pages_[index / (kBlock * kPageBlocks)])[index / kBlock % kPageBlocks][index % kBlock].value;
+  }
+  void push_back(const T& value) {
+    const std::size_t at = size_.load(std::memory_order_relaxed);
+    if (at >= kCapacity) throw std::length_error("too many places for one array");
+    std::construct_at(&blockFor(at)[at % kBlock].value, value);
+    size_.store(at + 1, std::memory_order_release);
+  }
+  // Empties the array; `keepFirstBlock` keeps one block for the places to come.
+  void clear(bool keepFirstBlock = false) {
+    size_.store(0, std::memory_order_relaxed);
+    if (!pages_) return;
+    const std::size_t keep = keepFirstBlock ? std::min<std::size_t>(blocks_, 1) : 0;
+    for (std::size_t b = keep; b < blocks_; ++b) (*pages_[b / kPageBlocks])[b % kPageBlocks].reset();
+    for (std::size_t p = keep; p < kPages && pages_[p]; ++p) pages_[p].reset();
+    blocks_ = keep;
+    if (keep == 0) pages_.reset();
+  }
+  // The blocks held, each of kBlock places, and the directory's bytes.
+  std::size_t memoryBytes() const {
+    std::size_t pages = 0;
+    for (std::size_t p = 0; pages_ && p < kPages && pages_[p]; ++p) ++pages;
+    return blocks_ * kBlock * sizeof(T) + pages * sizeof(Page) + (pages_ ? kPages * sizeof(pages_[0]) : 0);
+  }
+
+ private:
+  // A place left untouched until a value is put there: a block only takes the memory its values use.
+  union Slot {
+    Slot() {}
+    T value;
+  };
+  using Page = std::array<std::unique_ptr<Slot[]>, kPageBlocks>;
+
+  Slot* blockFor(std::size_t index) {
+    const std::size_t block = index / kBlock;
+    if (block == blocks_) {
+      if (!pages_) pages_ = std::make_unique<std::unique_ptr<Page>[]>(kPages);
+      std::unique_ptr<Page>& page = pages_[block / kPageBlocks];
+      if (!page) page = std::make_unique<Page>();
+      (*page)[block % kPageBlocks] = std::make_unique<Slot[]>(kBlock);
+      ++blocks_;
+    }
+    return (*pages_[block / kPageBlocks])[block % kPageBlocks].get();
+  }
+
+  std::unique_ptr<std::unique_ptr<Page>[]> pages_;
+  std::size_t blocks_ = 0;  // the writer's own
+  std::atomic<std::size_t> size_{0};
+};
+
 // Texts kept once each: equal texts get one id, ids never change and the text of an id stays at
-// one place in memory until the pool is cleared. Id 0 is the empty text. Not thread-safe.
+// one place in memory until the pool is cleared. Id 0 is the empty text. One thread at a time
+// interns; others may meanwhile read the texts of ids below count() without a lock.
 class StringPool {
  public:
   StringPool();
   std::uint32_t intern(std::string_view text);
-  std::string_view view(std::uint32_t id) const { return {spans_[id].data, spans_[id].size}; }
+  std::string_view view(std::uint32_t id) const {
+    const Span& span = spans_[id];
+    return {span.data, span.size};
+  }
   std::size_t count() const { return spans_.size(); }
   std::size_t memoryBytes() const;
   void clear();
@@ -56,8 +132,8 @@ class StringPool {
   std::size_t chunkUsed_ = 0;
   std::size_t chunkSize_ = 0;
   std::size_t bytes_ = 0;
-  std::vector<Span> spans_;
-  std::vector<std::uint32_t> slots_;  // open addressing: id + 1, 0 = free
+  PublishedArray<Span> spans_;
+  std::vector<std::uint32_t> slots_;  // open addressing: id + 1, 0 = free; the interning thread's own
 };
 
 // How a stored finding's message is made from its text number and variable parts.
@@ -87,13 +163,14 @@ struct FindingRecord {
 
 // The records of a store in fixed blocks: growing never copies the records nor leaves a large
 // part of an array unused, as a vector's doubling does. A record takes 16 bytes: the second
-// variable part, which few findings have, is kept apart by record number. Not thread-safe.
+// variable part, which few findings have, is kept apart by record number. One thread at a time
+// writes; others may meanwhile read the records below size() without a lock.
 class FindingRecords {
  public:
   static constexpr std::size_t kBlockRecords = 4096;
 
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return records_.size(); }
+  bool empty() const { return size() == 0; }
   FindingRecord operator[](std::size_t index) const;
   FindingRecord at(std::size_t index) const;
   // The same for a reader that mostly goes up the numbers: `hint` keeps where the last second
@@ -117,21 +194,18 @@ class FindingRecords {
   static_assert(sizeof(Packed) == 16);
   FindingRecord unpack(std::size_t index, std::size_t* hint) const;
   static constexpr std::uint8_t kSecondVar = 0x80;
-  // A place for one record, left untouched until a record is put there: a block only takes the
-  // memory its records use.
-  union Slot {
-    Slot() {}
-    Packed packed;
-  };
   struct SecondVar {
-    std::size_t index;
+    std::uint32_t index;  // below PublishedArray's capacity of 2^32
     std::uint32_t var2;
   };
-  std::vector<std::unique_ptr<Slot[]>> blocks_;
-  std::vector<SecondVar> secondVars_;  // by record number
-  std::size_t size_ = 0;
+  static_assert(PublishedArray<Packed, kBlockRecords>::kCapacity - 1 <= UINT32_MAX);
+  PublishedArray<Packed, kBlockRecords> records_;
+  // By record number; a record's entry is published before the record itself.
+  PublishedArray<SecondVar> secondVars_;
 };
 
+// Writers take the store's lock one at a time; readers take none: they read the findings below
+// size(), which the writers publish as they go, and wait for no writer however long its append.
 class FindingStore {
  public:
   FindingStore() = default;
@@ -170,14 +244,14 @@ class FindingStore {
   // Reading one finding without making its message: the record, and the text of a pool id. A
   // text stays valid while the store lives and is not cleared.
   FindingRecord record(std::size_t index) const;
-  // The records from `from` on (up to `limit` of them), in one pass under the lock.
+  // The records from `from` on (up to `limit` of them), in one pass.
   std::vector<FindingRecord> records(std::size_t from, std::size_t limit = SIZE_MAX) const;
   std::string_view text(std::uint32_t id) const;
   // The message of a record, made from the store's texts.
   std::string message(const FindingRecord& record) const;
 
   // A stored finding with the texts it names (valid while the store lives and is not cleared), so
-  // that many findings are read under the lock once and their messages made after it.
+  // that many findings are read at once and their messages made after.
   struct Parts {
     FindingRecord record;
     std::string_view area, var1, var2;
@@ -186,9 +260,8 @@ class FindingStore {
     // Appends the message to `out` (no text of its own is made on the way).
     void appendMessage(std::string& out) const;
   };
-  // The parts of the findings at `indexes`, in that order, in one pass under the lock, into
-  // `out` (emptied first; a reader of a long list reads it in blocks into the same vector, so
-  // that the run's tasks never wait long and no block takes new memory).
+  // The parts of the findings at `indexes`, in that order, into `out` (emptied first; a reader of
+  // a long list reads it in blocks into the same vector, so that no block takes new memory).
   void parts(const std::vector<std::uint32_t>& indexes, std::vector<Parts>& out) const;
   Finding finding(std::size_t index) const;
   const TextList* texts() const;
@@ -196,24 +269,27 @@ class FindingStore {
   // Bytes held by the records and the pool, for the benchmark and the memory tests.
   std::size_t memoryBytes() const;
 
+  // For the tests: called inside every hand-over of findings into `target`, its lock taken.
+  inline static void (*appendHook)(const FindingStore& target) = nullptr;
+
  private:
   std::uint32_t internLocked(std::string_view text);
   void pushLocked(const FindingRecord& record);
   // Takes every record of `other` (whose lock the caller holds as well).
   void appendLocked(const FindingStore& other, std::optional<std::uint8_t> origin);
   void clearLocked();
-  // A record with the texts it names, taken under the lock: its message is made after the lock
-  // is released, so that the tasks handing over findings never wait while a reader makes text.
-  // The texts stay where they are until the store is cleared.
-  Parts takeLocked(const FindingRecord& record) const;
+  // A record with the texts it names, which stay where they are until the store is cleared.
+  Parts partsOf(const FindingRecord& record) const;
   static Finding expand(const Parts& taken);
 
-  mutable std::mutex mutex_;
-  const TextList* texts_ = nullptr;
+  void countLocked(FindingCategory category);
+
+  mutable std::mutex mutex_;  // the writers'
+  std::atomic<const TextList*> texts_{nullptr};
   FindingRecords records_;
   StringPool pool_;
   std::uint32_t lastId_ = 0;  // the text interned last: repeated texts skip the hash lookup
-  std::size_t counts_[4] = {0, 0, 0, 0};
+  std::atomic<std::size_t> counts_[4] = {0, 0, 0, 0};
   FindingStore* forward_ = nullptr;
   std::uint8_t forwardOrigin_ = 0;
   std::size_t batch_ = 0;

@@ -1,3 +1,5 @@
+#include <atomic>
+#include <random>
 #include <thread>
 
 #include "core/Findings.h"
@@ -190,4 +192,120 @@ TEST_F(FindingTest, StoreTakesFindingsFromSeveralThreads) {
   EXPECT_EQ(store.count(FindingCategory::Error), 1000u);
   EXPECT_EQ(store.count(FindingCategory::Note), 1000u);
   for (const Finding& f : store.all()) EXPECT_EQ(f.area.size(), 2u);
+}
+
+// A reader reads what was published while the writer goes on, across blocks and pages, up to the
+// capacity, which refuses the next place and keeps what it holds.
+TEST_F(FindingTest, APublishedArrayIsReadWhileItGrows) {
+  using Small = PublishedArray<std::uint64_t, 3, 2, 4>;  // 24 places: 8 blocks on 4 pages
+  const auto valueAt = [](std::size_t round, std::size_t index) { return round * 1000003u + index * 7919u + 1; };
+  Small array;
+  std::mt19937 random(84);
+  for (std::size_t round = 0; round < 200; ++round) {
+    const std::size_t wanted = random() % (Small::kCapacity + 3);
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::thread reader([&] {
+      std::size_t seen = 0;
+      while (!done.load()) {
+        const std::size_t size = array.size();
+        if (size < seen || size > Small::kCapacity) ++wrong;
+        seen = size;
+        for (std::size_t k = 0; k < size; ++k)
+          if (array[k] != valueAt(round, k)) ++wrong;
+      }
+    });
+    std::size_t refused = 0;
+    for (std::size_t k = 0; k < wanted; ++k) {
+      try {
+        array.push_back(valueAt(round, k));
+      } catch (const std::length_error&) {
+        ++refused;
+      }
+    }
+    done = true;
+    reader.join();
+    ASSERT_EQ(wrong.load(), 0) << round;
+    ASSERT_EQ(array.size(), std::min(wanted, Small::kCapacity)) << round;
+    ASSERT_EQ(refused, wanted - array.size()) << round;
+    for (std::size_t k = 0; k < array.size(); ++k) ASSERT_EQ(array[k], valueAt(round, k)) << round;
+    array.clear(random() % 2 == 0);
+    ASSERT_EQ(array.size(), 0u);
+  }
+}
+
+// Threads hand over findings (one by one, in batches through a buffer, and whole stores with
+// second variable parts) while readers read the published ones: every finding a reader meets is
+// whole, and in the end each writer's findings are all there in its order.
+TEST_F(FindingTest, ReadersReadTheStoreWhileWritersAppend) {
+  TextList texts(20);
+  texts[10] = "<VAR1> in <VAR2>";
+  FindingStore store(&texts);
+  constexpr int kWriters = 3;
+  constexpr int kEach = 7000;  // past several blocks of records, second parts and texts
+  // The model: a writer's n-th finding.
+  const auto area = [](int writer) { return "W" + std::to_string(writer); };
+  const auto var1 = [](int n) { return "v" + std::to_string(n % 97); };
+  const auto var2 = [](int n) { return n % 3 == 0 ? "w" + std::to_string(n) : std::string(); };
+  const auto message = [&](int n) { return var1(n) + " in " + var2(n); };
+
+  std::atomic<int> writing{kWriters};
+  std::atomic<long> wrong{0}, read{0};
+  std::vector<std::thread> threads;
+  for (int writer = 0; writer < kWriters; ++writer)
+    threads.emplace_back([&, writer] {
+      std::mt19937 random(static_cast<unsigned>(writer));
+      FindingStore buffer;
+      buffer.forwardTo(store, static_cast<std::uint8_t>(writer), 1 + random() % 500);
+      for (int n = 0; n < kEach;) {
+        const int run = 1 + static_cast<int>(random() % 300);
+        const int how = static_cast<int>(random() % 3);
+        FindingStore whole;
+        if (how != 1) buffer.flush();  // keeps the writer's order
+        for (int k = 0; k < run && n < kEach; ++k, ++n) {
+          FindingStore& to = how == 0 ? store : how == 1 ? buffer : whole;
+          to.add(area(writer), n % 2 ? FindingCategory::Error : FindingCategory::Note, n + 1, 10, var1(n), var2(n),
+                 texts);
+        }
+        if (how == 2) store.append(whole);
+      }
+      buffer.flush();
+      --writing;
+    });
+  for (int r = 0; r < 2; ++r)
+    threads.emplace_back([&, r] {
+      std::mt19937 random(static_cast<unsigned>(100 + r));
+      std::vector<FindingStore::Parts> parts;
+      std::vector<std::uint32_t> indexes;
+      while (writing.load() > 0) {
+        const std::size_t size = store.size();
+        if (size == 0) continue;
+        indexes.clear();
+        for (int k = 0; k < 64; ++k) indexes.push_back(static_cast<std::uint32_t>(random() % size));
+        indexes.push_back(static_cast<std::uint32_t>(size - 1));
+        store.parts(indexes, parts);
+        for (const FindingStore::Parts& one : parts) {
+          const int n = one.record.line - 1;
+          if (one.area.size() != 2 || one.area[0] != 'W' || n < 0 || n >= kEach || one.message() != message(n) ||
+              one.record.category != (n % 2 ? FindingCategory::Error : FindingCategory::Note))
+            ++wrong;
+        }
+        const std::vector<FindingRecord> tail = store.records(size - 1);
+        if (tail.empty() || store.text(tail[0].var1) != var1(tail[0].line - 1)) ++wrong;
+        read += static_cast<long>(parts.size());
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_GT(read.load(), 0);
+
+  ASSERT_EQ(store.size(), static_cast<std::size_t>(kWriters * kEach));
+  EXPECT_EQ(store.count(FindingCategory::Error), static_cast<std::size_t>(kWriters * kEach / 2));
+  std::vector<int> next(kWriters, 0);
+  for (const Finding& finding : store.all()) {
+    const int writer = finding.area[1] - '0';
+    const int n = next[static_cast<std::size_t>(writer)]++;
+    ASSERT_EQ(finding, (Finding{area(writer), n % 2 ? FindingCategory::Error : FindingCategory::Note, n + 1,
+                                message(n)}));
+  }
 }

@@ -26,6 +26,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <condition_variable>
+#include <mutex>
 
 #include "DisplayReads.h"
 #include "DocumentJobSeam.h"
@@ -886,6 +888,94 @@ TEST_F(ResultsWindowTest, ARepairDuringARunLetsTheRunGoOnToItsEnd) {
   EXPECT_EQ(CurrentDocument().lines()[10], "2 DATE 12.5.1900");
   EXPECT_EQ(window->label6()->text().toStdString(), WithVars(Text(454), std::to_string(run->errorCount.load())));
   EXPECT_EQ(window->lists().rowCount(ResultListKind::Errors), static_cast<std::size_t>(run->errorCount.load()));
+}
+
+namespace {
+// Holds a worker inside a hand-over of findings into `target` once armed, until released; it gives
+// up at last (a window that waited for the store would never release it), which fails the test.
+struct AppendHold {
+  std::mutex mutex;
+  std::condition_variable changed;
+  const FindingStore* target = nullptr;
+  bool armed = false, inside = false, released = false, gaveUp = false;
+
+  static void Hook(const FindingStore& into);
+  void release() {
+    std::lock_guard lock(mutex);
+    released = true;
+    changed.notify_all();
+  }
+  bool isInside() {
+    std::lock_guard lock(mutex);
+    return inside;
+  }
+};
+AppendHold appendHold;
+
+void AppendHold::Hook(const FindingStore& into) {
+  AppendHold& hold = appendHold;
+  std::unique_lock lock(hold.mutex);
+  if (!hold.armed || &into != hold.target) return;
+  hold.armed = false;
+  hold.inside = true;
+  hold.gaveUp = !hold.changed.wait_for(lock, std::chrono::minutes(2), [&hold] { return hold.released; });
+  hold.inside = false;
+}
+}  // namespace
+
+// While a task hands its findings over to the run (the store's lock taken), the result lists paint
+// the findings already there and the window answers a click.
+TEST_F(ResultsWindowTest, TheListsPaintWhileATaskHandsOverItsFindings) {
+  ASSERT_TRUE(CurrentDocument().setWelcomeText(kHeldFixture));
+  test::HeldRun run(
+      [](const CheckContext& ctx) {
+        DateFinding(ctx, 7);
+        TagFinding(ctx);
+      },
+      [](const CheckContext& ctx) { DateFinding(ctx, 11); });  // handed over as the task ends
+  {
+    std::lock_guard lock(appendHold.mutex);
+    appendHold.armed = appendHold.inside = appendHold.released = appendHold.gaveUp = false;
+  }
+  FindingStore::appendHook = &AppendHold::Hook;
+  const std::shared_ptr<void> unhook(nullptr, [](void*) {
+    appendHold.release();
+    FindingStore::appendHook = nullptr;
+  });
+  ResultsWindow* window = SingleWindow<ResultsWindow>::get();
+  ASSERT_TRUE(test::ClickInActiveWindow(window->radioButton2(), window->radioButton2()->rect().center(),
+                                        Qt::LeftButton));
+  ASSERT_TRUE(window->running());
+  ASSERT_TRUE(WaitFor([&] { return run.held() && RowOfLine(window, ResultListKind::Errors, 7) >= 0 &&
+                                   window->lists().rowCount(ResultListKind::Notes) == 1; }));
+  {
+    std::lock_guard lock(appendHold.mutex);
+    appendHold.target = &window->run()->findings;
+    appendHold.armed = true;
+  }
+  run.release();
+  ASSERT_TRUE(WaitFor([] { return appendHold.isInside(); }));
+
+  const auto paints = [](RowListView* list, const QString& start) {
+    test::PaintedTexts style;
+    list->setStyle(&style);
+    list->viewport()->update();
+    const bool painted = test::RunEventsUntil([&] { return style.paintedStartOf(start); });
+    list->setStyle(nullptr);
+    return painted;
+  };
+  EXPECT_TRUE(paints(window->analyseListbox(), "Fehler in INDI-Record @I1@"));
+  QTabBar* tabs = window->tabPanel1()->tabBar();
+  ASSERT_TRUE(test::ClickInActiveWindow(tabs, tabs->tabRect(1).center(), Qt::LeftButton));
+  ASSERT_TRUE(window->hinweiseListbox()->isVisible());
+  EXPECT_TRUE(paints(window->hinweiseListbox(), "1 _XYZ mine"));
+  EXPECT_TRUE(appendHold.isInside());  // all of it while the hand-over was held
+
+  appendHold.release();
+  ASSERT_TRUE(WaitFor([window] { return !window->running(); }));
+  std::lock_guard lock(appendHold.mutex);
+  EXPECT_FALSE(appendHold.gaveUp);
+  EXPECT_GE(RowOfLine(window, ResultListKind::Errors, 11), 0);
 }
 
 // A run that the program stops while its window stays (a language loaded over the document) ends
