@@ -18,10 +18,13 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QProgressBar>
+#include <QWindow>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 
 #include "DisplayReads.h"
@@ -1542,5 +1545,39 @@ TEST_F(ResultsWindowTest, TheKeysOfAResultListAreATablesKeys) {
     EXPECT_EQ(view->currentIndex().column(), c.column) << c.key;
     EXPECT_EQ(view->selectionModel()->selectedRows().size(), 1) << c.key;
     EXPECT_TRUE(view->selectionModel()->isRowSelected(c.row, {})) << c.key;
+  }
+}
+
+// The rows of a result list stand as far apart as the rows of a table in its font (a page shows as
+// many rows), at the end of a list its last row stands on the bottom edge, scrolling by rows and
+// by pixels alike, and the headings are bold while a row is selected.
+TEST_F(ResultsWindowTest, AResultListKeepsATablesRowsEndAndHeadings) {
+  ASSERT_TRUE(CurrentDocument().setWelcomeText(WithBadDates(300)));
+  ResultsWindow* window = RunToEnd();
+  ASSERT_TRUE(test::ActivateWindow(window));
+  RowListView* view = window->analyseListbox();
+  ASSERT_EQ(view->model()->rowCount(), 300);
+  QTableView table;
+  table.setFont(view->font());
+  table.verticalHeader()->hide();
+  fitRowsToFont(&table, 18);
+  QStandardItemModel rows(2, 1);
+  table.setModel(&rows);
+  EXPECT_EQ(view->rowTop(1) - view->rowTop(0), table.rowHeight(0));
+
+  view->selectionModel()->clear();
+  const QImage unselected = view->columnHeader()->grab().toImage();
+  ClickCell(view, 5, kResultColumn);
+  EXPECT_NE(view->columnHeader()->grab().toImage(), unselected);
+
+  for (const auto mode : {QAbstractItemView::ScrollPerItem, QAbstractItemView::ScrollPerPixel}) {
+    SCOPED_TRACE(mode == QAbstractItemView::ScrollPerItem ? "by rows" : "by pixels");
+    view->setVerticalScrollMode(mode);
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    ASSERT_EQ(view->currentIndex().row(), 299);
+    EXPECT_EQ(view->rowTop(299) + view->rowHeight(), view->viewport()->height());
+    EXPECT_EQ(view->rowAt(view->viewport()->height() - 1), 299);
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(view->rowTop(0), 0);
   }
 }
