@@ -741,6 +741,39 @@ TEST_F(ResultsWindowTest, ProgressWindowFollowsTheRunsSignals) {
   EXPECT_TRUE(WaitFor([&] { return !secondWindow; }));
 }
 
+// A bar of the progress window whose value changes asks for a paint, which comes with the
+// window's other paints, instead of painting at once.
+TEST_F(ResultsWindowTest, TheProgressBarsAskForTheirPaints) {
+  auto run = std::make_shared<AnalysisRun>(InputFrom(CurrentDocument()), RunConfig{}, std::make_shared<const TextList>(LanguageStrings()));
+  auto runSignals = std::make_unique<RunSignals>(run);
+  ProgressWindow* window = SingleWindow<ProgressWindow>::replace(nullptr, *runSignals);
+  QPointer<ProgressWindow> guard(window);
+  ASSERT_TRUE(test::RunEventsUntil([&] { return guard && window->windowHandle() && window->windowHandle()->isExposed(); }));
+  struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  } count;
+  window->progressBar1()->installEventFilter(&count);
+  for (int row = 0; row < ProgressWindow::kRows; ++row) window->progressBarAnalyse(row)->installEventFilter(&count);
+  const auto change = [&](const std::function<void()>& act, QProgressBar* bar) {
+    QCoreApplication::processEvents();
+    count.paints = 0;
+    act();
+    window->showProgress(0);
+    EXPECT_EQ(count.paints, 0) << "painted at once";
+    EXPECT_TRUE(test::RunEventsUntil([&] { return count.paints > 0; }));
+    return bar->value();
+  };
+  EXPECT_EQ(change([&] { run->RefreshOverall(40, 80); }, window->progressBar1()), 40);
+  run->ShowTaskRows();
+  window->showProgress(0);
+  EXPECT_EQ(change([&] { run->RefreshData(TaskOfRow(14), 30, 60); }, window->progressBarAnalyse(14)), 30);
+  guard->close();
+}
+
 TEST_F(ResultsWindowTest, InformationWindowListsARowsCatalogue) {
   AnalysisInfoWindow* info = SingleWindow<AnalysisInfoWindow>::show();
   struct Case {
