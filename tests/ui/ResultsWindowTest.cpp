@@ -21,10 +21,13 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QProgressBar>
+#include <QWindow>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 #include <condition_variable>
 #include <mutex>
@@ -802,6 +805,39 @@ TEST_F(ResultsWindowTest, ProgressWindowFollowsTheRunsSignals) {
   ASSERT_TRUE(secondWindow);
   secondSignals.reset();
   EXPECT_TRUE(WaitFor([&] { return !secondWindow; }));
+}
+
+// A bar of the progress window whose value changes asks for a paint, which comes with the
+// window's other paints, instead of painting at once.
+TEST_F(ResultsWindowTest, TheProgressBarsAskForTheirPaints) {
+  auto run = std::make_shared<AnalysisRun>(InputFrom(CurrentDocument()), RunConfig{}, std::make_shared<const TextList>(LanguageStrings()));
+  auto runSignals = std::make_unique<RunSignals>(run);
+  ProgressWindow* window = SingleWindow<ProgressWindow>::replace(nullptr, *runSignals);
+  QPointer<ProgressWindow> guard(window);
+  ASSERT_TRUE(test::RunEventsUntil([&] { return guard && window->windowHandle() && window->windowHandle()->isExposed(); }));
+  struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  } count;
+  window->progressBar1()->installEventFilter(&count);
+  for (int row = 0; row < ProgressWindow::kRows; ++row) window->progressBarAnalyse(row)->installEventFilter(&count);
+  const auto change = [&](const std::function<void()>& act, QProgressBar* bar) {
+    QCoreApplication::processEvents();
+    count.paints = 0;
+    act();
+    window->showProgress(0);
+    EXPECT_EQ(count.paints, 0) << "painted at once";
+    EXPECT_TRUE(test::RunEventsUntil([&] { return count.paints > 0; }));
+    return bar->value();
+  };
+  EXPECT_EQ(change([&] { run->RefreshOverall(40, 80); }, window->progressBar1()), 40);
+  run->ShowTaskRows();
+  window->showProgress(0);
+  EXPECT_EQ(change([&] { run->RefreshData(TaskOfRow(14), 30, 60); }, window->progressBarAnalyse(14)), 30);
+  guard->close();
 }
 
 TEST_F(ResultsWindowTest, InformationWindowListsARowsCatalogue) {
@@ -1696,5 +1732,39 @@ TEST_F(ResultsWindowTest, TheKeysOfAResultListAreATablesKeys) {
     EXPECT_EQ(view->currentIndex().column(), c.column) << c.key;
     EXPECT_EQ(view->selectionModel()->selectedRows().size(), 1) << c.key;
     EXPECT_TRUE(view->selectionModel()->isRowSelected(c.row, {})) << c.key;
+  }
+}
+
+// The rows of a result list stand as far apart as the rows of a table in its font (a page shows as
+// many rows), at the end of a list its last row stands on the bottom edge, scrolling by rows and
+// by pixels alike, and the headings are bold while a row is selected.
+TEST_F(ResultsWindowTest, AResultListKeepsATablesRowsEndAndHeadings) {
+  ASSERT_TRUE(CurrentDocument().setWelcomeText(WithBadDates(300)));
+  ResultsWindow* window = RunToEnd();
+  ASSERT_TRUE(test::ActivateWindow(window));
+  RowListView* view = window->analyseListbox();
+  ASSERT_EQ(view->model()->rowCount(), 300);
+  QTableView table;
+  table.setFont(view->font());
+  table.verticalHeader()->hide();
+  fitRowsToFont(&table, 18);
+  QStandardItemModel rows(2, 1);
+  table.setModel(&rows);
+  EXPECT_EQ(view->rowTop(1) - view->rowTop(0), table.rowHeight(0));
+
+  view->selectionModel()->clear();
+  const QImage unselected = view->columnHeader()->grab().toImage();
+  ClickCell(view, 5, kResultColumn);
+  EXPECT_NE(view->columnHeader()->grab().toImage(), unselected);
+
+  for (const auto mode : {QAbstractItemView::ScrollPerItem, QAbstractItemView::ScrollPerPixel}) {
+    SCOPED_TRACE(mode == QAbstractItemView::ScrollPerItem ? "by rows" : "by pixels");
+    view->setVerticalScrollMode(mode);
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    ASSERT_EQ(view->currentIndex().row(), 299);
+    EXPECT_EQ(view->rowTop(299) + view->rowHeight(), view->viewport()->height());
+    EXPECT_EQ(view->rowAt(view->viewport()->height() - 1), 299);
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(view->rowTop(0), 0);
   }
 }

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QPaintEvent>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QScrollBar>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,8 @@ std::string Ranges(const QItemSelectionModel* selection) {
     text += (text.empty() ? "" : " ") + std::to_string(range.top()) + "-" + std::to_string(range.bottom());
   return text;
 }
+
+std::string Rows(long long first, long long last) { return std::to_string(first) + "-" + std::to_string(last); }
 
 void Wheel(QWidget* viewport, int notches) {
   const QPointF at(10, 10);
@@ -274,4 +278,140 @@ TEST(RowListView, ColumnsFollowTheHeaderAndSortOnAClick) {
   view.scrollTo(model.index(4, 2));
   EXPECT_LE(view.visualRect(model.index(4, 2)).left(), 0);
   EXPECT_EQ(header->offset(), view.horizontalScrollBar()->value());
+}
+
+// Lists far taller than a scroll bar's range in pixels (30 and 200 million rows) show, hit and
+// reach every row where it is, scrolling by rows and by pixels: a row scrolled to near the end is
+// the one at the top left point and the one painted there, a click on the third row in sight
+// makes that row current, the wheel and Page Down move from there, End shows the last row, and
+// Shift with End or a click selects from a row far out of sight. The scroll bar stands for the
+// place in proportion.
+TEST(RowListView, ReachesEveryRowOfAListTallerThanItsScrollRange) {
+  test::TestApplication();
+  for (const int rows : {30000000, 200000000})
+    for (const auto mode : {QAbstractItemView::ScrollPerItem, QAbstractItemView::ScrollPerPixel}) {
+      SCOPED_TRACE(std::to_string(rows) + (mode == QAbstractItemView::ScrollPerItem ? " by rows" : " by pixels"));
+      CountingModel model(rows);
+      RowListView view;
+      view.setVerticalScrollMode(mode);
+      view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+      view.setModel(&model);
+      view.resize(300, 400);
+      view.show();
+      ASSERT_TRUE(test::ActivateWindow(&view));
+      const int h = view.rowHeight();
+      const int page = view.pageRows();
+      const int shown = view.viewport()->height();
+      // The rows painted (but the first, which gives the height), as "first-last".
+      const auto painted = [&] {
+        model.forget();
+        view.viewport()->grab();
+        int first = rows;
+        int last = -1;
+        for (const int row : model.dataRows)
+          if (row != 0) {
+            first = std::min(first, row);
+            last = std::max(last, row);
+          }
+        return std::to_string(first) + "-" + std::to_string(last);
+      };
+      const int lastInSight = (shown - 1) / h;
+
+      const int near = rows - 1000;
+      view.scrollTo(model.index(near, 0), QAbstractItemView::PositionAtTop);
+      EXPECT_EQ(view.firstShownRow(), near);
+      EXPECT_EQ(view.indexAt(QPoint(0, 0)), model.index(near, 0));
+      EXPECT_EQ(view.rowAt(shown - 1), near + lastInSight);
+      EXPECT_EQ(view.visualRect(model.index(near + 1, 0)).top(), h);
+      EXPECT_EQ(painted(), Rows(near, near + lastInSight));
+
+      QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(5, 2 * h + h / 2));
+      EXPECT_EQ(view.currentIndex().row(), near + 2);
+      Wheel(view.viewport(), 1);
+      EXPECT_EQ(view.firstShownRow(), near + QApplication::wheelScrollLines());
+      QTest::keyClick(&view, Qt::Key_PageDown);
+      EXPECT_EQ(view.currentIndex().row(), near + 2 + page - 1);
+      EXPECT_TRUE(view.viewport()->rect().contains(view.visualRect(view.currentIndex())));
+
+      QTest::keyClick(&view, Qt::Key_End);
+      EXPECT_EQ(view.currentIndex().row(), rows - 1);
+      const QRect last = view.visualRect(model.index(rows - 1, 0));
+      EXPECT_TRUE(view.viewport()->rect().contains(last));
+      EXPECT_EQ(view.indexAt(last.center()), model.index(rows - 1, 0));
+      EXPECT_EQ(painted(), Rows(view.firstShownRow(), rows - 1));
+
+      // Shift+Home and Shift+End select from the row the selection started at, wherever it is.
+      QTest::keyClick(&view, Qt::Key_Home, Qt::ShiftModifier);
+      EXPECT_EQ(Ranges(view.selectionModel()), Rows(0, rows - 1));
+      QTest::keyClick(&view, Qt::Key_Down);
+      QTest::keyClick(&view, Qt::Key_Home);
+      QTest::keyClick(&view, Qt::Key_End, Qt::ShiftModifier);
+      EXPECT_EQ(Ranges(view.selectionModel()), Rows(0, rows - 1));
+      QTest::keyClick(&view, Qt::Key_Home);
+      view.scrollTo(model.index(near, 0), QAbstractItemView::PositionAtTop);
+      QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ShiftModifier, QPoint(5, 2 * h + h / 2));
+      EXPECT_EQ(Ranges(view.selectionModel()), Rows(0, near + 2));
+      EXPECT_EQ(view.currentIndex().row(), near + 2);
+
+      // The scroll bar's end is the list's end, its middle the list's middle.
+      QScrollBar* bar = view.verticalScrollBar();
+      EXPECT_LT(bar->maximum(), std::numeric_limits<int>::max() / 2);
+      bar->setValue(bar->maximum());
+      EXPECT_EQ(view.rowAt(view.rowTop(rows - 1) + h - 1), rows - 1);
+      EXPECT_TRUE(view.viewport()->rect().contains(view.visualRect(model.index(rows - 1, 0))));
+      bar->setValue(bar->maximum() / 2);
+      EXPECT_NEAR(view.firstShownRow(), rows / 2, rows / 1000);
+    }
+}
+
+// Rows added below the rows in sight change the scroll bar only: nothing of the list is painted
+// anew. Rows added where they show are painted.
+TEST(RowListView, RowsAddedOutOfSightPaintNothing) {
+  test::TestApplication();
+  for (const auto mode : {QAbstractItemView::ScrollPerItem, QAbstractItemView::ScrollPerPixel}) {
+    SCOPED_TRACE(mode == QAbstractItemView::ScrollPerItem ? "by rows" : "by pixels");
+    CountingModel model(3);
+    RowListView view;
+    view.setVerticalScrollMode(mode);
+    view.setModel(&model);
+    view.resize(300, 400);
+    view.show();
+    ASSERT_TRUE(test::ActivateWindow(&view));
+    // The region painted after `act`: a paint of one pixel is asked for after it, and the
+    // region of the paint that comes is what `act` asked for besides.
+    struct PaintWatch : QObject {
+      QRegion painted;
+      bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+      }
+    } watch;
+    view.viewport()->installEventFilter(&watch);
+    const auto paintedBy = [&](const std::function<void()>& act) {
+      ASSERT_TRUE(test::RunEventsUntil([&] { return !view.viewport()->visibleRegion().isEmpty(); }));
+      QApplication::processEvents();
+      watch.painted = QRegion();
+      act();
+      view.viewport()->update(QRect(0, 0, 1, 1));
+      EXPECT_TRUE(test::RunEventsUntil([&] { return !watch.painted.isEmpty(); }));
+    };
+    const QRect dot(0, 0, 1, 1);
+    const int h = view.rowHeight();
+    paintedBy([&] { model.addRows(2); });
+    EXPECT_TRUE(watch.painted.contains(QRect(0, 3 * h, 10, 2 * h))) << "rows added in sight";
+    model.addRows(100000);  // the scroll bar shows: the viewport narrows
+    paintedBy([&] { model.addRows(100000); });
+    EXPECT_EQ(watch.painted, QRegion(dot)) << "rows added below the rows in sight";
+    const int maximum = view.verticalScrollBar()->maximum();
+    EXPECT_GT(maximum, 0);
+    paintedBy([&] { model.addRows(100000); });
+    EXPECT_EQ(watch.painted, QRegion(dot));
+    EXPECT_GT(view.verticalScrollBar()->maximum(), maximum);
+    // At the end of the list, scrolled by pixels, the rows come below the last row in sight.
+    if (mode == QAbstractItemView::ScrollPerPixel) {
+      view.scrollTo(model.index(model.rowCount() - 1, 0));
+      paintedBy([&] { model.addRows(1000); });
+      EXPECT_EQ(watch.painted, QRegion(dot)) << "rows added below the end";
+    }
+  }
 }

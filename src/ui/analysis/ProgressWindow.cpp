@@ -35,6 +35,16 @@ constexpr std::array<RowPlace, ProgressWindow::kRows> kRowPlaces = {{
     {"Analyse SUBM_RECORD", true, 20, 338}, {"Analyse SUBN_RECORD", true, 20, 366},
 }};
 
+// Shows `value` of `maximum` on `bar`. A progress bar paints at once on a new value; with its
+// updates off it only asks for a paint, which the toolkit merges with the others of the window.
+void showOnBar(QProgressBar* bar, int value, int maximum) {
+  if (bar->maximum() == maximum && bar->value() == value) return;
+  bar->setUpdatesEnabled(false);
+  bar->setMaximum(maximum);
+  bar->setValue(value);
+  bar->setUpdatesEnabled(true);  // asks for the paint
+}
+
 }  // namespace
 
 ProgressWindow::ProgressWindow(QWidget* results, RunSignals& runSignals)
@@ -137,16 +147,15 @@ void ProgressWindow::showProgress(unsigned changes) {
     }
     pages_->setCurrentIndex(run_->taskRowsShown.load() ? 1 : 0);
     if (pages_->currentIndex() == 0) {
-      overall_->setMaximum(run_->overallMaximum.load());
-      overall_->setValue(std::min(run_->overallPosition.load(), overall_->maximum()));
+      const int maximum = run_->overallMaximum.load();
+      showOnBar(overall_, std::min(run_->overallPosition.load(), maximum), maximum);
     } else {
       for (int row = 0; row < kRows; ++row) {
         const Task r = TaskOfRow(row);
         QProgressBar* bar = bars_[static_cast<std::size_t>(row)];
         const int maximum = std::max(1, run_->taskMaximum[r].load());
-        bar->setMaximum(maximum);
         // A row that no longer runs shows a full bar.
-        bar->setValue(rowMarked(row) ? std::min(run_->taskPosition[r].load(), maximum) : maximum);
+        showOnBar(bar, rowMarked(row) ? std::min(run_->taskPosition[r].load(), maximum) : maximum, maximum);
         setMark(row, run_->goOn[r].load());
       }
     }

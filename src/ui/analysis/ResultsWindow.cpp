@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTimer>
@@ -189,13 +191,16 @@ class ResultListView : public RowListView, public CopySource {
         const int row = modifiers & Qt::ControlModifier ? (home ? 0 : rows - 1) : current.row();
         return model()->index(row, column);
       }
-      case MovePageUp: {
-        const int row = rowAt(visualRect(current).bottom() - viewport()->height());
-        return model()->index(row >= 0 ? row : 0, current.column());
-      }
+      case MovePageUp:
       case MovePageDown: {
-        const int row = rowAt(visualRect(current).top() + viewport()->height());
-        return model()->index(row >= 0 ? row : rows - 1, current.column());
+        // The row a viewport's height beyond the current cell's far edge, counted in rows: the
+        // current row may lie far out of sight.
+        const long long height = rowHeight();
+        const long long top = static_cast<long long>(current.row()) * height;
+        const long long edge = action == MovePageDown ? top + viewport()->height()
+                                                      : top + height - (showGrid() ? 2 : 1) - viewport()->height();
+        const long long row = edge < 0 ? 0 : std::min<long long>(rows - 1, edge / height);
+        return model()->index(static_cast<int>(row), current.column());
       }
       default: return RowListView::moveCursor(action, modifiers);
     }
@@ -231,8 +236,12 @@ RowListView* makeList(QWidget* parent, const ResultLists& lists, ResultListKind 
   QFont font = view->font();
   font.setPixelSize(13);
   view->setFont(font);
-  // As high as the text needs with its grid line, at least 18 pixels.
-  view->setRowHeight(std::max(18, fullTextHeight(font) + 1));
+  // As high as the text needs with its grid line, at least 18 pixels, and at least as a row
+  // heading's text with its margins: the rows of a table are held to that by their (hidden)
+  // headings.
+  const int heading = QFontMetrics(font).height() + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+  view->setRowHeight(std::max({18, fullTextHeight(font) + 1, heading}));
+  view->setLastRowOnBottomEdge(true);
   return view;
 }
 

@@ -1,12 +1,16 @@
 #include "ui/platform/RowListView.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QHeaderView>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 
@@ -18,6 +22,17 @@ namespace {
 constexpr long long kFar = std::numeric_limits<int>::max() / 4;
 
 int clampedInt(long long value) { return static_cast<int>(std::clamp(value, -kFar, kFar)); }
+
+// The scroll bar's range where the pixels pass it.
+constexpr long long kBarRange = kFar;
+
+// a * b / c, rounded down or up, for a, b >= 0 and c > 0, without overflow.
+long long scaledDown(long long a, long long b, long long c) {
+  return static_cast<long long>(static_cast<__int128>(a) * b / c);
+}
+long long scaledUp(long long a, long long b, long long c) {
+  return static_cast<long long>((static_cast<__int128>(a) * b + c - 1) / c);
+}
 
 enum class RowStep { Up, Down, PageUp, PageDown, First, Last };
 
@@ -42,6 +57,18 @@ int steppedRow(RowStep step, int current, int rowCount, int pageRows) {
 
 RowListView::RowListView(QWidget* parent) : QAbstractItemView(parent) {
   setSelectionBehavior(QAbstractItemView::SelectRows);
+  // Where the bar stands for the place in proportion, its arrows and its trough move by a row or
+  // a page of pixels all the same; the position this sets is the one the bar then takes.
+  connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this](int action) {
+    if (!proportional()) return;
+    switch (action) {
+      case QAbstractSlider::SliderSingleStepAdd: setTop(top_ + rowHeight()); break;
+      case QAbstractSlider::SliderSingleStepSub: setTop(top_ - rowHeight()); break;
+      case QAbstractSlider::SliderPageStepAdd: setTop(top_ + viewport()->height()); break;
+      case QAbstractSlider::SliderPageStepSub: setTop(top_ - viewport()->height()); break;
+      default: break;
+    }
+  });
 }
 
 RowListView::~RowListView() {
@@ -53,7 +80,10 @@ void RowListView::setModel(QAbstractItemModel* model) {
   for (const QMetaObject::Connection& connection : modelConnections_) disconnect(connection);
   modelConnections_.clear();
   QAbstractItemView::setModel(model);
-  if (header_) header_->setModel(model);
+  if (header_) {
+    header_->setModel(model);
+    if (selectionModel()) header_->setSelectionModel(selectionModel());
+  }
   if (model) {
     // Rows inserted come through rowsInserted; the others have no hook of the base view.
     const auto changed = [this](const QModelIndex& parent) {
@@ -65,6 +95,11 @@ void RowListView::setModel(QAbstractItemModel* model) {
   }
   forgetRowSize();
   updateGeometries();
+}
+
+void RowListView::setSelectionModel(QItemSelectionModel* selectionModel) {
+  QAbstractItemView::setSelectionModel(selectionModel);
+  if (header_ && selectionModel && header_->model() == selectionModel->model()) header_->setSelectionModel(selectionModel);
 }
 
 int RowListView::rowCount() const { return model() ? model()->rowCount(rootIndex()) : 0; }
@@ -101,19 +136,59 @@ void RowListView::setRowHeight(int height) {
   rowsChanged();
 }
 
-int RowListView::verticalOffset() const {
-  const long long value = verticalScrollBar()->value();
-  return clampedInt(verticalScrollMode() == ScrollPerItem ? value * rowHeight() : value);
+int RowListView::verticalOffset() const { return clampedInt(top_ - pressTop_); }
+
+long long RowListView::maxTop() const {
+  return std::max<long long>(0, static_cast<long long>(rowCount()) * rowHeight() - viewport()->height());
+}
+
+int RowListView::maxRowValue() const { return std::max(0, rowCount() - pageRows()); }
+
+bool RowListView::proportional() const { return verticalScrollMode() == ScrollPerPixel && maxTop() > kBarRange; }
+
+int RowListView::barValueFor(long long top) const {
+  if (verticalScrollMode() == ScrollPerItem) {
+    const int last = maxRowValue();
+    if (lastRowOnBottomEdge_ && last > 0 && top >= maxTop()) return last;
+    return static_cast<int>(std::clamp<long long>(top / rowHeight(), 0, last));
+  }
+  const long long most = maxTop();
+  top = std::clamp<long long>(top, 0, most);
+  return static_cast<int>(most > kBarRange ? scaledDown(top, kBarRange, most) : top);
+}
+
+long long RowListView::topForBarValue(int value) const {
+  if (verticalScrollMode() == ScrollPerItem) {
+    if (lastRowOnBottomEdge_ && value > 0 && value >= maxRowValue()) return maxTop();
+    return static_cast<long long>(std::max(0, value)) * rowHeight();
+  }
+  const long long most = maxTop();
+  value = std::max(0, value);
+  return std::min(most, most > kBarRange ? scaledUp(value, most, kBarRange) : value);
+}
+
+void RowListView::setTop(long long top) {
+  top = std::clamp<long long>(top, 0, maxTop());
+  if (top == top_) return;
+  top_ = top;
+  syncingBar_ = true;
+  verticalScrollBar()->setValue(barValueFor(top));
+  syncingBar_ = false;
+  updateEditorGeometries();
+  viewport()->update();
+}
+
+void RowListView::setLastRowOnBottomEdge(bool on) {
+  lastRowOnBottomEdge_ = on;
+  updateGeometries();
 }
 
 int RowListView::horizontalOffset() const { return horizontalScrollBar()->value(); }
 
-int RowListView::rowTop(int row) const {
-  return clampedInt(static_cast<long long>(row) * rowHeight() - verticalOffset());
-}
+int RowListView::rowTop(int row) const { return clampedInt(static_cast<long long>(row) * rowHeight() - top_); }
 
 int RowListView::rowAt(int y) const {
-  const long long at = static_cast<long long>(y) + verticalOffset();
+  const long long at = static_cast<long long>(y) + top_;
   if (at < 0) return -1;
   const long long row = at / rowHeight();
   return row < rowCount() ? static_cast<int>(row) : -1;
@@ -121,7 +196,7 @@ int RowListView::rowAt(int y) const {
 
 int RowListView::firstShownRow() const {
   const int rows = rowCount();
-  return rows > 0 ? static_cast<int>(std::min<long long>(verticalOffset() / rowHeight(), rows - 1)) : -1;
+  return rows > 0 ? static_cast<int>(std::min<long long>(top_ / rowHeight(), rows - 1)) : -1;
 }
 
 int RowListView::pageRows() const { return std::max(1, viewport()->height() / rowHeight()); }
@@ -185,10 +260,8 @@ bool RowListView::isIndexHidden(const QModelIndex& index) const {
 }
 
 int RowListView::scrollValueFor(long long top) const {
-  if (verticalScrollMode() == ScrollPerItem) {
-    const long long height = rowHeight();
-    top = top >= 0 ? (top + height - 1) / height : 0;  // the first row whole from `top` on
-  }
+  const long long height = rowHeight();
+  top = top >= 0 ? (top + height - 1) / height : 0;  // the first row whole from `top` on
   return static_cast<int>(std::clamp<long long>(top, 0, std::numeric_limits<int>::max()));
 }
 
@@ -197,7 +270,7 @@ void RowListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
   const long long height = rowHeight();
   const long long top = index.row() * height;
   const long long shown = viewport()->height();
-  const long long offset = verticalOffset();
+  const long long offset = top_;
   std::optional<long long> to;
   switch (hint) {
     case EnsureVisible:
@@ -210,7 +283,12 @@ void RowListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
     case PositionAtBottom: to = top + height - shown; break;
     case PositionAtCenter: to = top + height / 2 - shown / 2; break;
   }
-  if (to) verticalScrollBar()->setValue(scrollValueFor(*to));
+  if (to) {
+    if (verticalScrollMode() == ScrollPerItem)
+      verticalScrollBar()->setValue(scrollValueFor(*to));
+    else
+      setTop(*to);
+  }
   if (!header_) return;
   // A column out of sight comes in, its left first.
   const auto [left, width] = columnSpan(index.column());
@@ -255,10 +333,18 @@ void RowListView::setSelection(const QRect& rect, QItemSelectionModel::Selection
   if (rows <= 0 || !selectionModel()) return;
   const QRect area = rect.normalized();
   const long long height = rowHeight();
-  const long long top = static_cast<long long>(area.top()) + verticalOffset();
-  const long long bottom = static_cast<long long>(area.bottom()) + verticalOffset();
-  const long long first = std::max<long long>(0, top < 0 ? 0 : top / height);
-  const long long last = bottom < 0 ? -1 : std::min<long long>(rows - 1, bottom / height);
+  const long long top = static_cast<long long>(area.top()) + top_;
+  const long long bottom = static_cast<long long>(area.bottom()) + top_;
+  long long first = std::max<long long>(0, top < 0 ? 0 : top / height);
+  long long last = bottom < 0 ? -1 : std::min<long long>(rows - 1, bottom / height);
+  // A selection from the row it started at to the current one (Shift with a key or a click): by
+  // the rows themselves, whose places may lie beyond the reach of a rectangle's coordinates.
+  const QModelIndex current = currentIndex();
+  if ((command & QItemSelectionModel::Current) && state() != DragSelectingState && current.isValid() &&
+      selectionStart_ >= 0 && selectionStart_ < rows) {
+    first = std::min(selectionStart_, current.row());
+    last = std::max(selectionStart_, current.row());
+  }
   if (first > last) {
     selectionModel()->select(QItemSelection(), command);
     return;
@@ -331,7 +417,7 @@ void RowListView::paintEvent(QPaintEvent* event) {
   initViewItemOption(&option);
   const QRect area = event->rect();
   const long long height = rowHeight();
-  const long long offset = verticalOffset();
+  const long long offset = top_;
   const long long first = std::max<long long>(0, (area.top() + offset) / height);
   const long long last = std::min<long long>(rows - 1, (area.bottom() + offset) / height);
   const QModelIndex current = currentIndex();
@@ -383,19 +469,35 @@ void RowListView::updateGeometries() {
     const QRect shown = viewport()->geometry();
     header_->setGeometry(shown.left(), shown.top() - headerHeight, shown.width(), headerHeight);
   }
-  const long long rows = rowCount();
   const int height = rowHeight();
   const int shown = viewport()->height();
   QScrollBar* vertical = verticalScrollBar();
+  // The bar follows the place: the top stays where it is unless the content no longer reaches it.
+  syncingBar_ = true;
+  long long top = 0;
   if (verticalScrollMode() == ScrollPerItem) {
-    const int page = pageRows();
-    vertical->setRange(0, static_cast<int>(std::max<long long>(0, rows - page)));
-    vertical->setPageStep(page);
+    vertical->setRange(0, maxRowValue());
+    vertical->setPageStep(pageRows());
     vertical->setSingleStep(1);
+    top = topForBarValue(vertical->value());
   } else {
-    vertical->setRange(0, static_cast<int>(std::clamp<long long>(rows * height - shown, 0, std::numeric_limits<int>::max())));
-    vertical->setPageStep(shown);
-    vertical->setSingleStep(height);
+    const long long most = maxTop();
+    if (most > kBarRange) {
+      vertical->setRange(0, static_cast<int>(kBarRange));
+      vertical->setPageStep(static_cast<int>(std::max<long long>(1, scaledDown(shown, kBarRange, most))));
+      vertical->setSingleStep(static_cast<int>(std::max<long long>(1, scaledDown(height, kBarRange, most))));
+    } else {
+      vertical->setRange(0, static_cast<int>(most));
+      vertical->setPageStep(shown);
+      vertical->setSingleStep(height);
+    }
+    top = std::clamp<long long>(top_, 0, most);
+    vertical->setValue(barValueFor(top));
+  }
+  syncingBar_ = false;
+  if (top != top_) {
+    top_ = top;
+    viewport()->update();
   }
   QScrollBar* horizontal = horizontalScrollBar();
   horizontal->setRange(0, std::max(0, contentWidth() - viewport()->width()));
@@ -406,8 +508,14 @@ void RowListView::updateGeometries() {
   inGeometries_ = false;
 }
 
-void RowListView::scrollContentsBy(int dx, int) {
+void RowListView::scrollContentsBy(int dx, int dy) {
   if (header_ && dx != 0) header_->setOffset(horizontalOffset());
+  // The bar was moved (dragged, clicked, set): the top is the one its value stands for, unless
+  // the top already set stands for that value.
+  if (dy != 0 && !syncingBar_) {
+    const int value = verticalScrollBar()->value();
+    if (barValueFor(top_) != value) top_ = topForBarValue(value);
+  }
   // The rows in sight are painted anew: a page of rows costs less than keeping the view's pending
   // updates in step with a scroll.
   updateEditorGeometries();
@@ -432,7 +540,22 @@ void RowListView::rowsChanged() {
 
 void RowListView::rowsInserted(const QModelIndex& parent, int start, int end) {
   QAbstractItemView::rowsInserted(parent, start, end);
-  if (parent == rootIndex()) rowsChanged();
+  if (parent != rootIndex()) return;
+  if (start <= 0) {  // a new first row: its size may be another
+    rowsChanged();
+    return;
+  }
+  // Rows that come below the rows in sight change the scroll bar only; the rows from the first
+  // one inserted down are painted anew where they show.
+  const long long topBefore = top_;
+  updateGeometries();
+  if (top_ != topBefore) return;  // painted anew whole
+  const long long from = static_cast<long long>(start) * rowHeight() - top_;
+  const int shown = viewport()->height();
+  if (from < shown) {
+    const int y = static_cast<int>(std::max<long long>(0, from));
+    viewport()->update(QRect(0, y, viewport()->width(), shown - y));
+  }
 }
 
 void RowListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
@@ -452,6 +575,46 @@ void RowListView::changeEvent(QEvent* event) {
   QAbstractItemView::changeEvent(event);
 }
 
+QItemSelectionModel::SelectionFlags RowListView::selectionCommand(const QModelIndex& index, const QEvent* event) const {
+  const QItemSelectionModel::SelectionFlags command = QAbstractItemView::selectionCommand(index, event);
+  // A key or a press that does not extend the selection starts it where it goes.
+  if (!(command & QItemSelectionModel::Current) &&
+      (!event || event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress))
+    selectionStart_ = index.isValid() && index.parent() == rootIndex() ? index.row() : -1;
+  return command;
+}
+
+void RowListView::mousePressEvent(QMouseEvent* event) {
+  // Offsets count from a place near the top: kept while it is near, so that a press with Shift
+  // (which keeps the point of the press before) still finds that point.
+  if (std::abs(top_ - pressTop_) > kFar / 2) pressTop_ = top_;
+  QAbstractItemView::mousePressEvent(event);
+}
+
+void RowListView::wheelEvent(QWheelEvent* event) {
+  const QPoint delta = event->angleDelta();
+  if (!proportional() || delta.y() == 0 || std::abs(delta.x()) > std::abs(delta.y())) {
+    QAbstractItemView::wheelEvent(event);
+    return;
+  }
+  // The bar's units are many pixels here: a turn scrolls the pixels it scrolls on a shorter list,
+  // the wheel's lines of rows (a page with Ctrl or Shift), at most a page.
+  const double turns = (event->inverted() ? -delta.y() : delta.y()) / 120.0;
+  const double page = viewport()->height();
+  double by = 0;
+  if (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) {
+    by = std::clamp(turns * page, -page, page);
+    wheelRest_ = 0;
+  } else {
+    if (wheelRest_ * turns < 0) wheelRest_ = 0;  // the wheel turned back
+    wheelRest_ += turns * QApplication::wheelScrollLines() * rowHeight();
+    by = std::clamp(std::trunc(wheelRest_), -page, page);
+    wheelRest_ -= std::trunc(wheelRest_);
+  }
+  setTop(top_ - static_cast<long long>(by));
+  event->accept();
+}
+
 void RowListView::setColumnHeader(QHeaderView* header) {
   if (header == header_) return;
   delete header_;
@@ -463,6 +626,7 @@ void RowListView::setColumnHeader(QHeaderView* header) {
   }
   header_->setParent(this);
   header_->setModel(model());
+  if (selectionModel()) header_->setSelectionModel(selectionModel());
   const auto relaid = [this] {
     forgetRowSize();
     updateGeometries();

@@ -1,8 +1,10 @@
 #pragma once
 // A list of rows of one height, for lists of millions of rows. Every row is as high as the first
 // (for the font and style as they are), so a row's place is its number times that height and the
-// row at a point is the point's height divided by it; the scroll range is the number of rows (or
-// their height, scrolling by pixels). Only the rows in sight are asked of the model and painted:
+// row at a point is the point's height divided by it, both counted in 64 bits from the first row in
+// sight; the scroll range is the number of rows (or their height, scrolling by pixels, where the
+// bar stands for the place in proportion once the height passes its range, so that lists of up to
+// 2^31-1 rows are reached whole). Only the rows in sight are asked of the model and painted:
 // no model reset, change of rows, resize, scroll, key, selection or font change lays out, visits
 // or keeps anything per row, where the toolkit's list and table views keep a place or a size for
 // each row. A selection is the selection model's ranges: Shift with End, or Ctrl+A, is one range.
@@ -28,6 +30,8 @@ class RowListView : public QAbstractItemView {
   ~RowListView() override;
 
   void setModel(QAbstractItemModel* model) override;
+  // The header shares it, so that its sections show the selection (setHighlightSections).
+  void setSelectionModel(QItemSelectionModel* selectionModel) override;
 
   // The height of every row: the one set, else the first row's size hint (the widest of its
   // columns), or the font's line when there is no row.
@@ -38,6 +42,9 @@ class RowListView : public QAbstractItemView {
   int rowAt(int y) const;
   // The top of `row` in the viewport (outside it for a row out of sight).
   int rowTop(int row) const;
+  // At the end of a list scrolled by rows, the last row stands on the bottom edge (the first row in
+  // sight may be cut), as a table puts it; else the first row stands whole at the top.
+  void setLastRowOnBottomEdge(bool on);
   // The first row in sight (-1 without rows) and the number of rows the viewport shows whole
   // (at least 1).
   int firstShownRow() const;
@@ -65,9 +72,15 @@ class RowListView : public QAbstractItemView {
  protected:
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
   int horizontalOffset() const override;
+  // Counted from a place near the top at the last mouse press: the base view keeps a pressed point
+  // in content coordinates of int, which the place of a row far down a long list would pass.
   int verticalOffset() const override;
   bool isIndexHidden(const QModelIndex& index) const override;
-  // The rows from the top of `rect` to its bottom as one range, counted from the row height.
+  // Remembers the row a selection starts at: one that Shift extends reaches from there.
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                       const QEvent* event = nullptr) const override;
+  // The rows from the top of `rect` to its bottom as one range, counted from the row height;
+  // extending a selection, the rows from its start to the current row.
   void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
   QRegion visualRegionForSelection(const QItemSelection& selection) const override;
   void paintEvent(QPaintEvent* event) override;
@@ -77,6 +90,8 @@ class RowListView : public QAbstractItemView {
   void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                    const QList<int>& roles = QList<int>()) override;
   void changeEvent(QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   int rowCount() const;
@@ -92,6 +107,18 @@ class RowListView : public QAbstractItemView {
   std::vector<int> shownColumns() const;
   // The scroll value that puts content height `top` at the top of the viewport.
   int scrollValueFor(long long top) const;
+  // The content height at the top of the viewport where it stands furthest down.
+  long long maxTop() const;
+  // The last scroll value scrolling by rows.
+  int maxRowValue() const;
+  // Scrolling by pixels where they pass the scroll bar's range: its value stands for the place in
+  // proportion.
+  bool proportional() const;
+  // The scroll value for content height `top` at the top, and the top a scroll value stands for.
+  int barValueFor(long long top) const;
+  long long topForBarValue(int value) const;
+  // Scrolling by pixels: puts content height `top` at the top of the viewport.
+  void setTop(long long top);
   void rowsChanged();
 
   QHeaderView* header_ = nullptr;
@@ -100,6 +127,12 @@ class RowListView : public QAbstractItemView {
   int fixedRowHeight_ = 0;
   mutable QSize firstRowSize_;
   bool inGeometries_ = false;  // setting the margins for the header resizes the viewport
+  long long top_ = 0;          // the content height at the top of the viewport
+  long long pressTop_ = 0;     // where verticalOffset counts from
+  bool syncingBar_ = false;    // the scroll bar follows top_, not top_ the bar
+  bool lastRowOnBottomEdge_ = false;
+  double wheelRest_ = 0;       // pixels of wheel turns not yet scrolled
+  mutable int selectionStart_ = -1;  // the row a selection with Shift extends from
   std::vector<QMetaObject::Connection> modelConnections_;
 };
 
