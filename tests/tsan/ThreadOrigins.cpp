@@ -12,10 +12,10 @@
 //   PID TID task CLASS RUN FRAME FRAME ...     (the task's runnable; the frames of its hand-over)
 // where CLASS is the mangled name of the object's class and RUN and every FRAME is
 // MODULE(SYMBOL), SYMBOL empty where the module exports none at that place.
-// The system reuses a thread's id once it has ended, and the sanitizer reuses its own thread
-// numbers (T5) too, but never both while a thread holds them: so the thread line comes after the
-// number the sanitizer gave the thread, and each report adds the threads it names, as the
-// sanitizer holds them then:
+// The system reuses a thread's id once it has ended, and the sanitizer its own thread numbers (T5)
+// too, but at any moment a number is the thread's that last started under it: so the thread line
+// comes after the number the sanitizer gave the thread, and each report adds the threads it names,
+// with their numbers and ids as the sanitizer holds them then:
 //   PID TID checker TN                         (the thread's number as it starts, before its line)
 //   PID TID report K TN                        (report K of the process names thread TN, id TID)
 // Nothing here is instrumented (no_sanitize_thread): the wrapper that records a task runs on the

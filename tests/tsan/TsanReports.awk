@@ -24,7 +24,7 @@
 # timer's), a pool's thread that ever took a task of the program's, on a pool of its own or of Qt's.
 # A report's thread is the one the sanitizer names (T5), not the one of its system id: the system
 # gives an ended thread's id to a later one (a long run wraps them), and the sanitizer its numbers
-# too, but never both at once. ORIGINS tells each thread's number as it started and, after each
+# too, but at any moment a number is the thread's that last started under it. ORIGINS tells each thread's number as it started and, after each
 # report, the number and id of every thread the report names: the thread that last started under
 # that number before the report, if it has that id, is the report's; any other is unknown, and
 # so the program's.
