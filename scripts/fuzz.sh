@@ -131,23 +131,39 @@ trap 'stop_fuzzing 143' TERM
 trap sweep_scratch EXIT
 
 fuzz_target() {
-  local target=$1 status=0
+  local target=$1 status left=$SECONDS_PER_TARGET round=1 began from
   rm -rf "$BUILD_DIR/corpus/$target"
   seeds "$target"
   echo "== $target: ${SECONDS_PER_TARGET} s"
-  # A fixed seed keeps a run repeatable; a crash prints its report and fails the script.
-  "$FUZZ_BIN/$target" -seed=1 -max_total_time="$SECONDS_PER_TARGET" -max_len=65536 -timeout=20 \
-    -rss_limit_mb=4096 -print_final_stats=1 "$BUILD_DIR/corpus/$target" >"$BUILD_DIR/$target.out" 2>&1 || status=$?
-  [ "$status" = 0 ] || timed_out_alone "$target" || return "$status"
+  : >"$BUILD_DIR/$target.out"
+  while :; do
+    status=0
+    began=$SECONDS
+    from=$(wc -l <"$BUILD_DIR/$target.out")
+    # A fixed seed keeps a run repeatable; a crash prints its report and fails the script.
+    "$FUZZ_BIN/$target" -seed="$round" -max_total_time="$left" -max_len=65536 -timeout=20 \
+      -rss_limit_mb=4096 -print_final_stats=1 "$BUILD_DIR/corpus/$target" >>"$BUILD_DIR/$target.out" 2>&1 || status=$?
+    [ "$status" = 0 ] && return 0
+    timed_out_alone "$target" "$from" || return "$status"
+    # A timeout that was no finding stopped the fuzzing early: the target goes on, from the corpus
+    # it has grown and with the next seed, for the time it had left (each round counts at least a
+    # second, so that rounds that end at once still come to an end).
+    left=$((left - (SECONDS - began > 0 ? SECONDS - began : 1)))
+    [ "$left" -gt 0 ] || return 0
+    round=$((round + 1))
+    echo "== $target: fuzzed again for the ${left} s it had left"
+  done
 }
 
 # On a loaded machine an input that runs in a fraction of a second can pass the limit: a timeout
 # is a finding only when its input, run again alone, passes the limit again (its report is added to
-# the output). An input that runs in time is no finding, and its file goes.
+# the output). An input that runs in time is no finding, and its file goes. Only the output after
+# its first `from` lines (the last round's) is read.
 timed_out_alone() {
-  local target=$1 unit
-  grep -q '^==[0-9]*== ERROR: libFuzzer: timeout after' "$BUILD_DIR/$target.out" || return 1
-  unit=$(sed -n "s/^artifact_prefix='[^']*'; Test unit written to //p" "$BUILD_DIR/$target.out" | tail -n 1)
+  local target=$1 from=${2:-0} round unit
+  round=$(tail -n +"$((from + 1))" "$BUILD_DIR/$target.out")
+  grep -q '^==[0-9]*== ERROR: libFuzzer: timeout after' <<<"$round" || return 1
+  unit=$(sed -n "s/^artifact_prefix='[^']*'; Test unit written to //p" <<<"$round" | tail -n 1)
   [ -f "$unit" ] || return 1
   echo "== $target: timed out on $unit; running it again alone"
   echo "== $target: $unit again alone" >>"$BUILD_DIR/$target.out"

@@ -12,6 +12,12 @@
 //   PID TID task CLASS RUN FRAME FRAME ...     (the task's runnable; the frames of its hand-over)
 // where CLASS is the mangled name of the object's class and RUN and every FRAME is
 // MODULE(SYMBOL), SYMBOL empty where the module exports none at that place.
+// The system reuses a thread's id once it has ended, and the sanitizer its own thread numbers (T5)
+// too, but at any moment a number is the thread's that last started under it: so the thread line
+// comes after the number the sanitizer gave the thread, and each report adds the threads it names,
+// with their numbers and ids as the sanitizer holds them then:
+//   PID TID checker TN                         (the thread's number as it starts, before its line)
+//   PID TID report K TN                        (report K of the process names thread TN, id TID)
 // Nothing here is instrumented (no_sanitize_thread): the wrapper that records a task runs on the
 // pool's thread between Qt's frames and must not show there as a frame of the program.
 #include "platform/ThreadSanitizer.h"
@@ -25,6 +31,7 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -35,6 +42,17 @@
 #include <functional>
 #include <typeinfo>
 #include <utility>
+
+// The sanitizer's debugging calls (its runtime has them; no header declares them) and the call it
+// makes after it has printed a report.
+extern "C" int __tsan_get_alloc_stack(std::uintptr_t address, std::uintptr_t* trace, std::uintptr_t size,
+                                      int* thread, std::uint64_t* system);
+extern "C" int __tsan_get_report_data(void* report, const char** description, int* count, int* stacks, int* accesses,
+                                      int* locations, int* mutexes, int* threads, int* uniqueThreads,
+                                      void** sleepTrace, std::uintptr_t traceSize);
+extern "C" int __tsan_get_report_thread(void* report, std::uintptr_t index, int* thread, std::uint64_t* system,
+                                        int* running, const char** name, int* parent, void** trace,
+                                        std::uintptr_t traceSize);
 
 namespace {
 
@@ -128,10 +146,17 @@ struct RunOf : QThread {
   return std::snprintf(out, room, " %s(%s)", module, symbol);
 }
 
-[[gnu::no_sanitize_thread]] void Write(const char* kind, const char* type, void* run, void* const* frames, int depth) {
+// `number`: the sanitizer's number of the thread, written on a line of its own before the thread's
+// line (or -1: none).
+[[gnu::no_sanitize_thread]] void Write(const char* kind, const char* type, void* run, void* const* frames, int depth,
+                                       int number = -1) {
   char line[16384];
-  int length = std::snprintf(line, sizeof line, "%d %d %s %s", static_cast<int>(getpid()), static_cast<int>(gettid()),
-                             kind, type ? type : "-");
+  int length = 0;
+  if (number >= 0)
+    length = std::snprintf(line, sizeof line, "%d %d checker T%d\n", static_cast<int>(getpid()),
+                           static_cast<int>(gettid()), number);
+  length += std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length), "%d %d %s %s",
+                          static_cast<int>(getpid()), static_cast<int>(gettid()), kind, type ? type : "-");
   if (run) length += Place(line + length, sizeof line - static_cast<std::size_t>(length), run, false);
   else length += std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length), " -");
   for (int i = 0; i < depth && length < static_cast<int>(sizeof line) - 1; ++i)
@@ -145,9 +170,22 @@ struct RunOf : QThread {
   close(file);
 }
 
+// The sanitizer's number of the calling thread (T5 is 5): the thread it names as the one that
+// allocated a block this thread just allocated. -1 when it tells none.
+[[gnu::no_sanitize_thread]] int CheckerNumber() {
+  void* block = std::malloc(1);
+  if (!block) return -1;
+  std::uintptr_t trace[1];
+  int number = -1;
+  std::uint64_t system = 0;
+  if (!__tsan_get_alloc_stack(reinterpret_cast<std::uintptr_t>(block), trace, 1, &number, &system)) number = -1;
+  std::free(block);
+  return number;
+}
+
 [[gnu::no_sanitize_thread]] void* StartWithOrigin(void* data) {
   auto* origin = static_cast<Origin*>(data);
-  Write("thread", origin->type, origin->run, origin->frames, origin->depth);
+  Write("thread", origin->type, origin->run, origin->frames, origin->depth, CheckerNumber());
   void* (*start)(void*) = origin->start;
   void* argument = origin->argument;
   std::free(origin);
@@ -296,5 +334,45 @@ __attribute__((no_sanitize_thread)) void QThreadPool::startOnReservedThread(std:
   if (!function || !Recording()) return realReservedFunction(this, std::move(function));
   Handing inside;
   realReserved(this, Wrap(std::move(function), __builtin_return_address(0)));
+}
+
+// After each report it prints, the sanitizer names here the threads of that report with their ids
+// as it holds them now, while each of its thread numbers belongs to one thread alone. Reports come
+// one at a time, in the order of the report file; inside one, the sanitizer's locks are held, so
+// the file is written by system calls of its own, past the sanitizer's watch of files.
+extern "C" [[gnu::no_sanitize_thread]] void __tsan_on_report(void* report) {
+  // A child after a fork writes reports of its own, to a file of its own.
+  static int reports = 0;
+  static int counted = 0;
+  if (counted != static_cast<int>(getpid())) {
+    counted = static_cast<int>(getpid());
+    reports = 0;
+  }
+  ++reports;
+  if (!OriginsFile()) return;
+  const char* description = nullptr;
+  int count = 0, stacks = 0, accesses = 0, locations = 0, mutexes = 0, threads = 0, uniqueThreads = 0;
+  void* sleepTrace[1];
+  if (!__tsan_get_report_data(report, &description, &count, &stacks, &accesses, &locations, &mutexes, &threads,
+                              &uniqueThreads, sleepTrace, 1))
+    return;
+  char lines[8192];
+  int length = 0;
+  for (int i = 0; i < threads && length < static_cast<int>(sizeof lines) - 64; ++i) {
+    int number = -1, running = 0, parent = -1;
+    std::uint64_t system = 0;
+    const char* name = nullptr;
+    void* trace[1];
+    if (!__tsan_get_report_thread(report, static_cast<std::uintptr_t>(i), &number, &system, &running, &name, &parent,
+                                  trace, 1))
+      continue;
+    length += std::snprintf(lines + length, sizeof lines - static_cast<std::size_t>(length), "%d %llu report %d T%d\n",
+                            static_cast<int>(getpid()), static_cast<unsigned long long>(system), reports, number);
+  }
+  if (length <= 0) return;
+  const long file = syscall(SYS_openat, AT_FDCWD, OriginsFile(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (file < 0) return;
+  [[maybe_unused]] const long written = syscall(SYS_write, file, lines, static_cast<std::size_t>(length));
+  syscall(SYS_close, file);
 }
 #endif

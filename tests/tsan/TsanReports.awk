@@ -22,6 +22,12 @@
 # or named: std::thread, QThread::create, a QThread of its own or QThread's bare event loop (which
 # runs whatever is posted to it), also one started through Qt's own calls (a queued start(), a
 # timer's), a pool's thread that ever took a task of the program's, on a pool of its own or of Qt's.
+# A report's thread is the one the sanitizer names (T5), not the one of its system id: the system
+# gives an ended thread's id to a later one (a long run wraps them), and the sanitizer its numbers
+# too, but at any moment a number is the thread's that last started under it. ORIGINS tells each thread's number as it started and, after each
+# report, the number and id of every thread the report names: the thread that last started under
+# that number before the report, if it has that id, is the report's; any other is unknown, and
+# so the program's.
 # A report that touches a thread of the program fails, whatever its stacks show or lost. The
 # program makes its threads in one place, each named as Qt never names its own (tests/ThreadRule.sh).
 # Every other report fails the run: a heap-use-after-free, a lock-order inversion, a thread leak,
@@ -30,7 +36,7 @@
 # sanitizer's 66, and a child that started threads after its fork.
 
 function reset() {
-  kind = ""; text = ""; sides = 0; section = ""
+  reportNumber = 0; kind = ""; text = ""; sides = 0; section = ""
   delete sideInQt; delete sideSeen; delete sideThread; delete sideProgram; delete sideAlloc; delete sideRead; delete threadTid; delete threadName
   delete ownDecided; delete qtRuns; delete notQt
 }
@@ -49,12 +55,13 @@ function taskNotQts(task,    parts, n) {
   return ""
 }
 
-# Whether the thread of process `pid` with system id `tid` runs only Qt's work: it is of Qt's worker
-# class `worker` (mangled; "" for either), its run lies in a Qt library, and every task it took
-# was Qt's. Sets `ranBy` to why not.
-function runsQts(pid, tid, worker,    key, parts) {
-  key = pid " " tid
-  if (!(key in threadRun)) { ranBy = "no creation recorded"; return 0 }
+# Whether thread `t` (T5) of this report runs only Qt's work: it is of Qt's worker class `worker`
+# (mangled; "" for either), its run lies in a Qt library, and every task it took was Qt's. Sets
+# `ranBy` to why not.
+function runsQts(t, worker,    key, parts) {
+  key = reportThread[reportPid " " reportNumber " " t]
+  if (key == "" || !(key in threadRun)) { ranBy = "no creation recorded"; return 0 }
+  if (threadTidOf[key] != threadTid[t]) { ranBy = "the thread that started as " t " had another id"; return 0 }
   split(threadRun[key], parts, " ")
   if (parts[1] == "-") { ranBy = "no QThread: it runs what its creator gave it"; return 0 }
   if (parts[1] != "17QThreadPoolThread" && parts[1] != "17QFileInfoGatherer") { ranBy = "a thread of class " parts[1]; return 0 }
@@ -74,7 +81,7 @@ function qtOwn(t,    nameless, worker) {
   worker = nameless ? "" : threadName[t] == "Thread (pooled)" ? "17QThreadPoolThread" : "17QFileInfoGatherer"
   if (!(t in ownDecided)) {
     ownDecided[t] = 1
-    qtRuns[t] = runsQts(reportPid, threadTid[t], worker)
+    qtRuns[t] = runsQts(t, worker)
     if (!qtRuns[t]) notQt[t] = "tsan: thread " t " '" threadName[t] "' is the program's: " ranBy
   }
   return qtRuns[t]
@@ -129,21 +136,34 @@ function module(frame) {
 
 BEGIN {
   reports = insideQt = madeByQt = failing = 0; inReport = 0; reset()
-  # "PID TID thread CLASS RUN FRAME ..." as a thread starts, "PID TID task CLASS RUN FRAME ..."
-  # as it takes a task (tests/tsan/ThreadOrigins.cpp). A thread's line forgets the tasks of an
-  # earlier thread that had its system id.
+  # In the order they happened (tests/tsan/ThreadOrigins.cpp): "PID TID checker TN" and then
+  # "PID TID thread CLASS RUN FRAME ..." as a thread starts, "PID TID task CLASS RUN FRAME ..." as
+  # it takes a task, "PID TID report K TN" for each thread report K names. Each start is a thread
+  # of its own (#1, #2 ...), whatever ids it shares with others; a task is the running thread's
+  # of that id, which no other thread has while it runs.
+  started = 0
   while (origins != "" && (getline line < origins) > 0) {
-    if (split(line, field, " ") < 4) continue
-    key = field[1] " " field[2]
+    fields = split(line, field, " ")
+    if (fields < 4) continue
+    idKey = field[1] " " field[2]
     rest = line
     sub(/^[^ ]+ [^ ]+ [^ ]+ /, "", rest)
-    if (field[3] == "thread") { threadRun[key] = rest; taskFault[key] = "" }
-    else if (field[3] == "task" && taskFault[key] == "") taskFault[key] = taskNotQts(rest)
+    if (field[3] == "checker") numberAtStart[idKey] = field[4]
+    else if (field[3] == "thread") {
+      key = "#" ++started
+      threadRun[key] = rest; taskFault[key] = ""; threadTidOf[key] = field[2]; runningAs[idKey] = key
+      if (idKey in numberAtStart) { numbered[field[1] " " numberAtStart[idKey]] = key; delete numberAtStart[idKey] }
+    } else if (field[3] == "task" && (idKey in runningAs)) {
+      key = runningAs[idKey]
+      if (taskFault[key] == "") taskFault[key] = taskNotQts(rest)
+    } else if (field[3] == "report" && fields >= 5) {
+      reportThread[field[1] " " field[4] " " field[5]] = numbered[field[1] " " field[5]]
+    }
   }
 }
 
 # The sanitizer's report file of process PID is REPORT.PID; the process's threads are its own.
-FNR == 1 && FILENAME != output { reportPid = FILENAME; sub(/^.*\./, "", reportPid) }
+FNR == 1 && FILENAME != output { reportPid = FILENAME; sub(/^.*\./, "", reportPid); reportsOfFile = 0 }
 
 FILENAME == output {
   if ($0 ~ /^\[  PASSED  \] [0-9]+ tests?\./) passed = 1
@@ -164,6 +184,7 @@ FILENAME == output {
   if (inReport) judge()
   reset()
   inReport = 1
+  reportNumber = ++reportsOfFile
   text = $0 "\n"
   kind = $0
   sub(/^WARNING: ThreadSanitizer: /, "", kind)
