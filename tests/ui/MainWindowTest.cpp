@@ -1530,6 +1530,41 @@ TEST_F(MainWindowTest, ASaveWritesOnItsWorkerWhileTheWindowAnswers) {
   EXPECT_TRUE(window_->windowTitle().contains("copy.ged"));
 }
 
+// A header that never ends (a file whose lines lost their levels) is read on the save's worker too:
+// the question about UTF-8 comes once it is read, and the write follows on the worker; "Nicht
+// speichern" ends the save there with nothing written.
+TEST_F(MainWindowTest, ASaveReadsAHeaderThatNeverEndsOnItsWorkerBeforeItsQuestion) {
+  std::string text = "0 HEAD\n1 SOUR X\n";
+  for (int i = 1; i <= 30000; ++i) text += "@I" + std::to_string(i) + "@ INDI\n";
+  text += "0 TRLR\n";
+  Load(text.c_str());
+  test::TakeNotices();  // the encoding the header does not name
+  const QByteArray before = test::ReadTestFile(path_);
+  const QMetaObject::Connection bound =
+      QObject::connect(ui::saveItem(), &QAction::triggered, [this] { window_->controller().save(); });
+  for (const int answer : {16, 15}) {  // "Nicht speichern", "Speichern"
+    SCOPED_TRACE(answer);
+    CurrentDocument().setChanged(true);
+    DocumentJobTestSeam held(DocumentJobTestSeam::Mode::Hold);
+    BoxAnswerer answers(answer);
+    window_->show();
+    ASSERT_TRUE(test::PressInActiveWindow(window_, Qt::Key_S, Qt::ControlModifier));
+    ASSERT_EQ(DocumentJobTestSeam::started(), 1);  // the header's read, held
+    EXPECT_TRUE(answers.seen().isEmpty());
+    DocumentJobTestSeam::allow(1);
+    ASSERT_TRUE(test::RunEventsUntil(
+        [] { return !CurrentDocument().jobRunning() || DocumentJobTestSeam::started() == 2; }));
+    EXPECT_EQ(answers.seen(), QStringList{QString::fromStdString(Text(17))});
+    EXPECT_EQ(test::ReadTestFile(path_), before);
+    EXPECT_EQ(DocumentJobTestSeam::started(), answer == 15 ? 2 : 1);  // the write, held
+    held.release();
+    ASSERT_TRUE(test::RunEventsUntil([] { return !CurrentDocument().jobRunning(); }));
+    EXPECT_EQ(CurrentDocument().changed(), answer == 16);
+  }
+  QObject::disconnect(bound);
+  EXPECT_TRUE(test::ReadTestFile(path_).startsWith("\xEF\xBB\xBF" "0 HEAD\n1 CHAR UTF-8\n1 SOUR X\n@I1@ INDI\n"));
+}
+
 namespace {
 // A document of 40 persons, loaded and changed, whose file a save under a file size limit of 200
 // bytes cannot write.
