@@ -12,7 +12,7 @@ namespace vnt::test {
 
 // Runs Save (Save as when `as`) of `controller` and lets the events run until the save's end
 // (RunEventsUntil); whether the file was written. A save that ends before its write (refused,
-// cancelled, declined) gives false at once.
+// cancelled, declined) has ended when the call returns.
 inline bool SaveToEnd(ui::DocumentController& controller, bool as = false) {
   auto saved = std::make_shared<std::optional<bool>>();
   const QMetaObject::Connection end = QObject::connect(&controller, &ui::DocumentController::saveEnded, TestScope(),

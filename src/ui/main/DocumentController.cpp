@@ -457,13 +457,14 @@ bool DocumentController::save(bool chooseName) {
       return false;
     }
     job_ = std::move(job);
-    if (std::optional<HeaderModel> header = ScanHeaderWithin(doc_.lines(), kLinesBuiltAtOnce)) {
-      if (!writeSave(target, *header)) return false;
-    } else {
+    // From here a quit waits for the save's end, also while its question is open.
+    saveRunning_ = true;
+    try {
+      if (std::optional<HeaderModel> header = ScanHeaderWithin(doc_.lines(), kLinesBuiltAtOnce))
+        return writeSave(target, *header);
       // A header that never ends (a file whose lines lost their levels) is read on the worker;
       // the question and the write follow.
       auto scanned = std::make_shared<HeaderModel>();
-      saveRunning_ = true;
       view_.showSearchRunning(true);
       job_->runOnWorker(
           [lines = doc_.lines(), scanned](std::stop_token) {
@@ -472,21 +473,22 @@ bool DocumentController::save(bool chooseName) {
           },
           [this, target, scanned](bool read) {
             view_.showSearchRunning(false);
-            if (read) {
+            if (read)
               writeSave(target, *scanned);
-            } else {
+            else
               endSave(nullptr);
-            }
           });
+      return true;
+    } catch (...) {
+      // Nothing runs on the worker yet.
+      reportHandlerFailure("Window1/Sichern");
+      if (job_) {
+        job_->markFailed();
+        endSave(nullptr);
+      }
     }
-    saveRunning_ = true;
-    return true;
   } catch (...) {
     reportHandlerFailure("Window1/Sichern");
-    if (job_ && !saveRunning_) {
-      job_->markFailed();
-      takeJob()->finish();
-    }
   }
   return false;
 }
@@ -508,7 +510,6 @@ bool DocumentController::writeSave(const std::string& target, const HeaderModel&
   // The text is made and written, and the file synced and renamed, on the worker; the window
   // answers meanwhile and refuses every other job and edit, as the gate is held.
   auto write = std::make_shared<SaveWrite>(std::move(*prepared));
-  saveRunning_ = true;
   view_.showSearchRunning(true);
   job_->runOnWorker(
       [write](std::stop_token) {

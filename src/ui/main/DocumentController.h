@@ -111,14 +111,15 @@ class DocumentController : public QObject, public DocumentCommands {
   // drop has returned, the others are ignored.
   void openDropped(const QList<QUrl>& urls);
   // Writes the document as UTF-8 over its file. A document detached from its file asks for a
-  // name, proposing only the folder. The questions come first; the file is then written as a
-  // document job on a worker (refused with the beep while another job runs): true when it began,
-  // and saveEnded() tells its end, once the document and the windows show the outcome.
+  // name, proposing only the folder. The save is a document job (refused with the beep while
+  // another job runs): its questions come first, then the file is written on its worker. True when
+  // the write began; saveEnded() tells the end of every save that took the document, once the
+  // document and the windows show the outcome.
   bool save();
   // Writes the document as UTF-8 to a file chosen in a save dialog that proposes the document's
   // name; from then on the document and the title name the chosen file. As save().
   bool saveAs();
-  // A save began and has not ended.
+  // A save holds the document (its question, its write) and has not ended.
   bool saveRunning() const { return saveRunning_; }
   // Before the document is replaced: asks (texts 28/29) when it has unsaved changes; true: go on
   // and lose the changes. Escape and the close box keep the document.
@@ -199,7 +200,7 @@ class DocumentController : public QObject, public DocumentCommands {
   void showLine(std::int64_t line, bool inFront) override { view_.showLine(line, inFront); }
 
  signals:
-  // A save that began has ended; `saved`: the file was written.
+  // A save that took the document has ended; `saved`: the file was written.
   void saveEnded(bool saved);
 
  private:
