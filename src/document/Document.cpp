@@ -475,40 +475,84 @@ SaveResult Document::save(const std::string& target, const std::function<bool()>
     result.outcome = SaveOutcome::Busy;
     return result;
   }
-  const std::string path = target.empty() ? file_ : target;
   // Never the welcome text or an emptied document over a file.
-  if (!hasLoadedFile_ || lines_.empty() || path.empty()) {
+  if (savePath(target).empty()) {
     result.outcome = SaveOutcome::NothingToSave;
     return result;
   }
   // One read of the header serves the question, the write and the document after it: an unclosed
   // header runs to the last line.
-  const HeaderModel header = ScanHeader(lines_);
+  std::optional<SaveWrite> write = prepareSave(target, ScanHeader(lines_), confirmUtf8, result.outcome);
+  if (!write) return result;
+  WriteSave(*write);
+  return finishSave(std::move(*write));
+}
+
+std::string Document::savePath(const std::string& target) const {
+  if (!hasLoadedFile_ || lines_.empty()) return {};
+  return target.empty() ? file_ : target;
+}
+
+std::optional<SaveWrite> Document::prepareSave(const std::string& target, const HeaderModel& header,
+                                               const std::function<bool()>& confirmUtf8, SaveOutcome& refused) const {
+  SaveWrite write;
+  write.path = savePath(target);
+  if (write.path.empty()) {
+    refused = SaveOutcome::NothingToSave;
+    return std::nullopt;
+  }
   if (needsUtf8Question(header, charLineOnlyInFile_) && confirmUtf8 && !confirmUtf8()) {
-    result.outcome = SaveOutcome::Declined;
-    return result;
+    refused = SaveOutcome::Declined;
+    return std::nullopt;
   }
-  result.path = path;
+  write.target = target;
+  write.lines = lines_;
   const CharLinePlace place = charLinePlace(header, lines_);
+  write.charLine = place.charLine;
+  write.insertAt = place.insertAt;
+  write.lineEnd = lineEnd_;
+  return write;
+}
+
+void WriteSave(SaveWrite& write) noexcept {
   try {
-    platform::AtomicFileWriter file(path);
-    writeDocument(lines_, place, lineEnd_, [&file](const std::string& block) { file.write(block); });
+    platform::AtomicFileWriter file(write.path);
+    writeDocument(write.lines, {write.charLine, write.insertAt}, write.lineEnd,
+                  [&file](const std::string& block) { file.write(block); });
     if (const std::string reason = file.commit(); !reason.empty()) throw std::runtime_error(reason);
-  } catch (const std::exception& e) {
-    result.outcome = SaveOutcome::Failed;
-    result.reason = e.what();
-    result.error = result.reason + " (" + path + ")";
-    Fehlerbehandlung(result.error, "Window1/Sichern", &e);
-    return result;
+    write.written = true;
+  } catch (...) {
+    write.failure = std::current_exception();
   }
-  changed_ = false;
+}
+
+SaveResult Document::finishSave(SaveWrite write) {
+  SaveResult result;
+  result.path = write.path;
+  // The snapshot goes before the CHAR line below is written, which would else copy every line.
+  const bool sameLines = lines_.sharesDataWith(write.lines);
+  write.lines = LineTable();
+  if (!write.written) {
+    try {
+      if (write.failure) std::rethrow_exception(write.failure);
+      throw std::runtime_error("the file was not written");
+    } catch (const std::exception& e) {
+      result.outcome = SaveOutcome::Failed;
+      result.reason = e.what();
+      result.error = result.reason + " (" + write.path + ")";
+      Fehlerbehandlung(result.error, "Window1/Sichern", &e);
+      return result;
+    }
+  }
+  // The gate keeps every edit out while a job writes; lines changed all the same are not the file.
+  if (sameLines) changed_ = false;
   // Saved under a new name, the document now stands for that file: a later save or reload must
   // never reach the one it came from.
-  if (!target.empty()) {
-    file_ = target;
-    fileName_ = displayNameOf(target);
+  if (!write.target.empty()) {
+    file_ = write.target;
+    fileName_ = displayNameOf(write.target);
   }
-  becomeWrittenFile(place.charLine);
+  if (sameLines) becomeWrittenFile(write.charLine);
   result.outcome = SaveOutcome::Saved;
   return result;
 }

@@ -8,6 +8,7 @@
 // refused, cancelled or fails leaves the previous document as it was. Only a user's stop of the
 // record table build during a load leaves an empty document behind.
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,6 +25,8 @@
 #include "document/RecordTableBuild.h"
 
 namespace vnt {
+
+struct HeaderModel;
 
 enum class LoadOutcome {
   Loaded,             // the file is the document
@@ -132,6 +135,23 @@ struct SaveResult {
   std::string reason;  // Failed: the system's reason ("No space left on device")
 };
 
+// A save taken apart so that its write can run on a worker: Document::prepareSave reads the
+// document and asks its question on the GUI thread, WriteSave writes the snapshot on any thread,
+// Document::finishSave takes the outcome on the GUI thread.
+struct SaveWrite {
+  std::string path;    // the file written
+  std::string target;  // the name chosen; empty: the document's own file
+  LineTable lines;     // the snapshot written
+  long long charLine = -1;  // the header's CHAR line, -1: one is put in at insertAt, in the file only
+  long long insertAt = 0;
+  std::string lineEnd;
+  bool written = false;        // the write ran to its end
+  std::exception_ptr failure;  // why it did not
+};
+
+// Writes `write` as the file it names, atomically; never throws: the failure is kept in it.
+void WriteSave(SaveWrite& write) noexcept;
+
 class Document {
  public:
   Document();
@@ -239,6 +259,18 @@ class Document {
   // (charLineOnlyInFile()). Once written, the encoding is UTF-8 and no byte is marked
   // undecodable any more.
   SaveResult save(const std::string& target = {}, const std::function<bool()>& confirmUtf8 = {});
+  // The steps of save() without the gate, for a job that holds it. The file a save to `target`
+  // writes; empty when it writes nothing (no loaded file, no lines, no name).
+  std::string savePath(const std::string& target) const;
+  // The write of a save to `target` with the document's `header`, after `confirmUtf8` (as in
+  // save()); nothing when savePath() is empty (`refused` NothingToSave) or the question was
+  // declined (Declined).
+  std::optional<SaveWrite> prepareSave(const std::string& target, const HeaderModel& header,
+                                       const std::function<bool()>& confirmUtf8, SaveOutcome& refused) const;
+  // The end of a save whose write has run: a failure goes to the error handler as save() reports
+  // it; written, the document takes on the file as save() does. The document's lines are left
+  // changed when they are no longer those written.
+  SaveResult finishSave(SaveWrite write);
 
   // Empties the document (no lines, no index, no persons, no loaded file). The gate stays as it
   // is: only the job that took it gives it back.

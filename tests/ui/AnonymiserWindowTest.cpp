@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "DocumentJobSeam.h"
+#include "SaveEnd.h"
 #include "TestApplication.h"
 #include "TestLines.h"
 #include "core/Settings.h"
@@ -193,9 +194,9 @@ TEST_F(AnonymiserWindowTest, SavingTheAnonymisedDocumentProposesTheFolderButNoNa
 
   Proposal save, saveAs;
   answerDialog(&save, {});
-  EXPECT_FALSE(main->controller().save());  // Ctrl+S
+  EXPECT_FALSE(test::SaveToEnd(main->controller()));  // Ctrl+S
   answerDialog(&saveAs, "anonymous.ged");
-  EXPECT_TRUE(main->controller().saveAs());  // Save as, as the menu calls it
+  EXPECT_TRUE(test::SaveToEnd(main->controller(), true));  // Save as, as the menu calls it
   for (const Proposal& seen : {save, saveAs}) {
     EXPECT_EQ(seen.folder, QDir(dir.path()).absolutePath());
     EXPECT_EQ(seen.name, "");

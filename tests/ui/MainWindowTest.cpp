@@ -39,6 +39,7 @@
 #include "FailureWatch.h"
 #include "FileFaults.h"
 #include "HeldRun.h"
+#include "SaveEnd.h"
 #include "TestApplication.h"
 #include "TestServices.h"
 
@@ -261,7 +262,7 @@ TEST_F(MainWindowTest, SaveWritesUtf8CopyOverTheLoadedFile) {
   // The UTF-8 question needs a user; a header that declares UTF-8 is written without it.
   Load("0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME A /B/\n0 TRLR\n", "second.ged");
   CurrentDocument().setChanged(true);
-  ASSERT_TRUE(window_->controller().save());
+  ASSERT_TRUE(test::SaveToEnd(window_->controller()));
   QFile file(path_);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray bytes = file.readAll();
@@ -290,7 +291,7 @@ TEST_F(MainWindowTest, LanguageLoadRecaptionsMenusAndShowsTheWelcomeText) {
   EXPECT_EQ(ui::saveAsItem()->text().toStdString(), Text(411));
   EXPECT_FALSE(CurrentDocument().hasLoadedFile());
   EXPECT_EQ(window_->recordButton(1)->text(), "INDI (0)");
-  EXPECT_FALSE(window_->controller().save());  // the welcome text is never written over a file
+  EXPECT_FALSE(test::SaveToEnd(window_->controller()));  // the welcome text is never written over a file
 }
 
 TEST_F(MainWindowTest, TheRunStartsInTheResultsWindowByTheHeadersVersion) {
@@ -415,19 +416,19 @@ TEST_F(MainWindowTest, UndecodableBytesAreNoticedAndSavingThemIsAsked) {
     poll.start(20);
   };
   answer(24);  // "Abbrechen"
-  EXPECT_FALSE(window_->controller().save());
+  EXPECT_FALSE(test::SaveToEnd(window_->controller()));
   EXPECT_EQ(asked.toStdString(), BadByteSaveQuestion(1));
   EXPECT_EQ(preset.toStdString(), Text(24));
   EXPECT_EQ(fileBytes(), bytes);
 
   answer(15);  // "Speichern"
-  EXPECT_TRUE(window_->controller().save());
+  EXPECT_TRUE(test::SaveToEnd(window_->controller()));
   EXPECT_EQ(asked.toStdString(), BadByteSaveQuestion(1));
   EXPECT_NE(fileBytes().find("1 NAME J\xEF\xBF\xBDrg /Berg/"), std::string::npos);
 
   CurrentDocument().mutableLines().set(3, "1 NAME J\xC3\xB6rg /Berg/");
   answer(24);  // would cancel a question that must not come
-  EXPECT_TRUE(window_->controller().save());
+  EXPECT_TRUE(test::SaveToEnd(window_->controller()));
   EXPECT_TRUE(asked.isEmpty()) << asked.toStdString();
   EXPECT_NE(fileBytes().find("1 NAME J\xC3\xB6rg /Berg/"), std::string::npos);
 }
@@ -759,7 +760,7 @@ TEST_F(MainWindowTest, ALongFileNameKeepsTheTitlesALinesWorth) {
   };
   expectCut("loaded");
   CurrentDocument().setChanged(true);
-  ASSERT_TRUE(window_->controller().save());
+  ASSERT_TRUE(test::SaveToEnd(window_->controller()));
   expectCut("saved");
   results->closeByCode();
 }
@@ -1004,7 +1005,7 @@ TEST_F(MainWindowTest, SaveAsMovesTheWorkToTheChosenFile) {
     QTest::keyClicks(name, "copy.ged");
     QTest::keyClick(name, Qt::Key_Return);
   });
-  ASSERT_TRUE(window_->controller().saveAs());
+  ASSERT_TRUE(test::SaveToEnd(window_->controller(), true));
   EXPECT_EQ(proposedName, "original.ged");
   EXPECT_EQ(proposedFolder, QDir(dir_->path()).absolutePath());
   const QString copy = dir_->filePath("copy.ged");
@@ -1015,7 +1016,7 @@ TEST_F(MainWindowTest, SaveAsMovesTheWorkToTheChosenFile) {
 
   CurrentDocument().mutableLines().set(3, "1 NAME Anna /Second/");
   CurrentDocument().setChanged(true);
-  ASSERT_TRUE(window_->controller().save());  // Save, no dialog
+  ASSERT_TRUE(test::SaveToEnd(window_->controller()));  // Save, no dialog
   EXPECT_TRUE(test::ReadTestFile(copy).contains("1 NAME Anna /Second/"));
   EXPECT_EQ(test::ReadTestFile(path_), original);
 
@@ -1042,7 +1043,7 @@ TEST_F(MainWindowTest, SaveAsAddsGedToANameTypedWithoutAnExtension) {
       QTest::keyClicks(name, typed);
       QTest::keyClick(name, Qt::Key_Return);
     });
-    ASSERT_TRUE(window_->controller().saveAs());
+    ASSERT_TRUE(test::SaveToEnd(window_->controller(), true));
     EXPECT_EQ(CurrentDocument().fileName(), written);
     EXPECT_TRUE(QFile::exists(dir_->filePath(QString::fromUtf8(written))));
   }
@@ -1121,7 +1122,7 @@ TEST_F(MainWindowTest, SaveAsAsksAboutReplacingTheFileItWrites) {
           QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
         if (dialog->isVisible()) dialog->reject();
       });
-      EXPECT_EQ(window_->controller().saveAs(), replace);
+      EXPECT_EQ(test::SaveToEnd(window_->controller(), true), replace);
       ASSERT_EQ(questions.size(), 1);
       EXPECT_TRUE(questions.first().contains("family.txt.ged")) << questions.first().toStdString();
       EXPECT_EQ(test::ReadTestFile(written) == "old", !replace);
@@ -1193,13 +1194,21 @@ class BoxAnswerer {
 };
 
 // Ctrl+S as the user presses it, on the main window in front; its menu item saves as the program
-// binds it.
+// binds it. Returns once the save has ended.
 void PressSave(MainWindow* window) {
+  bool began = false;
+  bool ended = false;
   const QMetaObject::Connection bound =
-      QObject::connect(ui::saveItem(), &QAction::triggered, [window] { window->controller().save(); });
+      QObject::connect(ui::saveItem(), &QAction::triggered, [window, &began] { began = window->controller().save(); });
+  const QMetaObject::Connection end =
+      QObject::connect(&window->controller(), &DocumentController::saveEnded, [&ended] { ended = true; });
   window->show();
   EXPECT_TRUE(test::PressInActiveWindow(window, Qt::Key_S, Qt::ControlModifier));
+  if (began) {
+    EXPECT_TRUE(test::RunEventsUntil([&ended] { return ended; }));
+  }
   QObject::disconnect(bound);
+  QObject::disconnect(end);
 }
 }  // namespace
 
@@ -1306,7 +1315,7 @@ TEST_F(MainWindowTest, AfterSaveAsTheDocumentIsTheWrittenFile) {
   });
   {
     BoxAnswerer answer(15);  // "Speichern"
-    ASSERT_TRUE(window_->controller().saveAs());
+    ASSERT_TRUE(test::SaveToEnd(window_->controller(), true));
     EXPECT_EQ(answer.seen(), QStringList{QString::fromStdString(Text(17))});
   }
   const QString copy = dir_->filePath("copy.ged");
@@ -1473,6 +1482,175 @@ class KeepingWindow : public ToolWindow {
   int asked = 0;
 };
 }  // namespace
+
+// Ctrl+Shift+S writes on a worker. Held there, the window answers a key and refuses another save
+// and Analyse with the beep; the file, the changed mark, the file name and the title change only
+// when the save ends.
+TEST_F(MainWindowTest, ASaveWritesOnItsWorkerWhileTheWindowAnswers) {
+  Load("0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Anna /Berg/\n0 @I2@ INDI\n0 TRLR\n", "original.ged");
+  CurrentDocument().mutableLines().set(3, "1 NAME Anna /Dorn/");
+  CurrentDocument().setChanged(true);
+  int beeps = 0;
+  test::ChangeServices([&beeps](Services& seam) { seam.beep = [&beeps] { ++beeps; }; });
+  const QMetaObject::Connection bound[] = {
+      QObject::connect(ui::saveItem(), &QAction::triggered, [this] { window_->controller().save(); }),
+      QObject::connect(ui::saveAsItem(), &QAction::triggered, [this] { window_->controller().saveAs(); })};
+  WhenModalShows([](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    if (!dialog) return;
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    name->selectAll();
+    QTest::keyClicks(name, "copy.ged");
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+  const QString copy = dir_->filePath("copy.ged");
+  {
+    DocumentJobTestSeam held(DocumentJobTestSeam::Mode::Hold);
+    window_->show();
+    ASSERT_TRUE(test::PressInActiveWindow(window_, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier));
+    ASSERT_EQ(DocumentJobTestSeam::started(), 1);  // the write, held on its worker
+    RecordTableView* table = window_->recordTable();
+    table->selectRow(table->recordModel()->index(0, 0));
+    table->setFocus();
+    ASSERT_TRUE(test::PressInActiveWindow(table, Qt::Key_Down));
+    EXPECT_GT(Selected(), 0);
+    ASSERT_TRUE(test::PressInActiveWindow(window_, Qt::Key_S, Qt::ControlModifier));
+    window_->toolButton(3)->click();  // Analyse
+    EXPECT_EQ(beeps, 2);
+    EXPECT_EQ(DocumentJobTestSeam::started(), 1);
+    EXPECT_EQ(SingleWindow<ResultsWindow>::ifOpen(), nullptr);
+    EXPECT_FALSE(QFile::exists(copy));
+    EXPECT_TRUE(CurrentDocument().changed());
+    EXPECT_EQ(CurrentDocument().fileName(), "original.ged");
+    EXPECT_TRUE(window_->windowTitle().contains("original.ged"));
+  }
+  ASSERT_TRUE(test::RunEventsUntil([] { return !CurrentDocument().jobRunning(); }));
+  for (const QMetaObject::Connection& connection : bound) QObject::disconnect(connection);
+  EXPECT_TRUE(test::ReadTestFile(copy).contains("1 NAME Anna /Dorn/"));
+  EXPECT_FALSE(CurrentDocument().changed());
+  EXPECT_EQ(CurrentDocument().fileName(), "copy.ged");
+  EXPECT_TRUE(window_->windowTitle().contains("copy.ged"));
+}
+
+// A header that never ends (a file whose lines lost their levels) is read on the save's worker too:
+// the question about UTF-8 comes once it is read, and the write follows on the worker; "Nicht
+// speichern" ends the save there with nothing written.
+TEST_F(MainWindowTest, ASaveReadsAHeaderThatNeverEndsOnItsWorkerBeforeItsQuestion) {
+  std::string text = "0 HEAD\n1 SOUR X\n";
+  for (int i = 1; i <= 30000; ++i) text += "@I" + std::to_string(i) + "@ INDI\n";
+  text += "0 TRLR\n";
+  Load(text.c_str());
+  test::TakeNotices();  // the encoding the header does not name
+  const QByteArray before = test::ReadTestFile(path_);
+  const QMetaObject::Connection bound =
+      QObject::connect(ui::saveItem(), &QAction::triggered, [this] { window_->controller().save(); });
+  for (const int answer : {16, 15}) {  // "Nicht speichern", "Speichern"
+    SCOPED_TRACE(answer);
+    CurrentDocument().setChanged(true);
+    DocumentJobTestSeam held(DocumentJobTestSeam::Mode::Hold);
+    BoxAnswerer answers(answer);
+    window_->show();
+    ASSERT_TRUE(test::PressInActiveWindow(window_, Qt::Key_S, Qt::ControlModifier));
+    ASSERT_EQ(DocumentJobTestSeam::started(), 1);  // the header's read, held
+    EXPECT_TRUE(answers.seen().isEmpty());
+    DocumentJobTestSeam::allow(1);
+    ASSERT_TRUE(test::RunEventsUntil(
+        [] { return !CurrentDocument().jobRunning() || DocumentJobTestSeam::started() == 2; }));
+    EXPECT_EQ(answers.seen(), QStringList{QString::fromStdString(Text(17))});
+    EXPECT_EQ(test::ReadTestFile(path_), before);
+    EXPECT_EQ(DocumentJobTestSeam::started(), answer == 15 ? 2 : 1);  // the write, held
+    held.release();
+    ASSERT_TRUE(test::RunEventsUntil([] { return !CurrentDocument().jobRunning(); }));
+    EXPECT_EQ(CurrentDocument().changed(), answer == 16);
+  }
+  QObject::disconnect(bound);
+  EXPECT_TRUE(test::ReadTestFile(path_).startsWith("\xEF\xBB\xBF" "0 HEAD\n1 CHAR UTF-8\n1 SOUR X\n@I1@ INDI\n"));
+}
+
+namespace {
+// A document of 40 persons, loaded and changed, whose file a save under a file size limit of 200
+// bytes cannot write.
+std::string ChangedFortyPersons(const std::function<void(const char*)>& load) {
+  std::string text = "0 HEAD\n1 CHAR UTF-8\n";
+  for (int i = 0; i < 40; ++i) text += "0 @I" + std::to_string(i) + "@ INDI\n1 NAME Anna /Berg/\n";
+  text += "0 TRLR\n";
+  load(text.c_str());
+  CurrentDocument().mutableLines().set(3, "1 NAME Anna /Changed/");
+  CurrentDocument().setChanged(true);
+  return text;
+}
+}  // namespace
+
+// A save that fails on its worker tells nothing while it is held there, and reports at its end as
+// a save always did: the notice and the error handler's report, the old file whole, the document
+// still changed.
+TEST_F(MainWindowTest, AFailedSaveHeldOnItsWorkerReportsAtItsEndAndKeepsTheChanges) {
+  const std::string text = ChangedFortyPersons([this](const char* file) { Load(file); });
+  ResetErrorHandlerState();
+  test::FailureCollector failures;
+  const QMetaObject::Connection bound =
+      QObject::connect(ui::saveItem(), &QAction::triggered, [this] { window_->controller().save(); });
+  {
+    test::FileSizeLimit limit(200);
+    DocumentJobTestSeam held(DocumentJobTestSeam::Mode::Hold);
+    window_->show();
+    ASSERT_TRUE(test::PressInActiveWindow(window_, Qt::Key_S, Qt::ControlModifier));
+    ASSERT_EQ(DocumentJobTestSeam::started(), 1);
+    RecordTableView* table = window_->recordTable();
+    table->selectRow(table->recordModel()->index(0, 0));
+    table->setFocus();
+    ASSERT_TRUE(test::PressInActiveWindow(table, Qt::Key_Down));
+    EXPECT_GT(Selected(), 0);
+    EXPECT_EQ(test::TakeNotices(), std::vector<std::string>{});
+    EXPECT_EQ(failures.locations(), std::vector<std::string>{});
+    held.release();
+    ASSERT_TRUE(test::RunEventsUntil([] { return !CurrentDocument().jobRunning(); }));
+  }
+  QObject::disconnect(bound);
+  std::vector<std::string> notices = test::TakeNotices();
+  std::sort(notices.begin(), notices.end());
+  std::vector<std::string> expected{ErrorMessage("Window1/Sichern", "unkown error"),
+                                    WithVars(Text(673), QDir::toNativeSeparators(path_).toStdString(), "File too large")};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(notices, expected);
+  EXPECT_EQ(failures.locations(), std::vector<std::string>{"Window1/Sichern"});
+  EXPECT_EQ(test::ReadTestFile(path_).toStdString(), text);
+  EXPECT_TRUE(CurrentDocument().changed());
+}
+
+// A quit while a save runs waits for the save's end and asks nothing meanwhile: a failed save ends
+// the quit there and the program keeps the changed document; a written one lets the quit end the
+// program without a question.
+TEST_F(MainWindowTest, AQuitDuringASaveWaitsForItsEnd) {
+  for (const bool fails : {true, false}) {
+    SCOPED_TRACE(fails ? "failed" : "written");
+    ChangedFortyPersons([this](const char* file) { Load(file); });
+    QuestionWatch questions(QString::fromStdString(Text(24)));  // "Abbrechen"
+    test::FailureCollector failures;
+    const QMetaObject::Connection bound =
+        QObject::connect(ui::saveItem(), &QAction::triggered, [this] { window_->controller().save(); });
+    {
+      std::optional<test::FileSizeLimit> limit;
+      if (fails) limit.emplace(200);
+      DocumentJobTestSeam held(DocumentJobTestSeam::Mode::Hold);
+      window_->show();
+      ASSERT_TRUE(test::PressInActiveWindow(window_, Qt::Key_S, Qt::ControlModifier));
+      ASSERT_EQ(DocumentJobTestSeam::started(), 1);
+      ASSERT_TRUE(test::PressInActiveWindow(window_, Qt::Key_Q, Qt::ControlModifier));
+      EXPECT_TRUE(Window1Open.load());
+      held.release();
+      ASSERT_TRUE(WaitLong([] { return !CurrentDocument().jobRunning(); }));
+      for (int k = 0; k < 5; ++k) QCoreApplication::processEvents();  // the quit goes on after the save's end
+    }
+    QObject::disconnect(bound);
+    EXPECT_EQ(questions.asked, 0);
+    EXPECT_EQ(Window1Open.load(), fails);
+    EXPECT_EQ(CurrentDocument().changed(), fails);
+    EXPECT_EQ(test::TakeNotices().size(), fails ? 2u : 0u);  // the failure's notice and report
+    EXPECT_EQ(failures.locations().size(), fails ? 1u : 0u);
+    CurrentDocument().setChanged(false);  // the next load asks nothing
+  }
+}
 
 // Quit pressed twice while the record table is built asks its question once, before anything
 // stops; "Abbrechen" leaves the build running to its end.

@@ -450,20 +450,100 @@ bool DocumentController::save(bool chooseName) {
       rememberFileDialogFolder(written);
       target = written.toStdString();
     }
-    const SaveResult result = doc_.save(target, [this] { return view_.askSaveAsUtf8(); });
-    if (result.outcome == SaveOutcome::Failed) {
-      // The error handler has its report; the user learns which file was not written and why.
-      hinweis(WithVars(Text(673), QDir::toNativeSeparators(QString::fromStdString(result.path)).toStdString(),
-                       result.reason));
+    if (doc_.savePath(target).empty()) return false;
+    std::unique_ptr<DocumentJob> job = DocumentJob::begin(doc_, "Window1/Sichern");
+    if (!job) {
+      view_.beep();
       return false;
     }
-    if (result.outcome != SaveOutcome::Saved) return false;
-    showSavedFile();
-    return true;
+    job_ = std::move(job);
+    // From here a quit waits for the save's end, also while its question is open.
+    saveRunning_ = true;
+    try {
+      if (std::optional<HeaderModel> header = ScanHeaderWithin(doc_.lines(), kLinesBuiltAtOnce))
+        return writeSave(target, *header);
+      // A header that never ends (a file whose lines lost their levels) is read on the worker;
+      // the question and the write follow.
+      auto scanned = std::make_shared<HeaderModel>();
+      view_.showSearchRunning(true);
+      job_->runOnWorker(
+          [lines = doc_.lines(), scanned](std::stop_token) {
+            *scanned = ScanHeader(lines);
+            return true;
+          },
+          [this, target, scanned](bool read) {
+            view_.showSearchRunning(false);
+            if (read)
+              writeSave(target, *scanned);
+            else
+              endSave(nullptr);
+          });
+      return true;
+    } catch (...) {
+      // Nothing runs on the worker yet.
+      reportHandlerFailure("Window1/Sichern");
+      if (job_) {
+        job_->markFailed();
+        endSave(nullptr);
+      }
+    }
   } catch (...) {
     reportHandlerFailure("Window1/Sichern");
   }
   return false;
+}
+
+bool DocumentController::writeSave(const std::string& target, const HeaderModel& header) {
+  SaveOutcome refused = SaveOutcome::NothingToSave;
+  std::optional<SaveWrite> prepared;
+  try {
+    prepared = doc_.prepareSave(target, header, [this] { return view_.askSaveAsUtf8(); }, refused);
+  } catch (...) {
+    reportHandlerFailure("Window1/Sichern");
+    job_->markFailed();
+  }
+  if (!prepared) {
+    if (refused == SaveOutcome::Declined) job_->markCancelled();
+    endSave(nullptr);
+    return false;
+  }
+  // The text is made and written, and the file synced and renamed, on the worker; the window
+  // answers meanwhile and refuses every other job and edit, as the gate is held.
+  auto write = std::make_shared<SaveWrite>(std::move(*prepared));
+  view_.showSearchRunning(true);
+  job_->runOnWorker(
+      [write](std::stop_token) {
+        WriteSave(*write);
+        return true;
+      },
+      [this, write](bool) {
+        view_.showSearchRunning(false);
+        endSave(write);
+      });
+  return true;
+}
+
+void DocumentController::endSave(const std::shared_ptr<SaveWrite>& write) {
+  const bool began = std::exchange(saveRunning_, false);
+  const std::unique_ptr<DocumentJob> job = takeJob();
+  std::optional<SaveResult> result;
+  // The document takes on the file before it is free again; a thread that never started wrote
+  // nothing (its failure is reported), and the document stays as it was.
+  job->finish([&] {
+    if (write && (write->written || write->failure)) result = doc_.finishSave(std::move(*write));
+  });
+  bool saved = false;
+  if (result && result->outcome == SaveOutcome::Failed) {
+    // The error handler has its report; the user learns which file was not written and why.
+    guarded("Window1/Sichern", [&] {
+      hinweis(WithVars(Text(673), QDir::toNativeSeparators(QString::fromStdString(result->path)).toStdString(),
+                       result->reason));
+    });
+  } else if (result && result->outcome == SaveOutcome::Saved) {
+    saved = true;
+    guarded("Window1/Sichern", [&] { showSavedFile(); });
+  }
+  if (began) emit saveEnded(saved);
 }
 
 void DocumentController::showSavedFile() {

@@ -24,6 +24,7 @@ class Document;
 class LineTable;
 class FileLoad;
 struct HeaderModel;
+struct SaveWrite;
 enum class LoadOutcome;
 }
 namespace vnt::tools {
@@ -89,7 +90,7 @@ class DocumentView {
   virtual void showLine(std::int64_t line, bool inFront) = 0;
   // Lines were rewritten in place (no line moved): the table shows their new text.
   virtual void showLinesRewritten() = 0;
-  // A search runs on its worker (the busy cursor), or has ended.
+  // A search or a save runs on its worker (the busy cursor), or has ended.
   virtual void showSearchRunning(bool running) = 0;
 };
 
@@ -110,11 +111,16 @@ class DocumentController : public QObject, public DocumentCommands {
   // drop has returned, the others are ignored.
   void openDropped(const QList<QUrl>& urls);
   // Writes the document as UTF-8 over its file. A document detached from its file asks for a
-  // name, proposing only the folder. True when the file was written.
+  // name, proposing only the folder. The save is a document job (refused with the beep while
+  // another job runs): its questions come first, then the file is written on its worker. True when
+  // the write began; saveEnded() tells the end of every save that took the document, once the
+  // document and the windows show the outcome.
   bool save();
   // Writes the document as UTF-8 to a file chosen in a save dialog that proposes the document's
-  // name; from then on the document and the title name the chosen file.
+  // name; from then on the document and the title name the chosen file. As save().
   bool saveAs();
+  // A save holds the document (its question, its write) and has not ended.
+  bool saveRunning() const { return saveRunning_; }
   // Before the document is replaced: asks (texts 28/29) when it has unsaved changes; true: go on
   // and lose the changes. Escape and the close box keep the document.
   bool mayDiscardChanges();
@@ -194,6 +200,10 @@ class DocumentController : public QObject, public DocumentCommands {
   // Shows line `line` of the document in the window (a finding's line, for the results window).
   void showLine(std::int64_t line, bool inFront) override { view_.showLine(line, inFront); }
 
+ signals:
+  // A save that took the document has ended; `saved`: the file was written.
+  void saveEnded(bool saved);
+
  private:
   void findRegex(const std::string& pattern, bool ignoreCase, QObject* owner);
   // One find-next step from the find position, plain or a regular expression as `search` says;
@@ -205,6 +215,11 @@ class DocumentController : public QObject, public DocumentCommands {
   // The run's start once the header has been read.
   void startAnalysisWith(const std::shared_ptr<const HeaderModel>& scanned);
   bool save(bool chooseName);
+  // The save's question and its write on the job's worker, once the header is read; false when
+  // it ended at once (declined, or a failure it reported).
+  bool writeSave(const std::string& target, const HeaderModel& header);
+  // The end of every save that took the document: the outcome shown, the document free again.
+  void endSave(const std::shared_ptr<SaveWrite>& write);
   // After a save: the windows show the file as written.
   void showSavedFile();
   // The results window's title: text 2 and the document's file name.
@@ -237,6 +252,7 @@ class DocumentController : public QObject, public DocumentCommands {
   bool regexSearch_ = true;
   bool dictionariesStale_ = false;
   bool askingStop_ = false;
+  bool saveRunning_ = false;
   bool rebuildOnCancel_ = false;  // the last build was stopped by a quit
   bool changesDropped_ = false;   // the user chose to lose the changes for the load now running
   std::shared_ptr<FileLoad> load_;  // the running load

@@ -9,6 +9,7 @@
 
 #include "platform/PostCall.h"
 #include "ui/jobs/DocumentJob.h"
+#include "ui/main/DocumentController.h"
 #include "ui/main/MainWindow.h"
 #include "ui/platform/ToolWindow.h"
 #include "ui/tools/ConvertDialog.h"
@@ -53,6 +54,22 @@ bool stopJobsThenQuit() {
 void quitProgram() {
   if (quitUnderWay) return;
   MainWindow* main = openMainWindow();
+  // A save runs to its end before the quit asks or stops anything: written, the document has no
+  // changes left to ask about; failed, the quit ends there and the program keeps the document.
+  if (main && main->controller().saveRunning()) {
+    quitUnderWay = true;
+    QObject::connect(
+        &main->controller(), &DocumentController::saveEnded, qApp,
+        [](bool saved) {
+          // After the save's own end steps.
+          platform::postCall(qApp, [saved] {
+            quitUnderWay = false;
+            if (saved) quitProgram();
+          });
+        },
+        Qt::SingleShotConnection);
+    return;
+  }
   // The main window asks about unsaved changes before anything stops or closes, so that its
   // "Abbrechen" leaves every job and window as it was. Asked once per quit, and once more when
   // the jobs the quit stopped changed an unchanged document (a stopped walk applies the rows it

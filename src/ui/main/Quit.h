@@ -3,7 +3,8 @@
 
 namespace vnt::ui {
 
-// Ends the program, asking what closing asks. First the main window's question about unsaved
+// Ends the program, asking what closing asks. A save that runs goes to its end first; one that
+// failed ends the quit. Then the main window's question about unsaved
 // changes, before anything stops or closes (a second quit meanwhile asks nothing). Then the
 // running job on the document (whatever its kind) and a batch conversion are stopped, and the
 // quit goes on from their end: when they changed a document that was unchanged at the question
