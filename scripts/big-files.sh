@@ -3,13 +3,15 @@
 # (a file already made is kept unless this script or its source is newer), and prints their paths:
 #   big100     pres2020.ged's records repeated 100 times (VNT_BENCH_COPIES) with renamed
 #              identifiers: pres2020x100.ged, about 115 MB, 4.9 million lines
+#   big400     the same with the records 400 times: pres2020x400.ged, about 460 MB, 19.8 million
+#              lines (the size of the largest files people keep)
 #   levelless  that file with the level cut off every line between the header and the trailer,
 #              so all its 4.9 million lines are top-level rows: pres2020x100-levelless.ged
 #   families   1,500,000 persons (name, sex, birth date) in 500,000 families of husband, wife and
 #              one child, linked both ways (FAMS, FAMC): families-s1.ged (the seed in its name),
 #              about 11 million lines, 170 MB; names and dates from small lists, drawn from SEED
 #   records    4,900,000 records of one line (0 @In@ INDI): records4900000.ged, about 90 MB
-# Usage: scripts/big-files.sh [--seed SEED] [FILE...]   (without FILE: all four)
+# Usage: scripts/big-files.sh [--seed SEED] [FILE...]   (without FILE: all but big400)
 # The files go to VNT_BENCH_DIR (/tmp/varnolt-bench by default), never into the repository.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -21,7 +23,7 @@ names=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --seed) seed="${2:?--seed needs a number}"; shift ;;
-    big100|levelless|families|records) names+=("$1") ;;
+    big100|big400|levelless|families|records) names+=("$1") ;;
     *) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2; exit 2 ;;
   esac
   shift
@@ -54,7 +56,7 @@ header() {
 }
 
 big100() {
-  # Header once, then the records COPIES times, each copy's identifiers renamed
+  # Header once, then the records COPIES times (or $1 times), each copy's identifiers renamed
   # (@I1@ becomes @I1-K7@ in copy 7), then the trailer.
   perl -e '
     my ($in, $copies) = @ARGV;
@@ -75,7 +77,7 @@ big100() {
       }
     }
     print @lines[$trailer .. $#lines];
-  ' "$SAMPLES/pres2020.ged" "$COPIES"
+  ' "$SAMPLES/pres2020.ged" "${1:-$COPIES}"
 }
 
 levelless() {
@@ -137,6 +139,7 @@ big100_file="$WORK/pres2020x$COPIES.ged"
 for name in "${names[@]}"; do
   case "$name" in
     big100) file="$big100_file"; stale "$file" "$SAMPLES/pres2020.ged" && make_file "$file" big100 ;;
+    big400) file="$WORK/pres2020x400.ged"; stale "$file" "$SAMPLES/pres2020.ged" && make_file "$file" big100 400 ;;
     levelless)
       stale "$big100_file" "$SAMPLES/pres2020.ged" && make_file "$big100_file" big100
       file="$WORK/pres2020x$COPIES-levelless.ged"

@@ -13,10 +13,13 @@
 #         or "settle" (wait until the program has used no CPU for two seconds), "sleep N",
 #         "shot FILE.png" (a screenshot of the screen).
 #   e.g.  scripts/window-answer.sh long.ged "windowfocus MAIN" "key End" "key Home" "windowsize MAIN 900 600"
-#   prints lines like  "key End                        unanswered  3.12 s   longest  3.12 s   gui cpu  3.10 s"
+#   prints lines like  "key End                        unanswered  3.12 s   longest  3.12 s   gui cpu  3.10 s   rss 950 MB   peak 1200 MB"
+#   (rss: the memory the program holds when the step is over; peak: the most it held so far)
 #   (a ping answered within 0.05 s counts as answered; a step that fails prints "failed").
 # VNT_BENCH_BUILD_DIR names the Release build (build-release by default); the ping helper
-# scripts/window-ping.c is compiled into it.
+# scripts/window-ping.c is compiled into it. VNT_WINDOW_WRAP="COMMAND": the program is started as
+# COMMAND PROGRAM FILE, and COMMAND must exec it (its process is the program's), e.g. a script that
+# starts "perf record -e sched:sched_switch -g -p $$" in the background, then does exec "$@".
 # Needs (Debian packages): xvfb, xauth, xdotool, gcc, libx11-dev, and imagemagick for "shot".
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -43,7 +46,7 @@ export VNT_PROGRAM="$BUILD_DIR/varnolt" VNT_FILE="$file" VNT_PING="$ping_helper"
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   set -u
   source "$VNT_SCRIPTS/window-settle.sh"
-  "$VNT_PROGRAM" "$VNT_FILE" >/dev/null 2>&1 & pid=$!
+  ${VNT_WINDOW_WRAP:-} "$VNT_PROGRAM" "$VNT_FILE" >/dev/null 2>&1 & pid=$!
   # A fresh user is asked for the language first: Return takes the one offered.
   settle 1
   xdotool key Return
@@ -66,7 +69,11 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
         [[ "$step" == *%* ]] && command+=(getwindowfocus)
         if result=$("$VNT_PING" "$window" $pid "${command[@]}" "${words[@]}"); then
           read -r unanswered longest cpu <<< "$result"
-          printf "%-30s unanswered %5.2f s   longest %5.2f s   gui cpu %5.2f s\n" "$step" "$unanswered" "$longest" "$cpu"
+          # The memory the program holds once quiet, and the most it held so far.
+          rss=$(awk '"'"'/^VmRSS:/ { print int($2 / 1024) }'"'"' /proc/$pid/status)
+          peak=$(awk '"'"'/^VmHWM:/ { print int($2 / 1024) }'"'"' /proc/$pid/status)
+          printf "%-30s unanswered %5.2f s   longest %5.2f s   gui cpu %5.2f s   rss %s MB   peak %s MB\n" \
+            "$step" "$unanswered" "$longest" "$cpu" "$rss" "$peak"
         else
           printf "%-30s failed: %s\n" "$step" "$result"
           kill -0 $pid 2>/dev/null || exit 1

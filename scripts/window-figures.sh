@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The window's speed figures on the large files of scripts/big-files.sh: for each file it drives the
 # Release program under Xvfb through scripts/window-answer.sh (each step waits until the program is
-# quiet again) and prints a table of how long the window did not answer and the GUI thread's CPU
-# time, in seconds, for each step:
+# quiet again) and prints a table of how long the window did not answer, its longest single wait for
+# an answer, and the GUI thread's CPU time, in seconds, for each step:
 #   open           Ctrl+R: the file loaded again, as Open loads it
 #   Analyse        the analysis button, until the run has ended
 #   resize         the main window made smaller, then larger (the larger of the two figures)
@@ -15,8 +15,8 @@
 # then a save (Ctrl+S; the Return after it answers a question, should one come):
 #   1 @I(\d+) -> @P$1   2 @P(\d+) -> @I$1   3 , USA$ -> , United States
 #   4 ^[1-9]  -> (nothing: every line below a record loses its level)   5 ^(?![0-9]) -> 1
-# Usage: scripts/window-figures.sh [BUILD_DIR] [FILE...]   (FILE: big100, levelless, families,
-#        records, replace; all by default; or a FILE.ged of your own for the first run's steps).
+# Usage: scripts/window-figures.sh [BUILD_DIR] [FILE...]   (FILE: big100, big400, levelless,
+#        families, records, replace; all by default; or a FILE.ged of your own for the first run's steps).
 #        BUILD_DIR is the Release build (build-release); VNT_FIGURES_SHOTS=FOLDER keeps a
 #        screenshot after every step;
 #        VNT_BENCH_DIR the folder of the large files; VNT_FIGURES_LOGS keeps each run's own lines
@@ -26,7 +26,7 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 export VNT_BENCH_BUILD_DIR="${1:-${VNT_BENCH_BUILD_DIR:-$here/build-release}}"
 [ $# -gt 0 ] && shift
 runs=("$@")
-[ ${#runs[@]} -gt 0 ] || runs=(families big100 levelless records replace)
+[ ${#runs[@]} -gt 0 ] || runs=(families big100 levelless records replace big400)
 logs="${VNT_FIGURES_LOGS:-$(mktemp -d /tmp/window-figures.XXXXXX)}"
 mkdir -p "$logs"
 
@@ -117,10 +117,10 @@ measure() {
     while [ $i -lt ${#steps[@]} ] && [[ "${steps[$i]}" == sleep* ]]; do i=$((i + 1)); done
     [ $i -lt ${#steps[@]} ] || break
     if [ "${columns[$i]}" != "-" ]; then
-      if [[ "$line" =~ unanswered\ +([0-9.]+)\ s.*gui\ cpu\ +([0-9.]+)\ s ]]; then
-        echo "${columns[$i]}|${BASH_REMATCH[1]}|${BASH_REMATCH[2]}"
+      if [[ "$line" =~ unanswered\ +([0-9.]+)\ s.*longest\ +([0-9.]+)\ s.*gui\ cpu\ +([0-9.]+)\ s ]]; then
+        echo "${columns[$i]}|${BASH_REMATCH[1]}|${BASH_REMATCH[3]}|${BASH_REMATCH[2]}"
       else
-        echo "${columns[$i]}|failed|failed"
+        echo "${columns[$i]}|failed|failed|failed"
       fi
     fi
     i=$((i + 1))
@@ -130,13 +130,14 @@ measure() {
 # The largest figures of each column, in the order the columns first came.
 table_row() {
   awk -F'|' -v name="$1" '
-    !($1 in u) { order[++n] = $1; u[$1] = $2; c[$1] = $3; next }
+    !($1 in u) { order[++n] = $1; u[$1] = $2; c[$1] = $3; l[$1] = $4; next }
     { if ($2 == "failed" || u[$1] == "failed") u[$1] = "failed"; else if ($2 + 0 > u[$1] + 0) u[$1] = $2
-      if ($3 == "failed" || c[$1] == "failed") c[$1] = "failed"; else if ($3 + 0 > c[$1] + 0) c[$1] = $3 }
+      if ($3 == "failed" || c[$1] == "failed") c[$1] = "failed"; else if ($3 + 0 > c[$1] + 0) c[$1] = $3
+      if ($4 == "failed" || l[$1] == "failed") l[$1] = "failed"; else if ($4 + 0 > l[$1] + 0) l[$1] = $4 }
     END {
       head = sprintf("%-12s", "file"); row = sprintf("%-12s", name)
       for (i = 1; i <= n; ++i) {
-        k = order[i]; cell = u[k] == "failed" ? "failed" : sprintf("%s / %s", u[k], c[k])
+        k = order[i]; cell = u[k] == "failed" ? "failed" : sprintf("%s / %s / %s", u[k], l[k], c[k])
         w = length(k) > length(cell) ? length(k) : length(cell)
         head = head sprintf(" | %-" w "s", k); row = row sprintf(" | %-" w "s", cell)
       }
@@ -144,10 +145,10 @@ table_row() {
     }'
 }
 
-echo "unanswered / GUI-thread CPU, seconds (the largest where a column has several steps); $(nproc) processors"
+echo "unanswered / longest single wait / GUI-thread CPU, seconds (the largest where a column has several steps); $(nproc) processors"
 for run in "${runs[@]}"; do
   case "$run" in
-    big100|levelless|families|records)
+    big100|big400|levelless|families|records)
       file="$("$here/scripts/big-files.sh" "$run")"
       steps="$(common_steps '@I(\d+)' '@P$1')" ;;
     replace)

@@ -316,6 +316,7 @@ LoadOutcome Document::adopt(FileLoad& job) {
   LoadedFile& loaded = job.file();
   switch (job.result().outcome) {
     case LoadOutcome::Loaded:
+      letGoOfContent();
       lines_ = std::move(loaded.lines);
       text_ = std::move(loaded.text);
       index_ = std::move(loaded.build.index);
@@ -445,16 +446,35 @@ bool Document::beginJob() {
   return true;
 }
 
-void Document::clear() {
-  hadUtf8Bom_ = false;
-  utf8AgainstCharValue_ = false;
-  charLineOnlyInFile_ = false;
-  linesWithBadBytes_.clear();
-  badByteMarks_ = {};
-  lines_.clear();
+void Document::letGoOfContent() {
+  struct Content {
+    LineTable lines;
+    std::shared_ptr<const std::string> text;
+    std::shared_ptr<const RecordIndex> index;
+    std::shared_ptr<const PersonSource> persons;
+    std::vector<std::size_t> linesWithBadBytes;
+    BadByteMarks badByteMarks;
+  };
+  auto content = std::make_shared<Content>();
+  content->lines = std::exchange(lines_, LineTable());
+  content->text = std::move(text_);
+  content->index = std::move(index_);
+  content->persons = std::move(persons_);
+  content->linesWithBadBytes = std::move(linesWithBadBytes_);
+  content->badByteMarks = std::move(badByteMarks_);
+  platform::LetGo(std::move(content));
   text_ = std::make_shared<const std::string>();
   index_ = std::make_shared<RecordIndex>();
   persons_ = std::make_shared<PersonSource>();
+  linesWithBadBytes_.clear();
+  badByteMarks_ = {};
+}
+
+void Document::clear() {
+  letGoOfContent();
+  hadUtf8Bom_ = false;
+  utf8AgainstCharValue_ = false;
+  charLineOnlyInFile_ = false;
   hasLoadedFile_ = false;
   changed_ = false;
   encodingName_.clear();

@@ -281,6 +281,9 @@ class Document {
   // After a save: the document takes on what was written, every line where it was. `charLine`:
   // the header's CHAR line that now says UTF-8, -1 when the file alone got one.
   void becomeWrittenFile(long long charLine);
+  // Hands the lines, text, index and persons to the let-go thread, leaving them empty: a document
+  // that goes (a new load, a clear) is freed there, not on the caller's thread.
+  void letGoOfContent();
 
   LineTable lines_;
   std::shared_ptr<const std::string> text_;

@@ -600,7 +600,9 @@ std::optional<LineTable> WrittenCopy(const LineTable& lines, ReplaceResult& plan
     if (bounds.onWrite) bounds.onWrite();
     return !stop.stop_requested();
   });
-  plan.pending.clear();
+  // Emptied, a deque keeps its map of blocks (a pointer for every dozen changed lines): it goes
+  // here, on the worker, so the thread that takes the plan frees nothing that grows with it.
+  LineTable::LineChanges().swap(plan.pending);
   return written;
 }
 

@@ -8,8 +8,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/TextTable.h"
@@ -229,6 +231,38 @@ TEST_F(DocumentLoad, ARebuildLetsTheOldIndexAndPersonsGoOffItsThread) {
   EXPECT_TRUE(index.expired());
   EXPECT_TRUE(persons.expired());
   EXPECT_EQ(doc.personCount(), 1u);
+}
+
+// A document that goes (another file loaded over it, or the document cleared) goes to the let-go
+// thread whole: its text, lines, index and persons are not freed on the caller's thread.
+TEST_F(DocumentLoad, ADocumentThatGoesIsFreedOffTheCallersThread) {
+  const std::string file = "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Anna /Berg/\n0 TRLR\n";
+  const std::vector<std::pair<const char*, std::function<void(Document&)>>> ways = {
+      {"a load", [&](Document& doc) { ASSERT_EQ(doc.loadBytes(file, "q.ged").outcome, LoadOutcome::Loaded); }},
+      {"a clear", [](Document& doc) { doc.clear(); }}};
+  for (const auto& [way, go] : ways) {
+    SCOPED_TRACE(way);
+    Document doc;
+    ASSERT_EQ(doc.loadBytes(file, "p.ged").outcome, LoadOutcome::Loaded);
+    ASSERT_TRUE(doc.buildTable().index);
+    ASSERT_EQ(doc.personCount(), 1u);
+    const std::weak_ptr<const std::string> text = doc.text();
+    const std::weak_ptr<const std::string> buffer = doc.lines().buffer();
+    const std::weak_ptr<const RecordIndex> index = doc.recordIndex();
+    const std::weak_ptr<const PersonSource> persons = doc.personSource();
+    {
+      const test::LetGoHold hold;
+      go(doc);
+      EXPECT_FALSE(text.expired()) << "the text was freed on the caller's thread";
+      EXPECT_FALSE(buffer.expired()) << "the lines were freed on the caller's thread";
+      EXPECT_FALSE(index.expired()) << "the index was freed on the caller's thread";
+      EXPECT_FALSE(persons.expired()) << "the persons were freed on the caller's thread";
+    }
+    EXPECT_TRUE(text.expired());
+    EXPECT_TRUE(buffer.expired());
+    EXPECT_TRUE(index.expired());
+    EXPECT_TRUE(persons.expired());
+  }
 }
 
 TEST_F(DocumentLoad, LineEndsOfEveryKindCountBlankLinesAlike) {

@@ -13,10 +13,12 @@
 namespace vnt::ui {
 
 struct DocumentJobTestSeam {
-  enum class Mode { FailAfter, Hold, Watch };
+  enum class Mode { FailAfter, Hold, Watch, Linger };
   // FailAfter: the threads after the first `starts` of them fail to start. Hold: every thread
   // starts, and its work waits for release(), for allow() to reach it, or for the seam's end. Watch: every thread starts and
-  // works at once. Hold and Watch count the threads started and the work begun and returned.
+  // works at once. Linger: as Watch, and each thread, its work returned, ends only at release()
+  // or the seam's end. Hold, Watch and Linger count the threads started, the work begun and
+  // returned, and the threads that reached their end.
   explicit DocumentJobTestSeam(Mode mode, int starts = 0) : saved_(DocumentJob::threadStarter_) {
     std::lock_guard lock(mutex());
     state() = State();
@@ -58,6 +60,14 @@ struct DocumentJobTestSeam {
   static bool waitUntilReturned(int count) {
     return waitUntil([count] { return state().returned >= count; });
   }
+  // The threads that reached their end so far.
+  static int gone() {
+    std::lock_guard lock(mutex());
+    return state().gone;
+  }
+  static bool waitUntilGone(int count) {
+    return waitUntil([count] { return state().gone >= count; });
+  }
 
  private:
   struct State {
@@ -68,6 +78,7 @@ struct DocumentJobTestSeam {
     int started = 0;
     int begun = 0;
     int returned = 0;
+    int gone = 0;
   };
   template <typename Done>
   static bool waitUntil(Done done) {
@@ -100,7 +111,8 @@ struct DocumentJobTestSeam {
     if (state().mode == Mode::FailAfter) return platform::StartThread("job", std::move(body));
     const int ordinal = ++state().started;
     const bool hold = state().mode == Mode::Hold;
-    return platform::StartThread("job", [body = std::move(body), hold, ordinal] {
+    const bool linger = state().mode == Mode::Linger;
+    return platform::StartThread("job", [body = std::move(body), hold, linger, ordinal] {
       if (hold) {
         std::unique_lock wait(mutex());
         changed().wait(wait, [ordinal] { return state().released || state().allowed >= ordinal; });
@@ -108,6 +120,8 @@ struct DocumentJobTestSeam {
       count(&State::begun);
       body();
       count(&State::returned);
+      if (linger) waitUntil([] { return state().released; });
+      count(&State::gone);
     });
   }
 

@@ -111,6 +111,24 @@ class DocumentJobTest : public ::testing::Test {
 
 }  // namespace
 
+// A job ends once its worker has posted its end, without waiting for the worker's thread to end
+// (where the allocator gives a large job's pages back, seconds on a loaded machine): the thread
+// is joined on the let-go thread.
+TEST_F(DocumentJobTest, AJobEndsWithoutWaitingForItsWorkerThreadToEnd) {
+  Load(ManyPersons(3));
+  const DocumentJobTestSeam seam(DocumentJobTestSeam::Mode::Linger);
+  bool applied = false;
+  ASSERT_TRUE(window_->controller().startSearch(
+      window_, "Test/Linger", [&applied](const LineTable&, std::stop_token) -> DocumentController::SearchOutcome {
+        return [&applied] { applied = true; };
+      }));
+  ASSERT_TRUE(test::RunEventsUntil([] { return !CurrentDocument().jobRunning(); }));
+  EXPECT_TRUE(applied);
+  EXPECT_EQ(DocumentJobTestSeam::gone(), 0) << "the GUI thread waited for the worker thread to end";
+  DocumentJobTestSeam::release();
+  EXPECT_TRUE(DocumentJobTestSeam::waitUntilGone(1));
+}
+
 // Without a thread the job tells the failure under its own location and ends as a job whose work
 // failed: the document is free again and as it was, its end comes once, and the next command is
 // not refused.

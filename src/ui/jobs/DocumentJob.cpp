@@ -7,6 +7,7 @@
 
 #include "core/ErrorHandler.h"
 #include "document/Document.h"
+#include "platform/LetGo.h"
 #include "platform/PostCall.h"
 #include "ui/platform/UiPlatform.h"
 
@@ -62,15 +63,28 @@ void DocumentJob::joinWorker() {
   if (worker_.joinable()) worker_.join();
 }
 
+void DocumentJob::letWorkerGo() {
+  if (!worker_.joinable()) return;
+  // The worker has posted its end; what is left of it is its thread's own end, where the
+  // allocator gives the pages of a large job back to the system (seconds on a loaded machine).
+  // The let-go thread joins it, so the GUI thread does not wait for that.
+  platform::LetGo(std::shared_ptr<const platform::Thread>(new platform::Thread(std::move(worker_)),
+                                                          [](const platform::Thread* worker) {
+                                                            auto* ended = const_cast<platform::Thread*>(worker);
+                                                            if (ended->joinable()) ended->join();
+                                                            delete ended;
+                                                          }));
+}
+
 void DocumentJob::runOnWorker(std::function<bool(std::stop_token)> work, std::function<void(bool)> then) {
-  joinWorker();  // the previous step's worker has posted its end already
+  joinWorker();  // the previous step's worker has posted its end and been let go already
   // The end comes through the application: it is dropped when the job is gone by then, and the
   // owner may destroy the job from `then`.
   const QPointer<DocumentJob> self(this);
   const auto post = [self, then](bool result) {
     platform::postCall(qApp, [self, then, result] {
       if (!self) return;
-      self->joinWorker();
+      self->letWorkerGo();
       then(result);
     });
   };

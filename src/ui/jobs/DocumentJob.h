@@ -89,6 +89,8 @@ class DocumentJob : public QObject {
 
   DocumentJob(Document& document, std::string location, bool gated);
   void joinWorker();
+  // Hands a worker that has posted its end to the let-go thread, which joins it.
+  void letWorkerGo();
 
   // How a worker thread starts; the tests replace it to see a thread that cannot start.
   friend struct DocumentJobTestSeam;
