@@ -296,6 +296,7 @@ void FileLoad::decodeAndBuild(std::optional<TextEncoding> choice) {
     }
     buildHooks.stop = hooks_.stop;
     buildHooks.intervalMs = hooks_.buildIntervalMs;
+    buildHooks.advances = hooks_.advances;
     BuildTimings buildTimings;
     file_.build = BuildRecordTable(lines, buildHooks, &buildTimings);
     result_.timings.build = secondsSince(start) - buildTimings.dictionariesSeconds - buildTimings.personsSeconds;

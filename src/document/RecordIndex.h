@@ -121,6 +121,9 @@ struct RecordIndex {
   // The build was stopped by the user: rows and dictionaries are empty, the table shows the
   // stop row (text 604).
   bool stopped = false;
+  // The advance of the widest row's shown text (ShownRowAdvance) for the advances the build was
+  // given; 0 without.
+  std::int64_t widestRowAdvance = 0;
 
   RecordDictionary& dictionary(RecordType type) { return dictionaries[static_cast<std::size_t>(type)]; }
   const RecordDictionary& dictionary(RecordType type) const {

@@ -95,10 +95,12 @@ RecordTableBuild BuildRecordTable(LineTable& lines, const BuildHooks& hooks, Bui
     if (working.size() >= 2 && working[0] >= '1' && working[0] <= '9' && working[1] == ' ') continue;
     if (working.size() == 6 && IStartsWith(working, "0 TRLR")) {
       index.rows.push_back({i, true});
+      if (hooks.advances) index.widestRowAdvance = std::max(index.widestRowAdvance, ShownRowAdvance(stored, *hooks.advances));
       break;
     }
     if (levelOf(working) != 0) continue;
     index.rows.push_back({i, false});
+    if (hooks.advances) index.widestRowAdvance = std::max(index.widestRowAdvance, ShownRowAdvance(stored, *hooks.advances));
     RecordType type;
     if (!recordTypeOf(working, type)) continue;
     std::int64_t person = 0;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <stop_token>
 
+#include "core/RowWidth.h"
 #include "document/LineTable.h"
 #include "document/PersonTable.h"
 #include "document/RecordIndex.h"
@@ -20,6 +21,9 @@ struct BuildHooks {
   std::stop_token stop;
   // How often progress and the stop test come; they are looked at every 1024 lines at most.
   int intervalMs = 250;
+  // The advances of the record table's font: with them the build finds the widest row of the
+  // index (RecordIndex::widestRowAdvance).
+  std::shared_ptr<const CharAdvances> advances;
 };
 
 // Time spent in the dictionary and person steps of a pass, for the benchmark (the persons' step

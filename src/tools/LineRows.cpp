@@ -40,6 +40,23 @@ std::string_view LineRows::text(std::size_t row) const {
   return line < lines_.size() ? lines_[line] : std::string_view();
 }
 
+bool LineRows::measureWidest(const CharAdvances& advances, std::stop_token stop) {
+  constexpr std::size_t kRowsBetweenStops = 1 << 14;
+  // A row of n bytes is at most n units wide, so the rows too short to pass the widest so far are
+  // passed over by their length: once a long row is found, most rows cost nothing.
+  const std::int64_t unit = std::max<std::int64_t>(1, WidestUnitAdvance(advances));
+  std::int64_t widest = 0;
+  const std::size_t count = rowCount();
+  for (std::size_t row = 0; row < count; ++row) {
+    if (row % kRowsBetweenStops == 0 && stop.stop_requested()) return false;
+    const std::string_view shown = text(row);
+    if (static_cast<std::int64_t>(std::min(shown.size(), kShownRowUnits)) * unit <= widest) continue;
+    widest = std::max(widest, ShownRowAdvance(shown, advances));
+  }
+  widest_ = widest;
+  return true;
+}
+
 namespace {
 
 // `text` as a list shows it: decoded from UTF-8 and encoded again, which changes only faulty

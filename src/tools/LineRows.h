@@ -4,11 +4,13 @@
 // rows here, and a copy of selected rows is made here in one pass over the lines, so that it can
 // run on a worker while the window answers.
 #include <cstddef>
+#include <cstdint>
 #include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/RowWidth.h"
 #include "document/LineTable.h"
 
 namespace vnt::tools {
@@ -30,11 +32,18 @@ class LineRows {
   // Whether the rows are the no-hit row alone.
   bool noHitRow() const { return !all_ && hits_.empty() && !noHit_.empty(); }
 
+  // Finds the widest row as a list shows it (ShownRowAdvance), for the worker that made the rows;
+  // false, with nothing found, once `stop` is requested.
+  bool measureWidest(const CharAdvances& advances, std::stop_token stop = {});
+  // The advance of the widest row that measureWidest found (0 before).
+  std::int64_t widestAdvance() const { return widest_; }
+
  private:
   LineTable lines_;
   std::vector<LineIndex> hits_;
   std::string noHit_;
   bool all_ = false;
+  std::int64_t widest_ = 0;
 };
 
 // Rows `first` to `last` of a selection, both included.

@@ -82,3 +82,26 @@ TEST(LineRows, CopiesTheRowsTextsAsTheListShowsThem) {
   EXPECT_EQ(CopyRowsText(all, {{1, 1}}, "\n"), "1 NOTE a mark first");
   EXPECT_EQ(CopyRowsText(all, {{2, 3}}, "\n"), ShownRowsJoined(all, {2, 3}));
 }
+
+// The widest row is found wherever it stands: after a short first row, and when it holds fewer but
+// wider characters than a longer row before it. A stop finds nothing.
+TEST(LineRows, FindsTheWidestRowAsAListShowsIt) {
+  CharAdvances advances;
+  advances.table.fill(64);
+  advances.table['W'] = 640;
+  advances.other = 640;
+  const LineTable lines =
+      Lines({"0 HEAD", "1 NOTE " + std::string(40, 'i'), "1 NOTE " + std::string(20, 'W'), "0 TRLR"});
+  LineRows all = LineRows::AllLines(lines);
+  ASSERT_TRUE(all.measureWidest(advances));
+  EXPECT_EQ(all.widestAdvance(), ShownRowAdvance(lines[2], advances));
+  LineRows hits = LineRows::Hits(lines, {0, 1}, "Keine Fundstellen");
+  ASSERT_TRUE(hits.measureWidest(advances));
+  EXPECT_EQ(hits.widestAdvance(), ShownRowAdvance(lines[1], advances));
+
+  std::stop_source stop;
+  stop.request_stop();
+  LineRows stopped = LineRows::AllLines(lines);
+  EXPECT_FALSE(stopped.measureWidest(advances, stop.get_token()));
+  EXPECT_EQ(stopped.widestAdvance(), 0);
+}

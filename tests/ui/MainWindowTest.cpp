@@ -39,6 +39,7 @@
 #include "FailureWatch.h"
 #include "FileFaults.h"
 #include "HeldRun.h"
+#include "RowEnds.h"
 #include "SaveEnd.h"
 #include "TestApplication.h"
 #include "TestServices.h"
@@ -1987,4 +1988,38 @@ TEST_F(MainWindowTest, AnalyseDuringARunBringsItsWindowToTheFront) {
   EXPECT_FALSE(hold.stoppedWhileHeld());
   EXPECT_TRUE(run->Finished());
   results->closeByCode();
+}
+
+// The record table scrolls sideways to the last character of its widest row, however short its
+// first: a long record line measured at the load, and a longer line of a record opened later at its
+// indentation; closing that record gives the table its earlier width back.
+TEST_F(MainWindowTest, RecordTableScrollsToTheEndOfItsWidestRow) {
+  std::string note = "0 @N1@ NOTE";
+  while (note.size() < 1'800) note += " W\xC3\xBCste";
+  std::string inner = "1 NOTE";
+  while (inner.size() < 2'400) inner += " Wm";
+  const std::string text = "0 HEAD\n1 CHAR UTF-8\n" + note + "\n0 @I1@ INDI\n" + inner + "\n0 TRLR\n";
+  Load(text.c_str());
+  RecordTableView* table = window_->recordTable();
+  ASSERT_EQ(table->model()->rowCount(), 4);
+  const QModelIndex noteRow = table->model()->index(1, 0);
+  const int indent = table->style()->pixelMetric(QStyle::PM_TreeViewIndentation, nullptr, table);
+  ASSERT_TRUE(test::WheelToRightEnd(table));
+  EXPECT_TRUE(test::ShowsRowEnd(table, noteRow, indent));
+  const int loadedWidth = table->horizontalScrollBar()->maximum();
+
+  ASSERT_TRUE(test::ActivateWindow(window_));
+  const QModelIndex person = table->recordModel()->index(2, 0);
+  table->selectRow(person);
+  QTest::keyClick(table, Qt::Key_Right);
+  ASSERT_TRUE(table->isExpanded(person));
+  const QModelIndex innerRow = table->model()->index(3, 0);
+  ASSERT_EQ(innerRow.data().toString().toStdString(), inner);
+  ASSERT_TRUE(test::WheelToRightEnd(table));
+  EXPECT_TRUE(test::ShowsRowEnd(table, innerRow, 2 * indent));
+  EXPECT_GT(table->horizontalScrollBar()->maximum(), loadedWidth);
+
+  QTest::keyClick(table, Qt::Key_Left);
+  ASSERT_FALSE(table->isExpanded(person));
+  EXPECT_EQ(table->horizontalScrollBar()->maximum(), loadedWidth);
 }

@@ -33,6 +33,7 @@
 #include "DisplayReads.h"
 #include "DocumentJobSeam.h"
 #include "PaintedTexts.h"
+#include "RowEnds.h"
 #include "TestApplication.h"
 #include "TestFiles.h"
 #include "TestServices.h"
@@ -1117,6 +1118,37 @@ TEST_F(SearchWindowsTest, HitListPaintsALongLineCutAndCopiesItWhole) {
   const QModelIndex row = area->model()->index(2, 0);
   QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, area->visualRect(row).center());
   EXPECT_EQ(Copied([area] { ASSERT_TRUE(test::PressInActiveWindow(area, Qt::Key_C, Qt::ControlModifier)); }), whole);
+}
+
+// The hit list and the text area beneath scroll sideways to the last character their widest row
+// shows, however short their first row: a note of 1,800 characters, and one too long to show whole.
+TEST_F(SearchWindowsTest, HitListAndTextAreaScrollToTheEndOfTheirWidestRow) {
+  std::string note = "0 @N2@ NOTE";
+  while (note.size() < 1'800) note += " W\xC3\xBCste";
+  std::string longer = "0 @N3@ NOTE";
+  while (longer.size() < 5'000) longer += " Wm\xE6\xB1\x89";
+  Load("0 HEAD\n1 CHAR UTF-8\n0 @N1@ NOTE short\n" + note + "\n" + longer + "\n0 TRLR\n");
+  TypeAndClick(OpenSearch(), "NOTE", "PushButton2");
+  QWidget* list = nullptr;
+  ASSERT_TRUE(test::RunEventsUntil([&] {
+    list = TopLevel("ZeigeAlle");
+    return list && Child<RowListView>(list, "FundstellenListBox")->model()->rowCount() == 3;
+  }));
+  auto* hits = Child<RowListView>(list, "FundstellenListBox");
+  auto* area = Child<RowListView>(list, "TextArea1");
+  ASSERT_TRUE(test::RunEventsUntil([area] { return area->model()->rowCount() == 6; }));
+  struct Case {
+    RowListView* view;
+    int first;  // the first long row
+  };
+  for (const Case& c : {Case{hits, 1}, Case{area, 3}}) {
+    const std::string name = c.view->objectName().toStdString();
+    ASSERT_TRUE(test::WheelToRightEnd(c.view)) << name;
+    for (int row = c.first; row <= c.first + 1; ++row) {
+      c.view->scrollTo(c.view->model()->index(row, 0));
+      EXPECT_TRUE(test::ShowsRowEnd(c.view, c.view->model()->index(row, 0))) << name << " row " << row;
+    }
+  }
 }
 
 // Extra height of the hit-list window goes to the list; the text area keeps its height.

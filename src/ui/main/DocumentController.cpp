@@ -135,6 +135,7 @@ bool DocumentController::rebuildTable() {
     const bool atOnce = doc_.lines().size() < kLinesBuiltAtOnce;
     BuildHooks hooks;
     if (!atOnce) hooks.progress = queuedProgress();
+    hooks.advances = view_.rowAdvances();
     std::function<bool(std::stop_token)> build = job_->addTableBuild(std::move(hooks));
     if (atOnce) {
       build(job_->stopToken());
@@ -286,6 +287,7 @@ void DocumentController::openDropped(const QList<QUrl>& urls) {
 void DocumentController::startLoad(const std::string& path) {
   LoadHooks hooks;
   hooks.stop = job_->stopToken();
+  hooks.advances = view_.rowAdvances();
   // Everything the worker reports comes to this thread queued; progress at most every 50 ms.
   const auto post = [this](std::function<void()> step) {
     platform::postCall(this, std::move(step));

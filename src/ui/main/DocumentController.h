@@ -15,6 +15,7 @@
 #include <string>
 
 #include "core/Codepages.h"
+#include "core/RowWidth.h"
 #include "ui/jobs/DocumentCommands.h"
 
 class QUrl;
@@ -64,6 +65,8 @@ class DocumentView {
   virtual void showPatternError(const tools::PatternError& error) = 0;
 
   // ---- what the window shows ----
+  // The advances of the record table's font, for the build to find its widest row; null: none.
+  virtual std::shared_ptr<const CharAdvances> rowAdvances() const { return nullptr; }
   virtual void beep() = 0;
   // The loading page for `fileName`: the title names it, the table says the file is read.
   virtual void showLoading(const QString& fileName) = 0;

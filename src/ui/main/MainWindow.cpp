@@ -337,6 +337,8 @@ void MainWindow::clearRecordTable() {
   table_->recordModel()->clear();
 }
 
+std::shared_ptr<const CharAdvances> MainWindow::rowAdvances() const { return table_->rowAdvances(); }
+
 void MainWindow::showRecordTable() {
   const auto index = doc_.recordIndex();
   if (index && index->stopped) {
@@ -345,7 +347,8 @@ void MainWindow::showRecordTable() {
     return;
   }
   // The rows are read in place from the record index, which the model keeps alive.
-  table_->recordModel()->setDocument(&doc_.mutableLines(), index ? RecordRows(index, &index->rows) : nullptr);
+  table_->recordModel()->setDocument(&doc_.mutableLines(), index ? RecordRows(index, &index->rows) : nullptr,
+                                     index ? index->widestRowAdvance : 0);
   table_->recordModel()->setEditable(doc_.hasLoadedFile());  // the welcome text is not edited
   for (int k = 0; k < 9; ++k) {
     QPushButton* button = recordButtons_[static_cast<std::size_t>(k)];

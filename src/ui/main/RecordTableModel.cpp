@@ -41,19 +41,27 @@ struct RecordTableModel::Node {
   int row = 0;             // position among its siblings
   bool expandable = false;
   bool fetched = false;
+  std::int64_t advance = 0;  // of a row beneath the top level, measured when it was made
   std::vector<std::unique_ptr<Node>> children;
+  std::size_t depth() const {
+    std::size_t depth = 0;
+    for (const Node* above = parent; above; above = above->parent) ++depth;
+    return depth;
+  }
 };
 
 RecordTableModel::RecordTableModel(QObject* parent) : QAbstractItemModel(parent), records_(kNoRows) {}
 RecordTableModel::~RecordTableModel() = default;
 
-void RecordTableModel::setDocument(LineTable* lines, RecordRows rows) {
+void RecordTableModel::setDocument(LineTable* lines, RecordRows rows, std::int64_t widestTop) {
   beginResetModel();
   lines_ = lines;
   records_ = rows ? std::move(rows) : kNoRows;
   topNodes_.clear();
   messages_.clear();
+  widest_ = {widestTop};
   endResetModel();
+  emit widthsChanged();
 }
 
 void RecordTableModel::setMessageRows(const QStringList& rows) {
@@ -61,7 +69,31 @@ void RecordTableModel::setMessageRows(const QStringList& rows) {
   records_ = kNoRows;
   topNodes_.clear();
   messages_ = rows;
+  widest_ = {0};
   endResetModel();
+  emit widthsChanged();
+}
+
+void RecordTableModel::widen(std::size_t depth, std::int64_t advance) {
+  if (depth >= widest_.size()) widest_.resize(depth + 1, 0);
+  if (advance <= widest_[depth]) return;
+  widest_[depth] = advance;
+  emit widthsChanged();
+}
+
+void RecordTableModel::remeasure() {
+  std::vector<std::int64_t> widest{widest_.front()};
+  const auto walk = [&widest](const auto& self, const Node& node, std::size_t depth) -> void {
+    for (const std::unique_ptr<Node>& child : node.children) {
+      if (depth >= widest.size()) widest.resize(depth + 1, 0);
+      widest[depth] = std::max(widest[depth], child->advance);
+      self(self, *child, depth + 1);
+    }
+  };
+  for (const auto& [row, node] : topNodes_) walk(walk, *node, 1);
+  if (widest == widest_) return;
+  widest_ = std::move(widest);
+  emit widthsChanged();
 }
 
 void RecordTableModel::clear() { setMessageRows({}); }
@@ -151,6 +183,7 @@ void RecordTableModel::releaseChildren(const QModelIndex& index) {
     node->children.clear();
     node->fetched = false;
     endRemoveRows();
+    remeasure();
   } else {
     node->fetched = false;
   }
@@ -241,9 +274,15 @@ void RecordTableModel::fetchMore(const QModelIndex& parent) {
     auto children = makeChildren(node);
     node->fetched = true;
     if (children.empty()) return;
+    // The rows are measured as they are made, so that the table knows its widest row.
+    std::int64_t widest = 0;
+    if (advances_)
+      for (const std::unique_ptr<Node>& child : children)
+        widest = std::max(widest, child->advance = ShownRowAdvance(lineText(child->line), *advances_));
     beginInsertRows(parent, 0, static_cast<int>(children.size()) - 1);
     node->children = std::move(children);
     endInsertRows();
+    widen(node->depth() + 1, widest);
   });
 }
 
@@ -301,6 +340,12 @@ bool RecordTableModel::setCell(const QModelIndex& index, const QVariant& value, 
   std::string utf8 = TypedLineText(value.toString().toStdString());
   if (utf8 == lineText(line)) return true;
   lines_->set(static_cast<std::size_t>(line), std::move(utf8));
+  if (advances_) {
+    const std::int64_t advance = ShownRowAdvance(lineText(line), *advances_);
+    Node* node = index.internalPointer() ? nodeOf(index) : nullptr;
+    if (node) node->advance = advance;
+    widen(node ? node->depth() : 0, advance);
+  }
   emit dataChanged(index, index);
   if (edited_) edited_(line);
   return true;

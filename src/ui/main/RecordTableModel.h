@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "document/LineTable.h"
+#include "core/RowWidth.h"
 #include "document/RecordIndex.h"
 #include "ui/platform/TypeToFind.h"
 
@@ -40,10 +41,20 @@ class RecordTableModel : public QAbstractItemModel {
   // Shows `lines` with one top-level row per entry of `rows` (ascending line indexes), read in
   // place. The model keeps the pointer to the lines; the caller keeps the table alive and calls
   // this again or clear() before it changes its structure.
-  void setDocument(LineTable* lines, RecordRows rows);
+  // `widestTop` is the advance of the widest top-level row (RecordIndex::widestRowAdvance).
+  void setDocument(LineTable* lines, RecordRows rows, std::int64_t widestTop = 0);
   // Plain text rows without a line (the "file is read" and "build stopped" rows).
   void setMessageRows(const QStringList& rows);
   void clear();
+
+  // The advances of the view's font, which the rows made when a row opens and the lines edited
+  // are measured with (ShownRowAdvance); null measures none.
+  void setAdvances(std::shared_ptr<const CharAdvances> advances) { advances_ = std::move(advances); }
+  const std::shared_ptr<const CharAdvances>& advances() const { return advances_; }
+  // The advance of the widest row at each depth: at 0 the top-level rows (as the build measured
+  // them, and the lines edited since), deeper the rows of the rows open now. widthsChanged tells a
+  // change.
+  const std::vector<std::int64_t>& widestByDepth() const { return widest_; }
 
   void setShadeFunction(ShadeFunction shade) { shade_ = std::move(shade); }
   // Called after a cell edit was written into the line table, with the line index.
@@ -85,6 +96,9 @@ class RecordTableModel : public QAbstractItemModel {
   bool setData(const QModelIndex& index, const QVariant& value, int role) override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+ signals:
+  void widthsChanged();
+
  private:
   struct Node;
   Node* nodeOf(const QModelIndex& index) const;         // node of an expanded row, may be null
@@ -109,6 +123,13 @@ class RecordTableModel : public QAbstractItemModel {
   QStringList messages_;
   ShadeFunction shade_;
   std::function<void(LineIndex)> edited_;
+  std::shared_ptr<const CharAdvances> advances_;
+  std::vector<std::int64_t> widest_{0};
+  // Takes `advance` as a row's at `depth`; a wider one tells widthsChanged.
+  void widen(std::size_t depth, std::int64_t advance);
+  // Measures the widest rows anew after rows went: the top-level rows' as they were, the rows of
+  // the open rows from what was measured when they were made.
+  void remeasure();
 };
 
 }  // namespace vnt::ui

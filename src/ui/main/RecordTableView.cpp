@@ -66,7 +66,7 @@ class RowDelegate : public ShownTextDelegate {
   }
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     // Room for the separator line above level-0 rows. Every row takes the height of the first;
-    // its width is the view's, so that a long first line widens no row past the view.
+    // the table's width is its widest row's as the rows' makers measured it, not the first's.
     QSize size = ShownTextDelegate::sizeHint(option, index);
     return {1, size.height() + kSeparatorRoom};
   }
@@ -139,8 +139,12 @@ RecordTableView::RecordTableView(QWidget* parent)
   setItemDelegate(new RowDelegate(rows_, this));
   setSelectionMode(QAbstractItemView::SingleSelection);
   setSelectionBehavior(QAbstractItemView::SelectRows);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // The table is as wide as its widest row: the build measures the top-level rows, the model the
+  // rows it makes when a row opens.
+  model_->setAdvances(ui::rowAdvances(font()));
+  connect(model_, &RecordTableModel::widthsChanged, this, &RecordTableView::updateContentWidth);
   // As in other desktop programs: a click on the selected row, a double-click or F2 edits a line;
   // a plain click only selects.
   setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::DoubleClicked |
@@ -151,6 +155,22 @@ RecordTableView::RecordTableView(QWidget* parent)
   connectGuarded(this, &RecordTableView::collapsed, this, "Window1/CollapseRow",
                  [this](const QModelIndex& index) { onCollapsed(index); });
   typeToFind_.watch(rows_);
+}
+
+void RecordTableView::updateContentWidth() {
+  const int indent = style()->pixelMetric(QStyle::PM_TreeViewIndentation, nullptr, this);
+  const std::vector<std::int64_t>& widest = model_->widestByDepth();
+  int width = 0;
+  for (std::size_t depth = 0; depth < widest.size(); ++depth)
+    if (widest[depth] > 0)
+      width = std::max(width, static_cast<int>(depth + 1) * indent + rowWidthFor(widest[depth], this));
+  setContentWidth(width);
+}
+
+void RecordTableView::changeEvent(QEvent* event) {
+  RowListView::changeEvent(event);
+  if (event->type() == QEvent::FontChange) model_->setAdvances(ui::rowAdvances(font()));
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) updateContentWidth();
 }
 
 void RecordTableView::keyboardSearch(const QString& search) {

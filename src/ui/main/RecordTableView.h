@@ -10,6 +10,7 @@
 // neither a new document of millions of records nor a scroll visits the rows.
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "ui/main/FlatRowsProxy.h"
 #include "ui/main/RecordTableModel.h"
@@ -26,6 +27,8 @@ class RecordTableView : public RowListView, public CopySource {
   explicit RecordTableView(QWidget* parent = nullptr);
 
   RecordTableModel* recordModel() const { return model_; }
+  // The advances of the table's font, for a build to measure its rows with.
+  std::shared_ptr<const CharAdvances> rowAdvances() const { return model_->advances(); }
 
   // Opens a row; with `allLevels` every nested row beneath it as well.
   void expandRow(const QModelIndex& index, bool allLevels = false);
@@ -85,8 +88,11 @@ class RecordTableView : public RowListView, public CopySource {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  // The width of the widest row the model knows, at its depth's indentation.
+  void updateContentWidth();
   void onExpanded(const QModelIndex& index);
   void onCollapsed(const QModelIndex& index);
   void openAll(const QModelIndex& index);

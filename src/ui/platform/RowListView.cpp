@@ -203,7 +203,14 @@ int RowListView::pageRows() const { return std::max(1, viewport()->height() / ro
 
 int RowListView::contentWidth() const {
   if (header_) return header_->length();
-  return std::max(firstRowSize().width(), viewport()->width());
+  return std::max({contentWidth_, firstRowSize().width(), viewport()->width()});
+}
+
+void RowListView::setContentWidth(int width) {
+  if (width == contentWidth_) return;
+  contentWidth_ = std::max(0, width);
+  updateGeometries();
+  viewport()->update();
 }
 
 std::pair<int, int> RowListView::columnSpan(int column) const {

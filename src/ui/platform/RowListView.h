@@ -9,8 +9,8 @@
 // or keeps anything per row, where the toolkit's list and table views keep a place or a size for
 // each row. A selection is the selection model's ranges: Shift with End, or Ctrl+A, is one range.
 //
-// Without a header the view shows the model's column 0 across its width (as wide as the first
-// row, when that is wider); with a horizontal header (setColumnHeader) it shows the header's
+// Without a header the view shows the model's column 0 across its width (as wide as the widest
+// row that whoever made the rows measured, setContentWidth, or the first row, when wider); with a horizontal header (setColumnHeader) it shows the header's
 // sections as columns, their widths and order the header's, and sorts the model by a click on a
 // section when sorting is on; it may draw grid lines between the cells. GUI thread only.
 #include <QAbstractItemView>
@@ -49,6 +49,10 @@ class RowListView : public QAbstractItemView {
   // (at least 1).
   int firstShownRow() const;
   int pageRows() const;
+
+  // The width of the widest row without a header, measured where the rows were made: the view
+  // scrolls sideways to its end and never visits its rows for it. 0 takes the first row's.
+  void setContentWidth(int width);
 
   // Columns under a horizontal header, which the view takes; null goes back to one column.
   void setColumnHeader(QHeaderView* header);
@@ -98,8 +102,8 @@ class RowListView : public QAbstractItemView {
   // The first row's size hint, measured once until the rows, the font or the style change.
   QSize firstRowSize() const;
   void forgetRowSize();
-  // The width of the rows' content: the header's sections, or column 0 as wide as the first row
-  // and at least as the viewport.
+  // The width of the rows' content: the header's sections, or column 0 as wide as the widest row
+  // set, or the first row, and at least as the viewport.
   int contentWidth() const;
   // The left and width of `column` in the viewport; width 0 for a hidden one.
   std::pair<int, int> columnSpan(int column) const;
@@ -125,6 +129,7 @@ class RowListView : public QAbstractItemView {
   bool sorting_ = false;
   bool grid_ = false;
   int fixedRowHeight_ = 0;
+  int contentWidth_ = 0;
   mutable QSize firstRowSize_;
   bool inGeometries_ = false;  // setting the margins for the header resizes the viewport
   long long top_ = 0;          // the content height at the top of the viewport

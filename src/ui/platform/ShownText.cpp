@@ -3,18 +3,54 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QStyle>
 #include <QTextDocumentFragment>
+#include <QTextOption>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "ui/platform/ContextMenu.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/UiPlatform.h"
 
 namespace vnt::ui {
+
+std::shared_ptr<const CharAdvances> rowAdvances(const QFont& font) {
+  const QFontMetricsF metrics(font);
+  const auto sixtyFourths = [](qreal pixels) { return static_cast<std::int32_t>(std::ceil(std::max<qreal>(0, pixels) * 64)); };
+  auto advances = std::make_shared<CharAdvances>();
+  // Any other character: a wide glyph of the font's own or of a fallback font (a CJK ideograph, a
+  // sign drawn as a box), at least an em.
+  qreal other = std::max({metrics.maxWidth(), metrics.height(), metrics.horizontalAdvance(QChar(0x6C49)),
+                          metrics.horizontalAdvance(QChar(0xFFFD))});
+  advances->other = sixtyFourths(other);
+  for (std::size_t code = 0; code < CharAdvances::kTable; ++code) {
+    const QChar c(static_cast<char16_t>(code));
+    if (code == '\t')  // a tab reaches the next tab stop
+      advances->table[code] = sixtyFourths(std::max(metrics.horizontalAdvance(c), QTextOption().tabStopDistance()));
+    else if (code < 0x20 || (code >= 0x7F && code < 0xA0))  // a control character may show as a box
+      advances->table[code] = advances->other;
+    else
+      advances->table[code] = sixtyFourths(metrics.horizontalAdvance(c));
+  }
+  return advances;
+}
+
+int rowWidthFor(std::int64_t advance, const QWidget* view) {
+  // The style keeps a margin on each side of a cell's text and elides a text wider than the rest;
+  // a pixel more on each side takes in the rounding of a layout.
+  const QStyle* style = view->style();
+  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 2;
+  return static_cast<int>(std::min<std::int64_t>((advance + 63) / 64 + 2 * margin, std::numeric_limits<int>::max() / 4));
+}
 
 void ShownTextDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
   const QVariant shown = index.data(ShownTextRole);

@@ -7,9 +7,13 @@
 #include <QStyledItemDelegate>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/RowWidth.h"
 
 #include "ui/platform/CopyCommand.h"
 #include "ui/platform/UiText.h"
@@ -29,6 +33,12 @@ class ShownTextDelegate : public QStyledItemDelegate {
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
+
+// The advances of `font` as a row draws it, for counting the widths of rows where they are made.
+std::shared_ptr<const CharAdvances> rowAdvances(const QFont& font);
+// The width a row of `view` needs to show whole a text whose advance (ShownRowAdvance, with the
+// advances of the view's font) is `advance`: with the margins the style keeps beside a cell's text.
+int rowWidthFor(std::int64_t advance, const QWidget* view);
 
 // A "…" that an area shows at `position` (of its document) in place of the rest of a text it cut:
 // the text `whole` from UTF-16 unit `shown` on.

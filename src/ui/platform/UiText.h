@@ -4,6 +4,8 @@
 #include <QString>
 #include <string_view>
 
+#include "core/RowWidth.h"
+
 namespace vnt::ui {
 
 // Text n of the current language as it stands, "<CR>" marks turned into line ends; empty for a
@@ -18,7 +20,7 @@ inline QString toQString(std::string_view text) {
 // The most of one text that a view is given to paint, in UTF-16 units: more than any row can
 // show, and few enough that laying it out and eliding it stays quick, however long a line of the
 // file is. The style elides the rest as it elides any text too wide for its place.
-inline constexpr qsizetype kShownTextLength = 2048;
+inline constexpr qsizetype kShownTextLength = static_cast<qsizetype>(kShownRowUnits);
 // The same for a text area, which wraps a text and shows all of it by scrolling: far more than a
 // row, still laid out at once.
 inline constexpr qsizetype kShownAreaLength = 65536;

@@ -227,15 +227,19 @@ HitListWindow::HitListWindow() : ToolWindow({"ZeigeAlle", kSlotSearchHits}) {
 
 void HitListWindow::fill(std::shared_ptr<const tools::LineRows> hits, std::shared_ptr<const tools::LineRows> text) {
   const bool none = hits->noHitRow() || hits->rowCount() == 0;
+  hits_->setContentWidth(rowWidthFor(hits->widestAdvance(), hits_));
   hitsModel_->reset(std::move(hits));
   if (none) {
     count_->setText(uiText(58));
     return;
   }
   count_->setText(QString::fromStdString(tools::HitCountLabel(static_cast<std::size_t>(hitsModel_->rowCount()))));
+  text_->setContentWidth(rowWidthFor(text->widestAdvance(), text_));
   textModel_->reset(std::move(text));
   hits_->setCurrentIndex(hitsModel_->index(0));
 }
+
+std::shared_ptr<const CharAdvances> HitListWindow::rowAdvances() const { return ui::rowAdvances(hits_->font()); }
 void HitListWindow::closing() {
   // A listing that would fill this window ends with it, however it is closed.
   if (DocumentCommands* document = openDocumentCommands()) document->stopSearch(this);
@@ -243,6 +247,7 @@ void HitListWindow::closing() {
 
 void HitListWindow::clearHits() {
   hitsModel_->reset(std::make_shared<const tools::LineRows>());
+  hits_->setContentWidth(0);
   count_->setText(uiText(57));  // as at the start: no count of an earlier listing over an empty list
 }
 
@@ -417,12 +422,20 @@ void SearchWindow::showAllHits() {
   // on the search's worker; the window takes them whole.
   const bool started = document->startSearch(
       this, kShowAllLocation,
-      [this, search, noHit = uiText(58).toStdString()](const LineTable& lines,
-                                                      std::stop_token stop) -> DocumentCommands::SearchOutcome {
+      [this, search, noHit = uiText(58).toStdString(), advances = list->rowAdvances()](
+          const LineTable& lines, std::stop_token stop) -> DocumentCommands::SearchOutcome {
         auto hits = std::make_shared<tools::HitList>(tools::ListHits(lines, search, tools::kSearchWorkLimit, stop));
         if (hits->status == tools::HitList::Status::Stopped) return {};
-        auto rows = std::make_shared<const tools::LineRows>(tools::LineRows::Hits(lines, std::move(hits->lines), noHit));
-        auto text = std::make_shared<const tools::LineRows>(tools::LineRows::AllLines(lines));
+        // Each list's widest row is found here, so that the window never visits the rows for it.
+        auto hitRows = std::make_shared<tools::LineRows>(tools::LineRows::Hits(lines, std::move(hits->lines), noHit));
+        auto textRows = std::make_shared<tools::LineRows>(tools::LineRows::AllLines(lines));
+        // The text area shows only with hits.
+        const bool textShown = hits->status != tools::HitList::Status::BadPattern && !hitRows->noHitRow() &&
+                               hitRows->rowCount() > 0;
+        if (!hitRows->measureWidest(*advances, stop) || (textShown && !textRows->measureWidest(*advances, stop)))
+          return {};
+        std::shared_ptr<const tools::LineRows> rows = std::move(hitRows);
+        std::shared_ptr<const tools::LineRows> text = std::move(textRows);
         return [this, hits, rows, text] { guarded(kShowAllLocation, [&] { showListing(*hits, rows, text); }); };
       },
       list);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/RowWidth.h"
 #include "document/LineTable.h"
 #include "tools/SearchReplace.h"
 #include "ui/platform/ToolWindow.h"
@@ -35,8 +36,12 @@ class HitListWindow : public ToolWindow {
   HitListWindow();
   // Shows the rows of the hits and beneath them the rows of the line table they were found in
   // (tools::LineRows::Hits and AllLines over one snapshot), each taken whole.
+  // Each list scrolls sideways to the end of its widest row as the rows' maker measured it with
+  // rowAdvances().
   void fill(std::shared_ptr<const tools::LineRows> hits, std::shared_ptr<const tools::LineRows> text);
   void clearHits();
+  // The advances of the lists' font, for measuring the rows where they are made.
+  std::shared_ptr<const CharAdvances> rowAdvances() const;
 
  protected:
   void closing() override;
