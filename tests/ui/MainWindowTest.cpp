@@ -87,6 +87,18 @@ const char* kFixture =
     "0 @I3@ INDI\n1 NAME Eva /Fink/\n2 NOTE birt here\n"
     "0 TRLR\n";
 
+// The next file dialog gets `name` typed over its proposal, then Return.
+void TypeTheNameToSaveAs(const char* name) {
+  test::WhenModalShows([name](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    if (!dialog) return;
+    auto* field = dialog->findChild<QLineEdit*>("fileNameEdit");
+    field->selectAll();
+    QTest::keyClicks(field, name);
+    QTest::keyClick(field, Qt::Key_Return);
+  });
+}
+
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -1306,14 +1318,7 @@ TEST_F(MainWindowTest, AfterSaveAsTheDocumentIsTheWrittenFile) {
   ASSERT_NE(charset, nullptr);
   EXPECT_EQ(charset->text(), "ANSEL");
 
-  WhenModalShows([](QWidget* modal) {
-    auto* dialog = qobject_cast<QFileDialog*>(modal);
-    if (!dialog) return;
-    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-    name->selectAll();
-    QTest::keyClicks(name, "copy.ged");
-    QTest::keyClick(name, Qt::Key_Return);
-  });
+  TypeTheNameToSaveAs("copy.ged");
   {
     BoxAnswerer answer(15);  // "Speichern"
     ASSERT_TRUE(test::SaveToEnd(window_->controller(), true));
@@ -1496,14 +1501,7 @@ TEST_F(MainWindowTest, ASaveWritesOnItsWorkerWhileTheWindowAnswers) {
   const QMetaObject::Connection bound[] = {
       QObject::connect(ui::saveItem(), &QAction::triggered, [this] { window_->controller().save(); }),
       QObject::connect(ui::saveAsItem(), &QAction::triggered, [this] { window_->controller().saveAs(); })};
-  WhenModalShows([](QWidget* modal) {
-    auto* dialog = qobject_cast<QFileDialog*>(modal);
-    if (!dialog) return;
-    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-    name->selectAll();
-    QTest::keyClicks(name, "copy.ged");
-    QTest::keyClick(name, Qt::Key_Return);
-  });
+  TypeTheNameToSaveAs("copy.ged");
   const QString copy = dir_->filePath("copy.ged");
   {
     DocumentJobTestSeam held(DocumentJobTestSeam::Mode::Hold);
