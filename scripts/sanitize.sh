@@ -4,8 +4,8 @@
 #            test program under them (the headless ones first, the window tests last), each in one
 #            process with its tests shuffled, then CTest's smoke test, benchmark checks and fuzz
 #            replays, and the check that undefined behaviour ends a program (build-asan/); with
-#            folders of tests/ named (address ui), it builds and runs only their programs (CI runs
-#            the window tests so)
+#            folders of tests/ named (address ui), it builds and runs only their programs, and
+#            with "programs" every test program without CTest's other tests (CI runs that)
 #   thread   the window tests in one process under the thread sanitizer, judged by
 #            tests/tsan/TsanRun.sh, and the judge's own cases (build-tsan/)
 #   judge    the judge's own cases alone: a thread-sanitizer build of just the cases program
@@ -13,7 +13,7 @@
 # CMAKE_BUILD_PARALLEL_LEVEL limits the build's parallel jobs, CTEST_PARALLEL_LEVEL the tests run
 # at once (default 3: a sanitized window run is slow and heavy). VNT_SHUFFLE_SEED repeats an order.
 # VNT_CMAKE_ARGS adds configure options (e.g. a compiler launcher) to the sanitizer's.
-# Usage: scripts/sanitize.sh address [FOLDER ...] | thread | judge
+# Usage: scripts/sanitize.sh address [FOLDER ... | programs] | thread | judge
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kind=${1:-}
@@ -21,8 +21,12 @@ jobs=${CTEST_PARALLEL_LEVEL:-3}
 case "$kind" in
   address)
     shift
-    # Folders named: their programs alone (and only those are built), in the order given.
+    # Folders named: their programs alone (and only those are built), in the order given;
+    # "programs" names every folder's program (the test programs without CTest's other tests).
     chosen=("$@")
+    if [ "${chosen[*]}" = programs ]; then
+      mapfile -t chosen < <(sed -n 's/^vnt_test_folder(\([a-z]*\) .*/\1/p' tests/CMakeLists.txt)
+    fi
     targets=()
     for folder in "${chosen[@]}"; do
       grep -q "^vnt_test_folder($folder " tests/CMakeLists.txt || { echo "no test folder: $folder" >&2; exit 2; }
