@@ -18,6 +18,7 @@
 // with their numbers and ids as the sanitizer holds them then:
 //   PID TID checker TN                         (the thread's number as it starts, before its line)
 //   PID TID report K TN                        (report K of the process names thread TN, id TID)
+// A child process that would start in its parent's memory gets a copy of it instead (see clone).
 // Nothing here is instrumented (no_sanitize_thread): the wrapper that records a task runs on the
 // pool's thread between Qt's frames and must not show there as a frame of the program.
 #include "platform/ThreadSanitizer.h"
@@ -31,9 +32,11 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -285,6 +288,28 @@ extern "C" [[gnu::no_sanitize_thread]] int pthread_create(pthread_t* thread, con
   const int result = NextCreate()(thread, attributes, StartWithOrigin, origin);
   if (result != 0) std::free(origin);
   return result;
+}
+
+// A child that starts in its parent's memory until it runs another program (QProcess starts one
+// so, through clone with CLONE_VM and CLONE_VFORK) gets a copy of that memory instead, as the
+// sanitizer does for vfork. Its clone takes such a child for a fork: the child resets the
+// sanitizer's state for a process of its own, and in shared memory that is the parent's state,
+// which then no longer sees the parent's locks (every hand-over from the calling thread afterwards
+// is reported as a race). The parent still waits until the child runs the other program.
+using Clone = int (*)(int (*)(void*), void*, int, void*, ...);
+
+extern "C" [[gnu::no_sanitize_thread]] int clone(int (*function)(void*), void* stack, int flags, void* argument,
+                                                 ...) {
+  static const Clone next = reinterpret_cast<Clone>(dlsym(RTLD_NEXT, "clone"));
+  std::va_list rest;
+  va_start(rest, argument);
+  // Read as glibc's clone reads them: present or not, per the flags.
+  auto* parentId = va_arg(rest, pid_t*);
+  void* tls = va_arg(rest, void*);
+  auto* childId = va_arg(rest, pid_t*);
+  va_end(rest);
+  if ((flags & CLONE_VM) && (flags & CLONE_VFORK) && !(flags & CLONE_THREAD)) flags &= ~CLONE_VM;
+  return next(function, stack, flags, argument, parentId, tls, childId);
 }
 
 // Qt's own starts of its pools, standing before them: every task handed to a pool, by Qt's code or

@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QColor>
 #include <QImage>
+#include <QProcess>
 #include <QString>
 #include <QThread>
 #include <QRunnable>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -456,6 +458,45 @@ TEST_F(TsanCase, HandOverThroughAWaitedPost) {
   }
   worker.join();
   EXPECT_EQ(seen, 42);
+}
+
+// After the process has started a child (QProcess's child shares its parent's memory until it runs
+// its program), a thread takes blocks handed over under a lock and frees them: the lock orders
+// each free after its hand-over.
+TEST_F(TsanCase, HandOverUnderALockAfterAChildProcess) {
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::unique_ptr<std::vector<int>> handed;
+  bool ending = false;
+  QProcess child;
+  child.start("true", {});
+  ASSERT_TRUE(child.waitForFinished());
+  std::thread taker([&] {
+    std::unique_lock lock(mutex);
+    while (true) {
+      wake.wait(lock, [&] { return ending || handed; });
+      if (!handed) return;
+      auto taken = std::move(handed);
+      lock.unlock();
+      taken.reset();
+      lock.lock();
+      wake.notify_all();
+    }
+  });
+  for (int i = 0; i < 3; ++i) {
+    auto block = std::make_unique<std::vector<int>>(100, i);
+    std::unique_lock lock(mutex);
+    handed = std::move(block);
+    wake.notify_all();
+    wake.wait(lock, [&] { return !handed; });
+  }
+  {
+    const std::lock_guard lock(mutex);
+    ending = true;
+  }
+  wake.notify_all();
+  taker.join();
+  SUCCEED();
 }
 
 }  // namespace

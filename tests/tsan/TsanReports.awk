@@ -33,7 +33,8 @@
 # Every other report fails the run: a heap-use-after-free, a lock-order inversion, a thread leak,
 # any race with the program's code, the main thread or a thread of the program on one side.
 # So does a failed test, a missing "[  PASSED  ]" line, an exit status other than 0 or the
-# sanitizer's 66, and a child that started threads after its fork.
+# sanitizer's 66, a child that started threads after its fork, and a report the sanitizer printed
+# that its report file lacks.
 
 function reset() {
   reportNumber = 0; kind = ""; text = ""; sides = 0; section = ""
@@ -165,6 +166,18 @@ BEGIN {
 # The sanitizer's report file of process PID is REPORT.PID; the process's threads are its own.
 FNR == 1 && FILENAME != output { reportPid = FILENAME; sub(/^.*\./, "", reportPid); reportsOfFile = 0 }
 
+# At its end the sanitizer counts the reports it printed. One the file lacks could not be written
+# (a test's file-size limit stops every file of the process growing), and the reports after it no
+# longer match the threads the records name for them.
+FILENAME != output && /^ThreadSanitizer: reported [0-9]+ warnings$/ {
+  printed = $3
+  if (printed + 0 != reportsOfFile) {
+    print "tsan: process " reportPid " printed " printed " reports, its report file holds " reportsOfFile
+    lostReports = 1
+  }
+  next
+}
+
 FILENAME == output {
   if ($0 ~ /^\[  PASSED  \] [0-9]+ tests?\./) passed = 1
   if ($0 ~ /^\[  FAILED  \]/) testFailed = 1
@@ -244,6 +257,7 @@ END {
   if (status != 0 && status != 66) { print "tsan: the program ended with status " status; bad = 1 }
   if (testFailed) { print "tsan: a test failed"; bad = 1 }
   if (!passed) { print "tsan: the program did not run to its end (no \"[  PASSED  ]\" line)"; bad = 1 }
+  if (lostReports) { print "tsan: reports were lost: the run cannot be judged"; bad = 1 }
   if (forkFault) { print "tsan: a child process started threads after its fork"; bad = 1 }
   exit bad ? 1 : 0
 }
