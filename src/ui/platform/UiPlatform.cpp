@@ -14,7 +14,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QProgressBar>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleOptionViewItem>
@@ -244,48 +243,11 @@ int inkOverhang(const QFont& font) {
   return known[key] = std::max({0, above, below});
 }
 
-// Lets one of every three animation steps of a bar that turns by itself reach it. The style steps
-// such a bar some 60 times a second and each step paints it and sends it to the screen, a steady
-// cost of the window thread for as long as a job runs. The stripes move as far per second as
-// before, in fewer, larger steps.
-class BusyBarSteps : public QObject {
- public:
-  using QObject::QObject;
-
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::StyleAnimationUpdate) return QObject::eventFilter(watched, event);
-    // A hidden bar is left to refuse the step, which ends its animation.
-    if (steps_++ % 3 == 0 || !static_cast<QWidget*>(watched)->isVisible()) return false;
-    // Accepted, or the style takes the bar for gone and stops its animation.
-    event->accept();
-    return true;
-  }
-
- private:
-  unsigned steps_ = 0;
-};
-
 // The rows of lists and trees are as high as the style makes them for the font's height, and as
-// much more as the ink of the text needs; busy bars are painted for a third of their steps.
+// much more as the ink of the text needs.
 class ProgramStyle : public QProxyStyle {
  public:
   using QProxyStyle::QProxyStyle;
-
-  void polish(QWidget* widget) override {
-    QProxyStyle::polish(widget);
-    if (qobject_cast<QProgressBar*>(widget) && !stepsOf(widget)) widget->installEventFilter(new BusyBarSteps(widget));
-  }
-  using QProxyStyle::polish;
-
-  void unpolish(QWidget* widget) override {
-    if (qobject_cast<QProgressBar*>(widget)) delete stepsOf(widget);
-    QProxyStyle::unpolish(widget);
-  }
-  using QProxyStyle::unpolish;
-
-  static BusyBarSteps* stepsOf(const QWidget* bar) {
-    return bar->findChild<BusyBarSteps*>(QString(), Qt::FindDirectChildrenOnly);
-  }
 
   QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
                          const QWidget* widget) const override {
