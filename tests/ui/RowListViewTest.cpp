@@ -99,6 +99,16 @@ void Wheel(QWidget* viewport, int notches) {
   QApplication::sendEvent(viewport, &wheel);
 }
 
+// Shows `view` over `model` in `mode`, 300 × 400, rows selectable in ranges, and activates it.
+::testing::AssertionResult ShowActiveOver(RowListView& view, CountingModel& model, QAbstractItemView::ScrollMode mode) {
+  view.setVerticalScrollMode(mode);
+  view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+  view.setModel(&model);
+  view.resize(300, 400);
+  view.show();
+  return test::ActivateWindow(&view);
+}
+
 }  // namespace
 
 // A view over ten million rows asks the model only for the rows it shows, whatever it does: no
@@ -111,12 +121,7 @@ TEST(RowListView, AsksOnlyForTheRowsInSight) {
     SCOPED_TRACE(mode == QAbstractItemView::ScrollPerItem ? "by rows" : "by pixels");
     CountingModel model(kRows);
     RowListView view;
-    view.setVerticalScrollMode(mode);
-    view.setSelectionMode(QAbstractItemView::ExtendedSelection);
-    view.setModel(&model);
-    view.resize(300, 400);
-    view.show();
-    ASSERT_TRUE(test::ActivateWindow(&view));
+    ASSERT_TRUE(ShowActiveOver(view, model, mode));
     const auto row = [&](int n) { return model.index(n, 0); };
     struct Step {
       const char* name;
@@ -293,12 +298,7 @@ TEST(RowListView, ReachesEveryRowOfAListTallerThanItsScrollRange) {
       SCOPED_TRACE(std::to_string(rows) + (mode == QAbstractItemView::ScrollPerItem ? " by rows" : " by pixels"));
       CountingModel model(rows);
       RowListView view;
-      view.setVerticalScrollMode(mode);
-      view.setSelectionMode(QAbstractItemView::ExtendedSelection);
-      view.setModel(&model);
-      view.resize(300, 400);
-      view.show();
-      ASSERT_TRUE(test::ActivateWindow(&view));
+      ASSERT_TRUE(ShowActiveOver(view, model, mode));
       const int h = view.rowHeight();
       const int page = view.pageRows();
       const int shown = view.viewport()->height();
