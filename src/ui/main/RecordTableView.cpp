@@ -44,8 +44,10 @@ class RowDelegate : public ShownTextDelegate {
   }
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
     // `index` is the row the editor was opened on, wherever the selection went meanwhile.
+    RecordTableModel* lines = rows_->recordModel();
+    lines->takeEditRefused();  // a refusal of an earlier write is not this one's
     commitCellEditor(static_cast<QLineEdit*>(editor), model, index);
-    editor->setProperty(kTypedKept, rows_->recordModel()->takeEditRefused());
+    editor->setProperty(kTypedKept, lines->takeEditRefused());
   }
   void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                             const QModelIndex& index) const override {
