@@ -9,6 +9,7 @@
 #include "document/Document.h"
 #include "platform/LetGo.h"
 #include "platform/PostCall.h"
+#include "ui/jobs/OpenEdits.h"
 #include "ui/platform/UiPlatform.h"
 
 namespace vnt::ui {
@@ -33,6 +34,9 @@ DocumentJob::DocumentJob(Document& document, std::string location, bool gated)
     : document_(document), location_(std::move(location)), gated_(gated) {}
 
 std::unique_ptr<DocumentJob> DocumentJob::begin(Document& document, std::string location) {
+  // What an open editor holds goes into the document before the job takes it: a save writes it,
+  // a load asks about it, a search sees it, and no edit is refused or written over the job's work.
+  if (!document.jobRunning()) commitOpenEdits();
   if (!document.beginJob()) return nullptr;
   std::unique_ptr<DocumentJob> job(new DocumentJob(document, std::move(location), true));
   runningJob = job.get();

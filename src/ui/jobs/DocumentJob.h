@@ -33,8 +33,9 @@ class DocumentJob : public QObject {
   enum class Outcome { Done, Stopped, Cancelled, Failed };
   Q_ENUM(Outcome)
 
-  // Takes the document's gate; null when a job holds it already (the caller beeps). `location`
-  // names the job's failures for the error handler.
+  // Takes the document's gate, after what the open editors hold has been written into the document
+  // (OpenEdits.h); null when a job holds it already (the caller beeps). `location` names the job's
+  // failures for the error handler.
   static std::unique_ptr<DocumentJob> begin(Document& document, std::string location);
   // A job that works only on a copy of its own (a copy or a sort of a result list): it takes no
   // gate and runs beside the document's jobs and edits; all else is as for any job.

@@ -31,6 +31,7 @@
 #include "tools/SearchReplace.h"
 #include "ui/analysis/ResultsWindow.h"
 #include "ui/jobs/DocumentJob.h"
+#include "ui/jobs/OpenEdits.h"
 #include "ui/persons/PersonListWindow.h"
 #include "ui/tools/HeaderWindows.h"
 #include "ui/tools/SearchWindows.h"
@@ -86,6 +87,8 @@ bool DocumentController::mayChangeDocument() {
     view_.beep();
     return false;
   }
+  // What an open editor holds goes in first, so the change is never written over by it.
+  commitOpenEdits();
   // The change moves no line: a running analysis goes on over its own snapshot, whose line
   // numbers still name the document's lines. The person index of the old lines ends.
   stopPersonIndex();

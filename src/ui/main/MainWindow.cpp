@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "ui/jobs/OpenEdits.h"
 #include "ui/main/MenuBar.h"
 #include "ui/platform/NamedPictures.h"
 #include "core/Codepages.h"
@@ -487,7 +488,12 @@ void MainWindow::showPersonList() { ui::showPersonList(this); }
 // Window events
 
 bool MainWindow::mayQuit() {
-  quitConfirmed_ = guardedOr("Window1.CancelClose", true, [&] { return !controller_->hasUnsavedChanges() || askLoseChanges(27); });
+  quitConfirmed_ = guardedOr("Window1.CancelClose", true, [&] {
+    // What an open editor holds is written first; text it must keep (a job holds the document)
+    // is a change to ask about as well.
+    const bool typedLeft = !commitOpenEdits();
+    return !(controller_->hasUnsavedChanges() || typedLeft) || askLoseChanges(27);
+  });
   quitCoveredChanges_ = doc_.changed();
   return quitConfirmed_;
 }

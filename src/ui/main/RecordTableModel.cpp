@@ -334,7 +334,10 @@ bool RecordTableModel::setCell(const QModelIndex& index, const QVariant& value, 
   if (role != Qt::EditRole || !lines_ || !editable_) return false;
   const LineIndex line = lineOf(index);
   if (line < 0 || line >= static_cast<LineIndex>(lines_->size())) return false;
-  if (mayEdit_ && !mayEdit_()) return false;
+  if (mayEdit_ && !mayEdit_()) {
+    editRefused_ = true;
+    return false;
+  }
   // As the table will hold it (a line break becomes a blank, a NUL goes), so an edit that changes
   // nothing is none.
   std::string utf8 = TypedLineText(value.toString().toStdString());

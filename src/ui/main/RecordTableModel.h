@@ -12,6 +12,7 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "document/LineTable.h"
@@ -63,6 +64,9 @@ class RecordTableModel : public QAbstractItemModel {
   // job holds the document).
   void setMayEditHandler(std::function<bool()> handler) { mayEdit_ = std::move(handler); }
   bool mayEdit() const { return !mayEdit_ || mayEdit_(); }
+  // Whether the last edit was refused by that handler (not written, the text still wanted); asking
+  // clears it.
+  bool takeEditRefused() { return std::exchange(editRefused_, false); }
   // Whether the lines can be edited in place (not for the welcome text).
   void setEditable(bool editable) { editable_ = editable; }
   bool editable() const { return editable_; }
@@ -114,6 +118,7 @@ class RecordTableModel : public QAbstractItemModel {
   bool setCell(const QModelIndex& index, const QVariant& value, int role);
 
   std::function<bool()> mayEdit_;
+  bool editRefused_ = false;
   LineTable* lines_ = nullptr;
   RecordRows records_;  // never null
   std::size_t recordCount() const { return records_->size(); }

@@ -9,6 +9,7 @@
 #include <QStyledItemDelegate>
 
 #include "document/GedcomLine.h"
+#include "ui/jobs/OpenEdits.h"
 #include "ui/main/LineText.h"
 #include "ui/platform/CellEditor.h"
 #include "ui/platform/Guard.h"
@@ -22,6 +23,10 @@ namespace {
 
 // The room at the top of every row for the separator line above level-0 rows (3 pixels of it).
 constexpr int kSeparatorRoom = 4;
+
+// Set on an editor whose last commit was refused because a job holds the document: it stays open
+// with what was typed until a commit writes it or Escape drops it.
+constexpr char kTypedKept[] = "vntTypedKept";
 
 // Indentation and disclosure triangle by depth; single-line editor; the separator line above
 // level-0 rows.
@@ -39,7 +44,10 @@ class RowDelegate : public ShownTextDelegate {
   }
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
     // `index` is the row the editor was opened on, wherever the selection went meanwhile.
+    RecordTableModel* lines = rows_->recordModel();
+    lines->takeEditRefused();  // a refusal of an earlier write is not this one's
     commitCellEditor(static_cast<QLineEdit*>(editor), model, index);
+    editor->setProperty(kTypedKept, lines->takeEditRefused());
   }
   void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                             const QModelIndex& index) const override {
@@ -155,6 +163,32 @@ RecordTableView::RecordTableView(QWidget* parent)
   connectGuarded(this, &RecordTableView::collapsed, this, "Window1/CollapseRow",
                  [this](const QModelIndex& index) { onCollapsed(index); });
   typeToFind_.watch(rows_);
+  addOpenEdits(this, [this] { return writeOpenEditor(); });
+}
+
+bool RecordTableView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  const bool opened = RowListView::edit(index, trigger, event);
+  if (opened && state() == EditingState)
+    if (QWidget* editor = indexWidget(index)) openEditor_ = editor;
+  return opened;
+}
+
+void RecordTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  // A commit refused while a job holds the document (the beep said "not now") leaves the editor
+  // open with what was typed, however the edit was ended: Return writes it once the job has
+  // ended, the next job's begin writes it, Escape drops it.
+  if (editor && hint != QAbstractItemDelegate::RevertModelCache && editor->property(kTypedKept).toBool()) return;
+  if (editor == openEditor_) openEditor_ = nullptr;
+  RowListView::closeEditor(editor, hint);
+}
+
+bool RecordTableView::writeOpenEditor() {
+  QWidget* editor = openEditor_;
+  // An editor the view has let go (its rows were replaced) is hidden and on its way out.
+  if (!editor || editor->isHidden()) return true;
+  commitData(editor);
+  closeEditor(editor, QAbstractItemDelegate::NoHint);
+  return !openEditor_;
 }
 
 void RecordTableView::updateContentWidth() {

@@ -8,6 +8,7 @@
 // indexWidget, currentIndex) work on the flat list's indexes, so callers use rowAt, rowRect,
 // scrollToRow, lineEditor and selectedRow instead. Its rows have one height (RowListView), so
 // neither a new document of millions of records nor a scroll visits the rows.
+#include <QPointer>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -89,8 +90,15 @@ class RecordTableView : public RowListView, public CopySource {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
   void changeEvent(QEvent* event) override;
+  using RowListView::edit;
+  bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+ protected slots:
+  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
  private:
+  // Writes what the open line editor holds and closes it (OpenEdits.h); false when it stays
+  // open because a job holds the document.
+  bool writeOpenEditor();
   // The width of the widest row the model knows, at its depth's indentation.
   void updateContentWidth();
   void onExpanded(const QModelIndex& index);
@@ -108,6 +116,7 @@ class RecordTableView : public RowListView, public CopySource {
   std::function<bool(QKeyEvent*)> keyHandler_;
   bool expanding_ = false;
   TypeToFind typeToFind_;
+  QPointer<QWidget> openEditor_;  // the line editor opened last, until it closes
 };
 
 }  // namespace vnt::ui
