@@ -227,11 +227,14 @@ TEST_F(DocumentSave, ASaveRemovesTheTemporariesAKilledSaveOfTheSameFileLeft) {
   doc.setChanged(true);
   ASSERT_EQ(doc.save().outcome, SaveOutcome::Saved);
   ::close(live);
-  QStringList expected = {"doc.ged"};
-  for (const std::string& name : kept) expected << QString::fromStdString(name);
-  expected.sort();
-  EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
-            expected);
+  std::vector<std::string> expected = kept, found;
+  expected.push_back("doc.ged");
+  for (const QString& name : QDir(QString::fromStdString(folder))
+                                 .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
+    found.push_back(name.toStdString());
+  std::sort(expected.begin(), expected.end());
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, expected);
   EXPECT_EQ(test::ReadFileBytes(folder + "victim.ged"), text);
   EXPECT_EQ(test::ReadFileBytes(folder + kept[7] + "/inside.ged"), text);
   EXPECT_EQ(test::ReadFileBytes(folder + "doc.ged"), "\xEF\xBB\xBF" "0 HEAD\n1 CHAR UTF-8\n0 TRLR \n");
