@@ -238,6 +238,22 @@ TEST_F(DocumentSave, ASaveRemovesTheTemporariesAKilledSaveOfTheSameFileLeft) {
   EXPECT_EQ(test::ReadFileBytes(folder + "victim.ged"), text);
   EXPECT_EQ(test::ReadFileBytes(folder + kept[7] + "/inside.ged"), text);
   EXPECT_EQ(test::ReadFileBytes(folder + "doc.ged"), "\xEF\xBB\xBF" "0 HEAD\n1 CHAR UTF-8\n0 TRLR \n");
+
+  // A temporary's name is cut to the longest a folder allows (255 bytes on most systems), by up to
+  // one character more: one that long may be that of a longer file's, and stays.
+  if (::pathconf(dir.path().toStdString().c_str(), _PC_NAME_MAX) != 255) return;
+  for (const std::size_t length : {225u, 226u}) {
+    QDir(dir.path()).removeRecursively();
+    QDir().mkpath(dir.path());
+    const std::string name = std::string(length - 4, 'n') + ".ged";
+    Document longer;
+    loadText(longer, name, text);
+    const std::string temporary = ".varnolt-tmp." + name + ".0123456789ab";
+    std::ofstream(path(temporary), std::ios::binary) << text;
+    longer.setChanged(true);
+    ASSERT_EQ(longer.save().outcome, SaveOutcome::Saved);
+    EXPECT_EQ(QFile::exists(QString::fromStdString(path(temporary))), length == 226) << length;
+  }
 }
 
 TEST_F(DocumentSave, NothingToSaveWithoutALoadedFile) {
