@@ -485,6 +485,9 @@ bool Document::saveNeedsUtf8Question() const { return needsUtf8Question(ScanHead
 
 std::string DocumentFileBytes(const LineTable& lines, const std::string& lineEnd) {
   std::string out;
+  std::size_t size = 3 + kUtf8CharLine.size() + lineEnd.size();
+  for (std::size_t i = 0; i < lines.size(); ++i) size += lines[i].size() + lineEnd.size();
+  out.reserve(size);
   writeDocument(lines, charLinePlace(ScanHeader(lines), lines), lineEnd,
                 [&out](const std::string& block) { out += block; });
   return out;

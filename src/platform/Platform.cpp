@@ -17,8 +17,11 @@
 #include <memory>
 #include <random>
 #include <system_error>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -159,6 +162,17 @@ FolderAndName splitPath(const std::string& path) {
   return {path.substr(0, slash + 1), path.substr(slash + 1)};
 }
 
+// A temporary's name ends in a dot and this many lowercase hex digits, drawn at random.
+constexpr std::size_t kTemporaryDigits = 12;
+
+std::string folderOf(const FolderAndName& target) { return target.folder.empty() ? "." : target.folder; }
+
+// The longest name the folder of `target` allows.
+std::size_t longestName(const FolderAndName& target) {
+  const long longest = ::pathconf(folderOf(target).c_str(), _PC_NAME_MAX);
+  return longest > 0 ? static_cast<std::size_t>(longest) : 255;
+}
+
 // A fresh name for the temporary of `name` in `folder`, with the writer's reserved prefix. It keeps
 // as much of `name` as the folder's longest name leaves room for (cut between characters), so that
 // a file named as long as the system allows is written too.
@@ -167,8 +181,7 @@ std::string temporaryName(const FolderAndName& target) {
   char suffix[24];
   const int suffixLength =
       std::snprintf(suffix, sizeof suffix, ".%012llx", static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
-  const long longest = ::pathconf(target.folder.empty() ? "." : target.folder.c_str(), _PC_NAME_MAX);
-  const std::size_t room = longest > 0 ? static_cast<std::size_t>(longest) : 255;
+  const std::size_t room = longestName(target);
   const std::size_t fixed = kWriterTemporaryPrefix.size() + static_cast<std::size_t>(suffixLength);
   std::size_t kept = target.name.size();
   if (fixed + kept > room) {
@@ -176,6 +189,53 @@ std::string temporaryName(const FolderAndName& target) {
     while (kept > 0 && (static_cast<unsigned char>(target.name[kept]) & 0xC0) == 0x80) --kept;
   }
   return target.folder + std::string(kWriterTemporaryPrefix) + target.name.substr(0, kept) + suffix;
+}
+
+// Removes the temporary `name` of the folder `dir` if a writer ended before its rename left it:
+// a regular file of this user with no other name, that no writer holds locked. Never a link
+// (nor what it leads to), a folder or anything else.
+void removeIfLeftBehind(int dir, const char* name) {
+  struct stat named {};
+  if (::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+      named.st_uid != ::geteuid() || named.st_nlink != 1)
+    return;
+  const int fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat opened {};
+  // A live writer holds its temporary locked until the rename; a killed one holds nothing.
+  if (::fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino &&
+      ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+    (void)::unlinkat(dir, name, 0);
+  ::close(fd);
+}
+
+// Removes what writers of `target` killed between naming their temporary and the rename left
+// beside it: only names the writer gives a temporary of this very target. A name cut to fit the
+// folder could be another target's, so the temporaries of a name that long are left alone.
+void removeTemporariesLeftBehind(const FolderAndName& target) {
+  const std::string_view prefix = kWriterTemporaryPrefix;
+  const std::size_t length = prefix.size() + target.name.size() + 1 + kTemporaryDigits;
+  // A cut name is at most three bytes (one character) shorter than the longest.
+  if (length + 3 >= longestName(target)) return;
+  const int dir = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  DIR* listing = ::fdopendir(dir);
+  if (!listing) {
+    ::close(dir);
+    return;
+  }
+  const auto isDigits = [](std::string_view digits) {
+    return std::all_of(digits.begin(), digits.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+  };
+  std::vector<std::string> found;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name.size() == length && name.starts_with(prefix) && name.substr(prefix.size(), target.name.size()) == target.name &&
+        name[length - kTemporaryDigits - 1] == '.' && isDigits(name.substr(length - kTemporaryDigits)))
+      found.emplace_back(name);
+  }
+  for (const std::string& name : found) removeIfLeftBehind(::dirfd(listing), name.c_str());
+  ::closedir(listing);
 }
 
 }  // namespace
@@ -202,10 +262,15 @@ AtomicFileWriter::AtomicFileWriter(std::string path) : target_(WrittenPath(path)
     fail(errno);
     return;
   }
+  removeTemporariesLeftBehind(target);
   if (!openUnnamed(target.folder) && !openNamed()) {
     fail(errno);
     return;
   }
+  // Held until the temporary is renamed or removed, so that another writer of the same file never
+  // takes it for one left behind. Locking a fresh file fails only where the system has no locks,
+  // and there no writer removes anything.
+  if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) lock_ = ::dup(fd_);
   // The mode a new file gets (the umask applies); an existing file's mode is copied.
   struct stat old {};
   if (::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) (void)::fchmod(fd_, old.st_mode & 07777);
@@ -262,6 +327,8 @@ void AtomicFileWriter::discard() {
   fd_ = -1;
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
   temporary_.clear();
+  if (lock_ >= 0) ::close(lock_);
+  lock_ = -1;
 }
 
 bool AtomicFileWriter::write(std::string_view bytes) {
@@ -298,6 +365,8 @@ std::string AtomicFileWriter::commit() {
     return error_;
   }
   temporary_.clear();
+  if (lock_ >= 0) ::close(lock_);
+  lock_ = -1;
   // The new name itself is made durable with its folder; a failure here loses nothing written.
   const std::size_t slash = target_.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string(".") : target_.substr(0, std::max<std::size_t>(slash, 1));

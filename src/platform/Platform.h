@@ -47,10 +47,11 @@ std::string WrittenPath(const std::string& path);
 // is checked, and commit() flushes it to the disk and only then lets it replace the target (a link
 // is followed: its target is replaced). Where the file system allows, the temporary has no name
 // until the data is on the disk, so a crash leaves nothing behind; otherwise, and for the moment
-// between naming and replacing, its name starts with kWriterTemporaryPrefix. A target the user
-// may not write is refused, as the system decides it for the user the program runs as. A writer
-// that fails or is never committed removes its temporary and leaves the old file as it was.
-// Reasons are the system's ("No space left on device").
+// between naming and replacing, its name starts with kWriterTemporaryPrefix; what a writer killed
+// then leaves, the next writer of the same file removes (only that file's temporaries, and none a
+// live writer holds). A target the user may not write is refused, as the system decides it for
+// the user the program runs as. A writer that fails or is never committed removes its temporary
+// and leaves the old file as it was. Reasons are the system's ("No space left on device").
 class AtomicFileWriter {
  public:
   explicit AtomicFileWriter(std::string path);
@@ -76,6 +77,7 @@ class AtomicFileWriter {
   std::string target_;
   std::string temporary_;  // empty while the temporary has no name
   int fd_ = -1;
+  int lock_ = -1;  // the temporary's lock, held through the close of fd_ until the rename
   std::string error_;
   int errorNumber_ = 0;
   void fail(int error);

@@ -824,12 +824,17 @@ TEST(ConversionNames, BadBytesControlCharactersAndBackslashesAreMarked) {
   EXPECT_NE(ShownName("a\\x0Ab.ged"), ShownName("a\nb.ged"));
 }
 
-// What a write killed midway may leave beside a file is never taken for a file to convert.
+// What a write killed midway may leave beside a file is never taken for a file to convert; the
+// copy written over a file removes what a killed write of that file left, and only that.
 TEST_F(Conversion, TheWritersTemporariesAreNotConverted) {
   write("a.ged", "0 HEAD\r\n1 CHAR UTF-8\r\n0 TRLR");
   write(".varnolt-tmp.b.ged.0123456789ab", "0 HEAD\r\n1 CHAR UTF-8\r\n0 TRLR");
+  QDir().mkpath(QString::fromStdString(target()));
+  for (const char* name : {"/.varnolt-tmp.a.ged.0123456789ab", "/.varnolt-tmp.c.ged.0123456789ab"})
+    std::ofstream(target() + name, std::ios::binary) << "0 HEAD\r\n";
   convert(plain());
-  EXPECT_EQ(QDir(QString::fromStdString(target())).entryList(QDir::Files | QDir::Hidden), QStringList{"a.ged"});
+  EXPECT_EQ(QDir(QString::fromStdString(target())).entryList(QDir::Files | QDir::Hidden, QDir::Name).join(" ").toStdString(),
+            ".varnolt-tmp.c.ged.0123456789ab a.ged");
 }
 
 // A link in the target folder never carries a copy out of it; one that stays inside is written through.
