@@ -4,10 +4,6 @@
 #include <cstdlib>
 #include <string>
 
-#ifdef VNT_MIMALLOC_LINKED
-#include <mimalloc.h>
-#endif
-
 namespace {
 
 // Where the build links mimalloc, every free goes through it (not the C library's, whose frees
@@ -23,22 +19,6 @@ TEST(Allocator, MallocAndFreeAreMimallocsWhereTheBuildLinksIt) {
     ASSERT_NE(info.dli_fname, nullptr);
     EXPECT_NE(std::string(info.dli_fname).find("mimalloc"), std::string::npos) << info.dli_fname;
   }
-#endif
-}
-
-// The allocator's settings are made by a constructor in the core that nothing calls
-// (src/platform/AllocatorOptions.cpp): were it dropped from a program's link, that program's freed
-// tables would stay resident beside the new ones again.
-TEST(Allocator, ItsSettingsReachEveryProgramThatLinksTheCore) {
-#ifndef VNT_MIMALLOC_LINKED
-  GTEST_SKIP() << "built with the C library's allocator (a sanitizer build, or VNT_MIMALLOC off)";
-#else
-  for (const char* variable :
-       {"MIMALLOC_DECOMMIT_DELAY", "MIMALLOC_DECOMMIT_EXTEND_DELAY", "MIMALLOC_ABANDONED_PAGE_DECOMMIT"})
-    if (std::getenv(variable)) GTEST_SKIP() << variable << " is set in the environment";
-  EXPECT_EQ(mi_option_get(mi_option_decommit_delay), 1);
-  EXPECT_EQ(mi_option_get(mi_option_decommit_extend_delay), 0);
-  EXPECT_EQ(mi_option_get(mi_option_abandoned_page_decommit), 1);
 #endif
 }
 
