@@ -2,7 +2,11 @@
 # The window's speed figures on the large files of scripts/big-files.sh: for each file it drives the
 # Release program under Xvfb through scripts/window-answer.sh (each step waits until the program is
 # quiet again) and prints a table of how long the window did not answer, its longest single wait for
-# an answer, and the GUI thread's CPU time, in seconds, for each step:
+# an answer, and the GUI thread's CPU time until the step's own work ended (the command's end, its
+# last late answer, or the end of the GUI thread's work faster than its idle rate: a job's bars and
+# its end), in seconds, for each step; above each table the load, the idle rate (the GUI thread's
+# CPU per second with nothing to do but answer the probe, measured after the load, before the steps)
+# and the CPU of all the program's threads over the steps:
 #   open           Ctrl+R: the file loaded again, as Open loads it
 #   Analyse        the analysis button, until the run has ended
 #   resize         the main window made smaller, then larger (the larger of the two figures)
@@ -92,7 +96,7 @@ replace_run_steps() {
   printf '%s\n' "-|$main" "save|key ctrl+s" "save|key Return"
 }
 
-# Runs the steps read from standard input on FILE and writes "COLUMN UNANSWERED CPU" lines.
+# Runs the steps read from standard input on FILE and writes "COLUMN|UNANSWERED|CPU|LONGEST" lines.
 measure() {
   local file="$1" name="$2" columns=() steps=() line
   while IFS= read -r line; do
@@ -124,7 +128,16 @@ measure() {
       fi
     fi
     i=$((i + 1))
-  done < <(grep -E "unanswered|failed|^settle|^shot" "$logs/$name.log")
+  done < <(grep -vE "^idle " "$logs/$name.log" | grep -E "unanswered|failed|^settle|^shot")
+}
+
+# The idle rate and the CPU of all threads over the steps, from a run's own lines.
+run_summary() {
+  awk '
+    /^idle / { for (i = 1; i < NF; ++i) if ($i == "cpu") idle = $(i + 1) " ms/s" }
+    /process cpu/ { for (i = 1; i < NF; ++i) if ($i == "process" && $(i + 1) == "cpu") total += $(i + 2) }
+    END { printf "idle GUI CPU %s, process CPU over the steps %.1f s", idle == "" ? "unknown" : idle, total }
+  ' "$1"
 }
 
 # The largest figures of each column, in the order the columns first came.
@@ -145,7 +158,7 @@ table_row() {
     }'
 }
 
-echo "unanswered / longest single wait / GUI-thread CPU, seconds (the largest where a column has several steps); $(nproc) processors"
+echo "unanswered / longest single wait / GUI-thread CPU until the step's work ended, seconds (the largest where a column has several steps); $(nproc) processors"
 for run in "${runs[@]}"; do
   case "$run" in
     big100|big400|levelless|families|records)
@@ -162,7 +175,7 @@ for run in "${runs[@]}"; do
   run="$(basename "$run")"
   figures="$(measure "$file" "$run" <<< "$steps")"
   echo
-  echo "$run: $(basename "$file"), load $load_before before, $(cut -d' ' -f1-3 /proc/loadavg) after"
+  echo "$run: $(basename "$file"), load $load_before before, $(cut -d' ' -f1-3 /proc/loadavg) after; $(run_summary "$logs/$run.log")"
   table_row "$run" <<< "$figures"
   [ "$run" = replace ] && rm -f "$file"
 done

@@ -1,13 +1,24 @@
 /* Runs a command while it pings a window of the program with _NET_WM_PING, and says how long the
- * window did not answer. The toolkit answers the ping on its GUI thread, so a ping that waits is a
- * window that is frozen. One ping is out at a time; a ping that takes longer than PROMPT counts
- * whole. The measurement ends when the command has ended, the program has used no CPU for two
- * seconds and the last ping came back.
- * Usage: window-ping WINDOW PID COMMAND...   (scripts/window-answer.sh builds and runs it)
- * Prints one line: "UNANSWERED LONGEST GUI_CPU" in seconds (GUI_CPU: the CPU time of the program's
- * main thread from the command's start to the end of the measurement).
- * Exit status 2: the program ended; 3: no answer (quiet for 10 s, or after LIMIT seconds);
- * 4: the command failed. */
+ * window did not answer and what the step cost the GUI thread. The toolkit answers the ping on its
+ * GUI thread, so a ping that waits is a window that is frozen. One ping is out at a time; a ping
+ * that takes longer than PROMPT counts whole. The measurement ends when the command has ended, the
+ * program has used no CPU for two seconds and the last ping came back, so that the next step starts
+ * on a quiet program.
+ * The step's GUI CPU is counted only until its own work ends: the latest of the command's end, the
+ * last late answer, and the last BUSY span in which the GUI thread worked faster than it does idle
+ * (twice IDLE_RATE, at least IDLE_RATE + FLOOR): a job's turning bars and its end on the GUI thread
+ * count, the probe's answers while other threads go on working after the job do not.
+ * Usage: window-ping WINDOW PID IDLE_RATE COMMAND...   (scripts/window-answer.sh builds and runs it)
+ *        IDLE_RATE: the GUI thread's CPU seconds per second while idle and pinged, 0 if not known
+ *   Prints one line: "UNANSWERED LONGEST GUI_CPU WORK GUI_CPU_TO_QUIET PROCESS_CPU SPAN" in seconds
+ *   (GUI_CPU: the CPU time of the program's main thread from the command's start to the end of the
+ *   step's work, WORK seconds after the start; GUI_CPU_TO_QUIET the same until the program was
+ *   quiet; PROCESS_CPU: all its threads' until quiet, SPAN seconds after the start).
+ *   Exit status 2: the program ended; 3: no answer (quiet for 10 s, or after LIMIT seconds);
+ *   4: the command failed.
+ * Usage: window-ping WINDOW PID --idle SECONDS
+ *   pings for SECONDS without a command and prints "IDLE_RATE UNANSWERED": the GUI thread's CPU
+ *   seconds per second over them, and the seconds it did not answer. */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <errno.h>
@@ -23,6 +34,8 @@
 #define PROMPT 0.05   /* seconds: a ping answered later than this is time the window did not answer */
 #define GAP 0.01      /* seconds between an answer and the next ping */
 #define SAMPLE 0.5    /* seconds between two looks at the program's CPU time */
+#define BUSY 0.25     /* seconds: the span over which the GUI thread's rate is compared with idle */
+#define FLOOR 0.005   /* CPU seconds per second: the least rate above idle that counts as work */
 #define LIMIT 3600.0  /* seconds: give up */
 
 static double now(void)
@@ -52,6 +65,19 @@ static long ticks(const char *path)
   return (long)(user + system);
 }
 
+/* The CPU time a thread has run, in seconds, from its schedstat (nanoseconds, finer than the clock
+ * ticks of stat); -1 when it is gone. */
+static double runtime(const char *path)
+{
+  FILE *file = fopen(path, "r");
+  if (!file)
+    return -1;
+  unsigned long long ns = 0;
+  int read = fscanf(file, "%llu", &ns);
+  fclose(file);
+  return read == 1 ? ns / 1e9 : -1;
+}
+
 /* A ping to a window that has gone is an error of the request, not of this helper. */
 static int ignore(Display *display, XErrorEvent *error)
 {
@@ -62,15 +88,21 @@ static int ignore(Display *display, XErrorEvent *error)
 
 int main(int argc, char **argv)
 {
-  if (argc < 4) {
-    fprintf(stderr, "usage: %s WINDOW PID COMMAND...\n", argv[0]);
+  int idle_mode = argc == 5 && strcmp(argv[3], "--idle") == 0;
+  if (argc < 5) {
+    fprintf(stderr, "usage: %s WINDOW PID IDLE_RATE COMMAND...\n       %s WINDOW PID --idle SECONDS\n", argv[0],
+            argv[0]);
     return 1;
   }
   Window window = strtoul(argv[1], NULL, 0);
   int pid = atoi(argv[2]);
+  double idle_rate = idle_mode ? 0 : atof(argv[3]);
+  double idle_seconds = idle_mode ? atof(argv[4]) : 0;
+  /* A span is the step's work when the GUI thread ran faster than this. */
+  double busy_rate = 2 * idle_rate > idle_rate + FLOOR ? 2 * idle_rate : idle_rate + FLOOR;
   char process_stat[64], thread_stat[96];
   snprintf(process_stat, sizeof process_stat, "/proc/%d/stat", pid);
-  snprintf(thread_stat, sizeof thread_stat, "/proc/%d/task/%d/stat", pid, pid);
+  snprintf(thread_stat, sizeof thread_stat, "/proc/%d/task/%d/schedstat", pid, pid);
   double tick = (double)sysconf(_SC_CLK_TCK);
 
   Display *display = XOpenDisplay(NULL);
@@ -87,21 +119,42 @@ int main(int argc, char **argv)
   XSelectInput(display, root, StructureNotifyMask);
   XSync(display, False);
 
-  long gui_start = ticks(thread_stat);
-  long process_last = ticks(process_stat);
-  double start = now();
-  pid_t command = fork();
-  if (command == 0) {
-    execvp(argv[3], argv + 3);
-    perror(argv[3]);
-    _exit(127);
+  double gui_start = runtime(thread_stat);
+  long process_start = ticks(process_stat);
+  long process_last = process_start;
+  if (gui_start < 0 || process_start < 0) {
+    printf("program ended\n");
+    return 2;
   }
-  int command_status = 0, command_done = 0, quiet = 0;
+  double start = now();
+  pid_t command = -1;
+  if (!idle_mode) {
+    command = fork();
+    if (command == 0) {
+      execvp(argv[4], argv + 4);
+      perror(argv[4]);
+      _exit(127);
+    }
+  }
+  int command_status = 0, command_done = idle_mode, quiet = 0;
   long serial = 0, out = 0; /* out: the serial of the ping not yet answered, 0 when none */
   double sent = 0, next_ping = start, next_sample = start + SAMPLE, unanswered = 0, longest = 0;
+  /* The end of the step's work so far, and the GUI thread's CPU time then. */
+  double work_end = start, gui_at_work_end = gui_start;
+  double next_busy = start + BUSY, gui_busy_last = gui_start;
 
   for (;;) {
     double t = now();
+    if (!command_done && waitpid(command, &command_status, WNOHANG) == command) {
+      command_done = 1;
+      double gui = runtime(thread_stat);
+      if (gui >= 0) {
+        work_end = t;
+        gui_at_work_end = gui;
+      }
+    }
+    if (idle_mode && t - start >= idle_seconds && !out)
+      break;
     if (!out && t >= next_ping) {
       XEvent event;
       memset(&event, 0, sizeof event);
@@ -116,6 +169,18 @@ int main(int argc, char **argv)
       XFlush(display);
       sent = t;
     }
+    if (t >= next_busy) {
+      /* A span of the GUI thread's own work: the step's work lasts at least until its end. */
+      double gui = runtime(thread_stat);
+      double span = t - (next_busy - BUSY);
+      if (gui >= 0 && gui - gui_busy_last > busy_rate * span) {
+        work_end = t;
+        gui_at_work_end = gui;
+      }
+      if (gui >= 0)
+        gui_busy_last = gui;
+      next_busy = t + BUSY;
+    }
     if (t >= next_sample) {
       next_sample += SAMPLE;
       long process = ticks(process_stat);
@@ -123,11 +188,9 @@ int main(int argc, char **argv)
         printf("program ended\n");
         return 2;
       }
-      if (!command_done && waitpid(command, &command_status, WNOHANG) == command)
-        command_done = 1;
       quiet = process - process_last <= 2 ? quiet + 1 : 0;
       process_last = process;
-      if (command_done && quiet >= 4 && !out)
+      if (!idle_mode && command_done && quiet >= 4 && !out)
         break;
       /* Quiet, yet no answer: the GUI thread waits for something, or the answer was lost. */
       if (command_done && quiet >= 4 && out && t - sent > 10) {
@@ -140,6 +203,10 @@ int main(int argc, char **argv)
       }
     }
     double until = out ? next_sample : (next_ping < next_sample ? next_ping : next_sample);
+    if (next_busy < until)
+      until = next_busy;
+    if (!command_done && t + GAP < until)
+      until = t + GAP; /* the command's end is looked for that often */
     double wait = until - now();
     if (wait < 0)
       wait = 0;
@@ -157,19 +224,36 @@ int main(int argc, char **argv)
       if (event.type != ClientMessage || event.xclient.message_type != protocols ||
           (Atom)event.xclient.data.l[0] != ping || event.xclient.data.l[1] != out)
         continue;
-      double latency = now() - sent;
-      if (latency > PROMPT)
+      double answered = now();
+      double latency = answered - sent;
+      if (latency > PROMPT) {
         unanswered += latency;
+        /* A late answer: the GUI thread was at work until it came. */
+        double gui = runtime(thread_stat);
+        if (gui >= 0) {
+          work_end = answered;
+          gui_at_work_end = gui;
+        }
+      }
       if (latency > longest)
         longest = latency;
       out = 0;
-      next_ping = now() + GAP;
+      next_ping = answered + GAP;
     }
   }
-  if (!command_done)
-    waitpid(command, &command_status, 0);
-  long gui_end = ticks(thread_stat);
-  printf("%.2f %.2f %.2f\n", unanswered, longest, (gui_end - gui_start) / tick);
+  double end = now();
+  double gui_end = runtime(thread_stat);
+  long process_end = ticks(process_stat);
   XCloseDisplay(display);
+  if (gui_end < 0 || process_end < 0) {
+    printf("program ended\n");
+    return 2;
+  }
+  if (idle_mode) {
+    printf("%.4f %.2f\n", (gui_end - gui_start) / (end - start), unanswered);
+    return 0;
+  }
+  printf("%.2f %.2f %.2f %.2f %.2f %.2f %.2f\n", unanswered, longest, gui_at_work_end - gui_start,
+         work_end - start, gui_end - gui_start, (process_end - process_start) / tick, end - start);
   return WIFEXITED(command_status) && WEXITSTATUS(command_status) == 0 ? 0 : 4;
 }
