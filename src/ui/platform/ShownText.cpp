@@ -67,10 +67,22 @@ std::shared_ptr<const CharAdvances> measureAdvances(const QFont& font) {
     advances->tabStop = sixtyFourths(line.cursorToX(1));
   }
   scriptNotesPrevious = qInstallMessageHandler(dropScriptNotes);
+  // Every character of the plane would take a second or more (a glyph loaded for each ideograph, a
+  // font for each script): the characters of the scripts that names and places are written in
+  // are measured one by one, the others count as a wide glyph.
+  static constexpr std::pair<char16_t, char16_t> kMeasured[] = {
+      {0x0000, 0x06FF}, {0x0750, 0x077F}, {0x08A0, 0x08FF},  // Latin to Cyrillic, Armenian, Hebrew, Arabic
+      {0x0E00, 0x0E7F},  // Thai
+      {0x10A0, 0x10FF},  // Georgian
+      {0x1AB0, 0x1AFF}, {0x1DC0, 0x1FFF},  // combining marks, Latin and Greek letters
+      {0x2000, 0x21FF},  // punctuation, currency, letter-like signs, numbers, arrows
+      {0x3000, 0x30FF}, {0x3130, 0x318F}, {0x3400, 0x4DBF}, {0x4E00, 0x9FFF},  // CJK, kana, Hangul
+      {0xAC00, 0xD7AF}, {0xF900, 0xFAFF},
+      {0xFB00, 0xFDFF}, {0xFE20, 0xFE2F}, {0xFE70, 0xFFFF},  // presentation forms, full widths
+  };
+  std::fill(advances->units.begin(), advances->units.end(), sixtyFourths(wide));
   for (std::size_t code = 0; code < CharAdvances::kUnits; ++code) {
-    const QChar c(static_cast<char16_t>(code));
-    std::int32_t& advance = advances->units[code];
-    switch (c.joiningType()) {
+    switch (QChar(static_cast<char16_t>(code)).joiningType()) {
       case QChar::Joining_Transparent: advances->joining[code] = Joining::Transparent; break;
       case QChar::Joining_Dual: advances->joining[code] = Joining::Dual; break;
       case QChar::Joining_Right: advances->joining[code] = Joining::Right; break;
@@ -78,24 +90,56 @@ std::shared_ptr<const CharAdvances> measureAdvances(const QFont& font) {
       case QChar::Joining_Causing: advances->joining[code] = Joining::Causing; break;
       case QChar::Joining_None: break;
     }
-    if (c.isSurrogate()) continue;
+  }
+  const auto measured = [](char32_t code) {
+    return std::any_of(std::begin(kMeasured), std::end(kMeasured),
+                       [code](const auto& range) { return code >= range.first && code <= range.second; });
+  };
+  const auto measure = [&](std::size_t code) {
+    const QChar c(static_cast<char16_t>(code));
+    std::int32_t& advance = advances->units[code];
     const QChar::Category category = c.category();
-    if (code < 0x20 || (code >= 0x7F && code < 0xA0) || category == QChar::Other_NotAssigned ||
-        category == QChar::Other_PrivateUse) {
-      advance = sixtyFourths(wide);  // a box, or a glyph of the user's own
-    } else if (category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing) {
+    if (c.isSurrogate() || code < 0x20 || (code >= 0x7F && code < 0xA0) || category == QChar::Other_NotAssigned ||
+        category == QChar::Other_PrivateUse)
+      return;  // a box, or a glyph of the user's own
+    if (category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing) {
       // A mark that a font has stands on its letter; one that none has shows as a box.
       advance = metrics.inFont(c) ? sixtyFourths(category == QChar::Mark_Enclosing ? metrics.horizontalAdvance(c) : 0)
                                   : sixtyFourths(laidWidth(QString(c), font));
     } else {
       advance = sixtyFourths(metrics.horizontalAdvance(c));
     }
+  };
+  // A font draws every ideograph and Hangul syllable on the same square: where every 16th of a
+  // block of 256 has the same advance, the block takes it; otherwise each is measured.
+  const auto squares = [](std::size_t code) {
+    return (code >= 0x3400 && code <= 0x4DBF) || (code >= 0x4E00 && code <= 0x9FFF) || (code >= 0xAC00 && code <= 0xD7AF) ||
+           (code >= 0xF900 && code <= 0xFAFF);
+  };
+  for (const auto& [first, last] : kMeasured) {
+    for (std::size_t block = first; block <= last; block += 0x100) {
+      const std::size_t end = std::min<std::size_t>(block + 0x100, std::size_t{last} + 1);
+      bool same = squares(block);
+      std::int32_t square = -1;
+      for (std::size_t code = block; same && code < end; code += 16) {
+        if (QChar(static_cast<char16_t>(code)).category() == QChar::Other_NotAssigned) continue;
+        measure(code);
+        same = square < 0 || advances->units[code] == square;
+        square = advances->units[code];
+      }
+      if (same && square >= 0) {
+        for (std::size_t code = block; code < end; ++code)
+          if (QChar(static_cast<char16_t>(code)).category() != QChar::Other_NotAssigned) advances->units[code] = square;
+        continue;
+      }
+      for (std::size_t code = block; code < end; ++code) measure(code);
+    }
   }
   // The joined shapes of the letters that take them, each between zero-width joiners.
   const QChar joiner(0x200D);
   for (char32_t code = CharAdvances::kFormsFirst; code < CharAdvances::kFormsEnd; ++code) {
     const Joining joining = advances->joining[code];
-    if (joining != Joining::Dual && joining != Joining::Right && joining != Joining::Left) continue;
+    if ((joining != Joining::Dual && joining != Joining::Right && joining != Joining::Left) || !measured(code)) continue;
     const QChar c(static_cast<char16_t>(code));
     auto& forms = advances->forms[code - CharAdvances::kFormsFirst];
     forms[CharAdvances::Alone] = std::max({1, advances->units[code], sixtyFourths(laidWidth(QString(c), font))});
