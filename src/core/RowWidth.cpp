@@ -45,8 +45,8 @@ class RowSum {
  public:
   explicit RowSum(const CharAdvances& advances) : advances_(advances) {}
 
-  // A character that neither joins nor breaks a join, as ASCII and most scripts.
-  void plain(std::int32_t advance) {
+  // Characters that join no letter, as ASCII and most scripts, of `advance` together.
+  void plain(std::int64_t advance) {
     settle(false);
     joinsNext_ = false;
     sum_ += advance;
@@ -103,22 +103,35 @@ class RowSum {
 
 std::int64_t ShownRowAdvance(std::string_view utf8, const CharAdvances& advances) {
   RowSum sum(advances);
+  const std::int32_t* table = advances.units.data();
   std::size_t units = 0;
   std::size_t at = 0;
   while (at < utf8.size() && units < kShownRowUnits) {
+    // A run of ASCII other than tabs, the most of what rows hold, in a plain loop.
+    const std::size_t runEnd = std::min(utf8.size(), at + (kShownRowUnits - units));
+    const std::size_t runStart = at;
+    std::int64_t run = 0;
+    while (at < runEnd) {
+      const auto c = static_cast<unsigned char>(utf8[at]);
+      if (c >= 0x80 || c == '\t') break;
+      run += table[c];
+      ++at;
+    }
+    if (at > runStart) {
+      sum.plain(run);
+      units += at - runStart;
+      continue;
+    }
     const auto lead = static_cast<unsigned char>(utf8[at]);
-    if (lead < 0x80) {
-      if (lead == '\t')
-        sum.tab();
-      else
-        sum.plain(advances.units[lead]);
+    if (lead == '\t') {
+      sum.tab();
       ++units;
       ++at;
       continue;
     }
     const auto [code, length] = Decode(utf8, at);
     if (length == 0) {  // one U+FFFD for the faulty byte
-      sum.plain(advances.units[0xFFFD]);
+      sum.plain(table[0xFFFD]);
       ++units;
       ++at;
       continue;

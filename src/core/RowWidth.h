@@ -28,8 +28,9 @@ struct CharAdvances {
   // The shapes of a joining letter: alone, joined to the letter before, to the one after, to both.
   enum Form { Alone, JoinedBefore, JoinedAfter, JoinedBoth };
 
-  // Every character of the Basic Multilingual Plane as it shows alone (a control character, or one
-  // that no font has, as the box drawn for it); the surrogates' entries are not read.
+  // Every character of the Basic Multilingual Plane as it shows alone: a control character, one
+  // that no font has, or one of a script not measured as a wide glyph; the surrogates' entries are
+  // not read.
   std::vector<std::int32_t> units = std::vector<std::int32_t>(kUnits, 0);
   // How each character of the Basic Multilingual Plane joins (None where nothing is said).
   std::vector<Joining> joining = std::vector<Joining>(kUnits, Joining::None);
