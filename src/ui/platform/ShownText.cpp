@@ -16,6 +16,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cmath>
 #include <limits>
 
@@ -29,10 +31,14 @@ namespace {
 
 // Drops the toolkit's note, for each script a font lacks, that it has no shaping tables for it:
 // measuring every character of the plane asks for every script at once.
-QtMessageHandler scriptNotesPrevious = nullptr;
+// Another thread may log while the filter stands: it reads the handler it hands on to at once.
+std::atomic<QtMessageHandler> scriptNotesPrevious{nullptr};
 void dropScriptNotes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (type == QtWarningMsg && message.trimmed().startsWith(QLatin1String("OpenType support missing"))) return;
-  if (scriptNotesPrevious) scriptNotesPrevious(type, context, message);
+  if (const QtMessageHandler previous = scriptNotesPrevious.load())
+    previous(type, context, message);
+  else  // logged in the instant the filter came, before it knew the handler before it
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
 // The width of `text` as a row lays it out (as the style draws an item's text).
@@ -147,8 +153,7 @@ std::shared_ptr<const CharAdvances> measureAdvances(const QFont& font) {
     forms[CharAdvances::JoinedAfter] = sixtyFourths(laidWidth(QString(c) + joiner, font));
     forms[CharAdvances::JoinedBoth] = sixtyFourths(laidWidth(QString(joiner) + c + joiner, font));
   }
-  qInstallMessageHandler(scriptNotesPrevious);
-  scriptNotesPrevious = nullptr;
+  qInstallMessageHandler(scriptNotesPrevious.load());
   return advances;
 }
 
