@@ -1,6 +1,7 @@
 #include "core/RowWidth.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vnt {
 
@@ -31,38 +32,136 @@ std::pair<char32_t, std::size_t> Decode(std::string_view utf8, std::size_t at) {
   return {code, length};
 }
 
+bool JoinsNext(Joining joining) {
+  return joining == Joining::Dual || joining == Joining::Left || joining == Joining::Causing;
+}
+bool JoinsPrevious(Joining joining) {
+  return joining == Joining::Dual || joining == Joining::Right || joining == Joining::Causing;
+}
+
+// Sums a row's advances. A joining letter's shape depends on the next letter, so its advance
+// waits until the next character that is not transparent (a vowel sign) comes, or the row ends.
+class RowSum {
+ public:
+  explicit RowSum(const CharAdvances& advances) : advances_(advances) {}
+
+  // Characters that join no letter, as ASCII and most scripts, of `advance` together.
+  void plain(std::int64_t advance) {
+    settle(false);
+    joinsNext_ = false;
+    sum_ += advance;
+  }
+  void tab() {
+    settle(false);
+    joinsNext_ = false;
+    if (advances_.tabStop > 0)
+      sum_ = (sum_ / advances_.tabStop + 1) * advances_.tabStop;
+    else
+      sum_ += advances_.units['\t'];
+  }
+  void character(char32_t code) {
+    const Joining joining = code < CharAdvances::kUnits ? advances_.joining[code] : Joining::None;
+    if (joining == Joining::Transparent) {  // takes no part in joining
+      sum_ += advances_.units[code];
+      return;
+    }
+    settle(JoinsPrevious(joining));
+    const bool joinedBefore = joinsNext_ && JoinsPrevious(joining);
+    joinsNext_ = JoinsNext(joining);
+    if (code >= CharAdvances::kFormsFirst && code < CharAdvances::kFormsEnd && joining != Joining::None &&
+        joining != Joining::Causing && advances_.forms[code - CharAdvances::kFormsFirst][CharAdvances::Alone] > 0) {
+      waiting_ = static_cast<int>(code - CharAdvances::kFormsFirst);
+      waitingJoinedBefore_ = joinedBefore;
+      return;
+    }
+    sum_ += code < CharAdvances::kUnits ? advances_.units[code] : advances_.pair;
+  }
+  std::int64_t end() {
+    settle(false);
+    return sum_;
+  }
+
+ private:
+  // Adds the waiting letter in its shape, the next character joining it or not.
+  void settle(bool nextJoinsPrevious) {
+    if (waiting_ < 0) return;
+    const bool joinedAfter = nextJoinsPrevious && joinsNext_;
+    const auto form = static_cast<std::size_t>(waitingJoinedBefore_ ? (joinedAfter ? CharAdvances::JoinedBoth : CharAdvances::JoinedBefore)
+                                                                    : (joinedAfter ? CharAdvances::JoinedAfter : CharAdvances::Alone));
+    sum_ += advances_.forms[static_cast<std::size_t>(waiting_)][form];
+    waiting_ = -1;
+  }
+
+  const CharAdvances& advances_;
+  std::int64_t sum_ = 0;
+  bool joinsNext_ = false;  // the last character that is not transparent joins the next one
+  int waiting_ = -1;        // the letter that waits, from kFormsFirst, or -1
+  bool waitingJoinedBefore_ = false;
+};
+
 }  // namespace
 
 std::int64_t ShownRowAdvance(std::string_view utf8, const CharAdvances& advances) {
-  std::int64_t sum = 0;
+  RowSum sum(advances);
+  const std::int32_t* table = advances.units.data();
   std::size_t units = 0;
   std::size_t at = 0;
   while (at < utf8.size() && units < kShownRowUnits) {
+    // A run of ASCII other than tabs, the most of what rows hold, in a plain loop.
+    const std::size_t runEnd = std::min(utf8.size(), at + (kShownRowUnits - units));
+    const std::size_t runStart = at;
+    std::int64_t run = 0;
+    while (at < runEnd) {
+      const auto c = static_cast<unsigned char>(utf8[at]);
+      if (c >= 0x80 || c == '\t') break;
+      run += table[c];
+      ++at;
+    }
+    if (at > runStart) {
+      sum.plain(run);
+      units += at - runStart;
+      continue;
+    }
     const auto lead = static_cast<unsigned char>(utf8[at]);
-    if (lead < 0x80) {
-      sum += advances.table[lead];
+    if (lead == '\t') {
+      sum.tab();
       ++units;
       ++at;
       continue;
     }
     const auto [code, length] = Decode(utf8, at);
     if (length == 0) {  // one U+FFFD for the faulty byte
-      sum += advances.other;
+      sum.plain(table[0xFFFD]);
       ++units;
       ++at;
       continue;
     }
     const std::size_t width = code >= 0x10000 ? 2 : 1;
     if (units + width > kShownRowUnits) break;
-    sum += code < CharAdvances::kTable ? advances.table[code] : static_cast<std::int64_t>(width) * advances.other;
+    sum.character(code);
     units += width;
     at += length;
   }
-  return sum;
+  return sum.end();
 }
 
-std::int32_t WidestUnitAdvance(const CharAdvances& advances) {
-  return std::max(advances.other, *std::max_element(advances.table.begin(), advances.table.end()));
+std::int64_t WidestByteAdvance(const CharAdvances& advances) {
+  // A character of k bytes adds its advance, that is at most k times its advance divided by k.
+  const auto perByte = [](std::int64_t advance, std::int64_t bytes) { return (advance + bytes - 1) / bytes; };
+  std::int64_t widest = std::max<std::int64_t>(advances.units[0xFFFD], perByte(advances.pair, 4));
+  for (char32_t code = 0; code < CharAdvances::kUnits; ++code) {
+    if ((code >= 0xD800 && code <= 0xDFFF) || code == '\t') continue;
+    const std::int64_t bytes = code < 0x80 ? 1 : code < 0x800 ? 2 : 3;
+    std::int64_t advance = advances.units[code];
+    if (code >= CharAdvances::kFormsFirst && code < CharAdvances::kFormsEnd)
+      for (std::int32_t form : advances.forms[code - CharAdvances::kFormsFirst]) advance = std::max<std::int64_t>(advance, form);
+    widest = std::max(widest, perByte(advance, bytes));
+  }
+  return widest;
+}
+
+std::int64_t TabAdvance(const CharAdvances& advances) {
+  return advances.tabStop > 0 ? advances.tabStop : advances.units['\t'];
 }
 
 }  // namespace vnt

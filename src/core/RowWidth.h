@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace vnt {
 
@@ -13,21 +14,45 @@ namespace vnt {
 // that laying it out stays quick, however long a line of the file is.
 inline constexpr std::size_t kShownRowUnits = 2048;
 
-// A font's advances in 1/64 pixel, each rounded up: the code points of the table (ASCII and the
-// Latin, Greek and Cyrillic letters of names) one by one, and for every other UTF-16 unit the widest advance
-// the font gives, so that a sum never falls short of what the font draws.
+// How a character joins its neighbours in a script whose letters take another shape when joined
+// (Arabic, Syriac, N'Ko): as the Unicode joining types.
+enum class Joining : std::uint8_t { None, Transparent, Dual, Right, Left, Causing };
+
+// A font's advances in 1/64 pixel, each rounded up, so that a sum never falls short of what the
+// font draws. Made whole before any worker reads it, and never changed after.
 struct CharAdvances {
-  static constexpr std::size_t kTable = 0x530;
-  std::array<std::int32_t, kTable> table{};
-  std::int32_t other = 0;
+  static constexpr std::size_t kUnits = 0x10000;
+  // The letters whose joined shapes are measured one by one: Arabic, Syriac, N'Ko and Mandaic.
+  static constexpr char32_t kFormsFirst = 0x600;
+  static constexpr char32_t kFormsEnd = 0x900;
+  // The shapes of a joining letter: alone, joined to the letter before, to the one after, to both.
+  enum Form { Alone, JoinedBefore, JoinedAfter, JoinedBoth };
+
+  // Every character of the Basic Multilingual Plane as it shows alone: a control character, one
+  // that no font has, or one of a script not measured as a wide glyph; the surrogates' entries are
+  // not read.
+  std::vector<std::int32_t> units = std::vector<std::int32_t>(kUnits, 0);
+  // How each character of the Basic Multilingual Plane joins (None where nothing is said).
+  std::vector<Joining> joining = std::vector<Joining>(kUnits, Joining::None);
+  // The joining letters from kFormsFirst to kFormsEnd in each shape; a letter whose shapes are
+  // all 0 counts as units gives it.
+  std::vector<std::array<std::int32_t, 4>> forms = std::vector<std::array<std::int32_t, 4>>(kFormsEnd - kFormsFirst);
+  // A character past the Basic Multilingual Plane (both of its UTF-16 units).
+  std::int32_t pair = 0;
+  // The distance between tab stops: a tab moves on to the next multiple of it from the row's
+  // start. 0: a tab counts as units['\t'].
+  std::int32_t tabStop = 0;
 };
 
 // The advance of what a row shows of `utf8` (its first kShownRowUnits UTF-16 units, a surrogate
-// pair never split), in 1/64 pixel: the sum of its characters' advances. A byte that is not part
-// of well-formed UTF-8 counts as one `other` unit, as it shows as U+FFFD.
+// pair never split), in 1/64 pixel: the sum of its characters' advances, a tab reaching the next
+// stop, a joining letter in the shape its neighbours give it. A byte that is not part of
+// well-formed UTF-8 counts as one U+FFFD, as it shows as that.
 std::int64_t ShownRowAdvance(std::string_view utf8, const CharAdvances& advances);
 
-// The widest advance of one UTF-16 unit in `advances`: no row of `n` bytes is wider than `n` times it.
-std::int32_t WidestUnitAdvance(const CharAdvances& advances);
+// The most that one byte of a row other than a tab adds to its advance: no row of `n` bytes
+// without a tab is wider than `n` times it. A tab adds at most TabAdvance.
+std::int64_t WidestByteAdvance(const CharAdvances& advances);
+std::int64_t TabAdvance(const CharAdvances& advances);
 
 }  // namespace vnt

@@ -42,15 +42,20 @@ std::string_view LineRows::text(std::size_t row) const {
 
 bool LineRows::measureWidest(const CharAdvances& advances, std::stop_token stop) {
   constexpr std::size_t kRowsBetweenStops = 1 << 14;
-  // A row of n bytes is at most n units wide, so the rows too short to pass the widest so far are
-  // passed over by their length: once a long row is found, most rows cost nothing.
-  const std::int64_t unit = std::max<std::int64_t>(1, WidestUnitAdvance(advances));
+  // No byte of a row adds more than the widest byte (or a tab, a tab stop), so the rows too short
+  // to pass the widest so far are passed over by their length: once a long row is found, most
+  // rows cost nothing.
+  const std::int64_t unit = std::max<std::int64_t>(1, WidestByteAdvance(advances));
+  const std::int64_t tabbedUnit = std::max(unit, TabAdvance(advances));
   std::int64_t widest = 0;
   const std::size_t count = rowCount();
   for (std::size_t row = 0; row < count; ++row) {
     if (row % kRowsBetweenStops == 0 && stop.stop_requested()) return false;
     const std::string_view shown = text(row);
-    if (static_cast<std::int64_t>(std::min(shown.size(), kShownRowUnits)) * unit <= widest) continue;
+    // Past 4 bytes a unit, no byte is shown.
+    const std::string_view bounded = shown.substr(0, 4 * kShownRowUnits);
+    const std::int64_t most = bounded.find('\t') == std::string_view::npos ? unit : tabbedUnit;
+    if (static_cast<std::int64_t>(bounded.size()) * most <= widest) continue;
     widest = std::max(widest, ShownRowAdvance(shown, advances));
   }
   widest_ = widest;

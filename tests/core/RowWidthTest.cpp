@@ -8,21 +8,32 @@ using namespace vnt;
 
 namespace {
 
-// Advances that tell the characters apart: a code point of the table is as wide as its number.
+// Advances that tell the characters apart: a character is as wide as its number, one past the
+// plane 100,000, a tab stop every 1,000. Beh (U+0628) joins on both sides, alef (U+0627) only to
+// the letter before it, a fatha (U+064E) is transparent; beh's shapes are 10, 20, 30 and 40.
 CharAdvances Numbered() {
   CharAdvances advances;
-  for (std::size_t code = 0; code < CharAdvances::kTable; ++code) advances.table[code] = static_cast<std::int32_t>(code);
-  advances.other = 100000;
+  for (std::size_t code = 0; code < CharAdvances::kUnits; ++code) advances.units[code] = static_cast<std::int32_t>(code);
+  advances.pair = 100000;
+  advances.tabStop = 1000;
+  advances.joining[0x628] = Joining::Dual;
+  advances.joining[0x627] = Joining::Right;
+  advances.joining[0x64E] = Joining::Transparent;
+  advances.forms[0x628 - CharAdvances::kFormsFirst] = {10, 20, 30, 40};
+  advances.forms[0x627 - CharAdvances::kFormsFirst] = {1, 2, 1, 2};
   return advances;
 }
 
 }  // namespace
 
-// A row's advance is the sum of what it shows: each character by the table or as one or two
-// units of the widest, a faulty byte as one U+FFFD, and no more than the first 2,048 units.
+// A row's advance is the sum of what it shows: each character by the table, a tab to the next
+// stop, a joining letter in the shape its neighbours give it, a faulty byte as one U+FFFD, and
+// no more than the first 2,048 units.
 TEST(RowWidth, SumsTheAdvancesOfWhatARowShows) {
   const CharAdvances advances = Numbered();
-  const std::int64_t other = advances.other;
+  const std::int64_t pair = advances.pair;
+  const std::int64_t box = 0xFFFD;
+  const std::string beh = "\xD8\xA8", alef = "\xD8\xA7", fatha = "\xD9\x8E";
   struct Case {
     const char* name;
     std::string text;
@@ -30,15 +41,43 @@ TEST(RowWidth, SumsTheAdvancesOfWhatARowShows) {
   };
   const Case cases[] = {
       {"ascii", "ab", 'a' + 'b'},
-      {"latin and cyrillic letters by the table", "\xC3\xBC\xD0\x96", 0xFC + 0x416},
-      {"a letter past the table", "\xE6\xB1\x89", other},
-      {"a pair of surrogates", "\xF0\x9F\x98\x80", 2 * other},
-      {"faulty bytes one each", "a\xFF\xE2\x82", 'a' + 3 * other},
-      {"an overlong sequence", "\xC0\x80", 2 * other},
-      {"an encoded surrogate", "\xED\xA0\x80", 3 * other},
+      {"latin and cyrillic letters", "\xC3\xBC\xD0\x96", 0xFC + 0x416},
+      {"a letter of the plane", "\xE6\xB1\x89", 0x6C49},
+      {"a pair of surrogates", "\xF0\x9F\x98\x80", pair},
+      {"faulty bytes one each", "a\xFF\xE2\x82", 'a' + 3 * box},
+      {"an overlong sequence", "\xC0\x80", 2 * box},
+      {"an encoded surrogate", "\xED\xA0\x80", 3 * box},
+      {"a tab reaches the next stop", "a\tb", 1000 + 'b'},
+      {"a tab on a stop reaches the one after", std::string(10, 'd') + "\t", 2000},
+      {"tabs one after another", "\t\t\t", 3000},
+      {"a letter alone", beh, 10},
+      {"letters joined: first, between, last", beh + beh + beh, 30 + 40 + 20},
+      {"a vowel sign leaves the join", beh + fatha + beh, 30 + 0x64E + 20},
+      {"a letter joined only before breaks the join", beh + alef + beh, 30 + 2 + 10},
+      {"a space and a tab end a word", beh + beh + " " + beh + "\t" + beh, 30 + 20 + ' ' + 10 + (1000 - 30 - 20 - ' ' - 10) + 10},
       {"cut after 2,048 units", std::string(3000, 'a'), 2048 * std::int64_t{'a'}},
       {"a pair that would pass the cut is left out", std::string(2047, 'a') + "\xF0\x9F\x98\x80", 2047 * std::int64_t{'a'}},
-      {"a character that ends at the cut is in", std::string(2047, 'a') + "\xE6\xB1\x89", 2047 * std::int64_t{'a'} + other},
+      {"a character that ends at the cut is in", std::string(2047, 'a') + "\xE6\xB1\x89", 2047 * std::int64_t{'a'} + 0x6C49},
+      {"the letter at the cut is alone", std::string(2046, 'a') + beh + beh, 2046 * std::int64_t{'a'} + 30 + 20},
   };
   for (const Case& c : cases) EXPECT_EQ(ShownRowAdvance(c.text, advances), c.advance) << c.name;
+}
+
+// No row of n bytes passes n times the widest byte, a tab the tab stop; a check of every row of
+// short rows of the characters that are widest for their bytes.
+TEST(RowWidth, NoRowPassesItsBytesTimesTheWidestByte) {
+  CharAdvances advances;
+  advances.units.assign(CharAdvances::kUnits, 64);
+  advances.units['W'] = 700;
+  advances.units[0x416] = 1500;   // two bytes
+  advances.units[0xFDFD] = 9000;  // three bytes
+  advances.pair = 5000;
+  advances.tabStop = 5120;
+  const std::int64_t byte = WidestByteAdvance(advances);
+  EXPECT_EQ(byte, 3000);
+  EXPECT_EQ(TabAdvance(advances), 5120);
+  for (const std::string& row : {std::string("WWW"), std::string("\xD0\x96\xD0\x96"), std::string("\xEF\xB7\xBD"),
+                                 std::string("\xF0\x9F\x98\x80")})
+    EXPECT_LE(ShownRowAdvance(row, advances), static_cast<std::int64_t>(row.size()) * byte) << row;
+  EXPECT_LE(ShownRowAdvance("\t\t", advances), 2 * TabAdvance(advances));
 }

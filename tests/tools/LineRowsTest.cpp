@@ -83,18 +83,24 @@ TEST(LineRows, CopiesTheRowsTextsAsTheListShowsThem) {
   EXPECT_EQ(CopyRowsText(all, {{2, 3}}, "\n"), ShownRowsJoined(all, {2, 3}));
 }
 
-// The widest row is found wherever it stands: after a short first row, and when it holds fewer but
-// wider characters than a longer row before it. A stop finds nothing.
+// The widest row is found wherever it stands: after a short first row, when it holds fewer but
+// wider characters than a longer row before it, and when it is short but its tabs reach far. A
+// stop finds nothing.
 TEST(LineRows, FindsTheWidestRowAsAListShowsIt) {
   CharAdvances advances;
-  advances.table.fill(64);
-  advances.table['W'] = 640;
-  advances.other = 640;
+  advances.units.assign(CharAdvances::kUnits, 64);
+  advances.units['W'] = 640;
+  advances.pair = 1280;
+  advances.tabStop = 64 * 80;
   const LineTable lines =
       Lines({"0 HEAD", "1 NOTE " + std::string(40, 'i'), "1 NOTE " + std::string(20, 'W'), "0 TRLR"});
   LineRows all = LineRows::AllLines(lines);
   ASSERT_TRUE(all.measureWidest(advances));
   EXPECT_EQ(all.widestAdvance(), ShownRowAdvance(lines[2], advances));
+  const LineTable tabbed = Lines({"0 HEAD", "1 NOTE " + std::string(20, 'W'), "1 NOTE \t\t\t\t", "0 TRLR"});
+  LineRows tabs = LineRows::AllLines(tabbed);
+  ASSERT_TRUE(tabs.measureWidest(advances));
+  EXPECT_EQ(tabs.widestAdvance(), 4 * advances.tabStop);
   LineRows hits = LineRows::Hits(lines, {0, 1}, "Keine Fundstellen");
   ASSERT_TRUE(hits.measureWidest(advances));
   EXPECT_EQ(hits.widestAdvance(), ShownRowAdvance(lines[1], advances));

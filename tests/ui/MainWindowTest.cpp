@@ -1988,36 +1988,45 @@ TEST_F(MainWindowTest, AnalyseDuringARunBringsItsWindowToTheFront) {
   results->closeByCode();
 }
 
-// The record table scrolls sideways to the last character of its widest row, however short its
-// first: a long record line measured at the load, and a longer line of a record opened later at its
-// indentation; closing that record gives the table its earlier width back.
+// The record table scrolls sideways to the last character of its widest row, and not much
+// further: a note of 1,800 characters, a note whose 150 tabs reach 12,000 pixels, an opened
+// record's wider line; the range follows a record's opening and closing. Each range is read once
+// the scroll bars have settled.
 TEST_F(MainWindowTest, RecordTableScrollsToTheEndOfItsWidestRow) {
   std::string note = "0 @N1@ NOTE";
   while (note.size() < 1'800) note += " W\xC3\xBCste";
+  std::string tabs = "0 @N2@ NOTE";
+  for (int i = 0; i < 150; ++i) tabs += "a\t";
+  tabs += "|ENDTAB";
   std::string inner = "1 NOTE";
   while (inner.size() < 2'400) inner += " Wm";
-  const std::string text = "0 HEAD\n1 CHAR UTF-8\n" + note + "\n0 @I1@ INDI\n" + inner + "\n0 TRLR\n";
+  const std::string text = "0 HEAD\n1 CHAR UTF-8\n" + note + "\n" + tabs + "\n0 @I1@ INDI\n" + inner + "\n0 TRLR\n";
   Load(text.c_str());
   RecordTableView* table = window_->recordTable();
-  ASSERT_EQ(table->model()->rowCount(), 4);
-  const QModelIndex noteRow = table->model()->index(1, 0);
+  ASSERT_EQ(table->model()->rowCount(), 5);
   const int indent = table->style()->pixelMetric(QStyle::PM_TreeViewIndentation, nullptr, table);
+  ASSERT_TRUE(test::SettleScrollBars(table));
   ASSERT_TRUE(test::WheelToRightEnd(table));
-  EXPECT_TRUE(test::ShowsRowEnd(table, noteRow, indent));
+  for (int row : {1, 2}) EXPECT_TRUE(test::ShowsRowEnd(table, table->model()->index(row, 0), indent)) << row;
+  const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+  const double drawn = indent + test::LaidWidth(QString::fromStdString(tabs), table->font()) + 2 * margin;
+  EXPECT_LE(table->horizontalScrollBar()->maximum() + table->viewport()->width(), drawn * 1.1 + 8);
   const int loadedWidth = table->horizontalScrollBar()->maximum();
 
   ASSERT_TRUE(test::ActivateWindow(window_));
-  const QModelIndex person = table->recordModel()->index(2, 0);
+  const QModelIndex person = table->recordModel()->index(3, 0);
   table->selectRow(person);
   QTest::keyClick(table, Qt::Key_Right);
   ASSERT_TRUE(table->isExpanded(person));
-  const QModelIndex innerRow = table->model()->index(3, 0);
+  const QModelIndex innerRow = table->model()->index(4, 0);
   ASSERT_EQ(innerRow.data().toString().toStdString(), inner);
+  ASSERT_TRUE(test::SettleScrollBars(table));
   ASSERT_TRUE(test::WheelToRightEnd(table));
   EXPECT_TRUE(test::ShowsRowEnd(table, innerRow, 2 * indent));
   EXPECT_GT(table->horizontalScrollBar()->maximum(), loadedWidth);
 
   QTest::keyClick(table, Qt::Key_Left);
   ASSERT_FALSE(table->isExpanded(person));
+  ASSERT_TRUE(test::SettleScrollBars(table));
   EXPECT_EQ(table->horizontalScrollBar()->maximum(), loadedWidth);
 }

@@ -10,10 +10,14 @@
 #include <QPainter>
 #include <QStyle>
 #include <QTextDocumentFragment>
+#include <QScreen>
+#include <QTextLayout>
 #include <QTextOption>
 #include <QWidget>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cmath>
 #include <limits>
 
@@ -23,25 +27,149 @@
 
 namespace vnt::ui {
 
-std::shared_ptr<const CharAdvances> rowAdvances(const QFont& font) {
+namespace {
+
+// Drops the toolkit's note, for each script a font lacks, that it has no shaping tables for it:
+// measuring every character of the plane asks for every script at once.
+// Another thread may log while the filter stands: it reads the handler it hands on to at once.
+std::atomic<QtMessageHandler> scriptNotesPrevious{nullptr};
+void dropScriptNotes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtWarningMsg && message.trimmed().startsWith(QLatin1String("OpenType support missing"))) return;
+  if (const QtMessageHandler previous = scriptNotesPrevious.load())
+    previous(type, context, message);
+  else  // logged in the instant the filter came, before it knew the handler before it
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+// The width of `text` as a row lays it out (as the style draws an item's text).
+qreal laidWidth(const QString& text, const QFont& font) {
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::ManualWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  line.setLineWidth(1e6);
+  layout.endLayout();
+  return line.naturalTextWidth();
+}
+
+std::shared_ptr<const CharAdvances> measureAdvances(const QFont& font) {
   const QFontMetricsF metrics(font);
   const auto sixtyFourths = [](qreal pixels) { return static_cast<std::int32_t>(std::ceil(std::max<qreal>(0, pixels) * 64)); };
   auto advances = std::make_shared<CharAdvances>();
-  // Any other character: a wide glyph of the font's own or of a fallback font (a CJK ideograph, a
-  // sign drawn as a box), at least an em.
-  qreal other = std::max({metrics.maxWidth(), metrics.height(), metrics.horizontalAdvance(QChar(0x6C49)),
-                          metrics.horizontalAdvance(QChar(0xFFFD))});
-  advances->other = sixtyFourths(other);
-  for (std::size_t code = 0; code < CharAdvances::kTable; ++code) {
-    const QChar c(static_cast<char16_t>(code));
-    if (code == '\t')  // a tab reaches the next tab stop
-      advances->table[code] = sixtyFourths(std::max(metrics.horizontalAdvance(c), QTextOption().tabStopDistance()));
-    else if (code < 0x20 || (code >= 0x7F && code < 0xA0))  // a control character may show as a box
-      advances->table[code] = advances->other;
-    else
-      advances->table[code] = sixtyFourths(metrics.horizontalAdvance(c));
+  // A character that may show as a box or as a wide glyph of a fallback font: at least an em.
+  const qreal wide = std::max({metrics.maxWidth(), metrics.height(), metrics.horizontalAdvance(QChar(0x6C49)),
+                               metrics.horizontalAdvance(QChar(0xFFFD))});
+  advances->pair = 2 * sixtyFourths(wide);
+  // The stops a row's layout moves a tab to, as the toolkit sets them for the font: the end of a
+  // tab at the start of a line.
+  {
+    QTextLayout layout(QStringLiteral("\tx"), font);
+    layout.setTextOption(QTextOption());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    advances->tabStop = sixtyFourths(line.cursorToX(1));
   }
+  scriptNotesPrevious = qInstallMessageHandler(dropScriptNotes);
+  // Every character of the plane would take a second or more (a glyph loaded for each ideograph, a
+  // font for each script): the characters of the scripts that names and places are written in
+  // are measured one by one, the others count as a wide glyph.
+  static constexpr std::pair<char16_t, char16_t> kMeasured[] = {
+      {0x0000, 0x06FF}, {0x0750, 0x077F}, {0x08A0, 0x08FF},  // Latin to Cyrillic, Armenian, Hebrew, Arabic
+      {0x0E00, 0x0E7F},  // Thai
+      {0x10A0, 0x10FF},  // Georgian
+      {0x1AB0, 0x1AFF}, {0x1DC0, 0x1FFF},  // combining marks, Latin and Greek letters
+      {0x2000, 0x21FF},  // punctuation, currency, letter-like signs, numbers, arrows
+      {0x3000, 0x30FF}, {0x3130, 0x318F}, {0x3400, 0x4DBF}, {0x4E00, 0x9FFF},  // CJK, kana, Hangul
+      {0xAC00, 0xD7AF}, {0xF900, 0xFAFF},
+      {0xFB00, 0xFDFF}, {0xFE20, 0xFE2F}, {0xFE70, 0xFFFF},  // presentation forms, full widths
+  };
+  std::fill(advances->units.begin(), advances->units.end(), sixtyFourths(wide));
+  for (std::size_t code = 0; code < CharAdvances::kUnits; ++code) {
+    switch (QChar(static_cast<char16_t>(code)).joiningType()) {
+      case QChar::Joining_Transparent: advances->joining[code] = Joining::Transparent; break;
+      case QChar::Joining_Dual: advances->joining[code] = Joining::Dual; break;
+      case QChar::Joining_Right: advances->joining[code] = Joining::Right; break;
+      case QChar::Joining_Left: advances->joining[code] = Joining::Left; break;
+      case QChar::Joining_Causing: advances->joining[code] = Joining::Causing; break;
+      case QChar::Joining_None: break;
+    }
+  }
+  const auto measured = [](char32_t code) {
+    return std::any_of(std::begin(kMeasured), std::end(kMeasured),
+                       [code](const auto& range) { return code >= range.first && code <= range.second; });
+  };
+  const auto measure = [&](std::size_t code) {
+    const QChar c(static_cast<char16_t>(code));
+    std::int32_t& advance = advances->units[code];
+    const QChar::Category category = c.category();
+    if (c.isSurrogate() || code < 0x20 || (code >= 0x7F && code < 0xA0) || category == QChar::Other_NotAssigned ||
+        category == QChar::Other_PrivateUse)
+      return;  // a box, or a glyph of the user's own
+    if (category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing) {
+      // A mark that a font has stands on its letter; one that none has shows as a box.
+      advance = metrics.inFont(c) ? sixtyFourths(category == QChar::Mark_Enclosing ? metrics.horizontalAdvance(c) : 0)
+                                  : sixtyFourths(laidWidth(QString(c), font));
+    } else {
+      advance = sixtyFourths(metrics.horizontalAdvance(c));
+    }
+  };
+  // A font draws every ideograph and Hangul syllable on the same square: where every 16th of a
+  // block of 256 has the same advance, the block takes it; otherwise each is measured.
+  const auto squares = [](std::size_t code) {
+    return (code >= 0x3400 && code <= 0x4DBF) || (code >= 0x4E00 && code <= 0x9FFF) || (code >= 0xAC00 && code <= 0xD7AF) ||
+           (code >= 0xF900 && code <= 0xFAFF);
+  };
+  for (const auto& [first, last] : kMeasured) {
+    for (std::size_t block = first; block <= last; block += 0x100) {
+      const std::size_t end = std::min<std::size_t>(block + 0x100, std::size_t{last} + 1);
+      bool same = squares(block);
+      std::int32_t square = -1;
+      for (std::size_t code = block; same && code < end; code += 16) {
+        if (QChar(static_cast<char16_t>(code)).category() == QChar::Other_NotAssigned) continue;
+        measure(code);
+        same = square < 0 || advances->units[code] == square;
+        square = advances->units[code];
+      }
+      if (same && square >= 0) {
+        for (std::size_t code = block; code < end; ++code)
+          if (QChar(static_cast<char16_t>(code)).category() != QChar::Other_NotAssigned) advances->units[code] = square;
+        continue;
+      }
+      for (std::size_t code = block; code < end; ++code) measure(code);
+    }
+  }
+  // The joined shapes of the letters that take them, each between zero-width joiners.
+  const QChar joiner(0x200D);
+  for (char32_t code = CharAdvances::kFormsFirst; code < CharAdvances::kFormsEnd; ++code) {
+    const Joining joining = advances->joining[code];
+    if ((joining != Joining::Dual && joining != Joining::Right && joining != Joining::Left) || !measured(code)) continue;
+    const QChar c(static_cast<char16_t>(code));
+    auto& forms = advances->forms[code - CharAdvances::kFormsFirst];
+    forms[CharAdvances::Alone] = std::max({1, advances->units[code], sixtyFourths(laidWidth(QString(c), font))});
+    forms[CharAdvances::JoinedBefore] = sixtyFourths(laidWidth(QString(joiner) + c, font));
+    forms[CharAdvances::JoinedAfter] = sixtyFourths(laidWidth(QString(c) + joiner, font));
+    forms[CharAdvances::JoinedBoth] = sixtyFourths(laidWidth(QString(joiner) + c + joiner, font));
+  }
+  qInstallMessageHandler(scriptNotesPrevious.load());
   return advances;
+}
+
+}  // namespace
+
+std::shared_ptr<const CharAdvances> rowAdvances(const QFont& font) {
+  // Measuring a font takes a while: the last font's advances serve again while it is the same.
+  static QString lastKey;
+  static std::shared_ptr<const CharAdvances> last;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QString key = font.key() + QLatin1Char('/') + QString::number(screen ? screen->logicalDotsPerInchY() : 0);
+  if (!last || key != lastKey) {
+    last = measureAdvances(font);
+    lastKey = key;
+  }
+  return last;
 }
 
 int rowWidthFor(std::int64_t advance, const QWidget* view) {

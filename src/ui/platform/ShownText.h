@@ -34,7 +34,8 @@ class ShownTextDelegate : public QStyledItemDelegate {
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
 
-// The advances of `font` as a row draws it, for counting the widths of rows where they are made.
+// The advances of `font` as a row draws it, for counting the widths of rows where they are made:
+// measured once for a font (about 0.15 s) and kept while the font stays.
 std::shared_ptr<const CharAdvances> rowAdvances(const QFont& font);
 // The width a row of `view` needs to show whole a text whose advance (ShownRowAdvance, with the
 // advances of the view's font) is `advance`: with the margins the style keeps beside a cell's text.
