@@ -17,7 +17,6 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -28,6 +27,7 @@
 #include <optional>
 
 #include "ui/main/MenuBar.h"
+#include "ui/platform/BusyBar.h"
 #include "ui/platform/NamedPictures.h"
 #include "core/Codepages.h"
 #include "core/Notices.h"
@@ -238,12 +238,12 @@ void MainWindow::buildControls() {
   table_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(table_, &QWidget::customContextMenuRequested, this, &MainWindow::showContextMenu);
 
-  progress_ = new QProgressBar(page1);
+  progress_ = new BusyBar(page1);
   progress_->setObjectName("ProgressBar1");
   progress_->setRange(0, 100);
   progress_->setValue(0);
   progress_->setTextVisible(false);
-  wheel_ = new QProgressBar(page1);
+  wheel_ = new BusyBar(page1);
   wheel_->setObjectName("ProgressWheel1");
   wheel_->setRange(0, 0);  // turns by itself
   wheel_->setTextVisible(false);
