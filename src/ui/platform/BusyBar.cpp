@@ -14,9 +14,6 @@
 namespace vnt::ui {
 namespace {
 
-constexpr int kStripeSpacing = 22;  // pixels from one stripe to the next
-constexpr int kStripeStep = 5;      // pixels the stripes move on each step of the clock
-
 std::vector<BusyBar*>& movingBars() {
   static std::vector<BusyBar*> bars;
   return bars;
@@ -57,7 +54,7 @@ void BusyBar::setTurning(bool on) {
   update();
 }
 
-bool BusyBar::moving() const { return turning_ && isVisible() && minimum() == 0 && maximum() == 0; }
+bool BusyBar::moving() const { return turning_ && isVisible() && busy(); }
 
 void BusyBar::follow() {
   const bool move = moving();
@@ -94,35 +91,61 @@ void BusyBar::hideEvent(QHideEvent* event) {
   follow();
 }
 
-void BusyBar::paintEvent(QPaintEvent* event) {
-  // A new range asks for a paint: the bar joins or leaves the clock here.
-  follow();
-  if (minimum() != 0 || maximum() != 0) {
-    QProgressBar::paintEvent(event);
-    return;
-  }
-  // A full bar, as the style paints one, under stripes that stand where the clock's step puts
-  // them. A bar that stands still shows its stripes too: it is still a busy bar.
+void BusyBar::changeEvent(QEvent* event) {
+  QProgressBar::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
+      event->type() == QEvent::EnabledChange || event->type() == QEvent::ActivationChange)
+    frames_ = {};
+}
+
+void BusyBar::resizeEvent(QResizeEvent* event) {
+  QProgressBar::resizeEvent(event);
+  frames_ = {};
+}
+
+QPixmap BusyBar::frame(int phase) {
+  QPixmap& made = frames_[static_cast<std::size_t>(phase)];
+  if (!made.isNull()) return made;
+  const qreal ratio = devicePixelRatioF();
+  made = QPixmap(size() * ratio);
+  made.setDevicePixelRatio(ratio);
+  // The bar covers its whole place (it is painted as opaque, so nothing beneath is painted again
+  // on each step): the background first, then a full bar as the style paints one, under stripes.
+  made.fill(palette().color(backgroundRole()));
   QStyleOptionProgressBar option;
   initStyleOption(&option);
+  option.rect = rect();
   option.minimum = 0;
   option.maximum = 1;
   option.progress = 1;
   option.textVisible = false;
   option.styleObject = nullptr;  // no animation of the style's own for it
-  QPainter painter(this);
+  QPainter painter(&made);
   style()->drawControl(QStyle::CE_ProgressBar, &option, &painter, this);
   const QRect inside = style()->subElementRect(QStyle::SE_ProgressBarContents, &option, this).adjusted(2, 2, -2, -2);
-  if (inside.isEmpty()) return;
+  if (inside.isEmpty()) return made;
   QColor stripe = option.palette.color(QPalette::HighlightedText);
   stripe.setAlpha(70);
   painter.setClipRect(inside);
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setPen(QPen(stripe, 6.0));
   const int h = inside.height();
-  const int shift = static_cast<int>((clockSteps * kStripeStep) % kStripeSpacing);
+  const int shift = phase * kStripeSpacing / kPhases;
   for (int x = inside.left() - h - kStripeSpacing; x < inside.right() + kStripeSpacing; x += kStripeSpacing)
     painter.drawLine(x + shift, inside.bottom() + 1, x + shift + h, inside.top() - 1);
+  return made;
+}
+
+void BusyBar::paintEvent(QPaintEvent* event) {
+  // A new range asks for a paint: the bar joins or leaves the clock here.
+  follow();
+  setAttribute(Qt::WA_OpaquePaintEvent, busy());
+  if (!busy()) {
+    QProgressBar::paintEvent(event);
+    return;
+  }
+  // A bar that stands still shows its stripes too: it is still a busy bar.
+  QPainter(this).drawPixmap(0, 0, frame(static_cast<int>(clockSteps % kPhases)));
 }
 
 }  // namespace vnt::ui

@@ -6,7 +6,10 @@
 // window thread for as long as a job runs. A bar turns while it shows, has no range, and is told
 // that its work runs (setTurning; at first it is); the clock runs only while one turns. A bar
 // with a range is painted as the style paints it. GUI thread only.
+#include <QPixmap>
 #include <QProgressBar>
+
+#include <array>
 
 class QTimer;
 
@@ -32,15 +35,25 @@ class BusyBar : public QProgressBar {
 
  protected:
   bool event(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
  private:
   void follow();  // joins or leaves the clock's bars as moving() says
+  bool busy() const { return minimum() == 0 && maximum() == 0; }
+  QPixmap frame(int phase);
 
+  // The stripes stand kStripeSpacing pixels apart and move a kPhases-th of that on each step.
+  static constexpr int kPhases = 4;
+  static constexpr int kStripeSpacing = 20;
   bool turning_ = true;
   bool onClock_ = false;
+  // The bar's look at each phase, painted once for its size, palette and style: a step only
+  // copies one to the screen.
+  std::array<QPixmap, kPhases> frames_;
 };
 
 }  // namespace vnt::ui
