@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
@@ -409,6 +410,13 @@ bool MainWindow::askWriteBadBytes(std::size_t count) {
 bool MainWindow::askSaveAsUtf8() { return askCaution(this, uiText(17), uiText(18), uiText(15), uiText(16)); }
 
 std::optional<TextEncoding> MainWindow::askEncoding() {
+  // The load waits for the answer: its bars stand still meanwhile.
+  wheel_->setTurning(false);
+  progress_->setTurning(false);
+  const auto turnAgain = qScopeGuard([this] {
+    wheel_->setTurning(true);
+    progress_->setTurning(true);
+  });
   EncodingQuestionAsker asker(this);
   return asker.AskEncoding();
 }
