@@ -17,7 +17,8 @@ class RunSignals : public QObject {
   Q_OBJECT
 
  public:
-  static constexpr int kIntervalMs = 50;
+  // Some twelve changes a second: each repaints the progress window's bars and the lists.
+  static constexpr int kIntervalMs = 80;
 
   explicit RunSignals(std::shared_ptr<AnalysisRun> run, QObject* parent = nullptr);
   ~RunSignals() override;

@@ -29,6 +29,7 @@
 #include "platform/Platform.h"
 #include "ui/jobs/DocumentCommands.h"
 #include "ui/main/MainWindow.h"
+#include "ui/platform/BusyBar.h"
 #include "ui/tools/AnonymiserWindow.h"
 
 namespace vnt::ui {
@@ -244,6 +245,7 @@ TEST_F(AnonymiserWindowTest, TheTableIsMadeOnAWorkerWhileTheWindowAnswers) {
   EXPECT_TRUE(doc.jobRunning());
   EXPECT_TRUE(window->isOpen());
   EXPECT_TRUE(window->wheel()->isVisible());
+  EXPECT_TRUE(BusyBar::clock()->isActive());  // the wheel turns while the job works
   EXPECT_FALSE(window->startButton()->isVisible());
   QTest::mouseClick(window->option(5), Qt::LeftButton, {}, QPoint(8, window->option(5)->height() / 2));
   EXPECT_TRUE(window->option(5)->isChecked());
@@ -259,6 +261,7 @@ TEST_F(AnonymiserWindowTest, TheTableIsMadeOnAWorkerWhileTheWindowAnswers) {
   })) << "the old lines were not freed";
   EXPECT_FALSE(onGuiThread.get());
   EXPECT_EQ(SingleWindow<AnonymiserWindow>::ifOpen(), nullptr);
+  EXPECT_FALSE(BusyBar::clock()->isActive());
   EXPECT_EQ(doc.lines()[3], "1 NAME Anna /Doe/");
   EXPECT_EQ(doc.lines()[4], "1 OCCU Baker");  // ticked after Start
   EXPECT_EQ(doc.lines()[6], "2 DATE 28 JUL 1914");

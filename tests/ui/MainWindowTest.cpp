@@ -61,6 +61,7 @@
 #include "ui/language/LanguageChooser.h"
 #include "ui/language/LanguageEditor.h"
 #include "ui/main/EncodingQuestionWindow.h"
+#include "ui/platform/BusyBar.h"
 #include "ui/jobs/DocumentJob.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/RecordTableModel.h"
@@ -721,13 +722,16 @@ TEST_F(MainWindowTest, WindowHasNoMaximiseButtonAndItsContentKeepsItsMinimum) {
   EXPECT_GE(window_->pages()->height(), 450);
 }
 
-// While the encoding is asked the title already names the new file and the cancel hint (ANSEL
-// conversions only) stays hidden; a cancelled question gives the previous title back.
+// While the encoding is asked the title already names the new file, the cancel hint (ANSEL
+// conversions only) stays hidden and the load page's busy bars stand still; a cancelled question
+// gives the previous title back.
 TEST_F(MainWindowTest, TitleNamesTheFileFromTheStartOfItsLoad) {
   Load(kFixture);
   const QString before = window_->windowTitle();
   QString titleWhileAsked;
   bool hintShown = true;
+  bool barsShown = false;
+  bool barsTurned = true;
   // The question is cancelled as soon as it shows (however slow the machine), and the notice
   // that follows it is answered as it comes.
   QTimer answer;
@@ -737,6 +741,8 @@ TEST_F(MainWindowTest, TitleNamesTheFileFromTheStartOfItsLoad) {
       asked = true;
       titleWhileAsked = window_->windowTitle();
       hintShown = window_->label(6)->isVisible();
+      barsShown = window_->loadProgressBar()->isVisible();
+      barsTurned = BusyBar::clock()->isActive();
       question->cancelButton()->click();
       return;
     }
@@ -749,6 +755,8 @@ TEST_F(MainWindowTest, TitleNamesTheFileFromTheStartOfItsLoad) {
   answer.stop();
   EXPECT_TRUE(titleWhileAsked.contains("asked.ged"));
   EXPECT_FALSE(hintShown);
+  EXPECT_TRUE(barsShown);
+  EXPECT_FALSE(barsTurned);
   EXPECT_EQ(window_->windowTitle(), before);
 }
 

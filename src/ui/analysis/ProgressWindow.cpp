@@ -1,13 +1,13 @@
 #include "ui/analysis/ProgressWindow.h"
 
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 
 #include "analysis/AnalysisRun.h"
 #include "analysis/RunSignals.h"
 #include "ui/analysis/AnalysisInfoWindow.h"
+#include "ui/platform/BusyBar.h"
 #include "ui/platform/Guard.h"
 
 namespace vnt::ui {
@@ -76,12 +76,12 @@ void ProgressWindow::buildControls() {
   pages_->addWidget(overallPage);
   pages_->addWidget(rowsPage);
 
-  overall_ = new QProgressBar(overallPage);
+  overall_ = new BusyBar(overallPage);
   overall_->setGeometry(20, 20, 300, 10);
   overall_->setRange(0, 100);
   overall_->setValue(50);
   overall_->setTextVisible(false);
-  auto* wheel = new QProgressBar(overallPage);
+  auto* wheel = new BusyBar(overallPage);
   wheel->setGeometry(134, 45, 42, 46);
   wheel->setRange(0, 0);
   wheel->setTextVisible(false);
@@ -93,7 +93,7 @@ void ProgressWindow::buildControls() {
     auto* label = new QLabel(place.label, parent);
     label->setTextFormat(Qt::PlainText);
     label->setGeometry(place.left, top, 200, 16);
-    auto* bar = new QProgressBar(parent);
+    auto* bar = new BusyBar(parent);
     bar->setTextVisible(false);
     bar->setRange(0, 100);
     bar->setValue(1);

@@ -15,7 +15,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -47,6 +46,7 @@
 #include "ui/jobs/DocumentJob.h"
 #include "ui/language/GedcomLNoteWindow.h"
 #include "ui/persons/PersonListWindow.h"
+#include "ui/platform/BusyBar.h"
 #include "ui/platform/CellEditor.h"
 #include "ui/platform/ContextMenu.h"
 #include "ui/platform/CopyCommand.h"
@@ -388,9 +388,10 @@ void ResultsWindow::buildControls() {
   releaseMenu_->addItems({"", "R1", "R2"});
   releaseMenu_->hide();
 
-  wheel_ = new QProgressBar(this);
+  wheel_ = new BusyBar(this);
   wheel_->setRange(0, 0);  // busy
   wheel_->setTextVisible(false);
+  wheel_->setTurning(false);  // until a run works
   label8_ = new QLabel(uiText(432), this);
   label8_->setTextFormat(Qt::PlainText);
   label8_->setAlignment(Qt::AlignCenter);
@@ -507,6 +508,9 @@ void ResultsWindow::startNewAnalysis() {
     }
     errors_->refresh();
     notes_->refresh();
+    // The wheel shows from here on, but turns only once the run works: the start's notices come
+    // first and wait for their OK.
+    wheel_->setTurning(false);
     wheel_->show();
     for (QWidget* w : {static_cast<QWidget*>(radio55_), static_cast<QWidget*>(radio551_),
                        static_cast<QWidget*>(addendumBox_), static_cast<QWidget*>(releaseMenu_)})
@@ -533,6 +537,7 @@ void ResultsWindow::startNewAnalysis() {
     connect(signals_, &RunSignals::changed, this, &ResultsWindow::showRunChanges);
     SingleWindow<ProgressWindow>::replace(this, *signals_);
     run_->Start();
+    wheel_->setTurning(true);
   });
 }
 

@@ -16,13 +16,13 @@
 #include "ui/jobs/CopyJob.h"
 #include "document/HeaderModel.h"
 #include "platform/Threads.h"
+#include "ui/platform/BusyBar.h"
 #include "ui/platform/ToolWindow.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QMessageBox;
-class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -197,7 +197,7 @@ class ResultsWindow : public ToolWindow {
   QLabel* label5_ = nullptr;
   QLabel* label6_ = nullptr;
   QLabel* label8_ = nullptr;
-  QProgressBar* wheel_ = nullptr;
+  BusyBar* wheel_ = nullptr;
 };
 
 // Closes the open results window by code: its run stops without a question.

@@ -17,8 +17,8 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
@@ -29,6 +29,7 @@
 
 #include "ui/jobs/OpenEdits.h"
 #include "ui/main/MenuBar.h"
+#include "ui/platform/BusyBar.h"
 #include "ui/platform/NamedPictures.h"
 #include "core/Codepages.h"
 #include "core/Notices.h"
@@ -239,12 +240,12 @@ void MainWindow::buildControls() {
   table_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(table_, &QWidget::customContextMenuRequested, this, &MainWindow::showContextMenu);
 
-  progress_ = new QProgressBar(page1);
+  progress_ = new BusyBar(page1);
   progress_->setObjectName("ProgressBar1");
   progress_->setRange(0, 100);
   progress_->setValue(0);
   progress_->setTextVisible(false);
-  wheel_ = new QProgressBar(page1);
+  wheel_ = new BusyBar(page1);
   wheel_->setObjectName("ProgressWheel1");
   wheel_->setRange(0, 0);  // turns by itself
   wheel_->setTextVisible(false);
@@ -410,6 +411,13 @@ bool MainWindow::askWriteBadBytes(std::size_t count) {
 bool MainWindow::askSaveAsUtf8() { return askCaution(this, uiText(17), uiText(18), uiText(15), uiText(16)); }
 
 std::optional<TextEncoding> MainWindow::askEncoding() {
+  // The load waits for the answer: its bars stand still meanwhile.
+  wheel_->setTurning(false);
+  progress_->setTurning(false);
+  const auto turnAgain = qScopeGuard([this] {
+    wheel_->setTurning(true);
+    progress_->setTurning(true);
+  });
   EncodingQuestionAsker asker(this);
   return asker.AskEncoding();
 }

@@ -10,9 +10,9 @@
 
 #include "ui/main/DocumentController.h"
 #include "ui/main/RecordTableView.h"
+#include "ui/platform/BusyBar.h"
 
 class QLabel;
-class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class QTimer;
@@ -123,8 +123,8 @@ class MainWindow : public QMainWindow, private DocumentView {
   std::array<QPushButton*, 9> recordButtons_{};
   std::array<QToolButton*, 6> bevelButtons_{};
   std::array<QLabel*, 6> labels_{};
-  QProgressBar* progress_ = nullptr;
-  QProgressBar* wheel_ = nullptr;
+  BusyBar* progress_ = nullptr;
+  BusyBar* wheel_ = nullptr;
   QTimer* timer_ = nullptr;
   std::int64_t loadPosition_ = 0;
   long long loadDivisor_ = 0;

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QProgressBar>
 #include <QScrollBar>
 #include <QPointer>
 #include <QToolButton>
@@ -20,6 +19,7 @@
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
 #include "document/Document.h"
+#include "ui/platform/BusyBar.h"
 #include "ui/platform/ContextMenu.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/PasteGuard.h"
@@ -128,7 +128,7 @@ PersonListWindow::PersonListWindow()
   TextField1 = new PasteField(this);
   TextField1->setObjectName("TextField1");
   TextField1->installEventFilter(this);
-  ProgressWheel1 = new QProgressBar(Canvas1);
+  ProgressWheel1 = new BusyBar(Canvas1);
   ProgressWheel1->setRange(0, 0);
   ProgressWheel1->setTextVisible(false);
   ProgressWheel1->setGeometry(58, 20, 20, 20);

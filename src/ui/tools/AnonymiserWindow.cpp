@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -27,6 +26,7 @@
 #include "ui/jobs/DocumentCommands.h"
 #include "ui/jobs/DocumentJob.h"
 #include "ui/persons/PersonListWindow.h"
+#include "ui/platform/BusyBar.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/PasteGuard.h"
 #include "ui/platform/UiText.h"
@@ -61,7 +61,7 @@ AnonymiserWindow::AnonymiserWindow()
   start_ = new QPushButton(uiText(596), this);
   start_->setDefault(true);
   start_->setMinimumWidth(141);
-  wheel_ = new QProgressBar(this);
+  wheel_ = new BusyBar(this);
   wheel_->setRange(0, 0);  // busy indicator
   wheel_->setTextVisible(false);
   wheel_->setFixedSize(29, 16);

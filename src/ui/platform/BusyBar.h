@@ -1,0 +1,59 @@
+#pragma once
+// The program's progress bar. A bar of no range (0 to 0) stands for work whose end is not known:
+// its stripes move while it turns, stepped by one clock of the program some twelve times a
+// second, all turning bars on the same step. The style's own animation would repaint such a bar
+// sixty times a second, each paint sent to the display and waited for, a steady cost of the
+// window thread for as long as a job runs. A bar turns while it shows, has no range, and is told
+// that its work runs (setTurning; at first it is); the clock runs only while one turns. A bar
+// with a range is painted as the style paints it. GUI thread only.
+#include <QPixmap>
+#include <QProgressBar>
+
+#include <array>
+
+class QTimer;
+
+namespace vnt::ui {
+
+class BusyBar : public QProgressBar {
+  Q_OBJECT
+ public:
+  explicit BusyBar(QWidget* parent = nullptr);
+  ~BusyBar() override;
+
+  // Whether the work the bar stands for runs. A bar shown before its work starts (while a
+  // notice waits for its OK) stands still until this is set.
+  void setTurning(bool on);
+  bool turning() const { return turning_; }
+  // Whether the bar moves with the clock: it turns, shows, and has no range.
+  bool moving() const;
+
+  // The clock that steps every moving bar (a child of the application, named "busyClock"); it
+  // runs only while a bar moves.
+  static QTimer* clock();
+  static constexpr int kStepMs = 80;
+
+ protected:
+  bool event(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  void follow();  // joins or leaves the clock's bars as moving() says
+  bool busy() const { return minimum() == 0 && maximum() == 0; }
+  QPixmap frame(int phase);
+
+  // The stripes stand kStripeSpacing pixels apart and move a kPhases-th of that on each step.
+  static constexpr int kPhases = 4;
+  static constexpr int kStripeSpacing = 20;
+  bool turning_ = true;
+  bool onClock_ = false;
+  // The bar's look at each phase, painted once for its size, palette and style: a step only
+  // copies one to the screen.
+  std::array<QPixmap, kPhases> frames_;
+};
+
+}  // namespace vnt::ui

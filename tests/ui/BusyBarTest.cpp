@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractAnimation>
+#include <QAnimationDriver>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <climits>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "HeldRun.h"
+#include "TestApplication.h"
+#include "document/Document.h"
+#include "ui/analysis/ResultsWindow.h"
+#include "ui/main/MainWindow.h"
+#include "ui/platform/ToolWindow.h"
+
+using namespace vnt;
+using namespace vnt::ui;
+
+namespace {
+
+// A GEDCOM 5.5 header: the analysis checks by 5.5 and says so in a notice before it starts.
+const char* kFixture =
+    "0 HEAD\n1 SOUR TEST\n1 GEDC\n2 VERS 5.5\n2 FORM LINEAGE-LINKED\n1 CHAR UTF-8\n"
+    "1 SUBM @U1@\n0 @U1@ SUBM\n1 NAME Tester\n0 @I1@ INDI\n1 NAME Anna /Berg/\n0 TRLR\n";
+
+// The toolkit's animation clock, stepped by the test: the style's animations (a busy bar of the
+// style's own turns with them) move one frame of 16 ms on each step, however fast the machine is.
+class SteppedAnimations : public QAnimationDriver {
+ public:
+  SteppedAnimations() { install(); }
+  ~SteppedAnimations() override { uninstall(); }
+  SteppedAnimations(const SteppedAnimations&) = delete;
+  SteppedAnimations& operator=(const SteppedAnimations&) = delete;
+
+  qint64 elapsed() const override { return now_; }
+  void step() {
+    now_ += 16;
+    advance();
+    QCoreApplication::processEvents();  // the paints that the frame asked for
+  }
+
+ private:
+  qint64 now_ = 0;
+};
+
+// The busy bars (no range) that show in any window.
+std::vector<QProgressBar*> busyBarsShown() {
+  std::vector<QProgressBar*> bars;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    for (QProgressBar* bar : window->findChildren<QProgressBar*>())
+      if (bar->isVisible() && bar->minimum() == 0 && bar->maximum() == 0) bars.push_back(bar);
+  return bars;
+}
+
+// Counts the paints of the bars it watches.
+class Paints : public QObject {
+ public:
+  explicit Paints(const std::vector<QProgressBar*>& bars) {
+    for (QProgressBar* bar : bars) {
+      bar->installEventFilter(this);
+      counts_[bar] = 0;
+    }
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++counts_[watched];
+    return false;
+  }
+  int most() const {
+    int most = 0;
+    for (const auto& [bar, count] : counts_) most = std::max(most, count);
+    return most;
+  }
+  int least() const {
+    int least = counts_.empty() ? 0 : INT_MAX;
+    for (const auto& [bar, count] : counts_) least = std::min(least, count);
+    return least;
+  }
+
+ private:
+  std::map<QObject*, int> counts_;
+};
+
+// The most paints of a busy bar over 60 frames of the toolkit's animations, about a second.
+int PaintsOverAnimationSecond(SteppedAnimations& animations) {
+  QCoreApplication::processEvents();  // the paints asked for before
+  const std::vector<QProgressBar*> bars = busyBarsShown();
+  Paints paints(bars);
+  for (int frame = 0; frame < 60; ++frame) animations.step();
+  return paints.most();
+}
+
+// The program's clock for its busy bars: a child of the application; none before a bar moves.
+QTimer* BusyClock() { return qApp->findChild<QTimer*>(QStringLiteral("busyClock"), Qt::FindDirectChildrenOnly); }
+
+bool BusyClockRuns() {
+  QTimer* clock = BusyClock();
+  return clock && clock->isActive();
+}
+
+// The busy bars of an Analyse started in the main window: while the start's notice waits for its
+// OK they stand still; while the run works they move at most fifteen times a second, on the
+// program's clock and not on each frame of the toolkit's animations; at its end they stop.
+TEST(BusyBars, MoveAtMostFifteenTimesASecondAndOnlyWhileTheRunWorks) {
+  test::ResetProgramState();
+  MainWindow* window = mainWindow();
+  QTemporaryDir dir;
+  const QString path = dir.filePath("fixture.ged");
+  test::WriteTestFile(path, kFixture);
+  window->controller().open(path);
+  ASSERT_TRUE(test::RunEventsUntil([] { return !CurrentDocument().jobRunning(); }));
+  showInFront(window);
+  ASSERT_TRUE(test::WaitUntilActive(window));
+
+  SteppedAnimations animations;
+  test::HeldRun hold;
+  int notices = 0;
+  std::size_t barsDuringNotice = 0;
+  int paintsDuringNotice = -1;
+  bool clockDuringNotice = true;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || box->buttons().isEmpty()) return;
+    answer.stop();
+    ++notices;
+    barsDuringNotice = busyBarsShown().size();
+    paintsDuringNotice = PaintsOverAnimationSecond(animations);
+    clockDuringNotice = BusyClockRuns();
+    box->buttons().first()->click();
+  });
+  answer.start(20);
+  QTest::mouseClick(window->toolButton(3), Qt::LeftButton);  // Analyse
+  QPointer<ResultsWindow> results = SingleWindow<ResultsWindow>::ifOpen();
+  ASSERT_TRUE(results);
+  ASSERT_TRUE(test::RunEventsUntil([&] { return hold.held(); }));
+  ASSERT_EQ(notices, 1);
+  // The results window's wheel shows during the notice, but nothing works yet.
+  EXPECT_GE(barsDuringNotice, 1u);
+  EXPECT_EQ(paintsDuringNotice, 0);
+  EXPECT_FALSE(clockDuringNotice);
+
+  // The run works: the results window's wheel turns (the progress window shows its rows).
+  ASSERT_GE(busyBarsShown().size(), 1u);
+  EXPECT_LE(PaintsOverAnimationSecond(animations), 15);
+  QTimer* clock = BusyClock();
+  ASSERT_TRUE(clock);
+  ASSERT_TRUE(clock->isActive());
+  EXPECT_GE(clock->interval(), 1000 / 15);
+  {
+    // Each bar is painted once for each step of the clock (a paint of its window besides).
+    Paints paints(busyBarsShown());
+    int steps = 0;
+    const QMetaObject::Connection counting = QObject::connect(clock, &QTimer::timeout, [&] { ++steps; });
+    ASSERT_TRUE(test::RunEventsUntil([&] { return steps >= 6; }));
+    QObject::disconnect(counting);
+    EXPECT_LE(paints.most(), steps + 1);
+    EXPECT_GE(paints.least(), 1);
+  }
+
+  hold.release();
+  ASSERT_TRUE(test::RunEventsUntil([&] { return !results->running(); }));
+  EXPECT_FALSE(BusyClockRuns());
+  results->closeByCode();
+  QCoreApplication::processEvents();
+  CurrentDocument().setChanged(false);
+}
+
+}  // namespace
