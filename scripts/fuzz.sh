@@ -19,6 +19,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+# VNT_INSTALL_ONLY=1: only the packages (CI installs first, then builds side by side).
+[ "${VNT_INSTALL_ONLY:-0}" = 1 ] && exit 0
 
 # Warnings are errors here too, as in every build CI makes.
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVNT_FUZZ=ON -DVNT_WERROR=ON \
