@@ -23,8 +23,10 @@ fi
 [ "${VNT_INSTALL_ONLY:-0}" = 1 ] && exit 0
 
 # Warnings are errors here too, as in every build CI makes.
+# VNT_CMAKE_ARGS: further configure options.
+# shellcheck disable=SC2086
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVNT_FUZZ=ON -DVNT_WERROR=ON \
-  -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+  -DCMAKE_CXX_COMPILER=clang++ ${VNT_CMAKE_ARGS:-} >/dev/null
 cmake --build "$BUILD_DIR"
 
 TARGETS=("$@")
