@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets with clang and the address and undefined-behaviour sanitizers, cuts
 # seed corpora from the GEDCOM samples (tests/data/gedcom-samples, or VNT_SAMPLES_DIR) and the
 # built-in language files, and runs every target for a while.
-# Usage: [VNT_FUZZ_PARALLEL=1] scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET ...]   (default 60 s, every target)
+# Usage: [VNT_FUZZ_PARALLEL=1] [VNT_CMAKE_ARGS=...] scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET ...]
+#        (default 60 s, every target; VNT_CMAKE_ARGS: further configure options)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_PER_TARGET=${1:-60}
