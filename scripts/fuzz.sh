@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets with clang and the address and undefined-behaviour sanitizers, cuts
 # seed corpora from the GEDCOM samples (tests/data/gedcom-samples, or VNT_SAMPLES_DIR) and the
 # built-in language files, and runs every target for a while.
-# Usage: [VNT_FUZZ_PARALLEL=1] scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET ...]   (default 60 s, every target)
+# Usage: [VNT_FUZZ_PARALLEL=1] [VNT_CMAKE_ARGS=...] scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET ...]
+#        (default 60 s, every target; VNT_CMAKE_ARGS: further configure options)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_PER_TARGET=${1:-60}
@@ -19,10 +20,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+# VNT_INSTALL_ONLY=1: only the packages (CI installs first, then builds side by side).
+[ "${VNT_INSTALL_ONLY:-0}" = 1 ] && exit 0
 
 # Warnings are errors here too, as in every build CI makes.
+# VNT_CMAKE_ARGS: further configure options.
+# shellcheck disable=SC2086
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVNT_FUZZ=ON -DVNT_WERROR=ON \
-  -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+  -DCMAKE_CXX_COMPILER=clang++ ${VNT_CMAKE_ARGS:-} >/dev/null
 cmake --build "$BUILD_DIR"
 
 TARGETS=("$@")

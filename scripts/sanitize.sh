@@ -11,7 +11,8 @@
 #   judge    the judge's own cases alone: a thread-sanitizer build of just the cases program
 #            (build-tsan/; CI runs this)
 # CMAKE_BUILD_PARALLEL_LEVEL limits the build's parallel jobs, CTEST_PARALLEL_LEVEL the tests run
-# at once (default 3: a sanitized window run is slow and heavy). VNT_SHUFFLE_SEED repeats an order.
+# at once (default 3: a sanitized window run is slow and heavy), VNT_SHUFFLED_JOBS the test
+# programs run at once (default 1). VNT_SHUFFLE_SEED repeats an order.
 # VNT_CMAKE_ARGS adds configure options (e.g. a compiler launcher) to the sanitizer's.
 # Usage: scripts/sanitize.sh address [FOLDER ... | programs] | thread | judge
 set -euo pipefail
@@ -39,16 +40,16 @@ case "$kind" in
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     export VNT_SHUFFLE_TIMEOUT=${VNT_SHUFFLE_TIMEOUT:-3600}
     failed=()
-    # One program per folder of tests/, as tests/CMakeLists.txt lists them (the window tests last).
+    # One program per folder of tests/, as tests/CMakeLists.txt lists them (the window tests last),
+    # VNT_SHUFFLED_JOBS at once (default 1; scripts/shuffled-programs.sh).
     if [ ${#chosen[@]} -gt 0 ]; then
       folders=("${chosen[@]}")
     else
       mapfile -t folders < <(sed -n 's/^vnt_test_folder(\([a-z]*\) .*/\1/p' tests/CMakeLists.txt)
     fi
-    for folder in "${folders[@]}"; do
-      program=build-asan/tests/vnt_tests_$folder
-      scripts/shuffled.sh "$program" 1 || failed+=("$program")
-    done
+    programs=()
+    for folder in "${folders[@]}"; do programs+=("build-asan/tests/vnt_tests_$folder"); done
+    scripts/shuffled-programs.sh 1 "${programs[@]}" || failed+=("the test programs named above")
     # What CTest runs besides the test programs: the program itself under Xvfb, the benchmark's
     # modes, the fuzz targets' replays of the samples and seeds.
     if [ ${#chosen[@]} -eq 0 ]; then

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, only what is missing, then configures and builds.
 # Usage: [VNT_CMAKE_ARGS=...] scripts/setup.sh [BUILD_DIR] [BUILD_TYPE] [TARGET ...]   (default: every target)
+#        VNT_INSTALL_ONLY=1 scripts/setup.sh   (the packages alone)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${1:-build}
@@ -21,6 +22,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+# VNT_INSTALL_ONLY=1: only the packages (CI installs first, then builds side by side).
+[ "${VNT_INSTALL_ONLY:-0}" = 1 ] && exit 0
 
 # One configuration for every script, so that scripts/run.sh and scripts/test.sh share what the
 # other built: warnings are errors, as in CI. VNT_CMAKE_ARGS: further configure options, e.g.

@@ -33,6 +33,11 @@ LineTable Sample() {
                 "1 NOTE meier meier meier", "0 TRLR"});
 }
 
+// A table's options are made by a call, not by braces inside its braces: there g++ 12 at -O3
+// (Release) takes the search string of every row for "maybe uninitialized", a false alarm that
+// warnings as errors would turn into a failed build.
+SearchOptions Options(const char* search, bool regex, bool ignoreCase) { return {search, regex, ignoreCase}; }
+
 }  // namespace
 
 TEST_F(SearchReplace, HitsPlainAndRegex) {
@@ -41,14 +46,14 @@ TEST_F(SearchReplace, HitsPlainAndRegex) {
     std::vector<LineIndex> hits;
   };
   const std::vector<Case> cases = {
-      {{"meier", false, false}, {1, 2, 4}},       // plain ignores case whatever the box says
-      {{"HEAD", false, false}, {0}},              // the first line counts from 0
-      {{"üBERLINGEN", false, false}, {3}},        // case folding beyond ASCII
-      {{"Meier", true, false}, {2}},              // regex: case counts with the box off
-      {{"Meier", true, true}, {1, 2, 4}},         // and not with it on
-      {{"^1 NAME .*/$", true, false}, {1, 2}},
-      {{"x*", true, false}, {0, 1, 2, 3, 4, 5}},  // an empty match is a hit and ends
-      {{"Schmidt", false, false}, {}},
+      {Options("meier", false, false), {1, 2, 4}},       // plain ignores case whatever the box says
+      {Options("HEAD", false, false), {0}},              // the first line counts from 0
+      {Options("üBERLINGEN", false, false), {3}},        // case folding beyond ASCII
+      {Options("Meier", true, false), {2}},              // regex: case counts with the box off
+      {Options("Meier", true, true), {1, 2, 4}},         // and not with it on
+      {Options("^1 NAME .*/$", true, false), {1, 2}},
+      {Options("x*", true, false), {0, 1, 2, 3, 4, 5}},  // an empty match is a hit and ends
+      {Options("Schmidt", false, false), {}},
   };
   const LineTable lines = Sample();
   for (const Case& c : cases) {
@@ -346,10 +351,10 @@ TEST_F(SearchReplace, ReplacementLineEndsBecomeBlanks) {
     std::size_t changed;
   };
   const std::vector<Case> cases = {
-      {"plain, pasted LF", {"Berg", false, false}, "Ber\ng", "1 NAME Anna /Ber g/", 1},
-      {"plain, CR LF", {"Berg", false, false}, "Ber\r\ng", "1 NAME Anna /Ber g/", 1},
-      {"regex, groups around a CR", {"(Ber)(g)", true, false}, "$1\r$2\n", "1 NAME Anna /Ber g /", 1},
-      {"a blank for a blank is no change", {"Anna /", true, false}, "Anna\n/", "1 NAME Anna /Berg/", 0},
+      {"plain, pasted LF", Options("Berg", false, false), "Ber\ng", "1 NAME Anna /Ber g/", 1},
+      {"plain, CR LF", Options("Berg", false, false), "Ber\r\ng", "1 NAME Anna /Ber g/", 1},
+      {"regex, groups around a CR", Options("(Ber)(g)", true, false), "$1\r$2\n", "1 NAME Anna /Ber g /", 1},
+      {"a blank for a blank is no change", Options("Anna /", true, false), "Anna\n/", "1 NAME Anna /Berg/", 0},
   };
   for (const Case& c : cases) {
     LineTable lines = Lines({"0 HEAD", "1 NAME Anna /Berg/", "0 TRLR"});
@@ -617,9 +622,10 @@ TEST_F(SearchReplace, AResultPastTheBoundIsRefusedBeforeAnyLineChanges) {
     SearchOptions search;
     std::string replacement;
   };
-  for (const Large& c : {Large{{"x*", true, false}, std::string(32'767, 'X')},
-                         Large{{"e", false, false}, std::string(32'767, 'X')}, Large{{".+", true, false}, groups},
-                         Large{{"(*MARK:m)x*", true, false}, "${*MARK}" + std::string(32'759, 'X')}}) {
+  for (const Large& c : {Large{Options("x*", true, false), std::string(32'767, 'X')},
+                         Large{Options("e", false, false), std::string(32'767, 'X')},
+                         Large{Options(".+", true, false), groups},
+                         Large{Options("(*MARK:m)x*", true, false), "${*MARK}" + std::string(32'759, 'X')}}) {
     const ReplaceResult result = ReplaceAll(lines, c.search, c.replacement);
     EXPECT_TRUE(result.tooLarge) << c.search.search;
     EXPECT_EQ(result.notices.front(), Text(684)) << c.search.search;
