@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMetaObject>
 #include <QPointer>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -117,8 +118,8 @@ void quitProgram() {
   if (main && main->quitMustAsk()) {
     const bool again = main->quitConfirmed();
     asking = true;
+    const auto asked = qScopeGuard([] { asking = false; });
     const bool goOn = main->mayQuit();
-    asking = false;
     if (!goOn) {
       if (again) main->quitCancelled();
       return;
