@@ -61,16 +61,15 @@ void PrintTo(const Case& c, std::ostream* out) {
   if (c.second) *out << ", again at " << name(*c.second);
 }
 
-std::vector<Case> AllCases() {
+std::vector<Case> AllCases(bool fails) {
   std::vector<Case> cases;
-  for (const bool fails : {false, true})
-    for (const Point first : kPoints) {
-      cases.push_back({fails, first, std::nullopt});
-      for (const Point second : kPoints)
-        // SaveEndHeard follows a quit that waits; one at SaveEndTold does not wait.
-        if (second > first && !(first == Point::SaveEndTold && second == Point::SaveEndHeard))
-          cases.push_back({fails, first, second});
-    }
+  for (const Point first : kPoints) {
+    cases.push_back({fails, first, std::nullopt});
+    for (const Point second : kPoints)
+      // SaveEndHeard follows a quit that waits; one at SaveEndTold does not wait.
+      if (second > first && !(first == Point::SaveEndTold && second == Point::SaveEndHeard))
+        cases.push_back({fails, first, second});
+  }
   return cases;
 }
 
@@ -203,7 +202,9 @@ TEST_P(QuitDuringSave, EndsTheProgramOrIsEndedByTheFailureNeverLost) {
   EXPECT_FALSE(Window1Open.load());
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStep, QuitDuringSave, ::testing::ValuesIn(AllCases()));
+INSTANTIATE_TEST_SUITE_P(WrittenSave, QuitDuringSave, ::testing::ValuesIn(AllCases(false)));
+// A file size limit makes these saves fail (the thread checker's run leaves them out).
+INSTANTIATE_TEST_SUITE_P(FailedSave, QuitDuringSave, ::testing::ValuesIn(AllCases(true)));
 
 // The main window's close (its close box) is a quit: with nothing to ask or wait for it ends the
 // program at once; during a save it waits for the save's end as Ctrl+Q does.
