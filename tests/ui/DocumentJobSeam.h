@@ -29,6 +29,7 @@ struct DocumentJobTestSeam {
   ~DocumentJobTestSeam() {
     release();
     DocumentJob::threadStarter_ = saved_;
+    DocumentJob::endStep_ = nullptr;
   }
   static void release() {
     {
@@ -45,6 +46,13 @@ struct DocumentJobTestSeam {
     }
     changed().notify_all();
   }
+
+  // The steps of a job's end that watchEndSteps shows: after the outcome is applied, after the
+  // gate is released (the job is still the running one, its ended() not emitted yet).
+  using EndStep = DocumentJob::EndStep;
+  // From now until the seam's end, `step` runs at each of those steps of every job's end (GUI
+  // thread, inside the end).
+  static void watchEndSteps(std::function<void(EndStep)> step) { DocumentJob::endStep_ = std::move(step); }
 
   // The worker threads started so far (GUI thread: the count is current once the start returned).
   static int started() {

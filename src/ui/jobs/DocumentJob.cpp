@@ -21,6 +21,7 @@ platform::Thread startThread(std::function<void()> body) { return platform::Star
 }  // namespace
 
 DocumentJob::ThreadStarter DocumentJob::threadStarter_ = &startThread;
+std::function<void(DocumentJob::EndStep)> DocumentJob::endStep_;
 
 // The lines a build works on, those it started from (to see that the document kept them) and
 // what it made of them. Only the worker touches it while the build runs.
@@ -141,11 +142,13 @@ void DocumentJob::finish(const std::function<void()>& apply) {
       ReportCurrentException(location_.c_str());
     }
   }
+  if (endStep_) endStep_(EndStep::Applied);
   outcome_ = failed_                  ? Outcome::Failed
              : stop_.stop_requested() ? Outcome::Stopped
              : cancelled_             ? Outcome::Cancelled
                                       : Outcome::Done;
   if (gated_) document_.endJob();
+  if (endStep_) endStep_(EndStep::Released);
   if (runningJob == this) runningJob = nullptr;
   emit ended(outcome_);
 }

@@ -97,6 +97,10 @@ class DocumentJob : public QObject {
   friend struct DocumentJobTestSeam;
   using ThreadStarter = platform::Thread (*)(std::function<void()> body);
   static ThreadStarter threadStarter_;
+  // The tests' look into a job's end, between its steps: after the outcome is applied, and after
+  // the gate is released (before ended()). Empty in the program.
+  enum class EndStep { Applied, Released };
+  static std::function<void(EndStep)> endStep_;
 
   Document& document_;
   const std::string location_;

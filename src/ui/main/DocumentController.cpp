@@ -431,7 +431,7 @@ bool DocumentController::save() { return save(false); }
 bool DocumentController::saveAs() { return save(true); }
 
 bool DocumentController::save(bool chooseName) {
-  if (doc_.jobRunning()) {
+  if (doc_.jobRunning() || saveRunning_) {
     view_.beep();
     return false;
   }
@@ -529,7 +529,9 @@ bool DocumentController::writeSave(const std::string& target, const HeaderModel&
 }
 
 void DocumentController::endSave(const std::shared_ptr<SaveWrite>& write) {
-  const bool began = std::exchange(saveRunning_, false);
+  // The save runs until it has told its end: a quit that comes during its end steps waits for
+  // that end as one that came before.
+  const bool began = saveRunning_;
   const std::unique_ptr<DocumentJob> job = takeJob();
   std::optional<SaveResult> result;
   // The document takes on the file before it is free again; a thread that never started wrote
@@ -548,6 +550,7 @@ void DocumentController::endSave(const std::shared_ptr<SaveWrite>& write) {
     saved = true;
     guarded("Window1/Sichern", [&] { showSavedFile(); });
   }
+  saveRunning_ = false;
   if (began) emit saveEnded(saved);
 }
 

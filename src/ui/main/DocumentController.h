@@ -122,7 +122,8 @@ class DocumentController : public QObject, public DocumentCommands {
   // Writes the document as UTF-8 to a file chosen in a save dialog that proposes the document's
   // name; from then on the document and the title name the chosen file. As save().
   bool saveAs();
-  // A save holds the document (its question, its write) and has not ended.
+  // A save holds the document (its question, its write) or is in its end steps, and has not told
+  // its end (saveEnded) yet. Another save is refused meanwhile.
   bool saveRunning() const { return saveRunning_; }
   // Before the document is replaced: asks (texts 28/29) when it has unsaved changes; true: go on
   // and lose the changes. Escape and the close box keep the document.

@@ -513,13 +513,24 @@ void MainWindow::quitCancelled() {
   controller_->quitCancelled();
 }
 
+bool MainWindow::closeForQuit() {
+  if (!quitFromClose_) return close();
+  closeGoesOn_ = true;
+  return true;
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
   // Closing the main window ends the program: a close that did not come through the quit (the
-  // close box) goes there, which stops a running job first and asks what a quit asks.
+  // close box) goes there, which stops a running job first and asks what a quit asks; when that
+  // quit comes to close this window at once, this close goes on.
   if (!std::exchange(quitConfirmed_, false)) {
     event->ignore();
+    quitFromClose_ = true;
+    closeGoesOn_ = false;
     guarded("Window1.CancelClose", [] { quitProgram(); });
-    return;
+    quitFromClose_ = false;
+    if (!std::exchange(closeGoesOn_, false)) return;
+    quitConfirmed_ = false;
   }
   storeWindowPosition(this, kSlotMainWindow);
   Window1Open = false;

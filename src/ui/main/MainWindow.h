@@ -63,6 +63,9 @@ class MainWindow : public QMainWindow, private DocumentView {
   // A window refused to close after mayQuit: the next close asks again, and a record table build
   // the quit stopped is built again.
   void quitCancelled();
+  // The quit's last step closes this window; inside this window's own close (the close box, which
+  // runs the quit) that close goes on, since a close of a window that is closing does nothing.
+  bool closeForQuit();
 
   // One tick of the main timer: the load progress and the queued notices.
   void timerTick();
@@ -132,6 +135,8 @@ class MainWindow : public QMainWindow, private DocumentView {
   std::unique_ptr<DocumentController> controller_;
   bool quitConfirmed_ = false;  // mayQuit was answered with go on
   bool quitCoveredChanges_ = false;  // the document was changed when mayQuit was answered
+  bool quitFromClose_ = false;  // closeEvent runs the quit
+  bool closeGoesOn_ = false;    // the quit run from closeEvent reached this window's close
 };
 
 // The main window, made and opened on the first call.
