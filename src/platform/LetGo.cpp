@@ -79,13 +79,13 @@ void LetEndedThreadGo(Thread ended) {
   if (!ended.joinable()) return;
   // Joined by whoever drops it last: the let-go thread, or this one when the hand-over fails.
   struct Joined {
-    explicit Joined(Thread&& ended) noexcept : thread(std::move(ended)) {}
+    explicit Joined(Thread&& handed) noexcept : worker(std::move(handed)) {}
     Joined(const Joined&) = delete;
     Joined& operator=(const Joined&) = delete;
     ~Joined() {
-      if (thread.joinable()) thread.join();
+      if (worker.joinable()) worker.join();
     }
-    Thread thread;
+    Thread worker;
   };
   std::shared_ptr<const Joined> held;
   try {

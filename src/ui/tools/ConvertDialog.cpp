@@ -274,9 +274,9 @@ void ConvertDialog::collect(const std::string& location, bool thenRun) {
   // A big tree takes a while: the window answers meanwhile, and only the newest list counts.
   QPointer<ConvertDialog> self(this);
   collector_ = threadStarter_("collect", [self, id, location, thenRun, collect = collectFiles_,
-                                                  count = countReplaced_, folder = sourceFolder_.toStdString(),
-                                                  target = targetFolder_.toStdString(),
-                                                  options = options(), stop = collectStop_.get_token()] {
+                                          count = countReplaced_, folder = sourceFolder_.toStdString(),
+                                          target = targetFolder_.toStdString(),
+                                          options = options(), stop = collectStop_.get_token()] {
     std::vector<tools::CollectedFile> files;
     std::size_t replaced = 0;
     std::exception_ptr failure;
