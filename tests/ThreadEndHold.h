@@ -39,16 +39,14 @@ class ThreadEndHold {
     }
     changed().notify_all();
   }
-  // The threads started, those whose work has returned, and those that reached their end.
+  // The threads started (current once a start returned) and those that reached their end.
   static int started() { return read(&State::started); }
-  static int returned() { return read(&State::returned); }
   static int gone() { return read(&State::gone); }
-  // Waits until `count` threads have reached their end, however loaded the machine; false after
-  // two minutes.
-  static bool waitUntilGone(int count) {
-    std::unique_lock lock(mutex());
-    return changed().wait_for(lock, std::chrono::minutes(2), [count] { return state().gone >= count; });
-  }
+  // Wait until the work of `count` threads has returned (a window may have taken its end before
+  // it is counted), or until `count` threads have reached their end, however loaded the machine;
+  // false after two minutes.
+  static bool waitUntilReturned(int count) { return waitUntil(&State::returned, count); }
+  static bool waitUntilGone(int count) { return waitUntil(&State::gone, count); }
 
  private:
   struct State {
@@ -57,6 +55,10 @@ class ThreadEndHold {
     int returned = 0;
     int gone = 0;
   };
+  static bool waitUntil(int State::*counter, int count) {
+    std::unique_lock lock(mutex());
+    return changed().wait_for(lock, std::chrono::minutes(2), [counter, count] { return state().*counter >= count; });
+  }
   static int read(int State::*counter) {
     std::lock_guard lock(mutex());
     return state().*counter;

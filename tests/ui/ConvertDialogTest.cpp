@@ -136,7 +136,8 @@ TEST(ConvertDialogTest, TheWindowNeverWaitsForItsThreadsToEnd) {
   ASSERT_TRUE(Settled(window));
   EXPECT_TRUE(QFile::exists(dir.filePath("a_UTF-8.ged")));
   EXPECT_EQ(window->log()->toPlainText().split('\n').back(), text(102));
-  EXPECT_EQ(hold.returned(), 3);
+  EXPECT_EQ(hold.started(), 3);  // two collections and the run
+  EXPECT_TRUE(hold.waitUntilReturned(3));
   EXPECT_EQ(hold.gone(), 0) << "the window waited for a thread to end";
 
   // The window goes before the threads end.

@@ -245,7 +245,8 @@ TEST_F(ResultsWindowTest, TheRowsAreTakenWithoutWaitingForATakesThreadToEnd) {
   QPointer<ResultsWindow> window = SingleWindow<ResultsWindow>::get();
   QTest::mouseClick(window->radioButton2(), Qt::LeftButton);
   ASSERT_TRUE(WaitFor([window] { return !window->running(); }));
-  EXPECT_GT(hold.returned(), 0);
+  EXPECT_GT(hold.started(), 0);
+  EXPECT_TRUE(hold.waitUntilReturned(hold.started()));
   EXPECT_EQ(hold.gone(), 0) << "the window waited for a takes thread to end";
   EXPECT_EQ(window->lists().rowCount(ResultListKind::Errors), 1u);
   EXPECT_EQ(window->tabPanel1()->tabText(0).toStdString(), Text(63) + " (1)");
