@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "core/ErrorHandler.h"
+#include "platform/LetGo.h"
 #include "platform/Platform.h"
 #include "platform/PostCall.h"
 
@@ -20,10 +21,9 @@ IndexBuilder::~IndexBuilder() {
 
 bool IndexBuilder::start(std::shared_ptr<const PersonSource> persons) {
   if (running_ || !persons) return false;
-  if (worker_.joinable()) worker_.join();
   running_ = true;
   stop_ = std::stop_source();
-  worker_ = platform::StartThread("persons", [this, persons = std::move(persons), stop = stop_.get_token()] {
+  worker_ = platform::StartThread("persons", [this, persons = std::move(persons), stop = stop_.get_token()]() mutable {
     std::shared_ptr<PersonIndex> index;
     try {
       const std::shared_ptr<const PersonTable> table = persons->table();
@@ -36,11 +36,14 @@ bool IndexBuilder::start(std::shared_ptr<const PersonSource> persons) {
       index = std::make_shared<PersonIndex>();
       index->complete = false;
     }
+    // The thread's end is not waited for: its hold on the persons goes before the builder may.
+    persons.reset();
     // Filing leaves much freed memory behind (the table's pieces, the surname maps): give it
     // back before the windows and an analysis need their own.
     platform::ReleaseFreeMemory();
     platform::postCall(this, [this, index] {
       running_ = false;
+      platform::LetEndedThreadGo(std::move(worker_));  // it posted this as its last step
       emit finished(index);
     });
   });

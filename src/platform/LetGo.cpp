@@ -75,4 +75,26 @@ void LetGo(std::shared_ptr<const void> held) {
   if (held) letGoQueue().hand(std::move(held));
 }
 
+void LetEndedThreadGo(Thread ended) {
+  if (!ended.joinable()) return;
+  // Joined by whoever drops it last: the let-go thread, or this one when the hand-over fails.
+  struct Joined {
+    explicit Joined(Thread&& handed) noexcept : worker(std::move(handed)) {}
+    Joined(const Joined&) = delete;
+    Joined& operator=(const Joined&) = delete;
+    ~Joined() {
+      if (worker.joinable()) worker.join();
+    }
+    Thread worker;
+  };
+  std::shared_ptr<const Joined> held;
+  try {
+    held = std::make_shared<const Joined>(std::move(ended));
+  } catch (...) {
+    ended.join();  // no memory for the hand-over: `ended` is still this caller's
+    return;
+  }
+  LetGo(std::move(held));
+}
+
 }  // namespace vnt::platform

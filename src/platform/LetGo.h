@@ -6,11 +6,20 @@
 // dropped everything.
 #include <memory>
 
+#include "platform/Threads.h"
+
 namespace vnt::platform {
 
 // Drops `held` on the let-go thread. When that thread cannot start, it is dropped here and now.
 // Whatever else still shares the data keeps it alive: only the last owner frees it, so hand over
 // every owner the caller's thread holds.
 void LetGo(std::shared_ptr<const void> held);
+
+// Joins `ended` on the let-go thread, for a thread that has posted its end to the caller: what is
+// left of it (its body's captures, its thread's end, where the allocator gives its pages back) is
+// no wait of the caller's. Whatever the thread still holds must not belong to the caller, which
+// may be gone by then. Joined here and now when it cannot be handed over; nothing for a thread
+// not joinable.
+void LetEndedThreadGo(Thread ended);
 
 }  // namespace vnt::platform

@@ -14,6 +14,10 @@
 
 #if defined(__linux__)
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace vnt::platform {
@@ -25,6 +29,26 @@ const std::thread::id mainThread = std::this_thread::get_id();
 // always begins so, whatever the caller passes.
 constexpr std::string_view kPrefix = "vnt ";
 constexpr std::size_t kNameLength = 15;  // what the system keeps of a thread's name
+
+#if defined(__linux__)
+// Every thread made here works for the window, which runs on the process's main thread: it runs
+// so many nice steps below that thread, so that the window's steps and its replies to the X server
+// come first when the processors are all busy. Five steps give it about a quarter of the weight of
+// a thread at the window's level: the work still gets its share beside a busy program of the same
+// user (a scheduling class for idle work would starve it there). On Linux a nice value belongs to
+// the thread; the process's id names its main thread.
+constexpr int kWorkNice = 5;
+constexpr int kLowestNice = 19;
+
+void runBelowWindow() {
+  errno = 0;
+  const int window = getpriority(PRIO_PROCESS, static_cast<id_t>(getpid()));
+  if (window == -1 && errno != 0) return;
+  // A thread started by another of these starts at its level already and stays there. Without
+  // the right to raise a priority again, a failure leaves the thread as it was.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), std::min(kLowestNice, window + kWorkNice));
+}
+#endif
 }  // namespace
 
 struct Thread::Native {
@@ -56,6 +80,7 @@ Thread StartThread(std::string_view name, std::function<void()> body) {
     // Named before its work begins: a report of the thread sanitizer never shows it unnamed.
 #if defined(__linux__)
     pthread_setname_np(pthread_self(), named.c_str());
+    runBelowWindow();
 #endif
     body();
   });

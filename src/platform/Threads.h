@@ -33,8 +33,9 @@ class Thread {
 };
 
 // Starts `body` on a new thread named "vnt " + `name` (cut to the 15 characters the system keeps
-// for a thread's name), named before `body` begins. Throws std::system_error when the system
-// gives no thread; `body` must not let an exception out.
+// for a thread's name), named before `body` begins. The thread runs below the priority of the
+// window's (main) thread, for good: none of these threads may later do the window's work. Throws
+// std::system_error when the system gives no thread; `body` must not let an exception out.
 Thread StartThread(std::string_view name, std::function<void()> body);
 
 // The processor threads of the machine, at least 1.

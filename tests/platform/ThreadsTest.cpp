@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -41,6 +46,51 @@ TEST(Threads, EveryThreadWorksUnderTheProgramsName) {
       {"", "vnt "},
   };
   for (const auto& c : cases) EXPECT_EQ(nameRunUnder(c.asked), c.runsAs) << c.asked;
+}
+
+// The program's threads work below the window's thread (the main thread, which starts them here):
+// read back on each thread's id while it lives. Below it, not idle: a thread of the idle class
+// would starve beside any busy program. A thread started by one of them is at the same level,
+// not lower still (the analysis pool is started by the analysis' own thread).
+TEST(Threads, TheFactorysThreadsRunBelowTheWindowsThreadAndNotIdle) {
+  struct Seen {
+    int nice = 0;
+    int policy = -1;
+  };
+  // Starts `start` on a thread of the factory and reads its priority while it waits.
+  const auto seenOnAThread = [](const std::function<void()>& inside) {
+    std::promise<pid_t> tid;
+    std::promise<void> read;
+    std::shared_future<void> readDone = read.get_future().share();
+    vnt::platform::Thread thread = vnt::platform::StartThread("below", [&tid, readDone, inside] {
+      if (inside) inside();
+      tid.set_value(gettid());
+      readDone.wait();
+    });
+    const pid_t id = tid.get_future().get();
+    Seen seen;
+    errno = 0;
+    seen.nice = getpriority(PRIO_PROCESS, static_cast<id_t>(id));
+    EXPECT_EQ(errno, 0);
+    seen.policy = sched_getscheduler(id);
+    read.set_value();
+    thread.join();
+    return seen;
+  };
+  errno = 0;
+  const int window = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+  ASSERT_EQ(errno, 0);
+  ASSERT_EQ(gettid(), getpid()) << "the tests run on the main thread";
+  ASSERT_LT(window, 19) << "run at the lowest priority: nothing can run below it";
+  const Seen first = seenOnAThread({});
+  EXPECT_GT(first.nice, window);
+  EXPECT_EQ(first.policy, SCHED_OTHER);
+  Seen nested;
+  seenOnAThread([&] { nested = seenOnAThread({}); });
+  EXPECT_EQ(nested.nice, first.nice);
+  EXPECT_EQ(nested.policy, SCHED_OTHER);
+  // The caller keeps its own.
+  EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), window);
 }
 
 TEST(Threads, AThreadKnowsItRunsItself) {

@@ -26,6 +26,7 @@
 
 #include "FailureWatch.h"
 #include "TestApplication.h"
+#include "ThreadEndHold.h"
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
 #include "document/Document.h"
@@ -34,6 +35,11 @@
 #include "ui/tools/ConvertDialog.h"
 
 namespace vnt::ui {
+
+struct ConvertDialogTestSeam {
+  static ConvertDialog::ThreadStarter& starter() { return ConvertDialog::threadStarter_; }
+};
+
 namespace {
 
 QString text(int n) { return QString::fromStdString(Text(n)); }
@@ -106,6 +112,40 @@ TEST(ConvertDialogTest, SourceBecomesTargetCountsAndRunsWithoutTouchingTheWindow
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(SingleWindow<ConvertDialog>::ifOpen(), nullptr);
+}
+
+// The window takes a collection's list and a run's end without waiting for their threads to end
+// (their captures, the allocator's thread end): each is joined on the let-go thread, and nothing
+// left of it needs the window.
+TEST(ConvertDialogTest, TheWindowNeverWaitsForItsThreadsToEnd) {
+  test::TestApplication();
+  SetLanguages();
+  QTemporaryDir dir;
+  test::WriteTestFile(dir.filePath("a.ged"), "0 HEAD\r\n1 CHAR ANSI\r\n0 @I1@ INDI\r\n1 NAME \xE4\r\n0 TRLR\r\n");
+  test::ThreadEndHold hold(ConvertDialogTestSeam::starter());
+  QPointer<ConvertDialog> window = SingleWindow<ConvertDialog>::show();
+  ClickBox(window->option(2));  // no ANSEL question
+  EXPECT_EQ(test::TakeNotices(), std::vector<std::string>{Text(612)});
+  AnswerNextFolderDialog(dir.path(), nullptr);
+  QTest::mouseClick(window->sourceField(), Qt::LeftButton);
+  ASSERT_TRUE(Settled(window));
+  EXPECT_EQ(window->startButton()->text(), "1 " + text(88));
+  EXPECT_EQ(hold.gone(), 0) << "the window waited for its collection's thread to end";
+
+  QTest::mouseClick(window->startButton(), Qt::LeftButton);  // a collection, then the run
+  ASSERT_TRUE(Settled(window));
+  EXPECT_TRUE(QFile::exists(dir.filePath("a_UTF-8.ged")));
+  EXPECT_EQ(window->log()->toPlainText().split('\n').back(), text(102));
+  EXPECT_EQ(hold.started(), 3);  // two collections and the run
+  EXPECT_TRUE(hold.waitUntilReturned(3));
+  EXPECT_EQ(hold.gone(), 0) << "the window waited for a thread to end";
+
+  // The window goes before the threads end.
+  window->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(window.isNull());
+  hold.release();
+  EXPECT_TRUE(hold.waitUntilGone(3));
 }
 
 // Quit during a run stops it at its current file, as Escape stops a file, and the program ends:

@@ -39,6 +39,7 @@
 #include "PaintedTexts.h"
 #include "TestApplication.h"
 #include "TestServices.h"
+#include "ThreadEndHold.h"
 #include "analysis/AnalysisRun.h"
 #include "analysis/RunSignals.h"
 #include "analysis/StartAnalysis.h"
@@ -74,6 +75,7 @@ struct ResultsWindowTestSeam {
     };
   }
   ~ResultsWindowTestSeam() { ResultsWindow::takeThreadStarter_ = saved_; }
+  static ResultsWindow::ThreadStarter& takeStarter() { return ResultsWindow::takeThreadStarter_; }
   ResultsWindowTestSeam(const ResultsWindowTestSeam&) = delete;
   ResultsWindowTestSeam& operator=(const ResultsWindowTestSeam&) = delete;
 
@@ -233,6 +235,27 @@ TEST_F(ResultsWindowTest, ARunFillsTheListsWithRowsMadeOffTheGuiThreadAndShowsIt
   EXPECT_EQ(window->label6()->text().toStdString(), WithVars(Text(454), "1"));
   EXPECT_TRUE(window->radioButton1()->isEnabled());
   EXPECT_EQ(window->runSignals(), nullptr);  // the display has ended: nothing more is taken
+}
+
+// The window takes the rows without waiting for a takes thread to end (its captures, the
+// allocator's thread end): each is joined on the let-go thread, and nothing left of it needs the
+// window.
+TEST_F(ResultsWindowTest, TheRowsAreTakenWithoutWaitingForATakesThreadToEnd) {
+  test::ThreadEndHold hold(ResultsWindowTestSeam::takeStarter());
+  QPointer<ResultsWindow> window = SingleWindow<ResultsWindow>::get();
+  QTest::mouseClick(window->radioButton2(), Qt::LeftButton);
+  ASSERT_TRUE(WaitFor([window] { return !window->running(); }));
+  EXPECT_GT(hold.started(), 0);
+  EXPECT_TRUE(hold.waitUntilReturned(hold.started()));
+  EXPECT_EQ(hold.gone(), 0) << "the window waited for a takes thread to end";
+  EXPECT_EQ(window->lists().rowCount(ResultListKind::Errors), 1u);
+  EXPECT_EQ(window->tabPanel1()->tabText(0).toStdString(), Text(63) + " (1)");
+  // The window goes before the threads end.
+  window->closeByCode();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(window.isNull());
+  hold.release();
+  EXPECT_TRUE(hold.waitUntilGone(hold.started()));
 }
 
 // What a take of the run's rows meets (no memory on its thread, no thread to be had) is reported

@@ -38,6 +38,7 @@
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
 #include "document/Document.h"
+#include "platform/LetGo.h"
 #include "platform/Platform.h"
 #include "platform/PostCall.h"
 #include "ui/analysis/ProgressWindow.h"
@@ -568,11 +569,11 @@ void ResultsWindow::showRunChanges(unsigned /*changes*/) {
 
 void ResultsWindow::startTake() {
   takeAgain_ = false;
-  const ResultLists::TakeSource source = lists_.takeSource();
+  ResultLists::TakeSource source = lists_.takeSource();
   if (!source.store) return;
   // A thread that cannot be had throws to the caller's guard; what the thread meets (no memory
   // for the rows) is handed to the guard on this thread. Either way the next change takes again.
-  takeThread_ = takeThreadStarter_("takes", [this, source, stop = takeStop_.get_token()] {
+  takeThread_ = takeThreadStarter_("takes", [this, source = std::move(source), stop = takeStop_.get_token()]() mutable {
     std::shared_ptr<ResultLists::Taken> taken;
     std::exception_ptr failure;
     try {
@@ -580,12 +581,14 @@ void ResultsWindow::startTake() {
     } catch (...) {
       failure = std::current_exception();
     }
+    // The thread's end is not waited for: its hold on the run goes before the window may.
+    source = {};
     platform::postCall(this, [this, taken, failure] { tookRows(taken, failure); });
   });
 }
 
 void ResultsWindow::tookRows(const std::shared_ptr<ResultLists::Taken>& taken, const std::exception_ptr& failure) {
-  if (takeThread_.joinable()) takeThread_.join();  // it has posted this already
+  platform::LetEndedThreadGo(std::move(takeThread_));  // it has posted this already
   guarded("Analyse/RunChanged", [&] {
     if (failure) std::rethrow_exception(failure);
     // A walk takes the run's rows into its own lists; the lists of a new run refuse these.

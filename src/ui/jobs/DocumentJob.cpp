@@ -69,16 +69,9 @@ void DocumentJob::joinWorker() {
 }
 
 void DocumentJob::letWorkerGo() {
-  if (!worker_.joinable()) return;
   // The worker has posted its end; what is left of it is its thread's own end, where the
   // allocator gives the pages of a large job back to the system (seconds on a loaded machine).
-  // The let-go thread joins it, so the GUI thread does not wait for that.
-  platform::LetGo(std::shared_ptr<const platform::Thread>(new platform::Thread(std::move(worker_)),
-                                                          [](const platform::Thread* worker) {
-                                                            auto* ended = const_cast<platform::Thread*>(worker);
-                                                            if (ended->joinable()) ended->join();
-                                                            delete ended;
-                                                          }));
+  platform::LetEndedThreadGo(std::move(worker_));
 }
 
 void DocumentJob::runOnWorker(std::function<bool(std::stop_token)> work, std::function<void(bool)> then) {

@@ -23,6 +23,7 @@
 #include "core/Notices.h"
 #include "core/Settings.h"
 #include "core/TextTable.h"
+#include "platform/LetGo.h"
 #include "platform/PostCall.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/UiPlatform.h"
@@ -272,10 +273,10 @@ void ConvertDialog::collect(const std::string& location, bool thenRun) {
   collectStop_ = std::stop_source();
   // A big tree takes a while: the window answers meanwhile, and only the newest list counts.
   QPointer<ConvertDialog> self(this);
-  collector_ = platform::StartThread("collect", [self, id, location, thenRun, collect = collectFiles_,
-                                                  count = countReplaced_, folder = sourceFolder_.toStdString(),
-                                                  target = targetFolder_.toStdString(),
-                                                  options = options(), stop = collectStop_.get_token()] {
+  collector_ = threadStarter_("collect", [self, id, location, thenRun, collect = collectFiles_,
+                                          count = countReplaced_, folder = sourceFolder_.toStdString(),
+                                          target = targetFolder_.toStdString(),
+                                          options = options(), stop = collectStop_.get_token()] {
     std::vector<tools::CollectedFile> files;
     std::size_t replaced = 0;
     std::exception_ptr failure;
@@ -297,7 +298,7 @@ void ConvertDialog::collected(std::uint64_t id, std::vector<tools::CollectedFile
   // A failure is reported even when a newer collection has taken the list's place.
   if (failure) guarded(location, [&] { std::rethrow_exception(failure); });
   if (id != collection_) return;
-  if (collector_.joinable()) collector_.join();  // it posted this as its last step
+  platform::LetEndedThreadGo(std::move(collector_));  // it posted this as its last step
   collecting_ = false;
   files_ = std::move(files);
   replaced_ = replaced;
@@ -400,10 +401,10 @@ void ConvertDialog::askAndRun() {
             self, [self, text] { guarded("ConvertDialog/Log", [&] { if (self) self->appendLog(text); }); });
       });
   const std::vector<tools::CollectedFile> files = files_;
-  if (worker_.joinable()) worker_.join();
+  platform::LetEndedThreadGo(std::move(worker_));  // an earlier run's, which has posted its end
   const QString of = " " + uiText(99) + " ";  // texts are read here, never on the worker
   runStop_ = std::stop_source();
-  worker_ = platform::StartThread("convert", [self, run, files, total, of, fileStop = fileStop_, runStop = runStop_.get_token()] {
+  worker_ = threadStarter_("convert", [self, run, files, total, of, fileStop = fileStop_, runStop = runStop_.get_token()] {
     const auto nextFileStop = [fileStop] {
       const std::lock_guard lock(fileStop->mutex);
       fileStop->source = std::stop_source();
@@ -423,7 +424,7 @@ void ConvertDialog::askAndRun() {
 }
 
 void ConvertDialog::finishRun() {
-  if (worker_.joinable()) worker_.join();
+  platform::LetEndedThreadGo(std::move(worker_));  // it posted this as its last step
   setRunning(false);
   refreshCaption();
   emit runEnded();

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Threads.h"
@@ -124,6 +125,11 @@ class ConvertDialog : public ToolWindow {
   bool collecting_ = false;
   bool starting_ = false;  // from the press of the start button to the run or its refusal
   bool running_ = false;
+  // How the window's threads start; the tests replace it to see whether a thread's end is waited for.
+  friend struct ConvertDialogTestSeam;
+  using ThreadStarter = platform::Thread (*)(std::string_view name, std::function<void()> body);
+  inline static ThreadStarter threadStarter_ = &platform::StartThread;
+
   platform::Thread collector_;
   std::stop_source collectStop_;
   std::uint64_t collection_ = 0;  // the number of the latest collection; older lists are dropped
