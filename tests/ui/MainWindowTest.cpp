@@ -41,6 +41,7 @@
 #include "HeldRun.h"
 #include "RowEnds.h"
 #include "SaveEnd.h"
+#include "QuestionWatch.h"
 #include "TestApplication.h"
 #include "TestServices.h"
 
@@ -1465,26 +1466,6 @@ bool WaitLong(const std::function<bool()>& done) {
   return done();
 }
 
-// Answers every unsaved-changes question with `caption` while it lives, and counts them.
-class QuestionWatch {
- public:
-  explicit QuestionWatch(QString caption) : caption_(std::move(caption)) {
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box || box->text() != QString::fromStdString(Text(28))) return;
-      ++asked;
-      for (QAbstractButton* button : box->buttons())
-        if (button->text() == caption_) button->click();
-    });
-    timer_.start(20);
-  }
-  int asked = 0;
-
- private:
-  QString caption_;
-  QTimer timer_;
-};
-
 // A tool window that refuses to close, as the language editor does with a cancel.
 class KeepingWindow : public ToolWindow {
  public:
@@ -1632,7 +1613,7 @@ TEST_F(MainWindowTest, AQuitDuringASaveWaitsForItsEnd) {
   for (const bool fails : {true, false}) {
     SCOPED_TRACE(fails ? "failed" : "written");
     ChangedFortyPersons([this](const char* file) { Load(file); });
-    QuestionWatch questions(QString::fromStdString(Text(24)));  // "Abbrechen"
+    test::QuestionWatch questions(QString::fromStdString(Text(24)));  // "Abbrechen"
     test::FailureCollector failures;
     const QMetaObject::Connection bound =
         QObject::connect(ui::saveItem(), &QAction::triggered, [this] { window_->controller().save(); });
@@ -1664,7 +1645,7 @@ TEST_F(MainWindowTest, AQuitDuringASaveWaitsForItsEnd) {
 TEST_F(MainWindowTest, QuitTwiceDuringARebuildAsksOnceAndCancelKeepsTheBuild) {
   Load(ManyPersons(150000).c_str());
   CurrentDocument().setChanged(true);
-  QuestionWatch questions(QString::fromStdString(Text(24)));  // "Abbrechen"
+  test::QuestionWatch questions(QString::fromStdString(Text(24)));  // "Abbrechen"
   ASSERT_TRUE(test::ActivateWindow(window_));  // before the build: the first press runs no events
   ASSERT_TRUE(window_->controller().rebuildTable());
   // The second press comes as soon as events run again: while the first question is open, or
@@ -1694,7 +1675,7 @@ TEST_F(MainWindowTest, AQuitWhoseStoppedWalkChangedTheDocumentAsksOnceAndCancelK
   while (row < results->lists().rowCount(ResultListKind::Errors) && !results->lists().isDateFinding(row)) ++row;
   ASSERT_LT(row, results->lists().rowCount(ResultListKind::Errors));
   test::ChangeServices([](Services& seam) { seam.confirmAll = [](const std::string&, const std::string&) { return true; }; });
-  QuestionWatch questions(QString::fromStdString(Text(24)));  // "Abbrechen"
+  test::QuestionWatch questions(QString::fromStdString(Text(24)));  // "Abbrechen"
 
   DocumentJobTestSeam watch(DocumentJobTestSeam::Mode::Watch);
   RowListView* list = results->analyseListbox();

@@ -18,6 +18,7 @@
 #include "DocumentJobSeam.h"
 #include "FailureWatch.h"
 #include "FileFaults.h"
+#include "QuestionWatch.h"
 #include "TestApplication.h"
 #include "core/TextTable.h"
 #include "core/WindowFlags.h"
@@ -73,26 +74,6 @@ std::vector<Case> AllCases(bool fails) {
   return cases;
 }
 
-// Answers the question about unsaved changes with `caption` whenever it shows, and counts it.
-class QuestionWatch {
- public:
-  explicit QuestionWatch(QString caption) : caption_(std::move(caption)) {
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box || box->text() != QString::fromStdString(Text(28))) return;
-      ++asked;
-      for (QAbstractButton* button : box->buttons())
-        if (button->text() == caption_) button->click();
-    });
-    timer_.start(20);
-  }
-  int asked = 0;
-
- private:
-  QString caption_;
-  QTimer timer_;
-};
-
 class QuitDuringSave : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
@@ -142,7 +123,7 @@ TEST_P(QuitDuringSave, EndsTheProgramOrIsEndedByTheFailureNeverLost) {
   const Case c = GetParam();
   due_.push_back(c.first);
   if (c.second) due_.push_back(*c.second);
-  QuestionWatch questions(QString::fromStdString(Text(27)));  // "Beenden"
+  test::QuestionWatch questions(QString::fromStdString(Text(27)));  // "Beenden"
   test::FailureCollector failures;
   const QMetaObject::Connection bound =
       QObject::connect(saveItem(), &QAction::triggered, [this] { window_->controller().save(); });
