@@ -19,7 +19,7 @@ if [ "$jobs" -le 1 ] || [ $# -le 1 ]; then
 else
   out=$(mktemp -d)
   trap 'rm -rf "$out"' EXIT
-  mapfile -t programs < <(ls -S -- "$@")
+  mapfile -t programs < <(ls -S -d -- "$@")
   declare -A running=()
   next=0
   start_next() {
