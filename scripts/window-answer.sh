@@ -5,9 +5,12 @@
 # after each, prints how long the window did not answer X's _NET_WM_PING (which the toolkit answers
 # on its GUI thread) from the moment the step was sent until the program is quiet again, the longest
 # single wait, and the CPU time of the program's GUI thread until the step's own work ended (the
-# command's end, its last late answer, or the last quarter second in which the GUI thread ran
-# faster than twice its idle rate: a job's turning bars and its end; not the probe's answers while
-# other threads go on working after it), from /proc/PID/task/PID/schedstat (scripts/window-ping.c).
+# command's end, its last late answer, the last quarter second in which the GUI thread ran faster
+# than twice its idle rate, or the last half second in which the program's other threads worked: a
+# job's workers, its turning bars and its end; not the probe's answers), from
+# /proc/PID/task/PID/schedstat (scripts/window-ping.c). Quiet means: no thread but the two that
+# answer the probe (the GUI thread and the toolkit's X reader) worked, and the GUI thread no faster
+# than its idle rate, for two seconds.
 # Usage: scripts/window-answer.sh FILE.ged STEP...
 #   STEP  an xdotool command line against the focused window of the program, one argument each:
 #         "key End", "key ctrl+a", "type Meier", "windowsize %1 900 600" (%1 is the focused
@@ -21,7 +24,7 @@
 #   then lines like  "key End                        unanswered  3.12 s   longest  3.12 s   gui cpu  3.10 s   work  3.2 s   rss 950 MB   peak 1200 MB   to quiet  5.4 s   gui cpu to quiet  3.14 s   process cpu  12.40 s"
 #   (work: the seconds from the step to the end of its own work; rss: the memory the program holds
 #   when the step is over; peak: the most it held so far; to quiet: the seconds until the program
-#   used no CPU for two seconds, and the CPU of its GUI thread and of all its threads until then)
+#   was quiet, and the CPU of its GUI thread and of all its threads until then)
 #   (a ping answered within 0.05 s counts as answered; a step that fails prints "failed").
 # VNT_BENCH_BUILD_DIR names the Release build (build-release by default); the ping helper
 # scripts/window-ping.c is compiled into it. VNT_WINDOW_IDLE: the seconds the idle rate is
@@ -42,8 +45,9 @@ done
 
 cmake -S "$here" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$BUILD_DIR" --target varnolt >/dev/null
-ping_helper="$BUILD_DIR/window-ping"
-if [ ! -x "$ping_helper" ] || [ "$here/scripts/window-ping.c" -nt "$ping_helper" ]; then
+# Named by its source's checksum: trees that share a build directory never run each other's helper.
+ping_helper="$BUILD_DIR/window-ping-$(cksum < "$here/scripts/window-ping.c" | cut -d' ' -f1)"
+if [ ! -x "$ping_helper" ]; then
   cc -O2 -Wall -Wextra -o "$ping_helper" "$here/scripts/window-ping.c" -lX11
 fi
 

@@ -2,12 +2,16 @@
  * window did not answer and what the step cost the GUI thread. The toolkit answers the ping on its
  * GUI thread, so a ping that waits is a window that is frozen. One ping is out at a time; a ping
  * that takes longer than PROMPT counts whole. The measurement ends when the command has ended, the
- * program has used no CPU for two seconds and the last ping came back, so that the next step starts
- * on a quiet program.
+ * program has been quiet for two seconds (see below) and the last ping came back, so that the next
+ * step starts on a quiet program.
  * The step's GUI CPU is counted only until its own work ends: the latest of the command's end, the
- * last late answer, and the last BUSY span in which the GUI thread worked faster than it does idle
- * (twice IDLE_RATE, at least IDLE_RATE + FLOOR): a job's turning bars and its end on the GUI thread
- * count, the probe's answers while other threads go on working after the job do not.
+ * last late answer, the last BUSY span in which the GUI thread worked faster than it does idle
+ * (twice IDLE_RATE, at least IDLE_RATE + FLOOR), and the last SAMPLE in which the program's other
+ * threads worked: a job's workers, its turning bars and its end on the GUI thread count, the
+ * probe's answers do not. The answers cost the GUI thread and the toolkit's X reader thread alone
+ * (on an otherwise idle virtual machine up to a tenth of a processor, as every wake-up costs more
+ * there), so "quiet" leaves those two out: the other threads idle and the GUI thread no faster
+ * than idle.
  * Usage: window-ping WINDOW PID IDLE_RATE COMMAND...   (scripts/window-answer.sh builds and runs it)
  *        IDLE_RATE: the GUI thread's CPU seconds per second while idle and pinged, 0 if not known
  *   Prints one line: "UNANSWERED LONGEST GUI_CPU WORK GUI_CPU_TO_QUIET PROCESS_CPU SPAN" in seconds
@@ -21,6 +25,7 @@
  *   seconds per second over them, and the seconds it did not answer. */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <dirent.h>
 #include <errno.h>
 #include <signal.h>
 #include <stdio.h>
@@ -78,6 +83,45 @@ static double runtime(const char *path)
   return read == 1 ? ns / 1e9 : -1;
 }
 
+/* The thread of `pid` named `name` (the toolkit's X reader), or 0 when it has none. */
+static int thread_named(int pid, const char *name)
+{
+  char path[96];
+  snprintf(path, sizeof path, "/proc/%d/task", pid);
+  DIR *tasks = opendir(path);
+  if (!tasks)
+    return 0;
+  int found = 0;
+  struct dirent *entry;
+  while (!found && (entry = readdir(tasks))) {
+    if (entry->d_name[0] == '.')
+      continue;
+    char comm_path[400], comm[64] = "";
+    snprintf(comm_path, sizeof comm_path, "%s/%s/comm", path, entry->d_name);
+    FILE *file = fopen(comm_path, "r");
+    if (!file)
+      continue;
+    if (fgets(comm, sizeof comm, file))
+      comm[strcspn(comm, "\n")] = 0;
+    fclose(file);
+    if (strcmp(comm, name) == 0)
+      found = atoi(entry->d_name);
+  }
+  closedir(tasks);
+  return found;
+}
+
+/* The clock ticks of the threads that answer the probe (the reader's only where it has one);
+ * -1 when the GUI thread is gone. */
+static long answering_ticks(const char *gui, const char *reader)
+{
+  long answering = ticks(gui);
+  if (answering < 0)
+    return -1;
+  long reading = reader[0] ? ticks(reader) : 0;
+  return answering + (reading > 0 ? reading : 0);
+}
+
 /* A ping to a window that has gone is an error of the request, not of this helper. */
 static int ignore(Display *display, XErrorEvent *error)
 {
@@ -103,6 +147,12 @@ int main(int argc, char **argv)
   char process_stat[64], thread_stat[96];
   snprintf(process_stat, sizeof process_stat, "/proc/%d/stat", pid);
   snprintf(thread_stat, sizeof thread_stat, "/proc/%d/task/%d/schedstat", pid, pid);
+  /* The two threads that answer the probe: the GUI thread and the toolkit's X reader. */
+  char gui_ticks[96], reader_ticks[96] = "";
+  snprintf(gui_ticks, sizeof gui_ticks, "/proc/%d/task/%d/stat", pid, pid);
+  int reader = thread_named(pid, "QXcbEventQueue");
+  if (reader)
+    snprintf(reader_ticks, sizeof reader_ticks, "/proc/%d/task/%d/stat", pid, reader);
   double tick = (double)sysconf(_SC_CLK_TCK);
 
   Display *display = XOpenDisplay(NULL);
@@ -122,11 +172,14 @@ int main(int argc, char **argv)
   double gui_start = runtime(thread_stat);
   long process_start = ticks(process_stat);
   long process_last = process_start;
+  long answering_last = answering_ticks(gui_ticks, reader_ticks);
+  double gui_sample_last = gui_start, sample_last = 0;
   if (gui_start < 0 || process_start < 0) {
     printf("program ended\n");
     return 2;
   }
   double start = now();
+  sample_last = start;
   pid_t command = -1;
   if (!idle_mode) {
     command = fork();
@@ -184,12 +237,24 @@ int main(int argc, char **argv)
     if (t >= next_sample) {
       next_sample += SAMPLE;
       long process = ticks(process_stat);
-      if (process < 0) {
+      long answering = answering_ticks(gui_ticks, reader_ticks);
+      double gui = runtime(thread_stat);
+      if (process < 0 || answering < 0 || gui < 0) {
         printf("program ended\n");
         return 2;
       }
-      quiet = process - process_last <= 2 ? quiet + 1 : 0;
+      /* The threads that do not answer the probe: a job's workers, a let-go, a load. */
+      int others_work = (process - process_last) - (answering - answering_last) > 1;
+      if (others_work) {
+        work_end = t;
+        gui_at_work_end = gui;
+      }
+      int gui_idle = idle_mode || gui - gui_sample_last <= busy_rate * (t - sample_last);
+      quiet = !others_work && gui_idle ? quiet + 1 : 0;
       process_last = process;
+      answering_last = answering;
+      gui_sample_last = gui;
+      sample_last = t;
       if (!idle_mode && command_done && quiet >= 4 && !out)
         break;
       /* Quiet, yet no answer: the GUI thread waits for something, or the answer was lost. */
