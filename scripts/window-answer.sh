@@ -21,8 +21,9 @@
 #         "shot FILE.png" (a screenshot of the screen).
 #   e.g.  scripts/window-answer.sh long.ged "windowfocus MAIN" "key End" "key Home" "windowsize MAIN 900 600"
 #   prints first  "idle                           gui cpu  9.8 ms/s   unanswered  0.00 s"  (over IDLE seconds)
-#   then lines like  "key End                        unanswered  3.12 s   longest  3.12 s   gui cpu  3.10 s   work  3.2 s   rss 950 MB   peak 1200 MB   to quiet  5.4 s   gui cpu to quiet  3.14 s   process cpu  12.40 s"
-#   (work: the seconds from the step to the end of its own work; rss: the memory the program holds
+#   then lines like  "key End                        unanswered  3.12 s   longest  3.12 s   gui cpu  3.10 s   own  3.07 s   work  3.2 s   rss 950 MB   peak 1200 MB   to quiet  5.4 s   gui cpu to quiet  3.14 s   process cpu  12.40 s"
+#   (own: the GUI CPU less what the probe's answers cost over the work at the idle rate, the
+#   step's own; work: the seconds from the step to the end of its own work; rss: the memory the program holds
 #   when the step is over; peak: the most it held so far; to quiet: the seconds until the program
 #   was quiet, and the CPU of its GUI thread and of all its threads until then)
 #   (a ping answered within 0.05 s counts as answered; a step that fails prints "failed").
@@ -92,12 +93,12 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
         command=(xdotool)
         [[ "$step" == *%* ]] && command+=(getwindowfocus)
         if result=$("$VNT_PING" "$window" $pid "$idle_rate" "${command[@]}" "${words[@]}"); then
-          read -r unanswered longest cpu work quiet_cpu process_cpu span <<< "$result"
+          read -r unanswered longest cpu work quiet_cpu process_cpu span own_cpu <<< "$result"
           # The memory the program holds once quiet, and the most it held so far.
           rss=$(awk '"'"'/^VmRSS:/ { print int($2 / 1024) }'"'"' /proc/$pid/status)
           peak=$(awk '"'"'/^VmHWM:/ { print int($2 / 1024) }'"'"' /proc/$pid/status)
-          printf "%-30s unanswered %5.2f s   longest %5.2f s   gui cpu %5.2f s   work %5.1f s   rss %s MB   peak %s MB   to quiet %5.1f s   gui cpu to quiet %5.2f s   process cpu %6.2f s\n" \
-            "$step" "$unanswered" "$longest" "$cpu" "$work" "$rss" "$peak" "$span" "$quiet_cpu" "$process_cpu"
+          printf "%-30s unanswered %5.2f s   longest %5.2f s   gui cpu %5.2f s   own %5.2f s   work %5.1f s   rss %s MB   peak %s MB   to quiet %5.1f s   gui cpu to quiet %5.2f s   process cpu %6.2f s\n" \
+            "$step" "$unanswered" "$longest" "$cpu" "$own_cpu" "$work" "$rss" "$peak" "$span" "$quiet_cpu" "$process_cpu"
         else
           printf "%-30s failed: %s\n" "$step" "$result"
           kill -0 $pid 2>/dev/null || exit 1

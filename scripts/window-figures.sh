@@ -2,9 +2,10 @@
 # The window's speed figures on the large files of scripts/big-files.sh: for each file it drives the
 # Release program under Xvfb through scripts/window-answer.sh (each step waits until the program is
 # quiet again) and prints a table of how long the window did not answer, its longest single wait for
-# an answer, and the GUI thread's CPU time until the step's own work ended (the command's end, its
-# last late answer, or the end of the GUI thread's work faster than its idle rate: a job's bars and
-# its end), in seconds, for each step; above each table the load, the idle rate (the GUI thread's
+# an answer, and the step's own GUI-thread CPU time: until the step's own work ended (the command's
+# end, its last late answer, the end of the GUI thread's work faster than its idle rate or of the
+# other threads' work: a job, its bars and its end), less what the probe's answers cost meanwhile
+# at the idle rate, in seconds, for each step; above each table the load, the idle rate (the GUI thread's
 # CPU per second with nothing to do but answer the probe, measured after the load, before the steps)
 # and the CPU of all the program's threads over the steps:
 #   open           Ctrl+R: the file loaded again, as Open loads it
@@ -121,7 +122,7 @@ measure() {
     while [ $i -lt ${#steps[@]} ] && [[ "${steps[$i]}" == sleep* ]]; do i=$((i + 1)); done
     [ $i -lt ${#steps[@]} ] || break
     if [ "${columns[$i]}" != "-" ]; then
-      if [[ "$line" =~ unanswered\ +([0-9.]+)\ s.*longest\ +([0-9.]+)\ s.*gui\ cpu\ +([0-9.]+)\ s ]]; then
+      if [[ "$line" =~ unanswered\ +([0-9.]+)\ s.*longest\ +([0-9.]+)\ s.*own\ +([0-9.]+)\ s ]]; then
         echo "${columns[$i]}|${BASH_REMATCH[1]}|${BASH_REMATCH[3]}|${BASH_REMATCH[2]}"
       else
         echo "${columns[$i]}|failed|failed|failed"
@@ -158,7 +159,7 @@ table_row() {
     }'
 }
 
-echo "unanswered / longest single wait / GUI-thread CPU until the step's work ended, seconds (the largest where a column has several steps); $(nproc) processors"
+echo "unanswered / longest single wait / the step's own GUI-thread CPU (until its work ended, less the probe's answers at the idle rate), seconds (the largest where a column has several steps); $(nproc) processors"
 for run in "${runs[@]}"; do
   case "$run" in
     big100|big400|levelless|families|records)

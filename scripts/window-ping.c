@@ -14,10 +14,12 @@
  * than idle.
  * Usage: window-ping WINDOW PID IDLE_RATE COMMAND...   (scripts/window-answer.sh builds and runs it)
  *        IDLE_RATE: the GUI thread's CPU seconds per second while idle and pinged, 0 if not known
- *   Prints one line: "UNANSWERED LONGEST GUI_CPU WORK GUI_CPU_TO_QUIET PROCESS_CPU SPAN" in seconds
- *   (GUI_CPU: the CPU time of the program's main thread from the command's start to the end of the
- *   step's work, WORK seconds after the start; GUI_CPU_TO_QUIET the same until the program was
- *   quiet; PROCESS_CPU: all its threads' until quiet, SPAN seconds after the start).
+ *   Prints one line: "UNANSWERED LONGEST GUI_CPU WORK GUI_CPU_TO_QUIET PROCESS_CPU SPAN OWN_GUI_CPU"
+ *   in seconds (GUI_CPU: the CPU time of the program's main thread from the command's start to the
+ *   end of the step's work, WORK seconds after the start; GUI_CPU_TO_QUIET the same until the
+ *   program was quiet; PROCESS_CPU: all its threads' until quiet, SPAN seconds after the start;
+ *   OWN_GUI_CPU: GUI_CPU less what the probe's answers cost over WORK at IDLE_RATE, at least 0:
+ *   the step's own cost, which a long job would otherwise hide under the probe's).
  *   Exit status 2: the program ended; 3: no answer (quiet for 10 s, or after LIMIT seconds);
  *   4: the command failed.
  * Usage: window-ping WINDOW PID --idle SECONDS
@@ -318,7 +320,9 @@ int main(int argc, char **argv)
     printf("%.4f %.2f\n", (gui_end - gui_start) / (end - start), unanswered);
     return 0;
   }
-  printf("%.2f %.2f %.2f %.2f %.2f %.2f %.2f\n", unanswered, longest, gui_at_work_end - gui_start,
-         work_end - start, gui_end - gui_start, (process_end - process_start) / tick, end - start);
+  double own = gui_at_work_end - gui_start - idle_rate * (work_end - start);
+  printf("%.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f\n", unanswered, longest, gui_at_work_end - gui_start,
+         work_end - start, gui_end - gui_start, (process_end - process_start) / tick, end - start,
+         own > 0 ? own : 0);
   return WIFEXITED(command_status) && WEXITSTATUS(command_status) == 0 ? 0 : 4;
 }
