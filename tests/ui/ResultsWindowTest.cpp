@@ -1037,6 +1037,50 @@ TEST_F(ResultsWindowTest, TheListsPaintWhileATaskHandsOverItsFindings) {
   EXPECT_GE(RowOfLine(window, ResultListKind::Errors, 11), 0);
 }
 
+// The note list on its tab out of sight takes the run's rows without a paint or a wake of the loop
+// for them (the rows of a take after the first are watched); a click on its tab shows them all,
+// its scroll bar reaching the last row.
+TEST_F(ResultsWindowTest, AListOutOfSightTakesTheRowsForNothingAndShowsThemAllOnItsTab) {
+  ASSERT_TRUE(CurrentDocument().setWelcomeText(kHeldFixture));
+  constexpr int kNotes = 300;
+  const auto notes = [](const CheckContext& ctx) {
+    for (int k = 0; k < kNotes; ++k) TagFinding(ctx);
+  };
+  test::HeldRun run(notes, notes);
+  ResultsWindow* window = SingleWindow<ResultsWindow>::get();
+  RowListView* list = window->hinweiseListbox();
+  struct Wakes : QObject {
+    int paints = 0, timers = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      paints += event->type() == QEvent::Paint;
+      timers += event->type() == QEvent::Timer;
+      return false;
+    }
+  } wakes;
+  ASSERT_TRUE(test::ClickInActiveWindow(window->radioButton2(), window->radioButton2()->rect().center(),
+                                        Qt::LeftButton));
+  ASSERT_TRUE(WaitFor([&] { return run.held() && window->lists().rowCount(ResultListKind::Notes) == kNotes; }));
+  ASSERT_FALSE(list->isVisible());
+  // From the rows of the run's first take on: the new run's empty lists were laid out before.
+  for (QWidget* part : {static_cast<QWidget*>(list), list->viewport(), static_cast<QWidget*>(list->verticalScrollBar())})
+    part->installEventFilter(&wakes);
+  run.release();
+  ASSERT_TRUE(WaitFor([window] { return !window->running(); }));
+  ASSERT_EQ(list->model()->rowCount(), 2 * kNotes);
+  EXPECT_EQ(wakes.paints, 0);
+  EXPECT_EQ(wakes.timers, 0);
+
+  QTabBar* tabs = window->tabPanel1()->tabBar();
+  ASSERT_TRUE(test::ClickInActiveWindow(tabs, tabs->tabRect(1).center(), Qt::LeftButton));
+  ASSERT_TRUE(list->isVisible());
+  EXPECT_TRUE(test::RunEventsUntil([&] { return wakes.paints > 0; }));
+  EXPECT_EQ(list->verticalScrollBar()->maximum(), 2 * kNotes - list->pageRows());
+  ClickCell(list, 0, kCheckColumn);
+  QTest::keyClick(list, Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(list->currentIndex().row(), 2 * kNotes - 1);
+  EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(list->currentIndex())));
+}
+
 // A run that the program stops while its window stays (a language loaded over the document) ends
 // under "Analyse abgebrochen", never under the text of a completed run.
 TEST_F(ResultsWindowTest, ARunTheProgramStopsIsNotShownAsCompleted) {

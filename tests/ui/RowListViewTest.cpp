@@ -5,7 +5,10 @@
 #include <QPaintEvent>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QScreen>
 #include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QWheelEvent>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -413,5 +416,143 @@ TEST(RowListView, RowsAddedOutOfSightPaintNothing) {
       paintedBy([&] { model.addRows(1000); });
       EXPECT_EQ(watch.painted, QRegion(dot)) << "rows added below the end";
     }
+  }
+}
+
+namespace {
+
+// Counts the paints and timer wake-ups a widget receives.
+struct EventCount : QObject {
+  int paints = 0;
+  int timers = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    if (event->type() == QEvent::Timer) ++timers;
+    return false;
+  }
+};
+
+// What the screen shows of `widget` (the window's pixels as last painted and flushed), against
+// what `widget` paints now.
+bool ShowsAsPaintedNow(QWidget* widget) {
+  const QPoint at = widget->mapTo(widget->window(), QPoint(0, 0));
+  const QImage shown = widget->screen()
+                           ->grabWindow(widget->window()->winId(), at.x(), at.y(), widget->width(), widget->height())
+                           .toImage()
+                           .convertToFormat(QImage::Format_RGB32);
+  const QImage now = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  return !shown.isNull() && shown == now;
+}
+
+}  // namespace
+
+// Rows added to a long list whose handle neither moves nor shrinks repaint no scroll bar, and the
+// bar the screen shows is the bar as it now is; rows added to a short list, or to a list shown at
+// its end, move the handle, which shows at once. The selection and the place in the list stay.
+TEST(RowListView, RowsAddedRepaintTheScrollBarOnlyWhereItsHandleMoves) {
+  test::TestApplication();
+  struct Case {
+    const char* name;
+    int rows;       // before
+    int add;        // at each of three takes
+    int at;         // the row current and in sight (at the top of the view where the list allows)
+    bool atEnd;     // the list shows its last row
+    bool repaints;  // the bar changes its look
+  };
+  for (const auto mode : {QAbstractItemView::ScrollPerItem, QAbstractItemView::ScrollPerPixel})
+    for (const Case& c : {Case{"a long list at its top", 100000, 500, 0, false, false},
+                          Case{"a long list in its middle", 100000, 3, 50000, false, false},
+                          Case{"a long list in its middle, many rows", 100000, 5000, 50000, false, true},
+                          Case{"a short list", 30, 10, 5, false, true},
+                          Case{"a long list at its end", 100000, 500, 99999, true, true}}) {
+      SCOPED_TRACE(std::string(c.name) + (mode == QAbstractItemView::ScrollPerItem ? ", by rows" : ", by pixels"));
+      CountingModel model(c.rows);
+      RowListView view;
+      ASSERT_TRUE(ShowActiveOver(view, model, mode));
+      QScrollBar* bar = view.verticalScrollBar();
+      const int row = c.at;
+      QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(model.index(0, 0)).center());
+      view.scrollTo(model.index(row, 0), c.atEnd ? QAbstractItemView::PositionAtBottom : QAbstractItemView::PositionAtTop);
+      view.setCurrentIndex(model.index(row, 0));
+      const int first = view.firstShownRow();
+      EventCount count;
+      bar->installEventFilter(&count);
+      ASSERT_TRUE(test::RunEventsUntil([&] { return ShowsAsPaintedNow(bar); }));
+      count.paints = 0;
+      for (int take = 0; take < 3; ++take) {
+        model.addRows(c.add);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        if (!c.repaints) continue;
+        EXPECT_TRUE(test::RunEventsUntil([&] { return ShowsAsPaintedNow(bar); })) << "take " << take;
+      }
+      if (c.repaints) {
+        EXPECT_GE(count.paints, 1);
+      } else {
+        EXPECT_EQ(count.paints, 0);
+      }
+      EXPECT_TRUE(ShowsAsPaintedNow(bar));
+      const int rows = model.rowCount();
+      EXPECT_EQ(bar->maximum(), mode == QAbstractItemView::ScrollPerItem ? rows - view.pageRows()
+                                                                          : rows * view.rowHeight() - view.viewport()->height());
+      EXPECT_EQ(view.currentIndex().row(), row);
+      EXPECT_EQ(Ranges(view.selectionModel()), Rows(row, row));
+      if (!c.atEnd) {
+        EXPECT_EQ(view.firstShownRow(), first);
+      }
+    }
+}
+
+// A list out of sight (on a tab not shown) takes rows without laying anything out, painting or
+// waking the loop; when its tab is clicked it shows them all, its scroll bar reaching the last.
+TEST(RowListView, AListOutOfSightTakesRowsForNothingAndShowsThemWhenItsTabIsClicked) {
+  test::TestApplication();
+  struct Layouts : RowListView {
+    int laidOut = 0;
+    void updateGeometries() override {
+      ++laidOut;
+      RowListView::updateGeometries();
+    }
+  };
+  for (const auto mode : {QAbstractItemView::ScrollPerItem, QAbstractItemView::ScrollPerPixel}) {
+    SCOPED_TRACE(mode == QAbstractItemView::ScrollPerItem ? "by rows" : "by pixels");
+    QTabWidget tabs;
+    auto* shown = new QWidget;
+    auto* hidden = new Layouts;
+    tabs.addTab(shown, "shown");
+    tabs.addTab(hidden, "hidden");
+    CountingModel model(2);
+    hidden->setVerticalScrollMode(mode);
+    hidden->setModel(&model);
+    tabs.resize(300, 400);
+    tabs.show();
+    ASSERT_TRUE(test::ActivateWindow(&tabs));
+    ASSERT_FALSE(hidden->isVisible());
+    EventCount count;
+    for (QWidget* part : {static_cast<QWidget*>(hidden), hidden->viewport(), static_cast<QWidget*>(hidden->verticalScrollBar())})
+      part->installEventFilter(&count);
+    hidden->laidOut = 0;
+    for (int take = 0; take < 20; ++take) {
+      model.addRows(5000);
+      QApplication::processEvents();
+    }
+    EXPECT_EQ(hidden->laidOut, 0);
+    EXPECT_EQ(count.paints, 0);
+    EXPECT_EQ(count.timers, 0);
+
+    QTabBar* bar = tabs.tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    ASSERT_TRUE(hidden->isVisible());
+    ASSERT_TRUE(test::RunEventsUntil([&] { return count.paints > 0; }));
+    const int rows = model.rowCount();
+    EXPECT_EQ(hidden->verticalScrollBar()->maximum(),
+              mode == QAbstractItemView::ScrollPerItem ? rows - hidden->pageRows()
+                                                       : rows * hidden->rowHeight() - hidden->viewport()->height());
+    hidden->setFocus();
+    QTest::keyClick(hidden, Qt::Key_Down);
+    QTest::keyClick(hidden, Qt::Key_End);
+    EXPECT_EQ(hidden->currentIndex().row(), rows - 1);
+    EXPECT_TRUE(hidden->viewport()->rect().contains(hidden->visualRect(model.index(rows - 1, 0))));
+    EXPECT_TRUE(test::RunEventsUntil([&] { return ShowsAsPaintedNow(hidden->verticalScrollBar()); }));
   }
 }

@@ -593,6 +593,9 @@ void ResultsWindow::tookRows(const std::shared_ptr<ResultLists::Taken>& taken, c
     if (failure) std::rethrow_exception(failure);
     // A walk takes the run's rows into its own lists; the lists of a new run refuse these.
     const std::optional<ResultLists::Batch> batch = walk_ ? std::nullopt : lists_.accept(std::move(*taken));
+    // What the lists did not take (rows refused, the storage they grew out of) may be millions of
+    // rows: freed off this thread.
+    platform::LetGo(std::make_shared<const ResultLists::Taken>(std::move(*taken)));
     if (batch) showTaken(*batch);
   });
   guarded("Analyse/RunChanged", [&] {

@@ -7,6 +7,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyleOptionSlider>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -53,10 +55,62 @@ int steppedRow(RowStep step, int current, int rowCount, int pageRows) {
   return static_cast<int>(std::clamp<long long>(row, 0, rowCount - 1));
 }
 
+// A scroll bar that repaints for a change of its range, steps or value only where the change
+// shows: the handle of a long list stands at its least length, and rows coming in at the end of
+// the list change no pixel of it (a run hands its rows over many times a second).
+class SteadyScrollBar : public QScrollBar {
+ public:
+  SteadyScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {}
+
+ protected:
+  void sliderChange(SliderChange change) override {
+    if (painted_ && *painted_ == look()) return;
+    QScrollBar::sliderChange(change);
+  }
+  void paintEvent(QPaintEvent* event) override {
+    painted_ = look();
+    QScrollBar::paintEvent(event);
+  }
+
+ private:
+  // What the bar's range, steps and value change of its painting: the handle's place and length,
+  // and whether it stands at an end.
+  struct Look {
+    QRect handle;
+    bool atStart = false;
+    bool atEnd = false;
+    bool operator==(const Look&) const = default;
+  };
+  Look look() const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+            option.sliderPosition <= option.minimum, option.sliderPosition >= option.maximum};
+  }
+
+  std::optional<Look> painted_;  // as last painted
+};
+
+// Sets the bar's range. A bar that keeps a range and its value tells no one: the scroll area
+// would lay out its bars anew on every change of the range (and repaint them whole), only to
+// find them still needed where they are.
+void setBarRange(QScrollBar* bar, int maximum) {
+  const bool keeps = bar->minimum() == 0 && bar->maximum() > 0 && maximum > 0 && bar->value() <= maximum;
+  const QSignalBlocker quiet(keeps ? bar : nullptr);
+  bar->setRange(0, maximum);
+}
+
 }  // namespace
 
 RowListView::RowListView(QWidget* parent) : QAbstractItemView(parent) {
   setSelectionBehavior(QAbstractItemView::SelectRows);
+  // The new bars take the view's own connections to the bars they replace.
+  setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, this));
+  setHorizontalScrollBar(new SteadyScrollBar(Qt::Horizontal, this));
+  connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, &RowListView::verticalScrollbarAction);
+  connect(verticalScrollBar(), &QAbstractSlider::valueChanged, this, &RowListView::verticalScrollbarValueChanged);
+  connect(horizontalScrollBar(), &QAbstractSlider::actionTriggered, this, &RowListView::horizontalScrollbarAction);
+  connect(horizontalScrollBar(), &QAbstractSlider::valueChanged, this, &RowListView::horizontalScrollbarValueChanged);
   // Where the bar stands for the place in proportion, its arrows and its trough move by a row or
   // a page of pixels all the same; the position this sets is the one the bar then takes.
   connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this](int action) {
@@ -168,6 +222,7 @@ long long RowListView::topForBarValue(int value) const {
 }
 
 void RowListView::setTop(long long top) {
+  catchUpGeometries();
   top = std::clamp<long long>(top, 0, maxTop());
   if (top == top_) return;
   top_ = top;
@@ -274,6 +329,7 @@ int RowListView::scrollValueFor(long long top) const {
 
 void RowListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
   if (!index.isValid() || index.model() != model() || index.parent() != rootIndex()) return;
+  catchUpGeometries();
   const long long height = rowHeight();
   const long long top = index.row() * height;
   const long long shown = viewport()->height();
@@ -470,12 +526,25 @@ void RowListView::paintEvent(QPaintEvent* event) {
 void RowListView::updateGeometries() {
   if (inGeometries_) return;
   inGeometries_ = true;
+  geometriesStale_ = false;
   if (header_) {
     const int headerHeight = header_->isHidden() ? 0 : header_->sizeHint().height();
-    setViewportMargins(0, headerHeight, 0, 0);
+    // The same margins again would lay the bars out anew and repaint them.
+    if (viewportMargins() != QMargins(0, headerHeight, 0, 0)) setViewportMargins(0, headerHeight, 0, 0);
     const QRect shown = viewport()->geometry();
     header_->setGeometry(shown.left(), shown.top() - headerHeight, shown.width(), headerHeight);
   }
+  updateVerticalBar();
+  QScrollBar* horizontal = horizontalScrollBar();
+  setBarRange(horizontal, std::max(0, contentWidth() - viewport()->width()));
+  horizontal->setPageStep(viewport()->width());
+  horizontal->setSingleStep(rowHeight());
+  if (header_) header_->setOffset(horizontalOffset());
+  QAbstractItemView::updateGeometries();
+  inGeometries_ = false;
+}
+
+void RowListView::updateVerticalBar() {
   const int height = rowHeight();
   const int shown = viewport()->height();
   QScrollBar* vertical = verticalScrollBar();
@@ -483,18 +552,18 @@ void RowListView::updateGeometries() {
   syncingBar_ = true;
   long long top = 0;
   if (verticalScrollMode() == ScrollPerItem) {
-    vertical->setRange(0, maxRowValue());
+    setBarRange(vertical, maxRowValue());
     vertical->setPageStep(pageRows());
     vertical->setSingleStep(1);
     top = topForBarValue(vertical->value());
   } else {
     const long long most = maxTop();
     if (most > kBarRange) {
-      vertical->setRange(0, static_cast<int>(kBarRange));
+      setBarRange(vertical, static_cast<int>(kBarRange));
       vertical->setPageStep(static_cast<int>(std::max<long long>(1, scaledDown(shown, kBarRange, most))));
       vertical->setSingleStep(static_cast<int>(std::max<long long>(1, scaledDown(height, kBarRange, most))));
     } else {
-      vertical->setRange(0, static_cast<int>(most));
+      setBarRange(vertical, static_cast<int>(most));
       vertical->setPageStep(shown);
       vertical->setSingleStep(height);
     }
@@ -506,13 +575,15 @@ void RowListView::updateGeometries() {
     top_ = top;
     viewport()->update();
   }
-  QScrollBar* horizontal = horizontalScrollBar();
-  horizontal->setRange(0, std::max(0, contentWidth() - viewport()->width()));
-  horizontal->setPageStep(viewport()->width());
-  horizontal->setSingleStep(height);
-  if (header_) header_->setOffset(horizontalOffset());
-  QAbstractItemView::updateGeometries();
-  inGeometries_ = false;
+}
+
+void RowListView::catchUpGeometries() {
+  if (geometriesStale_) updateGeometries();
+}
+
+void RowListView::showEvent(QShowEvent* event) {
+  catchUpGeometries();
+  QAbstractItemView::showEvent(event);
 }
 
 void RowListView::scrollContentsBy(int dx, int dy) {
@@ -546,17 +617,31 @@ void RowListView::rowsChanged() {
 }
 
 void RowListView::rowsInserted(const QModelIndex& parent, int start, int end) {
+  if (parent != rootIndex()) {
+    QAbstractItemView::rowsInserted(parent, start, end);
+    return;
+  }
+  if (start <= 0) forgetRowSize();  // a new first row: its size may be another
+  // Out of sight nothing is laid out or painted (the base view would only wake the loop to fetch
+  // more): it shows with its rows laid out.
+  if (!isVisible()) {
+    geometriesStale_ = true;
+    return;
+  }
   QAbstractItemView::rowsInserted(parent, start, end);
-  if (parent != rootIndex()) return;
-  if (start <= 0) {  // a new first row: its size may be another
+  if (start <= 0) {
     rowsChanged();
     return;
   }
   // Rows that come below the rows in sight change the scroll bar only; the rows from the first
-  // one inserted down are painted anew where they show.
+  // one inserted down are painted anew where they show. Nothing else of the layout depends on
+  // rows added after the first.
   const long long topBefore = top_;
-  updateGeometries();
-  if (top_ != topBefore) return;  // painted anew whole
+  updateVerticalBar();
+  if (top_ != topBefore) {  // painted anew whole
+    updateEditorGeometries();
+    return;
+  }
   const long long from = static_cast<long long>(start) * rowHeight() - top_;
   const int shown = viewport()->height();
   if (from < shown) {

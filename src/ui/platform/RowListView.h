@@ -12,7 +12,9 @@
 // Without a header the view shows the model's column 0 across its width (as wide as the widest
 // row that whoever made the rows measured, setContentWidth, or the first row, when wider); with a horizontal header (setColumnHeader) it shows the header's
 // sections as columns, their widths and order the header's, and sorts the model by a click on a
-// section when sorting is on; it may draw grid lines between the cells. GUI thread only.
+// section when sorting is on; it may draw grid lines between the cells. Rows added to a list out of
+// sight lay out nothing until it shows; its scroll bars repaint only when they would look otherwise.
+// GUI thread only.
 #include <QAbstractItemView>
 #include <utility>
 #include <vector>
@@ -94,6 +96,7 @@ class RowListView : public QAbstractItemView {
   void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                    const QList<int>& roles = QList<int>()) override;
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
 
@@ -124,6 +127,10 @@ class RowListView : public QAbstractItemView {
   // Scrolling by pixels: puts content height `top` at the top of the viewport.
   void setTop(long long top);
   void rowsChanged();
+  // The vertical scroll bar's range, steps and value for the rows and the place in the list.
+  void updateVerticalBar();
+  // Lays out what rows added out of sight left undone.
+  void catchUpGeometries();
 
   QHeaderView* header_ = nullptr;
   bool sorting_ = false;
@@ -132,6 +139,7 @@ class RowListView : public QAbstractItemView {
   int contentWidth_ = 0;
   mutable QSize firstRowSize_;
   bool inGeometries_ = false;  // setting the margins for the header resizes the viewport
+  bool geometriesStale_ = false;  // rows came while the list was out of sight
   long long top_ = 0;          // the content height at the top of the viewport
   long long pressTop_ = 0;     // where verticalOffset counts from
   bool syncingBar_ = false;    // the scroll bar follows top_, not top_ the bar
