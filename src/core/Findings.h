@@ -106,17 +106,20 @@ class PublishedArray {
 };
 
 // Texts kept once each: equal texts get one id, ids never change and the text of an id stays at
-// one place in memory until the pool is cleared. Id 0 is the empty text. One thread at a time
-// interns; others may meanwhile read the texts of ids below count() without a lock.
+// one place in memory until the pool is cleared. Id 0 is the empty text, which takes no place: a
+// pool that never interns a text (the buffer of a part of a run that finds nothing) holds no
+// memory. One thread at a time interns; others may meanwhile read the texts of ids below count()
+// without a lock.
 class StringPool {
  public:
   StringPool();
   std::uint32_t intern(std::string_view text);
   std::string_view view(std::uint32_t id) const {
-    const Span& span = spans_[id];
+    if (id == 0) return {};
+    const Span& span = spans_[id - 1];
     return {span.data, span.size};
   }
-  std::size_t count() const { return spans_.size(); }
+  std::size_t count() const { return spans_.size() + 1; }
   std::size_t memoryBytes() const;
   void clear();
 
@@ -132,8 +135,8 @@ class StringPool {
   std::size_t chunkUsed_ = 0;
   std::size_t chunkSize_ = 0;
   std::size_t bytes_ = 0;
-  PublishedArray<Span> spans_;
-  std::vector<std::uint32_t> slots_;  // open addressing: id + 1, 0 = free; the interning thread's own
+  PublishedArray<Span> spans_;        // the text of id n at n - 1
+  std::vector<std::uint32_t> slots_;  // open addressing: id + 1, 0 = free; the interning thread's own; empty until the first text
 };
 
 // How a stored finding's message is made from its text number and variable parts.
