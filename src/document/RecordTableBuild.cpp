@@ -71,6 +71,9 @@ RecordTableBuild BuildRecordTable(LineTable& lines, const BuildHooks& hooks, Bui
   // Everything a record adds to its dictionary or person is made from these afterwards, by type
   // and by person, side by side: no step of a record depends on another record.
   std::array<std::vector<PendingRecord>, kRecordTypeCount> pending;
+  // The bytes of each type's keys: its dictionary takes the room they need at once, and never a
+  // larger block it would have to give up again.
+  std::array<std::size_t, kRecordTypeCount> keyBytes{};
   std::vector<std::size_t> personRows;  // the row of each person's record line (person k at k - 1)
   const auto interval = std::chrono::milliseconds(hooks.intervalMs);
   auto nextCheck = Clock::now() + interval;
@@ -109,6 +112,7 @@ RecordTableBuild BuildRecordTable(LineTable& lines, const BuildHooks& hooks, Bui
       person = static_cast<std::int64_t>(personRows.size());
     }
     pending[static_cast<std::size_t>(type)].push_back({i, person});
+    keyBytes[static_cast<std::size_t>(type)] += RecordKeyLength(stored, type);
   }
   if (stopped) {
     result.index = std::make_shared<RecordIndex>();
@@ -127,9 +131,9 @@ RecordTableBuild BuildRecordTable(LineTable& lines, const BuildHooks& hooks, Bui
     for (RecordType type : kAllRecordTypes) {
       auto& records = pending[static_cast<std::size_t>(type)];
       if (records.empty()) continue;
-      tasks.emplace_back([&index, &records, &read, type] {
+      tasks.emplace_back([&index, &records, &read, type, keys = keyBytes[static_cast<std::size_t>(type)]] {
         RecordDictionary& dictionary = index.dictionary(type);
-        dictionary.reserve(records.size(), records.size() * 24);
+        dictionary.reserve(records.size(), keys);
         std::string key;
         for (const PendingRecord& record : records) {
           RecordKeyInto(key, read[static_cast<std::size_t>(record.line)], type);
