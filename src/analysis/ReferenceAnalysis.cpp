@@ -286,6 +286,10 @@ class LinkIndex {
 
   void collect(int from, int to, Part& part) const {
     if (static_cast<std::uint32_t>(to) > kLineBits) throw std::length_error("too many lines for the link index");
+    // Room for a link in every fourth line, taken at once: growing by copies would leave each
+    // smaller list given up with the allocator while the analysis goes on, and room that no link
+    // takes is never touched.
+    part.links.reserve(static_cast<std::size_t>(to - from) / 4);
     std::uint32_t record = kEarlierRecord;
     for (int j = from; j < to; ++j) {
       const std::string_view line = ctx_->line(j);
