@@ -91,8 +91,10 @@ TEST_F(FindingTest, AStoreTakesMemoryOnlyForWhatItHolds) {
   EXPECT_EQ(bare.record(0).area, 0u);
   EXPECT_EQ(bare.record(0).var1, 0u);
   EXPECT_EQ(bare.text(0), "");
+  // One block of records and the page that finds it: a small store needs no directory of pages.
   const std::size_t recordsOnly = bare.memoryBytes();
-  EXPECT_GT(recordsOnly, 0u);
+  EXPECT_GE(recordsOnly, FindingRecords::kBlockRecords * 16);
+  EXPECT_LT(recordsOnly, FindingRecords::kBlockRecords * 16 + 1024);
 
   // A buffer handed over and cleared holds no texts until it takes new ones, and ids start again
   // after the empty text.
