@@ -70,6 +70,10 @@ class IdentifierTable {
     const std::uint64_t hash = FoldedHash(id);
     return shards_[ShardOf(hash)].reference(*this, KeyOf(hash), id);
   }
+  // Forgets every identifier (once nothing looks one up any more).
+  void clear() {
+    for (Shard& shard : shards_) shard = Shard();
+  }
   // The defining lines of the reported identifiers nothing points to, in file order.
   std::vector<int> unreferenced() const {
     std::vector<int> result;
@@ -282,6 +286,10 @@ class LinkIndex {
 
   void collect(int from, int to, Part& part) const {
     if (static_cast<std::uint32_t>(to) > kLineBits) throw std::length_error("too many lines for the link index");
+    // Room for a link in every fourth line, taken at once: growing by copies would leave each
+    // smaller list given up with the allocator while the analysis goes on, and room that no link
+    // takes is never touched.
+    part.links.reserve(static_cast<std::size_t>(to - from) / 4);
     std::uint32_t record = kEarlierRecord;
     for (int j = from; j < to; ++j) {
       const std::string_view line = ctx_->line(j);
@@ -340,6 +348,12 @@ class LinkIndex {
     });
     if (at == links->end() || at->record != r || at->kind() != kind || !IEquals(idAt(at->line()), id)) return -1;
     return at->line();
+  }
+
+  // Forgets every link (once nothing looks one up any more).
+  void clear() {
+    std::vector<std::vector<Link>>().swap(parts_);
+    std::vector<std::uint32_t>().swap(firstRecords_);
   }
 
   // The link lines of the record whose level-0 line is `record`, in file order.
@@ -558,6 +572,9 @@ class CrossReferences {
       else walkLinks(job - lineJobs);
     });
 
+    // The tables are read no more: their memory goes before the findings are handed over.
+    linkIndex_.clear();
+    std::vector<int>().swap(duplicates_);
     if (references) {
       handOver(syntax_);
       handOver(pointers_);
@@ -568,6 +585,7 @@ class CrossReferences {
         }
       }
     }
+    ids_.clear();
     if (familyLinks) {
       handOver(personLinks_);
       handOver(familyLinks_);
@@ -696,8 +714,12 @@ class CrossReferences {
     }
   }
 
-  void handOver(const Stores& stores) {
-    for (const auto& store : stores) ctx_.append(*store);
+  // Each part's findings go once they are in the run's store, so that they are not held twice.
+  void handOver(Stores& stores) {
+    for (auto& store : stores) {
+      ctx_.append(*store);
+      store.reset();
+    }
   }
 
   const CheckContext& ctx_;

@@ -14,6 +14,8 @@ constexpr const char* kSeparator = "|#|";
 // one part of a run) takes little.
 constexpr std::size_t kFirstChunkBytes = 4096;
 constexpr std::size_t kChunkBytes = 1 << 20;
+// The text pool's first hash slots, taken with its first text.
+constexpr std::size_t kFirstSlots = 64;
 // Texts at least this long get a chunk of their own, so one long text wastes no chunk space.
 constexpr std::size_t kOwnChunkBytes = kChunkBytes / 8;
 
@@ -37,8 +39,7 @@ void StringPool::clear() {
   chunks_.clear();
   chunkUsed_ = chunkSize_ = bytes_ = 0;
   spans_.clear(true);
-  spans_.push_back(Span{"", 0});
-  slots_.assign(64, 0);
+  slots_.clear();
 }
 
 const char* StringPool::store(std::string_view text) {
@@ -80,18 +81,19 @@ void StringPool::grow() {
 std::uint32_t StringPool::intern(std::string_view text) {
   if (text.empty()) return 0;
   if (text.size() > UINT32_MAX) throw std::length_error("text too long for the finding store");
+  if (slots_.empty()) slots_.assign(kFirstSlots, 0);  // a cleared buffer keeps its room
   const std::size_t mask = slots_.size() - 1;
   std::size_t at = HashOf(text) & mask;
   while (slots_[at] != 0) {
     if (view(slots_[at] - 1) == text) return slots_[at] - 1;
     at = (at + 1) & mask;
   }
-  const std::size_t count = spans_.size();
+  const std::size_t count = this->count();
   if (count > UINT32_MAX - 1) throw std::length_error("too many texts for the finding store");
   const auto id = static_cast<std::uint32_t>(count);
   spans_.push_back(Span{store(text), static_cast<std::uint32_t>(text.size())});
   slots_[at] = id + 1;
-  if (spans_.size() * 2 > slots_.size()) grow();
+  if (this->count() * 2 > slots_.size()) grow();
   return id;
 }
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/TextTable.h"
@@ -39,10 +40,11 @@ struct Finding {
 };
 
 // An array that one writer at a time fills at its end while readers on other threads read it
-// without a lock: its places sit in blocks that never move, found through a directory that never
-// moves either, and the size is published (release) once a place is written, so that a reader
-// reads every place below the size it loaded (acquire). Clearing must not meet a reader.
-template <class T, std::size_t kBlock = 4096, std::size_t kPageBlocks = 1024, std::size_t kPages = 1024>
+// without a lock: its places sit in blocks that never move, found through pages of block pointers
+// that never move either (the first held apart, so that a small array needs no directory of
+// pages), and the size is published (release) once a place is written, so that a reader reads
+// every place below the size it loaded (acquire). Clearing must not meet a reader.
+template <class T, std::size_t kBlock = 4096, std::size_t kPageBlocks = 64, std::size_t kPages = 16384>
 class PublishedArray {
  public:
   static constexpr std::size_t kCapacity = kBlock * kPageBlocks * kPages;
@@ -55,7 +57,7 @@ class PublishedArray {
   std::size_t size() const { return size_.load(std::memory_order_acquire); }
   // A place below a size loaded before.
   const T& operator[](std::size_t index) const {
-    return (*pages_[index / (kBlock * kPageBlocks)])[index / kBlock % kPageBlocks][index % kBlock].value;
+    return pageOf(index / kBlock)[index / kBlock % kPageBlocks][index % kBlock].value;
   }
   void push_back(const T& value) {
     const std::size_t at = size_.load(std::memory_order_relaxed);
@@ -66,17 +68,16 @@ class PublishedArray {
   // Empties the array; `keepFirstBlock` keeps one block for the places to come.
   void clear(bool keepFirstBlock = false) {
     size_.store(0, std::memory_order_relaxed);
-    if (!pages_) return;
     const std::size_t keep = keepFirstBlock ? std::min<std::size_t>(blocks_, 1) : 0;
-    for (std::size_t b = keep; b < blocks_; ++b) (*pages_[b / kPageBlocks])[b % kPageBlocks].reset();
-    for (std::size_t p = keep; p < kPages && pages_[p]; ++p) pages_[p].reset();
+    for (std::size_t b = keep; b < blocks_; ++b) pageOf(b)[b % kPageBlocks].reset();
+    pages_.reset();
+    if (keep == 0) first_.reset();
     blocks_ = keep;
-    if (keep == 0) pages_.reset();
   }
-  // The blocks held, each of kBlock places, and the directory's bytes.
+  // The blocks held, each of kBlock places, and the pages' and the directory's bytes.
   std::size_t memoryBytes() const {
-    std::size_t pages = 0;
-    for (std::size_t p = 0; pages_ && p < kPages && pages_[p]; ++p) ++pages;
+    std::size_t pages = first_ ? 1 : 0;
+    for (std::size_t p = 1; pages_ && p < kPages && pages_[p]; ++p) ++pages;
     return blocks_ * kBlock * sizeof(T) + pages * sizeof(Page) + (pages_ ? kPages * sizeof(pages_[0]) : 0);
   }
 
@@ -88,35 +89,45 @@ class PublishedArray {
   };
   using Page = std::array<std::unique_ptr<Slot[]>, kPageBlocks>;
 
+  const Page& pageOf(std::size_t block) const {
+    return block < kPageBlocks ? *first_ : *pages_[block / kPageBlocks];
+  }
+  Page& pageOf(std::size_t block) { return const_cast<Page&>(std::as_const(*this).pageOf(block)); }
+
   Slot* blockFor(std::size_t index) {
     const std::size_t block = index / kBlock;
     if (block == blocks_) {
-      if (!pages_) pages_ = std::make_unique<std::unique_ptr<Page>[]>(kPages);
-      std::unique_ptr<Page>& page = pages_[block / kPageBlocks];
+      const std::size_t p = block / kPageBlocks;
+      if (p > 0 && !pages_) pages_ = std::make_unique<std::unique_ptr<Page>[]>(kPages);
+      std::unique_ptr<Page>& page = p == 0 ? first_ : pages_[p];
       if (!page) page = std::make_unique<Page>();
       (*page)[block % kPageBlocks] = std::make_unique<Slot[]>(kBlock);
       ++blocks_;
     }
-    return (*pages_[block / kPageBlocks])[block % kPageBlocks].get();
+    return pageOf(block)[block % kPageBlocks].get();
   }
 
-  std::unique_ptr<std::unique_ptr<Page>[]> pages_;
+  std::unique_ptr<Page> first_;                     // the blocks of the first page
+  std::unique_ptr<std::unique_ptr<Page>[]> pages_;  // the later pages, by number (0 unused); made with the second
   std::size_t blocks_ = 0;  // the writer's own
   std::atomic<std::size_t> size_{0};
 };
 
 // Texts kept once each: equal texts get one id, ids never change and the text of an id stays at
-// one place in memory until the pool is cleared. Id 0 is the empty text. One thread at a time
-// interns; others may meanwhile read the texts of ids below count() without a lock.
+// one place in memory until the pool is cleared. Id 0 is the empty text, which takes no place: a
+// pool that never interns a text (the buffer of a part of a run that finds nothing) holds no
+// memory. One thread at a time interns; others may meanwhile read the texts of ids below count()
+// without a lock.
 class StringPool {
  public:
   StringPool();
   std::uint32_t intern(std::string_view text);
   std::string_view view(std::uint32_t id) const {
-    const Span& span = spans_[id];
+    if (id == 0) return {};
+    const Span& span = spans_[id - 1];
     return {span.data, span.size};
   }
-  std::size_t count() const { return spans_.size(); }
+  std::size_t count() const { return spans_.size() + 1; }
   std::size_t memoryBytes() const;
   void clear();
 
@@ -132,8 +143,8 @@ class StringPool {
   std::size_t chunkUsed_ = 0;
   std::size_t chunkSize_ = 0;
   std::size_t bytes_ = 0;
-  PublishedArray<Span> spans_;
-  std::vector<std::uint32_t> slots_;  // open addressing: id + 1, 0 = free; the interning thread's own
+  PublishedArray<Span> spans_;        // the text of id n at n - 1
+  std::vector<std::uint32_t> slots_;  // open addressing: id + 1, 0 = free; the interning thread's own; empty until the first text
 };
 
 // How a stored finding's message is made from its text number and variable parts.

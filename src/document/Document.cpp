@@ -305,6 +305,9 @@ void FileLoad::decodeAndBuild(std::optional<TextEncoding> choice) {
     file_.lines = std::move(lines);
     file_.text = std::move(text);
     result_.outcome = file_.build.stopped ? LoadOutcome::Stopped : LoadOutcome::Loaded;
+    // The load's working copies (the bytes read, the decoded text's first form, the build's
+    // lists) are gone: their memory goes back here, on the loading thread, not on the window's.
+    platform::ReleaseFreeMemory();
   } catch (const std::exception& e) {
     fail(e);
   } catch (...) {
@@ -332,8 +335,6 @@ LoadOutcome Document::adopt(FileLoad& job) {
       badByteMarks_ = std::move(loaded.marks);
       hasLoadedFile_ = true;
       changed_ = false;
-      // The load's working copies (the bytes read, the decoded text's first form) are gone.
-      platform::ReleaseFreeMemory();
       break;
     case LoadOutcome::Stopped:
       clear();

@@ -1,5 +1,6 @@
 #include "document/RecordIndex.h"
 
+#include <optional>
 #include <stdexcept>
 
 #include "core/TextOps.h"
@@ -28,17 +29,30 @@ std::optional<RecordType> RecordTypeFromName(std::string_view tag) {
   return std::nullopt;
 }
 
+namespace {
+// The identifier a record line's key names: the text after its first "@" up to the next one (or the
+// line's end); none without an "@".
+std::optional<std::string_view> KeyIdentifier(std::string_view line) {
+  const std::size_t first = line.find('@');
+  if (first == std::string_view::npos) return std::nullopt;
+  const std::size_t second = line.find('@', first + 1);
+  return second == std::string_view::npos ? line.substr(first + 1) : line.substr(first + 1, second - first - 1);
+}
+}  // namespace
+
 void RecordKeyInto(std::string& key, std::string_view line, RecordType type) {
   key.clear();
-  std::size_t first = line.find('@');
-  if (first == std::string_view::npos) return;
-  std::size_t second = line.find('@', first + 1);
-  std::string_view id = second == std::string_view::npos ? line.substr(first + 1)
-                                                         : line.substr(first + 1, second - first - 1);
+  const std::optional<std::string_view> id = KeyIdentifier(line);
+  if (!id) return;
   key += '@';
-  key += id;
+  key += *id;
   key += "@ ";
   key += RecordTypeName(type);
+}
+
+std::size_t RecordKeyLength(std::string_view line, RecordType type) {
+  const std::optional<std::string_view> id = KeyIdentifier(line);
+  return id ? id->size() + 3 + RecordTypeName(type).size() : 0;
 }
 
 std::string RecordKey(std::string_view line, RecordType type) {

@@ -33,6 +33,8 @@ std::optional<RecordType> RecordTypeFromName(std::string_view tag);
 std::string RecordKey(std::string_view line, RecordType type);
 // The same into `key`, whose room is kept for the next key.
 void RecordKeyInto(std::string& key, std::string_view line, RecordType type);
+// The length of that key, without making it.
+std::size_t RecordKeyLength(std::string_view line, RecordType type);
 
 // One record of a type, as a dictionary hands it out. `key` points into the dictionary and stays
 // valid while the dictionary lives unchanged. `ordinal` is the record's place among the records

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <functional>
@@ -50,10 +51,8 @@ ProgressScale ProgressScaleFor(long long lastIndex) {
 
 namespace {
 
-struct PendingRecord {
-  LineIndex line;
-  std::int64_t person;
-};
+// The mark of a row whose line is no record of any type.
+constexpr std::uint8_t kNoRecord = 0xFF;
 
 }  // namespace
 
@@ -65,13 +64,19 @@ RecordTableBuild BuildRecordTable(LineTable& lines, const BuildHooks& hooks, Bui
 
   const long long n = lines.lastIndex();
   // Rows are far fewer than lines; reserving generously costs only address space.
-  index.rows.reserve(static_cast<std::size_t>(n + 1) / 8 + 16);
+  const std::size_t rowRoom = static_cast<std::size_t>(n + 1) / 8 + 16;
+  index.rows.reserve(rowRoom);
 
-  // The pass: rows, the records of each type and the persons' record lines, in file order.
-  // Everything a record adds to its dictionary or person is made from these afterwards, by type
-  // and by person, side by side: no step of a record depends on another record.
-  std::array<std::vector<PendingRecord>, kRecordTypeCount> pending;
-  std::vector<std::size_t> personRows;  // the row of each person's record line (person k at k - 1)
+  // The pass: rows and the record type of each row (kNoRecord for none), in file order, and per
+  // type the count of its records and the bytes of their keys. Everything a record adds to its
+  // dictionary or person is made from these afterwards, by type and by person, side by side: no
+  // step of a record depends on another record. No list of the pass grows by copies, and each
+  // dictionary takes the room it needs at once: a block given up on the way would stay with the
+  // allocator after the load.
+  std::vector<std::uint8_t> rowTypes;
+  rowTypes.reserve(rowRoom);
+  std::array<std::size_t, kRecordTypeCount> recordCounts{};
+  std::array<std::size_t, kRecordTypeCount> keyBytes{};
   const auto interval = std::chrono::milliseconds(hooks.intervalMs);
   auto nextCheck = Clock::now() + interval;
   bool stopped = false;
@@ -95,6 +100,7 @@ RecordTableBuild BuildRecordTable(LineTable& lines, const BuildHooks& hooks, Bui
     if (working.size() >= 2 && working[0] >= '1' && working[0] <= '9' && working[1] == ' ') continue;
     if (working.size() == 6 && IStartsWith(working, "0 TRLR")) {
       index.rows.push_back({i, true});
+      rowTypes.push_back(kNoRecord);
       if (hooks.advances) index.widestRowAdvance = std::max(index.widestRowAdvance, ShownRowAdvance(stored, *hooks.advances));
       break;
     }
@@ -102,13 +108,13 @@ RecordTableBuild BuildRecordTable(LineTable& lines, const BuildHooks& hooks, Bui
     index.rows.push_back({i, false});
     if (hooks.advances) index.widestRowAdvance = std::max(index.widestRowAdvance, ShownRowAdvance(stored, *hooks.advances));
     RecordType type;
-    if (!recordTypeOf(working, type)) continue;
-    std::int64_t person = 0;
-    if (type == RecordType::INDI) {
-      personRows.push_back(index.rows.size() - 1);
-      person = static_cast<std::int64_t>(personRows.size());
+    if (!recordTypeOf(working, type)) {
+      rowTypes.push_back(kNoRecord);
+      continue;
     }
-    pending[static_cast<std::size_t>(type)].push_back({i, person});
+    rowTypes.push_back(static_cast<std::uint8_t>(type));
+    ++recordCounts[static_cast<std::size_t>(type)];
+    keyBytes[static_cast<std::size_t>(type)] += RecordKeyLength(stored, type);
   }
   if (stopped) {
     result.index = std::make_shared<RecordIndex>();
@@ -125,17 +131,20 @@ RecordTableBuild BuildRecordTable(LineTable& lines, const BuildHooks& hooks, Bui
   {
     std::vector<std::function<void()>> tasks;
     for (RecordType type : kAllRecordTypes) {
-      auto& records = pending[static_cast<std::size_t>(type)];
-      if (records.empty()) continue;
-      tasks.emplace_back([&index, &records, &read, type] {
+      const auto t = static_cast<std::size_t>(type);
+      if (recordCounts[t] == 0) continue;
+      tasks.emplace_back([&index, &rowTypes, &read, type, records = recordCounts[t], keys = keyBytes[t]] {
         RecordDictionary& dictionary = index.dictionary(type);
-        dictionary.reserve(records.size(), records.size() * 24);
+        dictionary.reserve(records, keys);
+        const auto code = static_cast<std::uint8_t>(type);
+        std::int64_t persons = 0;  // an individual's record is person k, counted from 1 in file order
         std::string key;
-        for (const PendingRecord& record : records) {
-          RecordKeyInto(key, read[static_cast<std::size_t>(record.line)], type);
-          dictionary.set(key, record.line, record.person);
+        for (std::size_t row = 0; row < rowTypes.size(); ++row) {
+          if (rowTypes[row] != code) continue;
+          const LineIndex line = index.rows[row].line;
+          RecordKeyInto(key, read[static_cast<std::size_t>(line)], type);
+          dictionary.set(key, line, type == RecordType::INDI ? ++persons : 0);
         }
-        std::vector<PendingRecord>().swap(records);
         dictionary.shrinkToFit();
       });
     }
@@ -150,12 +159,12 @@ RecordTableBuild BuildRecordTable(LineTable& lines, const BuildHooks& hooks, Bui
   // Persons: only where their records lie; the table is made when a person window needs it.
   start = Clock::now();
   std::vector<PersonRecordSpan> personRecords;
-  personRecords.reserve(personRows.size());
-  for (const std::size_t row : personRows) {
+  personRecords.reserve(recordCounts[static_cast<std::size_t>(RecordType::INDI)]);
+  for (std::size_t row = 0; row < rowTypes.size(); ++row) {
+    if (rowTypes[row] != static_cast<std::uint8_t>(RecordType::INDI)) continue;
     const LineIndex end = row + 1 < index.rows.size() ? index.rows[row + 1].line : static_cast<LineIndex>(n + 1);
     personRecords.push_back({index.rows[row].line, end});
   }
-  std::vector<std::size_t>().swap(personRows);
   result.persons = std::make_shared<PersonSource>(lines, std::move(personRecords));
   if (timings) timings->personsSeconds += std::chrono::duration<double>(Clock::now() - start).count();
   return result;

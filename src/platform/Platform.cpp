@@ -27,6 +27,10 @@
 
 #include "platform/HugePages.h"
 
+#if defined(VNT_MIMALLOC_LINKED)
+#include <mimalloc.h>
+#endif
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -78,7 +82,10 @@ std::string ProgramFolder() {
 }
 
 void ReleaseFreeMemory() {
-#if defined(__GLIBC__)
+#if defined(VNT_MIMALLOC_LINKED)
+  // The calling thread's free pages, and those of threads that have ended, go back to the system.
+  mi_collect(true);
+#elif defined(__GLIBC__)
   malloc_trim(0);
 #endif
 }

@@ -76,6 +76,45 @@ TEST_F(FindingTest, RepeatedVariableTextsAreKeptOnce) {
   EXPECT_LT(mixed.memoryBytes(), 20000u * sizeof(FindingRecord) + 4u * 1024 * 1024);
 }
 
+// A run makes a buffer for every piece of its work, most of which find little or nothing: a store
+// takes memory only for what it holds, and the empty text needs none.
+TEST_F(FindingTest, AStoreTakesMemoryOnlyForWhatItHolds) {
+  const TextList& texts = LanguageStrings();
+  FindingStore empty;
+  EXPECT_EQ(empty.memoryBytes(), 0u);
+  EXPECT_EQ(empty.text(0), "");
+  EXPECT_EQ(empty.text(1), "");
+
+  // Findings that name no text hold records only; the empty text is id 0 all the same.
+  FindingStore bare;
+  bare.add("", FindingCategory::Error, 3, 579, {}, {}, texts);
+  EXPECT_EQ(bare.record(0).area, 0u);
+  EXPECT_EQ(bare.record(0).var1, 0u);
+  EXPECT_EQ(bare.text(0), "");
+  // One block of records and the page that finds it: a small store needs no directory of pages.
+  const std::size_t recordsOnly = bare.memoryBytes();
+  EXPECT_GE(recordsOnly, FindingRecords::kBlockRecords * 16);
+  EXPECT_LT(recordsOnly, FindingRecords::kBlockRecords * 16 + 1024);
+
+  // A buffer handed over and cleared holds no texts until it takes new ones, and ids start again
+  // after the empty text.
+  FindingStore run(&texts);
+  FindingStore buffer;
+  buffer.forwardTo(run, 1, 2);
+  buffer.add("A", FindingCategory::Note, 1, 579, "x", {}, texts);
+  buffer.add("B", FindingCategory::Note, 2, 579, "", {}, texts);
+  EXPECT_EQ(buffer.size(), 0u);
+  buffer.add("C", FindingCategory::Note, 3, 579, {}, {}, texts);
+  EXPECT_EQ(buffer.record(0).area, 1u);
+  EXPECT_EQ(buffer.text(1), "C");
+  buffer.flush();
+  ASSERT_EQ(run.size(), 3u);
+  EXPECT_EQ(run.finding(0).area, "A");
+  EXPECT_EQ(run.finding(1), (Finding{"B", FindingCategory::Note, 2, WithVars(std::string(texts[579]), "", "")}));
+  EXPECT_EQ(run.finding(2).area, "C");
+  EXPECT_EQ(run.record(2).var1, 0u);
+}
+
 TEST_F(FindingTest, AMillionFindingsStaySmall) {
   FindingStore store;
   const TextList& texts = LanguageStrings();

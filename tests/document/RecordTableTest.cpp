@@ -51,12 +51,16 @@ TEST(RecordTable, LevelZeroLinesEnterTheirTypeWithTheirKey) {
       if (c.type && RecordTypeName(type) == c.type) {
         ASSERT_EQ(dictionary.size(), 1u) << c.line;
         EXPECT_EQ(dictionary.at(0).key, c.key);
+        // The build takes the room for its keys from their lengths, made without the keys.
+        EXPECT_EQ(RecordKeyLength(c.line, type), c.key.size()) << c.line;
         EXPECT_EQ(dictionary.line(c.key), 0);
         EXPECT_EQ(dictionary.ordinal(c.key), 0);
       }
     }
     EXPECT_EQ(entered, c.type ? 1u : 0u) << c.line;
   }
+  for (const char* line : {"0 FAM", "0 @F1 FAM", "1 FAMC @F7@", "@@", "0 @@ INDI", ""})
+    for (RecordType type : kAllRecordTypes) EXPECT_EQ(RecordKeyLength(line, type), RecordKey(line, type).size()) << line;
 }
 
 TEST(RecordTable, OrdinalsLinesAndPersonsWithRepeatedIdentifiers) {
