@@ -148,6 +148,8 @@ QPixmap BusyBar::look(int progress) const {
   QStyleOptionProgressBar option;
   initStyleOption(&option);
   option.rect = rect();
+  option.minimum = 0;
+  option.maximum = 2;
   option.progress = progress;
   option.textVisible = false;
   option.styleObject = nullptr;
@@ -173,24 +175,14 @@ bool BusyBar::paintFromLooks() {
   const qint64 steps = std::max<qint64>(1, qint64(most) - least);
   const auto fillOf = [&](qint64 progress) { return static_cast<int>((progress - least) * contents.width() / steps); };
   const auto roundedOff = [&](int fill) { return fill <= 2 * kEnd + 1 || fill >= contents.width() - 2 * kEnd; };
-  if (!rangeLooks_ || rangeLooks_->minimum != least || rangeLooks_->maximum != most) {
-    const int half = least + (most - least) / 2;
-    rangeLooks_ = RangeLooks{look(least), look(most), look(half), fillOf(half), least, most};
-  }
+  if (!rangeLooks_) rangeLooks_ = RangeLooks{look(0), look(2), look(1), contents.width() / 2};
   const RangeLooks& looks = *rangeLooks_;
-  QPainter painter(this);
-  if (at == least) {
-    painter.drawPixmap(0, 0, looks.empty);
-    return true;
-  }
-  if (at == most) {
-    painter.drawPixmap(0, 0, looks.full);
-    return true;
-  }
   const int fill = fillOf(at);
-  if (roundedOff(fill) || roundedOff(looks.halfFill)) return false;
+  if (at != least && at != most && (roundedOff(fill) || roundedOff(looks.halfFill))) return false;
+  QPainter painter(this);
+  painter.drawPixmap(0, 0, at == most ? looks.full : looks.empty);
+  if (at == least || at == most) return true;
   const int end = contents.left() + fill;  // the first pixel right of the fill
-  painter.drawPixmap(0, 0, looks.empty);
   painter.drawPixmap(QRect(0, 0, end - kEnd, height()), looks.full, QRect(0, 0, end - kEnd, height()));
   const int halfEnd = contents.left() + looks.halfFill;
   painter.drawPixmap(QRect(end - kEnd, 0, kEnd + 1, height()), looks.half, QRect(halfEnd - kEnd, 0, kEnd + 1, height()));

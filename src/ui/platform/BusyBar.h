@@ -61,11 +61,10 @@ class BusyBar : public QProgressBar {
   // copies one to the screen.
   std::array<QPixmap, kPhases> frames_;
   // A bar with a range: the style's look of it empty, full and half full (whose fill ends
-  // `halfFill` pixels into the contents), for its size and range.
+  // `halfFill` pixels into the contents), for its size, whatever its range.
   struct RangeLooks {
     QPixmap empty, full, half;
     int halfFill = 0;
-    int minimum = 0, maximum = 0;
   };
   std::optional<RangeLooks> rangeLooks_;
 };
