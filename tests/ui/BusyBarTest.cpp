@@ -7,10 +7,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <map>
 #include <memory>
 #include <vector>
@@ -20,6 +24,7 @@
 #include "document/Document.h"
 #include "ui/analysis/ResultsWindow.h"
 #include "ui/main/MainWindow.h"
+#include "ui/platform/BusyBar.h"
 #include "ui/platform/ToolWindow.h"
 
 using namespace vnt;
@@ -172,6 +177,68 @@ TEST(BusyBars, MoveAtMostFifteenTimesASecondAndOnlyWhileTheRunWorks) {
   results->closeByCode();
   QCoreApplication::processEvents();
   CurrentDocument().setChanged(false);
+}
+
+
+// The threads of the toolkit's pools (those of the program have names of their own), each with the
+// number of times it has been given a processor: a thread that ran a task since shows a new number.
+std::map<std::string, long long> PoolThreadRuns() {
+  std::map<std::string, long long> runs;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::string name;
+    std::getline(std::ifstream(task.path() / "comm"), name);
+    if (name.rfind("Thread (pooled)", 0) != 0) continue;
+    long long ran = 0, waited = 0, times = -1;
+    std::ifstream(task.path() / "schedstat") >> ran >> waited >> times;
+    runs[task.path().filename().string()] = times;
+  }
+  return runs;
+}
+
+// A bar with a range looks as the style paints a bar of its range and value, at every value
+// (a table of sizes and ranges), and painting it at a new value hands no painting to the
+// toolkit's threads, whose work the window thread would wait for.
+TEST(BusyBars, ARangedBarLooksAsTheStylePaintsItAndPaintsOnTheWindowThreadAlone) {
+  test::TestApplication();
+  struct Case {
+    int width, height, minimum, maximum;
+  };
+  for (const Case& c : {Case{300, 22, 0, 100}, Case{157, 14, 0, 7}, Case{40, 22, 5, 1000}, Case{220, 18, -50, 50}}) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " " << c.minimum << ".." << c.maximum);
+    QWidget window;
+    auto* styled = new QProgressBar(&window);
+    auto* bar = new BusyBar(&window);
+    for (QProgressBar* each : {styled, static_cast<QProgressBar*>(bar)}) {
+      each->setTextVisible(false);
+      each->setRange(c.minimum, c.maximum);
+      each->resize(c.width, c.height);
+    }
+    bar->move(0, c.height + 4);
+    window.show();
+    std::vector<int> values;
+    const int step = std::max(1, (c.maximum - c.minimum) / 120);
+    for (int value = c.minimum; value <= c.maximum; value += step) values.push_back(value);
+    values.push_back(c.maximum);
+    for (int value : values) {
+      styled->setValue(value);
+      bar->setValue(value);
+      ASSERT_EQ(bar->grab().toImage(), styled->grab().toImage()) << "at " << value;
+    }
+    // Its middle values again (a fill that ends near neither end): no thread of the pool runs.
+    QThreadPool::globalInstance()->waitForDone();
+    const std::map<std::string, long long> before = PoolThreadRuns();
+    for (int value : values) {
+      const double part = double(value - c.minimum) / (c.maximum - c.minimum);
+      if (part < 0.1 || part > 0.9) continue;
+      bar->setValue(value);
+      bar->grab();
+    }
+    // (A thread of the pool may end meanwhile, its work done before.)
+    for (const auto& [thread, runs] : PoolThreadRuns()) {
+      const auto was = before.find(thread);
+      EXPECT_TRUE(was != before.end() && was->second == runs) << "thread " << thread << " ran";
+    }
+  }
 }
 
 }  // namespace

@@ -94,13 +94,17 @@ void BusyBar::hideEvent(QHideEvent* event) {
 void BusyBar::changeEvent(QEvent* event) {
   QProgressBar::changeEvent(event);
   if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
-      event->type() == QEvent::EnabledChange || event->type() == QEvent::ActivationChange)
+      event->type() == QEvent::EnabledChange || event->type() == QEvent::ActivationChange ||
+      event->type() == QEvent::LayoutDirectionChange) {
     frames_ = {};
+    rangeLooks_.reset();
+  }
 }
 
 void BusyBar::resizeEvent(QResizeEvent* event) {
   QProgressBar::resizeEvent(event);
   frames_ = {};
+  rangeLooks_.reset();
 }
 
 QPixmap BusyBar::frame(int phase) {
@@ -136,12 +140,61 @@ QPixmap BusyBar::frame(int phase) {
   return made;
 }
 
+QPixmap BusyBar::look(int progress) const {
+  const qreal ratio = devicePixelRatioF();
+  QPixmap made(size() * ratio);
+  made.setDevicePixelRatio(ratio);
+  made.fill(palette().color(backgroundRole()));
+  QStyleOptionProgressBar option;
+  initStyleOption(&option);
+  option.rect = rect();
+  option.minimum = 0;
+  option.maximum = 2;
+  option.progress = progress;
+  option.textVisible = false;
+  option.styleObject = nullptr;
+  QPainter painter(&made);
+  style()->drawControl(QStyle::CE_ProgressBar, &option, &painter, this);
+  return made;
+}
+
+// Paints the bar from its looks, or says that it cannot: the fill's end is taken from the half
+// full look, so a fill that ends within a few pixels of either end of the bar (where the style
+// rounds it off), a bar with text, standing or filling from the right, or on a scaled screen
+// is left to the style.
+bool BusyBar::paintFromLooks() {
+  constexpr int kEnd = 3;  // the pixels of a fill's end that differ from a fill's middle
+  const int least = minimum(), most = maximum(), at = value();
+  if (isTextVisible() || orientation() != Qt::Horizontal || invertedAppearance() ||
+      layoutDirection() != Qt::LeftToRight || devicePixelRatioF() != 1.0 || at < least || at > most)
+    return false;
+  QStyleOptionProgressBar option;
+  initStyleOption(&option);
+  option.rect = rect();
+  const QRect contents = style()->subElementRect(QStyle::SE_ProgressBarContents, &option, this);
+  const qint64 steps = std::max<qint64>(1, qint64(most) - least);
+  const auto fillOf = [&](qint64 progress) { return static_cast<int>((progress - least) * contents.width() / steps); };
+  const auto roundedOff = [&](int fill) { return fill <= 2 * kEnd + 1 || fill >= contents.width() - 2 * kEnd; };
+  if (!rangeLooks_) rangeLooks_ = RangeLooks{look(0), look(2), look(1), contents.width() / 2};
+  const RangeLooks& looks = *rangeLooks_;
+  const int fill = fillOf(at);
+  if (at != least && at != most && (roundedOff(fill) || roundedOff(looks.halfFill))) return false;
+  QPainter painter(this);
+  painter.drawPixmap(0, 0, at == most ? looks.full : looks.empty);
+  if (at == least || at == most) return true;
+  const int end = contents.left() + fill;  // the first pixel right of the fill
+  painter.drawPixmap(QRect(0, 0, end - kEnd, height()), looks.full, QRect(0, 0, end - kEnd, height()));
+  const int halfEnd = contents.left() + looks.halfFill;
+  painter.drawPixmap(QRect(end - kEnd, 0, kEnd + 1, height()), looks.half, QRect(halfEnd - kEnd, 0, kEnd + 1, height()));
+  return true;
+}
+
 void BusyBar::paintEvent(QPaintEvent* event) {
   // A new range asks for a paint: the bar joins or leaves the clock here.
   follow();
   setAttribute(Qt::WA_OpaquePaintEvent, busy());
   if (!busy()) {
-    QProgressBar::paintEvent(event);
+    if (!paintFromLooks()) QProgressBar::paintEvent(event);
     return;
   }
   // A bar that stands still shows its stripes too: it is still a busy bar.

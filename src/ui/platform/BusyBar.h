@@ -5,11 +5,15 @@
 // sixty times a second, each paint sent to the display and waited for, a steady cost of the
 // window thread for as long as a job runs. A bar turns while it shows, has no range, and is told
 // that its work runs (setTurning; at first it is); the clock runs only while one turns. A bar
-// with a range is painted as the style paints it. GUI thread only.
+// with a range looks as the style paints it, but is put together from three pictures the style
+// painted once (the bar empty, full, and half full for the end of its fill): the style's own
+// painting of a bar blends hundreds of spans, which the toolkit hands to threads of its pool and
+// waits for, on every change of the value. GUI thread only.
 #include <QPixmap>
 #include <QProgressBar>
 
 #include <array>
+#include <optional>
 
 class QTimer;
 
@@ -45,6 +49,8 @@ class BusyBar : public QProgressBar {
   void follow();  // joins or leaves the clock's bars as moving() says
   bool busy() const { return minimum() == 0 && maximum() == 0; }
   QPixmap frame(int phase);
+  QPixmap look(int progress) const;
+  bool paintFromLooks();
 
   // The stripes stand kStripeSpacing pixels apart and move a kPhases-th of that on each step.
   static constexpr int kPhases = 4;
@@ -54,6 +60,13 @@ class BusyBar : public QProgressBar {
   // The bar's look at each phase, painted once for its size, palette and style: a step only
   // copies one to the screen.
   std::array<QPixmap, kPhases> frames_;
+  // A bar with a range: the style's look of it empty, full and half full (whose fill ends
+  // `halfFill` pixels into the contents), for its size, whatever its range.
+  struct RangeLooks {
+    QPixmap empty, full, half;
+    int halfFill = 0;
+  };
+  std::optional<RangeLooks> rangeLooks_;
 };
 
 }  // namespace vnt::ui
