@@ -444,9 +444,12 @@ TEST_F(SearchReplace, WrittenCopySharesTheLinesItKeeps) {
   const LineTable lines = LineTable::FromText(text);
   ReplaceResult plan = PlanReplaceAll(lines, {"Stobbe", false, false}, "X");
   ASSERT_EQ(plan.changedLines, 5u);
+  // The copy takes the buffer the plan made its new lines in: they are not copied again.
+  const char* planned = plan.pending.text().data();
   const std::optional<LineTable> written = WrittenCopy(lines, plan);
   ASSERT_TRUE(written);
   ASSERT_EQ(written->size(), lines.size());
+  EXPECT_EQ((*written)[8].data(), planned);  // the first changed line
   const char* changedEnd = nullptr;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if ((*written)[i] == lines[i]) {
