@@ -4,9 +4,11 @@
 #include "document/Parallel.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
+#include <type_traits>
 
 namespace vnt {
 
@@ -400,8 +402,57 @@ void LineTable::compact() {
   *this = FromSpans(std::move(buffer), spans);
 }
 
+namespace {
+// Changes read in line order: whether the next one is for line `i`, its text, on to the next.
+class ListCursor {
+ public:
+  explicit ListCursor(const LineTable::LineChanges& changes) : changes_(&changes), next_(changes.cbegin()) {}
+  bool at(std::size_t i) const { return next_ != changes_->cend() && next_->first == i; }
+  std::string_view text() const { return next_->second; }
+  void next() { ++next_; }
+
+ private:
+  const LineTable::LineChanges* changes_;
+  LineTable::LineChanges::const_iterator next_;
+};
+class TextCursor {
+ public:
+  explicit TextCursor(const LineTable::TextChanges& changes) : changes_(&changes) {}
+  bool at(std::size_t i) const { return k_ < changes_->size() && changes_->index(k_) == i; }
+  std::string_view text() const { return changes_->at(k_); }
+  void next() { ++k_; }
+
+ private:
+  const LineTable::TextChanges* changes_;
+  std::size_t k_ = 0;
+};
+ListCursor CursorOf(const LineTable::LineChanges& changes) { return ListCursor(changes); }
+TextCursor CursorOf(const LineTable::TextChanges& changes) { return TextCursor(changes); }
+}  // namespace
+
+void LineTable::TextChanges::add(std::size_t index) {
+  if (index > UINT32_MAX || text_.size() > UINT32_MAX) throw std::length_error("too many changes for one buffer");
+  entries_.push_back(Entry{static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(text_.size())});
+}
+
+void LineTable::TextChanges::reserve(std::size_t changes, std::size_t bytes) {
+  entries_.reserve(changes);
+  text_.reserve(bytes);
+}
+
 std::optional<LineTable> LineTable::writtenCopy(LineChanges& changes, std::size_t lookEvery,
                                                 const std::function<bool()>& goOn) const {
+  return writtenCopyOf(changes, lookEvery, goOn);
+}
+
+std::optional<LineTable> LineTable::writtenCopy(TextChanges& changes, std::size_t lookEvery,
+                                                const std::function<bool()>& goOn) const {
+  return writtenCopyOf(changes, lookEvery, goOn);
+}
+
+template <class Changes>
+std::optional<LineTable> LineTable::writtenCopyOf(Changes& changes, std::size_t lookEvery,
+                                                  const std::function<bool()>& goOn) const {
   if (changes.empty()) return *this;
   const Data& from = *d_;
   // What the copy's lines would read from each buffer: the kept lines' text by the buffer it is
@@ -411,21 +462,24 @@ std::optional<LineTable> LineTable::writtenCopy(LineChanges& changes, std::size_
   std::vector<std::size_t> pieceLines(from.pieces.size(), 0);
   std::uint64_t bufferLive = 0, pieceBytes = 0;
   std::size_t newWide = 0;  // changed lines that take a wide entry for the first time
+  std::size_t apart = 0;    // lines held apart, which go into the piece too
   bool spansFit = true;
-  auto next = changes.cbegin();
+  auto next = CursorOf(changes);
   for (std::size_t i = 0; i < from.entries.size(); ++i) {
     const Entry entry = from.entries[i];
-    if (next != changes.cend() && next->first == i) {
-      pieceBytes += next->second.size();
-      spansFit = spansFit && next->second.size() <= kMaxSpan;
+    if (next.at(i)) {
+      const std::size_t length = next.text().size();
+      pieceBytes += length;
+      spansFit = spansFit && length <= kMaxSpan;
       newWide += isWide(entry) ? 0 : 1;
-      ++next;
+      next.next();
     } else if (!isWide(entry)) {
       bufferLive += entry.bytes[4];
     } else if (const std::uint64_t wide = from.wide[word(entry)]; isOverlay(wide)) {
       const std::size_t length = viewWide(wide).size();
       pieceBytes += length;
       spansFit = spansFit && length <= kMaxSpan;
+      ++apart;
     } else if (isPiece(wide)) {
       pieceLive[pieceOf(wide)] += wide & kMaxSpan;
       ++pieceLines[pieceOf(wide)];
@@ -450,6 +504,11 @@ std::optional<LineTable> LineTable::writtenCopy(LineChanges& changes, std::size_
   if (!spansFit || slot >= kMaxPieces || pieceBytes > kMaxPieceOffset || held > live + live / 2)
     return writtenWhole(changes, lookEvery, goOn);
 
+  // Changes held in one buffer, with no line held apart to put between them, are the piece as it
+  // stands: it is taken, not copied.
+  constexpr bool kOneBuffer = std::is_same_v<Changes, TextChanges>;
+  const bool takeBuffer = kOneBuffer && apart == 0;
+
   LineTable copy;
   Data& d = *copy.d_;
   d.buffer = from.buffer;
@@ -462,41 +521,60 @@ std::optional<LineTable> LineTable::writtenCopy(LineChanges& changes, std::size_
   for (std::size_t k = 0; k < from.pieces.size(); ++k)
     if (pieceLines[k] == 0) d.pieces[k].reset();
   auto piece = std::make_shared<std::string>();
-  piece->reserve(static_cast<std::size_t>(pieceBytes));
+  if (!takeBuffer) piece->reserve(static_cast<std::size_t>(pieceBytes));
+  std::size_t offset = 0;  // where the next text stands in the piece
   std::size_t written = 0;
-  next = changes.cbegin();
+  next = CursorOf(changes);
   for (std::size_t i = 0; i < d.entries.size(); ++i) {
     Entry& entry = d.entries[i];
-    const bool changed = next != changes.cend() && next->first == i;
+    const bool changed = next.at(i);
     if (!changed && !(isWide(entry) && isOverlay(d.wide[word(entry)]))) continue;
     if (written++ % lookEvery == 0 && !goOn()) return std::nullopt;
-    const std::string_view text = changed ? std::string_view((next++)->second) : view(entry);
-    const std::uint64_t span = pieceSpan(slot, piece->size(), text.size());
-    piece->append(text);
+    const std::string_view text = changed ? next.text() : view(entry);
+    if (changed) next.next();
+    const std::uint64_t span = pieceSpan(slot, offset, text.size());
+    offset += text.size();
+    if (!takeBuffer) piece->append(text);
     if (isWide(entry)) d.wide[word(entry)] = span;
     else entry = copy.wideEntry(span);
+  }
+  if constexpr (kOneBuffer) {
+    if (takeBuffer) {
+      std::string& text = changes.text_;
+      // Room the maker reserved for texts it took back stays with the buffer for the table's life.
+      if (text.capacity() - text.size() > text.size() / 8) text.shrink_to_fit();
+      *piece = std::move(text);
+    }
   }
   changes.clear();
   d.pieces[slot] = std::move(piece);
   return copy;
 }
 
-std::optional<LineTable> LineTable::writtenWhole(LineChanges& changes, std::size_t lookEvery,
+template <class Changes>
+std::optional<LineTable> LineTable::writtenWhole(Changes& changes, std::size_t lookEvery,
                                                  const std::function<bool()>& goOn) const {
   std::uint64_t total = 0;
-  auto next = changes.cbegin();
-  for (std::size_t i = 0; i < size(); ++i)
-    total += next != changes.cend() && next->first == i ? (next++)->second.size() : line(i).size();
+  auto next = CursorOf(changes);
+  for (std::size_t i = 0; i < size(); ++i) {
+    if (next.at(i)) {
+      total += next.text().size();
+      next.next();
+    } else {
+      total += line(i).size();
+    }
+  }
   LineTable copy;
   Data& d = *copy.d_;
   auto buffer = std::make_shared<std::string>();
   buffer->reserve(static_cast<std::size_t>(total));
   d.entries.reserve(size());
-  next = changes.cbegin();
+  next = CursorOf(changes);
   for (std::size_t i = 0; i < size(); ++i) {
     if (i % lookEvery == 0 && !goOn()) return std::nullopt;
-    const bool changed = next != changes.cend() && next->first == i;
-    const std::string_view text = changed ? std::string_view((next++)->second) : line(i);
+    const bool changed = next.at(i);
+    const std::string_view text = changed ? next.text() : line(i);
+    if (changed) next.next();
     d.entries.push_back(copy.spanEntry(buffer->size(), text.size()));
     buffer->append(text);
   }

@@ -105,6 +105,46 @@ class LineTable {
   std::optional<LineTable> writtenCopy(LineChanges& changes, std::size_t lookEvery,
                                        const std::function<bool()>& goOn) const;
 
+  // The same changes held in one buffer: the new texts one after another in line order, and for
+  // each its line index and where its text ends. A maker appends a text to text() and then calls
+  // add(); or takes back what it appended (cut) when the text is not to be a change after all.
+  // A written copy takes the buffer itself as the buffer of its changed lines where it can: the
+  // texts are made once and never copied, and no text takes an allocation of its own.
+  class TextChanges {
+   public:
+    std::string& text() { return text_; }
+    // The line whose new text is what text() holds past the previous one's end.
+    void add(std::size_t index);
+    // Takes back what text() holds past the last change's end.
+    void cut() { text_.resize(lastEnd()); }
+    std::size_t lastEnd() const { return entries_.empty() ? 0 : entries_.back().end; }
+    void reserve(std::size_t changes, std::size_t bytes);
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    std::size_t index(std::size_t k) const { return entries_[k].index; }
+    std::string_view at(std::size_t k) const {
+      const std::size_t begin = k == 0 ? 0 : entries_[k - 1].end;
+      return std::string_view(text_).substr(begin, entries_[k].end - begin);
+    }
+    // Bytes held (the buffer and the entries).
+    std::size_t memoryBytes() const { return text_.capacity() + entries_.capacity() * sizeof(Entry); }
+    void clear() {
+      std::string().swap(text_);
+      std::vector<Entry>().swap(entries_);
+    }
+
+   private:
+    friend class LineTable;
+    struct Entry {
+      std::uint32_t index;
+      std::uint32_t end;
+    };
+    std::string text_;
+    std::vector<Entry> entries_;
+  };
+  std::optional<LineTable> writtenCopy(TextChanges& changes, std::size_t lookEvery,
+                                       const std::function<bool()>& goOn) const;
+
   // The whole table joined, each line followed by `lineEnd`.
   std::string joined(std::string_view lineEnd) const;
 
@@ -206,7 +246,11 @@ class LineTable {
   }
   // writtenCopy's way for a table whose kept lines' buffers would hold mostly dead text: every
   // line into one new buffer.
-  std::optional<LineTable> writtenWhole(LineChanges& changes, std::size_t lookEvery,
+  template <class Changes>
+  std::optional<LineTable> writtenCopyOf(Changes& changes, std::size_t lookEvery,
+                                         const std::function<bool()>& goOn) const;
+  template <class Changes>
+  std::optional<LineTable> writtenWhole(Changes& changes, std::size_t lookEvery,
                                         const std::function<bool()>& goOn) const;
   void detach();
   // True when no other table shares the data, so it may be changed in place.

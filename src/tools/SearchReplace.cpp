@@ -538,14 +538,19 @@ ReplaceResult PlanReplaceAll(const LineTable& lines, const SearchOptions& option
     };
     work.begin();
     // First the size of the result, counted without making it: one past the bound is refused
-    // before a single line is made. The lines with a match and their new sizes are kept.
-    std::vector<std::pair<std::size_t, std::uint64_t>> matched;
+    // before a single line is made. The lines with a match are kept, and what their new texts
+    // take together.
+    std::vector<std::uint32_t> matched;
+    std::uint64_t matchedBytes = 0;
     std::uint64_t total = lines.size() > 0 ? lines[0].size() + 1 : 0;
     for (std::size_t i = 1; i < lines.size(); ++i) {
       if ((i - 1) % WorkLimit::kStretch == 0) look();
       work.read(lines[i].size());
       const std::optional<std::uint64_t> size = matcher.replacedSize(lines[i], replacement, look);
-      if (size) matched.emplace_back(i, *size);
+      if (size) {
+        matched.push_back(static_cast<std::uint32_t>(i));
+        matchedBytes += *size;
+      }
       total += (size ? *size : lines[i].size()) + 1;
       if (total > bounds.documentBytes) {
         result.tooLarge = true;
@@ -554,20 +559,28 @@ ReplaceResult PlanReplaceAll(const LineTable& lines, const SearchOptions& option
         return result;
       }
     }
-    // Then the new lines, each made at its size.
+    // Then the new lines, one after another in one buffer of the size counted: no line takes an
+    // allocation of its own, and a written copy takes the buffer as it stands.
+    LineTable::TextChanges& pending = result.pending;
+    pending.reserve(matched.size(), static_cast<std::size_t>(matchedBytes));
+    std::string& text = pending.text();
     for (std::size_t k = 0; k < matched.size(); ++k) {
       if (k % WorkLimit::kStretch == 0) look();
-      const auto [index, size] = matched[k];
+      const std::size_t index = matched[k];
       work.read(lines[index].size());
-      std::string text;
-      text.reserve(static_cast<std::size_t>(size));
-      matcher.replace(lines[index], replacement, text, look);
+      const std::size_t begin = text.size();
+      if (!matcher.replace(lines[index], replacement, text, look)) continue;
       // Compared as the document will hold it: a line end in the replacement is a blank, and the
       // leading white space goes as at the load (the table's rebuild would drop it anyway).
-      if (HoldsLineEnd(text)) text = LineEndsAsBlanks(std::move(text));
-      text.erase(0, text.size() - TrimLeft(text).size());
-      if (text == lines[index]) continue;
-      result.pending.emplace_back(index, std::move(text));
+      if (HoldsLineEnd(std::string_view(text).substr(begin))) {
+        std::string blanked = LineEndsAsBlanks(text.substr(begin));
+        text.resize(begin);
+        text += blanked;
+      }
+      const std::string_view made = std::string_view(text).substr(begin);
+      text.erase(begin, made.size() - TrimLeft(made).size());
+      if (std::string_view(text).substr(begin) == lines[index]) pending.cut();
+      else pending.add(index);
     }
     work.end();
   } catch (const RunStopped&) {
@@ -590,7 +603,7 @@ ReplaceResult PlanReplaceAll(const LineTable& lines, const SearchOptions& option
 void WriteReplacements(LineTable& lines, ReplaceResult& plan) {
   if (plan.pending.empty()) return;
   lines.reserveEdits(plan.pending.size());
-  for (auto& [index, text] : plan.pending) lines.set(index, std::move(text));
+  for (std::size_t k = 0; k < plan.pending.size(); ++k) lines.set(plan.pending.index(k), std::string(plan.pending.at(k)));
   plan.pending.clear();
 }
 
@@ -600,9 +613,9 @@ std::optional<LineTable> WrittenCopy(const LineTable& lines, ReplaceResult& plan
     if (bounds.onWrite) bounds.onWrite();
     return !stop.stop_requested();
   });
-  // Emptied, a deque keeps its map of blocks (a pointer for every dozen changed lines): it goes
-  // here, on the worker, so the thread that takes the plan frees nothing that grows with it.
-  LineTable::LineChanges().swap(plan.pending);
+  // What the copy did not take goes here, on the worker, so the thread that takes the plan frees
+  // nothing that grows with it.
+  plan.pending.clear();
   return written;
 }
 

@@ -180,8 +180,9 @@ struct ReplaceResult {
   std::vector<std::string> notices;  // to show in order, each as a modal notice
   bool stopped = false;              // the stop was requested: nothing planned, nothing to say
   bool tooLarge = false;             // refused: the result would pass the bound
-  // The new texts by line index, until WriteReplacements has put them into the table.
-  LineTable::LineChanges pending;
+  // The new texts by line index, in one buffer, until WriteReplacements or WrittenCopy has put
+  // them into a table.
+  LineTable::TextChanges pending;
 };
 ReplaceResult ReplaceAll(LineTable& lines, const SearchOptions& options, std::string_view replacement,
                          WorkBudget workLimit = kSearchWorkLimit, const ReplaceBounds& bounds = {});

@@ -285,16 +285,36 @@ class SharedTables {
     Kept& next = step.inPlace ? kept_[step.from] : *copy;
     switch (step.kind) {
       case Step::kWrite: {
+        // Every other write takes its changes in one buffer, as a replace-all makes them, each
+        // text after one taken back. A stopped write leaves them all there.
+        const bool oneBuffer = writes_++ % 2 == 1;
         LineTable::LineChanges changes = step.changes;
+        LineTable::TextChanges inOne;
+        if (oneBuffer) {
+          for (const auto& [index, text] : step.changes) {
+            inOne.text() += "1 NOTE taken back";
+            inOne.cut();
+            inOne.text() += text;
+            inOne.add(index);
+          }
+        }
         int looks = 0;
+        const auto goOn = [&] { return looks++ != step.stopAtLook; };
         std::optional<LineTable> written =
-            next.table.writtenCopy(changes, step.lookEvery, [&] { return looks++ != step.stopAtLook; });
+            oneBuffer ? next.table.writtenCopy(inOne, step.lookEvery, goOn) : next.table.writtenCopy(changes, step.lookEvery, goOn);
         if (!written) {
           EXPECT_GE(step.stopAtLook, 0) << "a write nobody stopped gave nothing";
+          if (oneBuffer) {
+            EXPECT_EQ(inOne.size(), step.changes.size());
+            for (std::size_t k = 0; k < inOne.size(); ++k) {
+              EXPECT_EQ(inOne.index(k), step.changes[k].first);
+              EXPECT_EQ(inOne.at(k), step.changes[k].second);
+            }
+          }
           changed_ = kept_.size();
           return;
         }
-        EXPECT_TRUE(changes.empty());
+        EXPECT_TRUE(oneBuffer ? inOne.empty() : changes.empty());
         next.table = std::move(*written);
         std::vector<std::size_t> changed;
         for (const auto& [index, text] : step.changes) {
@@ -387,6 +407,7 @@ class SharedTables {
  private:
   std::vector<Kept> kept_;
   std::size_t changed_ = 0;  // the table the last step made or changed; past the end for none
+  std::size_t writes_ = 0;
 };
 
 Step Write(std::size_t from, LineTable::LineChanges changes) {

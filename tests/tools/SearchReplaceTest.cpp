@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 #include <pcre2.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TestLines.h"
@@ -441,9 +444,12 @@ TEST_F(SearchReplace, WrittenCopySharesTheLinesItKeeps) {
   const LineTable lines = LineTable::FromText(text);
   ReplaceResult plan = PlanReplaceAll(lines, {"Stobbe", false, false}, "X");
   ASSERT_EQ(plan.changedLines, 5u);
+  // The copy takes the buffer the plan made its new lines in: they are not copied again.
+  const char* planned = plan.pending.text().data();
   const std::optional<LineTable> written = WrittenCopy(lines, plan);
   ASSERT_TRUE(written);
   ASSERT_EQ(written->size(), lines.size());
+  EXPECT_EQ((*written)[8].data(), planned);  // the first changed line
   const char* changedEnd = nullptr;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if ((*written)[i] == lines[i]) {
@@ -687,5 +693,83 @@ TEST_F(SearchReplace, StopAndLimitAreLookedAtInsideALongLine) {
     EXPECT_EQ(limited.notices.front(), Text(670)) << search.search;
     EXPECT_TRUE(limited.pending.empty()) << search.search;
     EXPECT_EQ(looks, 3) << search.search;
+  }
+}
+
+// Replace-alls one after another, each planned on the table the one before wrote, against a plain
+// list: the new texts share one buffer that the written table takes, so every table kept (each
+// step's snapshot) must read as it did, whatever the later steps made, took back or wrote.
+TEST_F(SearchReplace, SuccessiveReplaceAllsReadLikeAPlainList) {
+  // A plain search ignores the letter case.
+  const auto lower = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  const auto replaced = [&](std::string line, const std::string& search, const std::string& with) {
+    std::string out;
+    const std::string folded = lower(line), wanted = lower(search);
+    for (std::size_t at = 0;;) {
+      const std::size_t hit = folded.find(wanted, at);
+      if (hit == std::string::npos) {
+        out += line.substr(at);
+        break;
+      }
+      out += line.substr(at, hit - at) + with;
+      at = hit + search.size();
+    }
+    for (std::size_t at = out.find("\r\n"); at != std::string::npos; at = out.find("\r\n", at)) out.replace(at, 2, " ");
+    for (char& c : out)
+      if (c == '\r' || c == '\n') c = ' ';
+    return std::string(TrimLeft(out));
+  };
+  const std::vector<std::string> words = {"Anna", "Berg", "a", "nn", " ", "1 ", "@"};
+  const std::vector<std::string> withs = {"", "Anna", "X", "  lead", "r\r\nn", "\n", "@@", std::string(300, 'w')};
+  for (unsigned seed = 1; seed <= 60; ++seed) {
+    std::mt19937 rng(seed);
+    std::vector<std::string> model = {"0 HEAD"};
+    for (unsigned i = 0, n = 1 + rng() % 120; i < n; ++i) {
+      std::string line = "1 NOTE";
+      for (unsigned w = rng() % 5; w > 0; --w) line += " " + words[rng() % words.size()];
+      model.push_back(line);
+    }
+    std::string text;
+    for (const std::string& line : model) text += line + "\n";
+    LineTable table = LineTable::FromText(text);
+    std::vector<std::pair<LineTable, std::vector<std::string>>> kept;
+    std::string done;
+    for (int step = 0; step < 8; ++step) {
+      // Now and then a line held apart, which the written copy carries beside the new texts.
+      if (rng() % 3 == 0 && model.size() > 1) {
+        const std::size_t at = 1 + rng() % (model.size() - 1);
+        model[at] = "1 NAME Anna /Berg/ set " + std::to_string(step);
+        table.set(at, model[at]);
+        done += " set " + std::to_string(at) + ";";
+      }
+      const std::string search = words[rng() % words.size()];
+      const std::string with = withs[rng() % withs.size()];
+      done += " '" + search + "' -> " + std::to_string(with.size()) + " bytes;";
+      ReplaceResult plan = PlanReplaceAll(table, {search, false, false}, with);
+      kept.emplace_back(table, model);
+      std::size_t changed = 0;
+      for (std::size_t i = 1; i < model.size(); ++i) {
+        const std::string now = replaced(model[i], search, with);
+        changed += now != model[i] ? 1 : 0;
+        model[i] = now;
+      }
+      ASSERT_EQ(plan.changedLines, changed) << "seed " << seed << done;
+      std::optional<LineTable> written = WrittenCopy(table, plan);
+      ASSERT_TRUE(written) << "seed " << seed << done;
+      EXPECT_TRUE(plan.pending.empty());
+      table = std::move(*written);
+      ASSERT_EQ(table.size(), model.size());
+      for (std::size_t i = 0; i < model.size(); ++i) {
+          ASSERT_EQ(table[i], model[i]) << "seed " << seed << done << " line " << i;
+      }
+      // The snapshots, which the later steps wrote from, read as they did.
+      for (std::size_t k = 0; k < kept.size(); ++k) {
+        const auto& [before, lines] = kept[k];
+        for (std::size_t i = 0; i < lines.size(); ++i) ASSERT_EQ(before[i], lines[i]) << "seed " << seed << done << " kept " << k;
+      }
+    }
   }
 }
