@@ -17,8 +17,9 @@ class RunSignals : public QObject {
   Q_OBJECT
 
  public:
-  // Some twelve changes a second: each repaints the progress window's bars and the lists.
-  static constexpr int kIntervalMs = 80;
+  // Ten changes a second, the progress window's own pace: each repaints its bars and the lists,
+  // and every repaint of a window costs the GUI thread a round trip to the display and a flush.
+  static constexpr int kIntervalMs = 100;
 
   explicit RunSignals(std::shared_ptr<AnalysisRun> run, QObject* parent = nullptr);
   ~RunSignals() override;

@@ -1,11 +1,11 @@
 #pragma once
 // The program's progress bar. A bar of no range (0 to 0) stands for work whose end is not known:
-// its stripes move while it turns, stepped by one clock of the program some twelve times a
-// second, all turning bars on the same step. The style's own animation would repaint such a bar
-// sixty times a second, each paint sent to the display and waited for, a steady cost of the
-// window thread for as long as a job runs. A bar turns while it shows, has no range, and is told
-// that its work runs (setTurning; at first it is); the clock runs only while one turns. A bar
-// with a range is painted as the style paints it. GUI thread only.
+// its stripes move while it turns, stepped by one clock of the program ten times a second (the
+// pace of a run's hand-over), all turning bars on the same step. The style's own animation would
+// repaint such a bar sixty times a second, each paint sent to the display and waited for, a steady
+// cost of the window thread for as long as a job runs. A bar turns while it shows, has no range,
+// and is told that its work runs (setTurning; at first it is); the clock runs only while one
+// turns. A bar with a range is painted as the style paints it. GUI thread only.
 #include <QPixmap>
 #include <QProgressBar>
 
@@ -31,7 +31,7 @@ class BusyBar : public QProgressBar {
   // The clock that steps every moving bar (a child of the application, named "busyClock"); it
   // runs only while a bar moves.
   static QTimer* clock();
-  static constexpr int kStepMs = 80;
+  static constexpr int kStepMs = 100;
 
  protected:
   bool event(QEvent* event) override;
