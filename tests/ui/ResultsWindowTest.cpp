@@ -1772,6 +1772,31 @@ TEST_F(ResultsWindowTest, AListOfManyFindingsIsNeverVisitedRowByRow) {
   }
 }
 
+// A run's end shows its counts in the status row without widening the window: a window that
+// widens is laid out and painted whole once more. The texts show whole, on both pages.
+TEST_F(ResultsWindowTest, ARunsCountsShowWholeWithoutTheWindowWidening) {
+  ASSERT_TRUE(CurrentDocument().setWelcomeText(WithBadDates(100000)));
+  ResultsWindow* window = SingleWindow<ResultsWindow>::get();
+  ASSERT_TRUE(test::ActivateWindow(window));
+  struct ResizeCount : QObject {
+    int resizes = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Resize) ++resizes;
+      return QObject::eventFilter(watched, event);
+    }
+  } count;
+  window->installEventFilter(&count);
+  const int width = window->width();
+  QTest::mouseClick(window->radioButton2(), Qt::LeftButton);
+  ASSERT_TRUE(WaitFor([window] { return !window->running(); }));
+  window->removeEventFilter(&count);
+  ASSERT_EQ(window->label6()->text().toStdString(), WithVars(Text(454), "100000"));
+  EXPECT_EQ(count.resizes, 0);
+  EXPECT_EQ(window->width(), width);
+  for (const QLabel* label : {window->label6(), window->staticText1()})
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << label->text().toStdString();
+}
+
 // The keys of a result list are a table's: Home and End go to the row's first or last column,
 // with Ctrl to the first or last row, a page key a viewport's height of rows away; Shift keeps
 // the one row selected that the current row stands on.
