@@ -558,6 +558,8 @@ void ResultsWindow::dropRunSignals() {
 void ResultsWindow::showRunChanges(unsigned /*changes*/) {
   guarded("Analyse/RunChanged", [&] {
     if (!run_) return;
+    // The wheels step with the progress window's repaint, not on a wake of their own.
+    BusyBar::stepNow();
     // A walk over all rows works on its own lists and takes what the run recorded meanwhile
     // itself; the window shows it when the walk's lists are back.
     if (walk_) {

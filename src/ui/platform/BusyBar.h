@@ -32,6 +32,11 @@ class BusyBar : public QProgressBar {
   // runs only while a bar moves.
   static QTimer* clock();
   static constexpr int kStepMs = 100;
+  // Steps every moving bar now, as the clock would, and holds the clock back while such steps
+  // come: a job that repaints its windows at the clock's pace anyway (a run's hand-over) brings
+  // the bars' step into the same paint instead of a wake and a paint of their own. Once the
+  // job's steps stop, the clock steps the bars again after one and a half periods.
+  static void stepNow();
 
  protected:
   bool event(QEvent* event) override;
