@@ -3,6 +3,7 @@
 // The run wakes it from whatever thread made a change; it emits `changed` there by a queued call,
 // at most once per interval: the first change after a quiet spell at once, the ones that follow
 // gathered until the interval has passed. The run's end is never held back longer than that.
+// While changes keep coming it takes them each interval by itself, and the run wakes it no more.
 // Destroying it detaches it from the run, which may go on working.
 #include <QElapsedTimer>
 #include <QObject>
