@@ -577,7 +577,8 @@ void ResultsWindow::showRunChanges(unsigned /*changes*/) {
 void ResultsWindow::startTake() {
   takeAgain_ = false;
   ResultLists::TakeSource source = lists_.takeSource();
-  if (!source.store) return;
+  // A change of progress alone brings no rows: no thread, no wake, nothing to take.
+  if (!source.store || source.store->size() <= source.from) return;
   // A thread that cannot be had throws to the caller's guard; what the thread meets (no memory
   // for the rows) is handed to the guard on this thread. Either way the next change takes again.
   takeThread_ = takeThreadStarter_("takes", [this, source = std::move(source), stop = takeStop_.get_token()]() mutable {
