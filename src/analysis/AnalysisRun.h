@@ -178,8 +178,12 @@ class AnalysisRun {
   // Start() or later: changes made before are woken at once. Empty: nobody watches. Safe from any
   // thread; once it returns, the previous function is no longer called.
   void setObserver(std::function<void()> wake);
-  // The changes (RunChange bits) since the last take, cleared.
-  unsigned takeChanges() { return changes_.exchange(0, std::memory_order_acq_rel); }
+  // The changes (RunChange bits) since the last take, cleared. `comeBack`: the observer takes
+  // again by itself (on a timer of its own), so the changes until then wake nobody; a take
+  // without it, which finds nothing to come back for, makes the next change wake it again.
+  unsigned takeChanges(bool comeBack = false) {
+    return changes_.exchange(comeBack ? kWakeHeld : 0u, std::memory_order_acq_rel) & ~kWakeHeld;
+  }
 
   // Marks of referenced records, by record ordinal (set by the driver before the tasks start; read
   // them once Finished()). LOC: the "_LOC" records.
@@ -233,6 +237,8 @@ class AnalysisRun {
   std::mutex waitMutex_;
   std::condition_variable waitCondition_;
   std::mutex joinMutex_;
+  // Beside the RunChange bits: the observer comes back by itself, no change wakes it.
+  static constexpr unsigned kWakeHeld = 1u << 31;
   std::atomic<unsigned> changes_{0};
   std::mutex observerMutex_;
   std::function<void()> wake_;

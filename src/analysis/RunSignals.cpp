@@ -29,10 +29,17 @@ void RunSignals::woken() {
 
 void RunSignals::emitChanges() {
   holdBack_.stop();
+  if (!run_) return;
+  // While changes keep coming, this comes back for them after the interval and the run wakes
+  // nobody meanwhile: one wake of this thread per change carried, not two.
+  unsigned changes = run_->takeChanges(true);
+  // Nothing came since the last time: the next change wakes this again (and one that came just
+  // now is taken now).
+  if (changes == 0) changes = run_->takeChanges(false);
+  if (changes == 0) return;
   lastEmitted_.start();
-  // Taking the changes re-arms the run's wake: what changes from here on is carried next time.
-  const unsigned changes = run_ ? run_->takeChanges() : 0u;
-  if (changes != 0) emit changed(changes);
+  holdBack_.start(kIntervalMs);
+  emit changed(changes);
 }
 
 }  // namespace vnt

@@ -3,6 +3,7 @@
 // The run wakes it from whatever thread made a change; it emits `changed` there by a queued call,
 // at most once per interval: the first change after a quiet spell at once, the ones that follow
 // gathered until the interval has passed. The run's end is never held back longer than that.
+// While changes keep coming it takes them each interval by itself, and the run wakes it no more.
 // Destroying it detaches it from the run, which may go on working.
 #include <QElapsedTimer>
 #include <QObject>
@@ -17,8 +18,9 @@ class RunSignals : public QObject {
   Q_OBJECT
 
  public:
-  // Some twelve changes a second: each repaints the progress window's bars and the lists.
-  static constexpr int kIntervalMs = 80;
+  // Ten changes a second, the progress window's own pace: each repaints its bars and the lists,
+  // and every repaint of a window costs the GUI thread a round trip to the display and a flush.
+  static constexpr int kIntervalMs = 100;
 
   explicit RunSignals(std::shared_ptr<AnalysisRun> run, QObject* parent = nullptr);
   ~RunSignals() override;

@@ -47,9 +47,21 @@ TEST(RunObserver, IsWokenOncePerTakeAndNeverAfterItLeft) {
   run->RefreshData(Task::NoData, 3, 10);
   EXPECT_EQ(run->takeChanges(), unsigned{kFindingsAdded | kProgressMoved});
 
-  run->setObserver({});
+  // An observer that comes back by itself is not woken until a take finds nothing and re-arms.
+  EXPECT_EQ(run->takeChanges(true), 0u);
+  run->RefreshData(Task::NoData, 4, 10);
   run->Record("a", FindingCategory::Error, 0, 302);
   EXPECT_EQ(wakes.load(), 2);
+  EXPECT_EQ(run->takeChanges(true), unsigned{kFindingsAdded | kProgressMoved});
+  EXPECT_EQ(run->takeChanges(true), 0u);
+  EXPECT_EQ(run->takeChanges(false), 0u);
+  run->RefreshData(Task::NoData, 5, 10);
+  EXPECT_EQ(wakes.load(), 3);
+  EXPECT_EQ(run->takeChanges(), unsigned{kProgressMoved});
+
+  run->setObserver({});
+  run->Record("a", FindingCategory::Error, 0, 302);
+  EXPECT_EQ(wakes.load(), 3);
 }
 
 // A threaded run on a real file: the window side gets few signals, spaced by the interval, the
@@ -90,6 +102,34 @@ TEST(RunSignals, AThreadedRunIsCarriedPacedToItsEnd) {
   // Nothing more comes once the end was carried.
   QCoreApplication::processEvents(QEventLoop::AllEvents, 3 * RunSignals::kIntervalMs);
   EXPECT_NE(changes.back() & kRunEnded, 0u);
+}
+
+// While changes keep coming, the signals come back for them each interval without being woken
+// (each wake is a posted call to the GUI thread).
+TEST(RunSignals, ChangesThatKeepComingAreCarriedWithoutAWakeEach) {
+  EnsureApplication();
+  auto run = MakeRun(LineTable::FromText("0 HEAD\n0 TRLR\n"));
+  RunSignals runSignals(run);
+  struct WakeCount : QObject {
+    int wakes = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::MetaCall) ++wakes;
+      return QObject::eventFilter(watched, event);
+    }
+  } count;
+  runSignals.installEventFilter(&count);
+  int carried = 0;
+  QObject::connect(&runSignals, &RunSignals::changed, [&](unsigned what) {
+    EXPECT_EQ(what, unsigned{kProgressMoved});
+    ++carried;
+    run->RefreshData(Task::NoData, carried, 100);  // the next change, carried next time
+  });
+  run->RefreshData(Task::NoData, 0, 100);
+  QElapsedTimer clock;
+  clock.start();
+  while (carried < 6 && clock.elapsed() < 120000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  ASSERT_EQ(carried, 6);
+  EXPECT_EQ(count.wakes, 1);
 }
 
 // The observer goes while the run still works: the run ends without reaching it.

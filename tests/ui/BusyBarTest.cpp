@@ -21,6 +21,8 @@
 
 #include "HeldRun.h"
 #include "TestApplication.h"
+#include "analysis/AnalysisRun.h"
+#include "analysis/RunSignals.h"
 #include "document/Document.h"
 #include "ui/analysis/ResultsWindow.h"
 #include "ui/main/MainWindow.h"
@@ -169,6 +171,28 @@ TEST(BusyBars, MoveAtMostFifteenTimesASecondAndOnlyWhileTheRunWorks) {
     QObject::disconnect(counting);
     EXPECT_LE(paints.most(), steps + 1);
     EXPECT_GE(paints.least(), 1);
+  }
+  {
+    // While the run hands over changes, each hand-over steps the bars in the paint it brings, and
+    // the clock adds no wake and no paint of its own.
+    ASSERT_TRUE(results->runSignals());
+    Paints paints(busyBarsShown());
+    int handOvers = 0;
+    int clockSteps = 0;
+    const QMetaObject::Connection counting = QObject::connect(clock, &QTimer::timeout, [&] { ++clockSteps; });
+    const QMetaObject::Connection changing =
+        QObject::connect(results->runSignals(), &RunSignals::changed, [&, run = results->run()] {
+          ++handOvers;
+          run->RefreshData(Task::NoData, handOvers, 100);  // the next change, handed over next time
+        });
+    results->run()->RefreshData(Task::NoData, 0, 100);
+    ASSERT_TRUE(test::RunEventsUntil([&] { return handOvers >= 6; }));
+    QObject::disconnect(counting);
+    QObject::disconnect(changing);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clockSteps, 0);
+    EXPECT_GE(paints.least(), handOvers - 1);
+    EXPECT_LE(paints.most(), handOvers + 1);
   }
 
   hold.release();

@@ -1772,6 +1772,64 @@ TEST_F(ResultsWindowTest, AListOfManyFindingsIsNeverVisitedRowByRow) {
   }
 }
 
+// A hand-over that brings progress but no finding makes no take (a thread and a wake of the
+// window's thread each); a finding recorded later is taken with the next one and shows.
+TEST_F(ResultsWindowTest, AHandOverOfProgressAloneTakesNothing) {
+  static std::atomic<int> collects{0};
+  collects = 0;
+  ResultLists::collectHook = [] { ++collects; };
+  const std::shared_ptr<void> unhook(nullptr, [](void*) { ResultLists::collectHook = nullptr; });
+  test::HeldRun hold;
+  ResultsWindow* window = SingleWindow<ResultsWindow>::get();
+  QTest::mouseClick(window->radioButton2(), Qt::LeftButton);
+  ASSERT_TRUE(WaitFor([&] { return hold.held(); }));
+  const std::shared_ptr<AnalysisRun> run = window->run();
+  // The driver's own findings, if any, are taken first.
+  ASSERT_TRUE(WaitFor([&] { return window->lists().rowCount(ResultListKind::Errors) +
+                                    window->lists().rowCount(ResultListKind::Notes) >= run->findings.size(); }));
+  QCoreApplication::processEvents();
+  const int before = collects.load();
+  int handOvers = 0;
+  const QMetaObject::Connection counting = QObject::connect(window->runSignals(), &RunSignals::changed, [&] {
+    if (++handOvers < 4) run->RefreshData(Task::NoData, handOvers, 10);
+  });
+  run->RefreshData(Task::NoData, 0, 10);
+  ASSERT_TRUE(WaitFor([&] { return handOvers >= 4; }));
+  QObject::disconnect(counting);
+  EXPECT_EQ(collects.load(), before);
+  const std::size_t rows = window->lists().rowCount(ResultListKind::Errors);
+  run->Record("Fehler in INDI-Record @I1@", FindingCategory::Error, 2, 512);
+  ASSERT_TRUE(WaitFor([&] { return window->lists().rowCount(ResultListKind::Errors) == rows + 1; }));
+  EXPECT_EQ(window->analyseListbox()->model()->rowCount(), static_cast<int>(rows + 1));
+  hold.release();
+  ASSERT_TRUE(WaitFor([window] { return !window->running(); }));
+}
+
+// A run's end shows its counts in the status row without widening the window: a window that
+// widens is laid out and painted whole once more. The texts show whole, on both pages.
+TEST_F(ResultsWindowTest, ARunsCountsShowWholeWithoutTheWindowWidening) {
+  ASSERT_TRUE(CurrentDocument().setWelcomeText(WithBadDates(100000)));
+  ResultsWindow* window = SingleWindow<ResultsWindow>::get();
+  ASSERT_TRUE(test::ActivateWindow(window));
+  struct ResizeCount : QObject {
+    int resizes = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Resize) ++resizes;
+      return QObject::eventFilter(watched, event);
+    }
+  } count;
+  window->installEventFilter(&count);
+  const int width = window->width();
+  QTest::mouseClick(window->radioButton2(), Qt::LeftButton);
+  ASSERT_TRUE(WaitFor([window] { return !window->running(); }));
+  window->removeEventFilter(&count);
+  ASSERT_EQ(window->label6()->text().toStdString(), WithVars(Text(454), "100000"));
+  EXPECT_EQ(count.resizes, 0);
+  EXPECT_EQ(window->width(), width);
+  for (const QLabel* label : {window->label6(), window->staticText1()})
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << label->text().toStdString();
+}
+
 // The keys of a result list are a table's: Home and End go to the row's first or last column,
 // with Ctrl to the first or last row, a page key a viewport's height of rows away; Shift keeps
 // the one row selected that the current row stands on.

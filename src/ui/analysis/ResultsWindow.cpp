@@ -455,11 +455,16 @@ void ResultsWindow::placeControls() {
 
 // The status and hint labels at the foot of each page take the width their texts need (a count
 // of six digits, a long hint of some language), at least that of the design; the window is made
-// wide enough for both.
+// wide enough for both. The texts a run's end shows are measured from the start, with counts of
+// seven digits: a window that widened at the end would be laid out and painted whole once more.
 void ResultsWindow::fitStatusRow() {
-  auto needed = [](const QLabel* label) { return label->fontMetrics().horizontalAdvance(label->text()) + 4; };
-  statusWidth_ = std::max({290, needed(label6_), needed(staticText1_)});
-  hintWidth_ = std::max({425, needed(label5_), needed(label1_)});
+  const QFontMetrics metrics = label6_->fontMetrics();
+  auto needed = [&](const QString& text) { return metrics.horizontalAdvance(text) + 4; };
+  const std::string count = "9999999";
+  statusWidth_ = std::max({290, needed(label6_->text()), needed(staticText1_->text()), needed(uiText(305)),
+                           needed(uiText(65)), needed(toQString(WithVars(Text(454), count))),
+                           needed(toQString(WithVars(Text(62), count)))});
+  hintWidth_ = std::max({425, needed(label5_->text()), needed(label1_->text())});
   const int least = std::max(800, 40 + statusWidth_ + 5 + hintWidth_ + 40);
   setMinimumWidth(least);
   if (width() < least) resize(least, height());
@@ -553,6 +558,8 @@ void ResultsWindow::dropRunSignals() {
 void ResultsWindow::showRunChanges(unsigned /*changes*/) {
   guarded("Analyse/RunChanged", [&] {
     if (!run_) return;
+    // The wheels step with the progress window's repaint, not on a wake of their own.
+    BusyBar::stepNow();
     // A walk over all rows works on its own lists and takes what the run recorded meanwhile
     // itself; the window shows it when the walk's lists are back.
     if (walk_) {
@@ -570,7 +577,8 @@ void ResultsWindow::showRunChanges(unsigned /*changes*/) {
 void ResultsWindow::startTake() {
   takeAgain_ = false;
   ResultLists::TakeSource source = lists_.takeSource();
-  if (!source.store) return;
+  // A change of progress alone brings no rows: no thread, no wake, nothing to take.
+  if (!source.store || source.store->size() <= source.from) return;
   // A thread that cannot be had throws to the caller's guard; what the thread meets (no memory
   // for the rows) is handed to the guard on this thread. Either way the next change takes again.
   takeThread_ = takeThreadStarter_("takes", [this, source = std::move(source), stop = takeStop_.get_token()]() mutable {

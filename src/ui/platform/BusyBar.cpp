@@ -29,13 +29,24 @@ void stepBars() {
 
 }  // namespace
 
+void BusyBar::stepNow() {
+  QTimer* timer = clock();
+  if (!timer->isActive()) return;
+  timer->start(kStepMs * 3 / 2);
+  stepBars();
+}
+
 QTimer* BusyBar::clock() {
   static QPointer<QTimer> timer;
   if (!timer) {
     timer = new QTimer(qApp);
     timer->setObjectName(QStringLiteral("busyClock"));
     timer->setInterval(kStepMs);
-    QObject::connect(timer, &QTimer::timeout, timer, &stepBars);
+    QObject::connect(timer, &QTimer::timeout, timer, [] {
+      // Its own pace again, after steps that held it back.
+      if (timer->interval() != kStepMs) timer->start(kStepMs);
+      stepBars();
+    });
   }
   return timer;
 }

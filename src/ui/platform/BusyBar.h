@@ -1,14 +1,14 @@
 #pragma once
 // The program's progress bar. A bar of no range (0 to 0) stands for work whose end is not known:
-// its stripes move while it turns, stepped by one clock of the program some twelve times a
-// second, all turning bars on the same step. The style's own animation would repaint such a bar
-// sixty times a second, each paint sent to the display and waited for, a steady cost of the
-// window thread for as long as a job runs. A bar turns while it shows, has no range, and is told
-// that its work runs (setTurning; at first it is); the clock runs only while one turns. A bar
-// with a range looks as the style paints it, but is put together from three pictures the style
-// painted once (the bar empty, full, and half full for the end of its fill): the style's own
-// painting of a bar blends hundreds of spans, which the toolkit hands to threads of its pool and
-// waits for, on every change of the value. GUI thread only.
+// its stripes move while it turns, stepped by one clock of the program ten times a second (the
+// pace of a run's hand-over), all turning bars on the same step. The style's own animation would
+// repaint such a bar sixty times a second, each paint sent to the display and waited for, a steady
+// cost of the window thread for as long as a job runs. A bar turns while it shows, has no range,
+// and is told that its work runs (setTurning; at first it is); the clock runs only while one
+// turns. A bar with a range looks as the style paints it, but is put together from three pictures
+// the style painted once (the bar empty, full, and half full for the end of its fill): the
+// style's own painting of a bar blends hundreds of spans, which the toolkit hands to threads of
+// its pool and waits for, on every change of the value. GUI thread only.
 #include <QPixmap>
 #include <QProgressBar>
 
@@ -35,7 +35,12 @@ class BusyBar : public QProgressBar {
   // The clock that steps every moving bar (a child of the application, named "busyClock"); it
   // runs only while a bar moves.
   static QTimer* clock();
-  static constexpr int kStepMs = 80;
+  static constexpr int kStepMs = 100;
+  // Steps every moving bar now, as the clock would, and holds the clock back while such steps
+  // come: a job that repaints its windows at the clock's pace anyway (a run's hand-over) brings
+  // the bars' step into the same paint instead of a wake and a paint of their own. Once the
+  // job's steps stop, the clock steps the bars again after one and a half periods.
+  static void stepNow();
 
  protected:
   bool event(QEvent* event) override;
