@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AnalysisTestSupport.h"
+#include "EventCounts.h"
 #include "TestFiles.h"
 #include "analysis/AnalysisRun.h"
 #include "analysis/RunSignals.h"
@@ -110,14 +111,7 @@ TEST(RunSignals, ChangesThatKeepComingAreCarriedWithoutAWakeEach) {
   EnsureApplication();
   auto run = MakeRun(LineTable::FromText("0 HEAD\n0 TRLR\n"));
   RunSignals runSignals(run);
-  struct WakeCount : QObject {
-    int wakes = 0;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-      if (event->type() == QEvent::MetaCall) ++wakes;
-      return QObject::eventFilter(watched, event);
-    }
-  } count;
-  runSignals.installEventFilter(&count);
+  test::EventCounts count({&runSignals});
   int carried = 0;
   QObject::connect(&runSignals, &RunSignals::changed, [&](unsigned what) {
     EXPECT_EQ(what, unsigned{kProgressMoved});
@@ -129,7 +123,7 @@ TEST(RunSignals, ChangesThatKeepComingAreCarriedWithoutAWakeEach) {
   clock.start();
   while (carried < 6 && clock.elapsed() < 120000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   ASSERT_EQ(carried, 6);
-  EXPECT_EQ(count.wakes, 1);
+  EXPECT_EQ(count.of(QEvent::MetaCall), 1);
 }
 
 // The observer goes while the run still works: the run ends without reaching it.

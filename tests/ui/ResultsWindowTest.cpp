@@ -34,6 +34,7 @@
 
 #include "DisplayReads.h"
 #include "DocumentJobSeam.h"
+#include "EventCounts.h"
 #include "FailureWatch.h"
 #include "HeldRun.h"
 #include "PaintedTexts.h"
@@ -838,22 +839,16 @@ TEST_F(ResultsWindowTest, TheProgressBarsAskForTheirPaints) {
   ProgressWindow* window = SingleWindow<ProgressWindow>::replace(nullptr, *runSignals);
   QPointer<ProgressWindow> guard(window);
   ASSERT_TRUE(test::RunEventsUntil([&] { return guard && window->windowHandle() && window->windowHandle()->isExposed(); }));
-  struct PaintCount : QObject {
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-      if (event->type() == QEvent::Paint) ++paints;
-      return false;
-    }
-  } count;
-  window->progressBar1()->installEventFilter(&count);
-  for (int row = 0; row < ProgressWindow::kRows; ++row) window->progressBarAnalyse(row)->installEventFilter(&count);
+  test::EventCounts count;
+  count.watch(window->progressBar1());
+  for (int row = 0; row < ProgressWindow::kRows; ++row) count.watch(window->progressBarAnalyse(row));
   const auto change = [&](const std::function<void()>& act, QProgressBar* bar) {
     QCoreApplication::processEvents();
-    count.paints = 0;
+    count.clear();
     act();
     window->showProgress(0);
-    EXPECT_EQ(count.paints, 0) << "painted at once";
-    EXPECT_TRUE(test::RunEventsUntil([&] { return count.paints > 0; }));
+    EXPECT_EQ(count.of(QEvent::Paint), 0) << "painted at once";
+    EXPECT_TRUE(test::RunEventsUntil([&] { return count.of(QEvent::Paint) > 0; }));
     return bar->value();
   };
   EXPECT_EQ(change([&] { run->RefreshOverall(40, 80); }, window->progressBar1()), 40);
@@ -1049,31 +1044,24 @@ TEST_F(ResultsWindowTest, AListOutOfSightTakesTheRowsForNothingAndShowsThemAllOn
   test::HeldRun run(notes, notes);
   ResultsWindow* window = SingleWindow<ResultsWindow>::get();
   RowListView* list = window->hinweiseListbox();
-  struct Wakes : QObject {
-    int paints = 0, timers = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-      paints += event->type() == QEvent::Paint;
-      timers += event->type() == QEvent::Timer;
-      return false;
-    }
-  } wakes;
+  test::EventCounts wakes;
   ASSERT_TRUE(test::ClickInActiveWindow(window->radioButton2(), window->radioButton2()->rect().center(),
                                         Qt::LeftButton));
   ASSERT_TRUE(WaitFor([&] { return run.held() && window->lists().rowCount(ResultListKind::Notes) == kNotes; }));
   ASSERT_FALSE(list->isVisible());
   // From the rows of the run's first take on: the new run's empty lists were laid out before.
   for (QWidget* part : {static_cast<QWidget*>(list), list->viewport(), static_cast<QWidget*>(list->verticalScrollBar())})
-    part->installEventFilter(&wakes);
+    wakes.watch(part);
   run.release();
   ASSERT_TRUE(WaitFor([window] { return !window->running(); }));
   ASSERT_EQ(list->model()->rowCount(), 2 * kNotes);
-  EXPECT_EQ(wakes.paints, 0);
-  EXPECT_EQ(wakes.timers, 0);
+  EXPECT_EQ(wakes.of(QEvent::Paint), 0);
+  EXPECT_EQ(wakes.of(QEvent::Timer), 0);
 
   QTabBar* tabs = window->tabPanel1()->tabBar();
   ASSERT_TRUE(test::ClickInActiveWindow(tabs, tabs->tabRect(1).center(), Qt::LeftButton));
   ASSERT_TRUE(list->isVisible());
-  EXPECT_TRUE(test::RunEventsUntil([&] { return wakes.paints > 0; }));
+  EXPECT_TRUE(test::RunEventsUntil([&] { return wakes.of(QEvent::Paint) > 0; }));
   EXPECT_EQ(list->verticalScrollBar()->maximum(), 2 * kNotes - list->pageRows());
   ClickCell(list, 0, kCheckColumn);
   QTest::keyClick(list, Qt::Key_End, Qt::ControlModifier);
@@ -1811,20 +1799,13 @@ TEST_F(ResultsWindowTest, ARunsCountsShowWholeWithoutTheWindowWidening) {
   ASSERT_TRUE(CurrentDocument().setWelcomeText(WithBadDates(100000)));
   ResultsWindow* window = SingleWindow<ResultsWindow>::get();
   ASSERT_TRUE(test::ActivateWindow(window));
-  struct ResizeCount : QObject {
-    int resizes = 0;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-      if (event->type() == QEvent::Resize) ++resizes;
-      return QObject::eventFilter(watched, event);
-    }
-  } count;
-  window->installEventFilter(&count);
+  test::EventCounts count({window});
   const int width = window->width();
   QTest::mouseClick(window->radioButton2(), Qt::LeftButton);
   ASSERT_TRUE(WaitFor([window] { return !window->running(); }));
   window->removeEventFilter(&count);
   ASSERT_EQ(window->label6()->text().toStdString(), WithVars(Text(454), "100000"));
-  EXPECT_EQ(count.resizes, 0);
+  EXPECT_EQ(count.of(QEvent::Resize), 0);
   EXPECT_EQ(window->width(), width);
   for (const QLabel* label : {window->label6(), window->staticText1()})
     EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << label->text().toStdString();

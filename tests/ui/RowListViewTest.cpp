@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "EventCounts.h"
 #include "TestApplication.h"
 #include "ui/platform/RowListView.h"
 
@@ -421,17 +422,6 @@ TEST(RowListView, RowsAddedOutOfSightPaintNothing) {
 
 namespace {
 
-// Counts the paints and timer wake-ups a widget receives.
-struct EventCount : QObject {
-  int paints = 0;
-  int timers = 0;
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
-    if (event->type() == QEvent::Timer) ++timers;
-    return false;
-  }
-};
-
 // What the screen shows of `widget` (the window's pixels as last painted and flushed), against
 // what `widget` paints now.
 bool ShowsAsPaintedNow(QWidget* widget) {
@@ -475,10 +465,9 @@ TEST(RowListView, RowsAddedRepaintTheScrollBarOnlyWhereItsHandleMoves) {
       view.scrollTo(model.index(row, 0), c.atEnd ? QAbstractItemView::PositionAtBottom : QAbstractItemView::PositionAtTop);
       view.setCurrentIndex(model.index(row, 0));
       const int first = view.firstShownRow();
-      EventCount count;
-      bar->installEventFilter(&count);
+      test::EventCounts count({bar});
       ASSERT_TRUE(test::RunEventsUntil([&] { return ShowsAsPaintedNow(bar); }));
-      count.paints = 0;
+      count.clear();
       for (int take = 0; take < 3; ++take) {
         model.addRows(c.add);
         QApplication::processEvents();
@@ -487,9 +476,9 @@ TEST(RowListView, RowsAddedRepaintTheScrollBarOnlyWhereItsHandleMoves) {
         EXPECT_TRUE(test::RunEventsUntil([&] { return ShowsAsPaintedNow(bar); })) << "take " << take;
       }
       if (c.repaints) {
-        EXPECT_GE(count.paints, 1);
+        EXPECT_GE(count.of(QEvent::Paint), 1);
       } else {
-        EXPECT_EQ(count.paints, 0);
+        EXPECT_EQ(count.of(QEvent::Paint), 0);
       }
       EXPECT_TRUE(ShowsAsPaintedNow(bar));
       const int rows = model.rowCount();
@@ -528,22 +517,22 @@ TEST(RowListView, AListOutOfSightTakesRowsForNothingAndShowsThemWhenItsTabIsClic
     tabs.show();
     ASSERT_TRUE(test::ActivateWindow(&tabs));
     ASSERT_FALSE(hidden->isVisible());
-    EventCount count;
+    test::EventCounts count;
     for (QWidget* part : {static_cast<QWidget*>(hidden), hidden->viewport(), static_cast<QWidget*>(hidden->verticalScrollBar())})
-      part->installEventFilter(&count);
+      count.watch(part);
     hidden->laidOut = 0;
     for (int take = 0; take < 20; ++take) {
       model.addRows(5000);
       QApplication::processEvents();
     }
     EXPECT_EQ(hidden->laidOut, 0);
-    EXPECT_EQ(count.paints, 0);
-    EXPECT_EQ(count.timers, 0);
+    EXPECT_EQ(count.of(QEvent::Paint), 0);
+    EXPECT_EQ(count.of(QEvent::Timer), 0);
 
     QTabBar* bar = tabs.tabBar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
     ASSERT_TRUE(hidden->isVisible());
-    ASSERT_TRUE(test::RunEventsUntil([&] { return count.paints > 0; }));
+    ASSERT_TRUE(test::RunEventsUntil([&] { return count.of(QEvent::Paint) > 0; }));
     const int rows = model.rowCount();
     EXPECT_EQ(hidden->verticalScrollBar()->maximum(),
               mode == QAbstractItemView::ScrollPerItem ? rows - hidden->pageRows()

@@ -121,26 +121,18 @@ void BusyBar::resizeEvent(QResizeEvent* event) {
 QPixmap BusyBar::frame(int phase) {
   QPixmap& made = frames_[static_cast<std::size_t>(phase)];
   if (!made.isNull()) return made;
-  const qreal ratio = devicePixelRatioF();
-  made = QPixmap(size() * ratio);
-  made.setDevicePixelRatio(ratio);
   // The bar covers its whole place (it is painted as opaque, so nothing beneath is painted again
-  // on each step): the background first, then a full bar as the style paints one, under stripes.
-  made.fill(palette().color(backgroundRole()));
+  // on each step): a full bar as the style paints one, on the background, under stripes.
+  made = look(2);
   QStyleOptionProgressBar option;
   initStyleOption(&option);
   option.rect = rect();
-  option.minimum = 0;
-  option.maximum = 1;
-  option.progress = 1;
   option.textVisible = false;
-  option.styleObject = nullptr;  // no animation of the style's own for it
-  QPainter painter(&made);
-  style()->drawControl(QStyle::CE_ProgressBar, &option, &painter, this);
   const QRect inside = style()->subElementRect(QStyle::SE_ProgressBarContents, &option, this).adjusted(2, 2, -2, -2);
   if (inside.isEmpty()) return made;
   QColor stripe = option.palette.color(QPalette::HighlightedText);
   stripe.setAlpha(70);
+  QPainter painter(&made);
   painter.setClipRect(inside);
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setPen(QPen(stripe, 6.0));
@@ -151,6 +143,7 @@ QPixmap BusyBar::frame(int phase) {
   return made;
 }
 
+// The bar as the style paints it at `progress` of 0 to 2, on its background, without text.
 QPixmap BusyBar::look(int progress) const {
   const qreal ratio = devicePixelRatioF();
   QPixmap made(size() * ratio);
