@@ -2,12 +2,13 @@
 
 #include <QAbstractAnimation>
 #include <QAnimationDriver>
+#include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QThreadPool>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -219,6 +220,29 @@ std::map<std::string, long long> PoolThreadRuns() {
   return runs;
 }
 
+// Waits until every thread of the toolkit's pools sleeps. The painter hands its pieces to a pool
+// of its own (not the global one), and a thread that has handed back its piece still runs on to
+// its wait; once all of them sleep, only new work (or a thread's end) makes one run again.
+void WaitTillPoolThreadsSleep() {
+  const auto allSleep = [] {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+      std::string name;
+      std::getline(std::ifstream(task.path() / "comm"), name);
+      if (name.rfind("Thread (pooled)", 0) != 0) continue;
+      std::string stat;
+      std::getline(std::ifstream(task.path() / "stat"), stat);
+      const auto state = stat.rfind(')');  // the name itself holds brackets
+      if (state == std::string::npos || stat.compare(state, 3, ") S") != 0) return false;
+    }
+    return true;
+  };
+  QDeadlineTimer failAfter(60'000);
+  while (!allSleep()) {
+    ASSERT_FALSE(failAfter.hasExpired()) << "the pool's threads never slept";
+    QThread::yieldCurrentThread();
+  }
+}
+
 // A bar with a range looks as the style paints a bar of its range and value, at every value
 // (a table of sizes and ranges), and painting it at a new value hands no painting to the
 // toolkit's threads, whose work the window thread would wait for.
@@ -249,7 +273,7 @@ TEST(BusyBars, ARangedBarLooksAsTheStylePaintsItAndPaintsOnTheWindowThreadAlone)
       ASSERT_EQ(bar->grab().toImage(), styled->grab().toImage()) << "at " << value;
     }
     // Its middle values again (a fill that ends near neither end): no thread of the pool runs.
-    QThreadPool::globalInstance()->waitForDone();
+    WaitTillPoolThreadsSleep();
     const std::map<std::string, long long> before = PoolThreadRuns();
     for (int value : values) {
       const double part = double(value - c.minimum) / (c.maximum - c.minimum);
