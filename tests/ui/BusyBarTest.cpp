@@ -244,14 +244,16 @@ void WaitTillPoolThreadsSleep() {
 }
 
 // A bar with a range looks as the style paints a bar of its range and value, at every value
-// (a table of sizes and ranges), and painting it at a new value hands no painting to the
-// toolkit's threads, whose work the window thread would wait for.
+// (a table of sizes and ranges) and after its palette changed, and once it has shown a value,
+// painting it at that value again hands no painting to the toolkit's threads, whose work the
+// window thread would wait for (the style's own painting of a bar does).
 TEST(BusyBars, ARangedBarLooksAsTheStylePaintsItAndPaintsOnTheWindowThreadAlone) {
   test::TestApplication();
   struct Case {
     int width, height, minimum, maximum;
   };
-  for (const Case& c : {Case{300, 22, 0, 100}, Case{157, 14, 0, 7}, Case{40, 22, 5, 1000}, Case{220, 18, -50, 50}}) {
+  for (const Case& c : {Case{300, 22, 0, 100}, Case{157, 14, 0, 7}, Case{40, 22, 5, 1000}, Case{220, 18, -50, 50},
+                        Case{12, 10, 0, 100}}) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " " << c.minimum << ".." << c.maximum);
     QWidget window;
     auto* styled = new QProgressBar(&window);
@@ -267,17 +269,18 @@ TEST(BusyBars, ARangedBarLooksAsTheStylePaintsItAndPaintsOnTheWindowThreadAlone)
     const int step = std::max(1, (c.maximum - c.minimum) / 120);
     for (int value = c.minimum; value <= c.maximum; value += step) values.push_back(value);
     values.push_back(c.maximum);
-    for (int value : values) {
-      styled->setValue(value);
-      bar->setValue(value);
-      ASSERT_EQ(bar->grab().toImage(), styled->grab().toImage()) << "at " << value;
-    }
-    // Its middle values again (a fill that ends near neither end): no thread of the pool runs.
+    const auto looksAsStyled = [&](const std::vector<int>& at) {
+      for (int value : at) {
+        styled->setValue(value);
+        bar->setValue(value);
+        ASSERT_EQ(bar->grab().toImage(), styled->grab().toImage()) << "at " << value;
+      }
+    };
+    looksAsStyled(values);
+    // Every value again: no thread of the pool runs.
     WaitTillPoolThreadsSleep();
     const std::map<std::string, long long> before = PoolThreadRuns();
     for (int value : values) {
-      const double part = double(value - c.minimum) / (c.maximum - c.minimum);
-      if (part < 0.1 || part > 0.9) continue;
       bar->setValue(value);
       bar->grab();
     }
@@ -286,6 +289,11 @@ TEST(BusyBars, ARangedBarLooksAsTheStylePaintsItAndPaintsOnTheWindowThreadAlone)
       const auto was = before.find(thread);
       EXPECT_TRUE(was != before.end() && was->second == runs) << "thread " << thread << " ran";
     }
+    // Another colour: the bar follows it, at its ends and between.
+    QPalette red = window.palette();
+    red.setColor(QPalette::Highlight, Qt::red);
+    window.setPalette(red);
+    looksAsStyled({c.minimum, c.minimum + step, (c.minimum + c.maximum) / 2, c.maximum - step, c.maximum});
   }
 }
 

@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QStyle>
 #include <QStyleOptionProgressBar>
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace vnt::ui {
@@ -102,49 +104,61 @@ void BusyBar::hideEvent(QHideEvent* event) {
   follow();
 }
 
-void BusyBar::changeEvent(QEvent* event) {
-  QProgressBar::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
-      event->type() == QEvent::EnabledChange || event->type() == QEvent::ActivationChange ||
-      event->type() == QEvent::LayoutDirectionChange) {
-    frames_ = {};
-    rangeLooks_.reset();
-  }
-}
-
-void BusyBar::resizeEvent(QResizeEvent* event) {
-  QProgressBar::resizeEvent(event);
-  frames_ = {};
-  rangeLooks_.reset();
-}
-
-QPixmap BusyBar::frame(int phase) {
-  QPixmap& made = frames_[static_cast<std::size_t>(phase)];
-  if (!made.isNull()) return made;
-  // The bar covers its whole place (it is painted as opaque, so nothing beneath is painted again
-  // on each step): a full bar as the style paints one, on the background, under stripes.
-  made = look(2);
+QString BusyBar::lookKey() const {
   QStyleOptionProgressBar option;
   initStyleOption(&option);
-  option.rect = rect();
-  option.textVisible = false;
-  const QRect inside = style()->subElementRect(QStyle::SE_ProgressBarContents, &option, this).adjusted(2, 2, -2, -2);
-  if (inside.isEmpty()) return made;
-  QColor stripe = option.palette.color(QPalette::HighlightedText);
-  stripe.setAlpha(70);
-  QPainter painter(&made);
-  painter.setClipRect(inside);
-  painter.setRenderHint(QPainter::Antialiasing, true);
-  painter.setPen(QPen(stripe, 6.0));
-  const int h = inside.height();
-  const int shift = phase * kStripeSpacing / kPhases;
-  for (int x = inside.left() - h - kStripeSpacing; x < inside.right() + kStripeSpacing; x += kStripeSpacing)
-    painter.drawLine(x + shift, inside.bottom() + 1, x + shift + h, inside.top() - 1);
+  // Everything the style paints a bar by, but its range and value: bars that agree share their
+  // pictures (a window's rows of bars of one size make them once).
+  return QStringLiteral("vnt-bar %1 %2 %3x%4 %5 %6 %7 %8 %9 %10")
+      .arg(style()->name())
+      .arg(quintptr(style()))
+      .arg(width())
+      .arg(height())
+      .arg(devicePixelRatioF())
+      .arg(palette().cacheKey())
+      .arg(palette().color(backgroundRole()).rgba())
+      .arg(int(option.state))
+      .arg(int(option.direction))
+      .arg(int(orientation()));
+}
+
+QPixmap BusyBar::cached(const QString& key, const std::function<QPixmap()>& make) const {
+  QPixmap made;
+  if (QPixmapCache::find(key, &made)) return made;
+  made = make();
+  QPixmapCache::insert(key, made);
   return made;
 }
 
-// The bar as the style paints it at `progress` of 0 to 2, on its background, without text.
-QPixmap BusyBar::look(int progress) const {
+QPixmap BusyBar::frame(int phase) const {
+  // The bar covers its whole place (it is painted as opaque, so nothing beneath is painted again
+  // on each step): a full bar as the style paints one, on the background, under stripes.
+  return cached(lookKey() + QStringLiteral(" stripes %1").arg(phase), [&] {
+    QPixmap made = look(2);
+    QStyleOptionProgressBar option;
+    initStyleOption(&option);
+    option.rect = rect();
+    option.textVisible = false;
+    const QRect inside =
+        style()->subElementRect(QStyle::SE_ProgressBarContents, &option, this).adjusted(2, 2, -2, -2);
+    if (inside.isEmpty()) return made;
+    QColor stripe = option.palette.color(QPalette::HighlightedText);
+    stripe.setAlpha(70);
+    QPainter painter(&made);
+    painter.setClipRect(inside);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(stripe, 6.0));
+    const int h = inside.height();
+    const int shift = phase * kStripeSpacing / kPhases;
+    for (int x = inside.left() - h - kStripeSpacing; x < inside.right() + kStripeSpacing; x += kStripeSpacing)
+      painter.drawLine(x + shift, inside.bottom() + 1, x + shift + h, inside.top() - 1);
+    return made;
+  });
+}
+
+// The bar as the style paints it at `progress` from `minimum` to `maximum`, on its background,
+// without text.
+QPixmap BusyBar::look(int minimum, int maximum, int progress) const {
   const qreal ratio = devicePixelRatioF();
   QPixmap made(size() * ratio);
   made.setDevicePixelRatio(ratio);
@@ -152,8 +166,8 @@ QPixmap BusyBar::look(int progress) const {
   QStyleOptionProgressBar option;
   initStyleOption(&option);
   option.rect = rect();
-  option.minimum = 0;
-  option.maximum = 2;
+  option.minimum = minimum;
+  option.maximum = maximum;
   option.progress = progress;
   option.textVisible = false;
   option.styleObject = nullptr;
@@ -162,10 +176,14 @@ QPixmap BusyBar::look(int progress) const {
   return made;
 }
 
+QPixmap BusyBar::look(int progress) const {
+  return cached(lookKey() + QStringLiteral(" of two %1").arg(progress), [&] { return look(0, 2, progress); });
+}
+
 // Paints the bar from its looks, or says that it cannot: the fill's end is taken from the half
-// full look, so a fill that ends within a few pixels of either end of the bar (where the style
-// rounds it off), a bar with text, standing or filling from the right, or on a scaled screen
-// is left to the style.
+// full look, and a fill that ends within a few pixels of either end of the bar (where the style
+// rounds it off) from a look the style painted for that fill. A bar with text, standing or
+// filling from the right, or on a scaled screen is left to the style.
 bool BusyBar::paintFromLooks() {
   constexpr int kEnd = 3;  // the pixels of a fill's end that differ from a fill's middle
   const int least = minimum(), most = maximum(), at = value();
@@ -177,19 +195,26 @@ bool BusyBar::paintFromLooks() {
   option.rect = rect();
   const QRect contents = style()->subElementRect(QStyle::SE_ProgressBarContents, &option, this);
   const qint64 steps = std::max<qint64>(1, qint64(most) - least);
-  const auto fillOf = [&](qint64 progress) { return static_cast<int>((progress - least) * contents.width() / steps); };
-  const auto roundedOff = [&](int fill) { return fill <= 2 * kEnd + 1 || fill >= contents.width() - 2 * kEnd; };
-  if (!rangeLooks_) rangeLooks_ = RangeLooks{look(0), look(2), look(1), contents.width() / 2};
-  const RangeLooks& looks = *rangeLooks_;
-  const int fill = fillOf(at);
-  if (at != least && at != most && (roundedOff(fill) || roundedOff(looks.halfFill))) return false;
+  const int fill = static_cast<int>((qint64(at) - least) * contents.width() / steps);
+  const int halfFill = contents.width() / 2;
+  const auto roundedOff = [&](int f) { return f <= 2 * kEnd + 1 || f >= contents.width() - 2 * kEnd; };
   QPainter painter(this);
-  painter.drawPixmap(0, 0, at == most ? looks.full : looks.empty);
-  if (at == least || at == most) return true;
+  if (at == least || at == most) {
+    painter.drawPixmap(0, 0, look(at == most ? 2 : 0));
+    return true;
+  }
+  if (roundedOff(fill) || roundedOff(halfFill)) {
+    // The style's own picture of a fill this long, painted once.
+    const QString key = lookKey() + QStringLiteral(" fill %1").arg(fill);
+    painter.drawPixmap(0, 0, cached(key, [&] { return look(least, most, at); }));
+    return true;
+  }
+  painter.drawPixmap(0, 0, look(0));
   const int end = contents.left() + fill;  // the first pixel right of the fill
-  painter.drawPixmap(QRect(0, 0, end - kEnd, height()), looks.full, QRect(0, 0, end - kEnd, height()));
-  const int halfEnd = contents.left() + looks.halfFill;
-  painter.drawPixmap(QRect(end - kEnd, 0, kEnd + 1, height()), looks.half, QRect(halfEnd - kEnd, 0, kEnd + 1, height()));
+  const QPixmap full = look(2);
+  painter.drawPixmap(QRect(0, 0, end - kEnd, height()), full, QRect(0, 0, end - kEnd, height()));
+  const int halfEnd = contents.left() + halfFill;
+  painter.drawPixmap(QRect(end - kEnd, 0, kEnd + 1, height()), look(1), QRect(halfEnd - kEnd, 0, kEnd + 1, height()));
   return true;
 }
 

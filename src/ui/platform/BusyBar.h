@@ -5,15 +5,16 @@
 // repaint such a bar sixty times a second, each paint sent to the display and waited for, a steady
 // cost of the window thread for as long as a job runs. A bar turns while it shows, has no range,
 // and is told that its work runs (setTurning; at first it is); the clock runs only while one
-// turns. A bar with a range looks as the style paints it, but is put together from three pictures
-// the style painted once (the bar empty, full, and half full for the end of its fill): the
-// style's own painting of a bar blends hundreds of spans, which the toolkit hands to threads of
-// its pool and waits for, on every change of the value. GUI thread only.
+// turns. A bar with a range looks as the style paints it, but is put together from pictures the
+// style painted once (the bar empty, full, and half full for the end of its fill; a fill that the
+// style rounds off near either end, for its length), kept in the toolkit's picture cache for every
+// bar of the same size and look: the style's own painting of a bar blends hundreds of spans, which
+// the toolkit hands to threads of its pool and waits for, on every change of the value. GUI
+// thread only.
 #include <QPixmap>
 #include <QProgressBar>
 
-#include <array>
-#include <optional>
+#include <functional>
 
 class QTimer;
 
@@ -44,8 +45,6 @@ class BusyBar : public QProgressBar {
 
  protected:
   bool event(QEvent* event) override;
-  void changeEvent(QEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
@@ -53,8 +52,11 @@ class BusyBar : public QProgressBar {
  private:
   void follow();  // joins or leaves the clock's bars as moving() says
   bool busy() const { return minimum() == 0 && maximum() == 0; }
-  QPixmap frame(int phase);
-  QPixmap look(int progress) const;
+  QPixmap frame(int phase) const;
+  QString lookKey() const;
+  QPixmap cached(const QString& key, const std::function<QPixmap()>& make) const;
+  QPixmap look(int minimum, int maximum, int progress) const;
+  QPixmap look(int progress) const;  // of 0 to 2
   bool paintFromLooks();
 
   // The stripes stand kStripeSpacing pixels apart and move a kPhases-th of that on each step.
@@ -62,16 +64,6 @@ class BusyBar : public QProgressBar {
   static constexpr int kStripeSpacing = 20;
   bool turning_ = true;
   bool onClock_ = false;
-  // The bar's look at each phase, painted once for its size, palette and style: a step only
-  // copies one to the screen.
-  std::array<QPixmap, kPhases> frames_;
-  // A bar with a range: the style's look of it empty, full and half full (whose fill ends
-  // `halfFill` pixels into the contents), for its size, whatever its range.
-  struct RangeLooks {
-    QPixmap empty, full, half;
-    int halfFill = 0;
-  };
-  std::optional<RangeLooks> rangeLooks_;
 };
 
 }  // namespace vnt::ui
