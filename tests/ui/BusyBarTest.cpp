@@ -220,9 +220,10 @@ std::map<std::string, long long> PoolThreadRuns() {
   return runs;
 }
 
-// Waits until every thread of the toolkit's pools sleeps. The painter hands its pieces to a pool
-// of its own (not the global one), and a thread that has handed back its piece still runs on to
-// its wait; once all of them sleep, only new work (or a thread's end) makes one run again.
+// Waits until every thread of the toolkit's pools sleeps. A thread that has handed back the
+// painter's piece still runs on to its wait after the pool counts it idle (so waiting for the
+// pool to be done is not enough); once all of them sleep, only new work (or a thread's end) makes
+// one run again.
 void WaitTillPoolThreadsSleep() {
   const auto allSleep = [] {
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
