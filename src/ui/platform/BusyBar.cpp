@@ -108,18 +108,11 @@ QString BusyBar::lookKey() const {
   QStyleOptionProgressBar option;
   initStyleOption(&option);
   // Everything the style paints a bar by, but its range and value: bars that agree share their
-  // pictures (a window's rows of bars of one size make them once).
-  return QStringLiteral("vnt-bar %1 %2 %3x%4 %5 %6 %7 %8 %9 %10")
-      .arg(style()->name())
-      .arg(quintptr(style()))
-      .arg(width())
-      .arg(height())
-      .arg(devicePixelRatioF())
-      .arg(palette().cacheKey())
-      .arg(palette().color(backgroundRole()).rgba())
-      .arg(int(option.state))
-      .arg(int(option.direction))
-      .arg(int(orientation()));
+  // pictures (a window's rows of bars of one size make them once). Made once per paint.
+  return QString::asprintf("vnt-bar %p %dx%d %g %lld %x %d %d %d", static_cast<const void*>(style()), width(),
+                           height(), devicePixelRatioF(), static_cast<long long>(palette().cacheKey()),
+                           palette().color(backgroundRole()).rgba(), int(option.state), int(option.direction),
+                           int(orientation()));
 }
 
 QPixmap BusyBar::cached(const QString& key, const std::function<QPixmap()>& make) const {
@@ -133,8 +126,9 @@ QPixmap BusyBar::cached(const QString& key, const std::function<QPixmap()>& make
 QPixmap BusyBar::frame(int phase) const {
   // The bar covers its whole place (it is painted as opaque, so nothing beneath is painted again
   // on each step): a full bar as the style paints one, on the background, under stripes.
-  return cached(lookKey() + QStringLiteral(" stripes %1").arg(phase), [&] {
-    QPixmap made = look(2);
+  const QString key = lookKey();
+  return cached(key + QStringLiteral(" stripes %1").arg(phase), [&] {
+    QPixmap made = look(key, 2);
     QStyleOptionProgressBar option;
     initStyleOption(&option);
     option.rect = rect();
@@ -176,8 +170,8 @@ QPixmap BusyBar::look(int minimum, int maximum, int progress) const {
   return made;
 }
 
-QPixmap BusyBar::look(int progress) const {
-  return cached(lookKey() + QStringLiteral(" of two %1").arg(progress), [&] { return look(0, 2, progress); });
+QPixmap BusyBar::look(const QString& key, int progress) const {
+  return cached(key + QStringLiteral(" of two %1").arg(progress), [&] { return look(0, 2, progress); });
 }
 
 // Paints the bar from its looks, or says that it cannot: the fill's end is taken from the half
@@ -198,23 +192,23 @@ bool BusyBar::paintFromLooks() {
   const int fill = static_cast<int>((qint64(at) - least) * contents.width() / steps);
   const int halfFill = contents.width() / 2;
   const auto roundedOff = [&](int f) { return f <= 2 * kEnd + 1 || f >= contents.width() - 2 * kEnd; };
+  const QString key = lookKey();
   QPainter painter(this);
   if (at == least || at == most) {
-    painter.drawPixmap(0, 0, look(at == most ? 2 : 0));
+    painter.drawPixmap(0, 0, look(key, at == most ? 2 : 0));
     return true;
   }
   if (roundedOff(fill) || roundedOff(halfFill)) {
     // The style's own picture of a fill this long, painted once.
-    const QString key = lookKey() + QStringLiteral(" fill %1").arg(fill);
-    painter.drawPixmap(0, 0, cached(key, [&] { return look(least, most, at); }));
+    painter.drawPixmap(0, 0, cached(key + QStringLiteral(" fill %1").arg(fill), [&] { return look(least, most, at); }));
     return true;
   }
-  painter.drawPixmap(0, 0, look(0));
+  painter.drawPixmap(0, 0, look(key, 0));
   const int end = contents.left() + fill;  // the first pixel right of the fill
-  const QPixmap full = look(2);
+  const QPixmap full = look(key, 2);
   painter.drawPixmap(QRect(0, 0, end - kEnd, height()), full, QRect(0, 0, end - kEnd, height()));
   const int halfEnd = contents.left() + halfFill;
-  painter.drawPixmap(QRect(end - kEnd, 0, kEnd + 1, height()), look(1), QRect(halfEnd - kEnd, 0, kEnd + 1, height()));
+  painter.drawPixmap(QRect(end - kEnd, 0, kEnd + 1, height()), look(key, 1), QRect(halfEnd - kEnd, 0, kEnd + 1, height()));
   return true;
 }
 

@@ -56,7 +56,7 @@ class BusyBar : public QProgressBar {
   QString lookKey() const;
   QPixmap cached(const QString& key, const std::function<QPixmap()>& make) const;
   QPixmap look(int minimum, int maximum, int progress) const;
-  QPixmap look(int progress) const;  // of 0 to 2
+  QPixmap look(const QString& key, int progress) const;  // of 0 to 2, for the bar of lookKey()
   bool paintFromLooks();
 
   // The stripes stand kStripeSpacing pixels apart and move a kPhases-th of that on each step.
