@@ -175,7 +175,13 @@ class BlockList {
   // Removes the value at `at`, the later ones moving up by one.
   void erase(std::size_t at) {
     if (at >= size_) return;
-    for (std::size_t i = at; i + 1 < size_; ++i) (*this)[i] = (*this)[i + 1];
+    const std::size_t last = (size_ - 1) >> kShift;
+    for (std::size_t b = at >> kShift, i = at & (kBlockSize - 1); b <= last; ++b, i = 0) {
+      T* block = blocks_[b].get();
+      const std::size_t end = b == last ? ((size_ - 1) & (kBlockSize - 1)) + 1 : kBlockSize;
+      std::copy(block + i + 1, block + end, block + i);
+      if (b < last) block[kBlockSize - 1] = blocks_[b + 1].get()[0];
+    }
     blocks_.resize(BlocksFor(--size_));
   }
   // Keeps the first `n` values; gives back the blocks no longer needed (for the caller to free
