@@ -1,8 +1,8 @@
 #pragma once
-// A list of millions of small plain values kept in blocks of 2^16: it grows by a block, never by
-// copying what it holds, so rows a worker made can join a list of any length in a few pointer
-// moves (a Tail). Blocks always have room for a whole block; only the first size() values are
-// live. One thread at a time.
+// A list of millions of small plain values kept in blocks of 4,096: it grows by a block, never by
+// copying what it holds, so values a worker made join a list of any length by moving block
+// pointers, with at most a block's worth copied into its last block (a Tail). Blocks always have
+// room for a whole block; only the first size() values are live. One thread at a time.
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
@@ -24,7 +24,7 @@ class BlockList {
   };
 
  public:
-  static constexpr unsigned kShift = 16;
+  static constexpr unsigned kShift = 12;
   static constexpr std::size_t kBlockSize = std::size_t{1} << kShift;
   using Block = std::unique_ptr<T, Free>;
 

@@ -64,8 +64,8 @@ class ResultLists {
     std::uint32_t finding = 0;
     std::int32_t edit = -1;  // index into edits_; -1: the row shows its finding unchanged
   };
-  // A list's rows: in blocks, so that rows made on a worker join a list of millions in a few
-  // pointer moves, whatever its length.
+  // A list's rows: in blocks, so that rows made on a worker join a list of millions by moving
+  // block pointers, whatever its length.
   using Rows = BlockList<Row>;
 
   // What one take() moved into the lists.
