@@ -71,7 +71,7 @@ void ResultLists::reset(const FindingStore* store, const TextList* texts, std::s
   linesRemoved_ = false;
   // Millions of rows and edits take the caller's thread (the GUI thread) long to free.
   struct Held {
-    std::vector<Row> errors, notes;
+    Rows errors, notes;
     Edits edits;
   };
   platform::LetGo(std::make_shared<const Held>(Held{std::exchange(errors_, {}), std::exchange(notes_, {}),
@@ -87,8 +87,7 @@ ResultLists::Batch ResultLists::take() { return accept(collect(takeSource())).va
 
 ResultLists::TakeSource ResultLists::takeSource() const {
   if (!store_ || closed_) return {};
-  return TakeSource{store_,          texts_,           owner_,         cutShort_,       id_, taken_,
-                    errors_.size(), errors_.capacity(), notes_.size(), notes_.capacity()};
+  return TakeSource{store_, texts_, owner_, cutShort_, id_, taken_, errors_.size(), notes_.size()};
 }
 
 ResultLists::Taken ResultLists::collect(const TakeSource& source, std::stop_token stop) {
@@ -96,6 +95,8 @@ ResultLists::Taken ResultLists::collect(const TakeSource& source, std::stop_toke
   Taken taken;
   taken.lists = source.lists;
   taken.from = taken.to = source.from;
+  taken.errors = Rows::Tail(source.errorsHeld);
+  taken.notes = Rows::Tail(source.notesHeld);
   if (!source.store) return taken;
   const FindingStore& store = *source.store;
   const auto text = [&](std::size_t n) {
@@ -126,45 +127,14 @@ ResultLists::Taken ResultLists::collect(const TakeSource& source, std::stop_toke
   }
   taken.batch.errorsAdded = taken.errors.size();
   taken.batch.notesAdded = taken.notes.size();
-  taken.errorsRoom = RoomFor(source.errorsHeld, source.errorsRoom, taken.errors.size());
-  taken.notesRoom = RoomFor(source.notesHeld, source.notesRoom, taken.notes.size());
   return taken;
 }
-
-std::vector<ResultLists::Row> ResultLists::RoomFor(std::size_t held, std::size_t room, std::size_t more) {
-  std::vector<Row> larger;
-  // An empty list takes the new rows as they are; one they fit into takes them in place.
-  if (held == 0 || held + more <= room) return larger;
-  // Doubled, as the list itself would grow; the rows written once, so that their pages are the
-  // worker's to wait for.
-  larger.resize(std::max(held + more, 2 * room));
-  larger.clear();
-  return larger;
-}
-
-namespace {
-// The rows at the end of `rows`, moved as a whole into an empty list; where they do not fit, both
-// go into `room` (made larger on the worker) and the old storage to the let-go thread.
-void AppendRows(std::vector<ResultLists::Row>& rows, std::vector<ResultLists::Row>&& more,
-                std::vector<ResultLists::Row>&& room) {
-  if (rows.empty()) {
-    rows.swap(more);
-  } else if (rows.size() + more.size() > rows.capacity() && rows.size() + more.size() <= room.capacity()) {
-    room.insert(room.end(), rows.begin(), rows.end());
-    room.insert(room.end(), more.begin(), more.end());
-    rows.swap(room);
-    platform::LetGo(std::make_shared<const std::vector<ResultLists::Row>>(std::move(room)));
-  } else {
-    rows.insert(rows.end(), more.begin(), more.end());
-  }
-}
-}  // namespace
 
 std::optional<ResultLists::Batch> ResultLists::accept(Taken&& taken) {
   if (!store_ || closed_ || taken.lists != id_ || taken.from != taken_) return std::nullopt;
   Batch batch = taken.batch;
-  AppendRows(errors_, std::move(taken.errors), std::move(taken.errorsRoom));
-  AppendRows(notes_, std::move(taken.notes), std::move(taken.notesRoom));
+  errors_.append(std::move(taken.errors));
+  notes_.append(std::move(taken.notes));
   taken_ = taken.to;
   if (batch.closed) {
     // An error list without rows of a run that checked everything says so in a row of its own.
@@ -240,7 +210,7 @@ std::string ResultLists::commentOf(ResultListKind kind, const Row& row, const Fi
 }
 
 std::string ResultLists::cell(ResultListKind kind, std::size_t row, int column) const {
-  const std::vector<Row>& rows = list(kind);
+  const Rows& rows = list(kind);
   if (row >= rows.size()) return {};
   const Row& r = rows[row];
   switch (column) {
@@ -261,7 +231,7 @@ std::string ResultLists::cell(ResultListKind kind, std::size_t row, int column) 
 }
 
 void ResultLists::setComment(ResultListKind kind, std::size_t row, std::string text) {
-  std::vector<Row>& rows = list(kind);
+  Rows& rows = list(kind);
   if (row >= rows.size()) return;
   editOf(rows[row]).comment = std::move(text);
   rowsChanged(kind);
@@ -363,7 +333,7 @@ ResultLists::RowKey ResultLists::keyOf(ResultListKind kind, std::optional<std::s
 
 std::optional<std::size_t> ResultLists::rowOf(ResultListKind kind, const RowKey& key) const {
   if (!holds(key) || !key.finding) return std::nullopt;
-  const std::vector<Row>& rows = list(kind);
+  const Rows& rows = list(kind);
   const auto at = std::find_if(rows.begin(), rows.end(), [&](const Row& row) { return row.finding == *key.finding; });
   if (at == rows.end()) return std::nullopt;
   return static_cast<std::size_t>(at - rows.begin());
@@ -460,7 +430,7 @@ ResultLists::Outcome ResultLists::removeTrailingBlanks(std::size_t errorRow, Lin
   edits.lines.set(*index, repair->line);
   if (repair->next) edits.lines.set(*index + 1, *repair->next);
   if (edits.changed) edits.changed();
-  errors_.erase(errors_.begin() + static_cast<std::ptrdiff_t>(errorRow));
+  errors_.erase(errorRow);
   rowsChanged(ResultListKind::Errors);
   return Outcome::Done;
 }
@@ -517,12 +487,13 @@ std::size_t ResultLists::removeAllTrailingBlanks(LineEdits& edits, std::size_t f
 }
 
 void ResultLists::removeRows(ResultListKind kind, const std::vector<bool>& drop) {
-  std::vector<Row>& rows = list(kind);
+  Rows& rows = list(kind);
   std::size_t out = 0;
   for (std::size_t i = 0; i < rows.size(); ++i)
     if (i >= drop.size() || !drop[i]) rows[out++] = rows[i];
-  if (out != rows.size()) rowsChanged(kind);
-  rows.resize(out);
+  if (out == rows.size()) return;
+  rowsChanged(kind);
+  platform::LetGo(std::make_shared<const std::vector<Rows::Block>>(rows.truncate(out)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -592,7 +563,7 @@ std::size_t ResultLists::removeTagLines(std::string_view tag, LineEdits& edits) 
 
 template <class Visit>
 void ResultLists::eachRow(ResultListKind kind, std::size_t first, std::size_t end, Visit&& visit) const {
-  const std::vector<Row>& rows = list(kind);
+  const Rows& rows = list(kind);
   end = std::min(end, rows.size());
   // The findings of a block of rows are read in one pass into the same vector.
   constexpr std::size_t kBlock = 4096;
@@ -891,9 +862,8 @@ std::optional<ResultLists::Sorted> ResultLists::sortedRows(ResultListKind kind, 
                                                            std::stop_token stop) const {
   const auto order = sortOrder(kind, column, ascending, stop);
   if (!order) return std::nullopt;
-  const std::vector<Row>& rows = list(kind);
+  const Rows& rows = list(kind);
   Sorted sorted;
-  sorted.rows.reserve(order->size());
   sorted.placeOf.resize(order->size());
   for (std::size_t place = 0; place < order->size(); ++place) {
     sorted.rows.push_back(rows[(*order)[place]]);
@@ -903,10 +873,12 @@ std::optional<ResultLists::Sorted> ResultLists::sortedRows(ResultListKind kind, 
 }
 
 void ResultLists::applySorted(ResultListKind kind, Sorted&& sorted) {
-  std::vector<Row>& rows = list(kind);
+  Rows& rows = list(kind);
   if (sorted.rows.size() > rows.size()) return;
-  sorted.rows.insert(sorted.rows.end(), rows.begin() + static_cast<std::ptrdiff_t>(sorted.rows.size()), rows.end());
+  // The rows taken since the copy was made: a few, as against the millions sorted.
+  for (std::size_t row = sorted.rows.size(); row < rows.size(); ++row) sorted.rows.push_back(rows[row]);
   rows.swap(sorted.rows);
+  platform::LetGo(std::make_shared<const Rows>(std::move(sorted.rows)));
   rowsChanged(kind);
 }
 

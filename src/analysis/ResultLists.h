@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/BlockList.h"
 #include "core/Findings.h"
 #include "core/TextTable.h"
 #include "document/LineTable.h"
@@ -63,6 +64,9 @@ class ResultLists {
     std::uint32_t finding = 0;
     std::int32_t edit = -1;  // index into edits_; -1: the row shows its finding unchanged
   };
+  // A list's rows: in blocks, so that rows made on a worker join a list of millions by moving
+  // block pointers, whatever its length.
+  using Rows = BlockList<Row>;
 
   // What one take() moved into the lists.
   struct Batch {
@@ -94,18 +98,15 @@ class ResultLists {
     const std::atomic<bool>* cutShort = nullptr;
     std::uint64_t lists = 0;
     std::size_t from = 0;
-    // How many rows each list holds and has room for: where the new rows will not fit, the worker
-    // makes the larger room, so that the lists' thread neither grows a list of millions of rows
-    // itself nor waits for the fresh memory's pages.
-    std::size_t errorsHeld = 0, errorsRoom = 0, notesHeld = 0, notesRoom = 0;
+    // How many rows each list holds: the worker lays the new rows out for the blocks after them,
+    // making (and writing) every new block itself, so that the lists' thread only fills its last
+    // block's end and takes the blocks.
+    std::size_t errorsHeld = 0, notesHeld = 0;
   };
   struct Taken {
     std::uint64_t lists = 0;
     std::size_t from = 0, to = 0;  // the findings read
-    std::vector<Row> errors, notes;
-    // Empty, with the room (its pages touched) a list takes when its rows and the new ones do not
-    // fit its own; none where they fit.
-    std::vector<Row> errorsRoom, notesRoom;
+    Rows::Tail errors, notes;
     Batch batch;
   };
   TakeSource takeSource() const;
@@ -117,8 +118,10 @@ class ResultLists {
   inline static void (*collectHook)() = nullptr;
 
   std::size_t rowCount(ResultListKind kind) const { return list(kind).size(); }
-  // Where a list keeps its rows (the tests see whose room it took).
-  const void* rowStorage(ResultListKind kind) const { return list(kind).data(); }
+  // Where a list keeps a row (the tests see that a take leaves the rows held where they are).
+  const void* rowStorage(ResultListKind kind, std::size_t row = 0) const {
+    return row < list(kind).size() ? &list(kind)[row] : nullptr;
+  }
   std::string cell(ResultListKind kind, std::size_t row, int column) const;
   // A comment edited in place by the user: later commands read it as edited.
   void setComment(ResultListKind kind, std::size_t row, std::string comment);
@@ -211,7 +214,7 @@ class ResultLists {
   // A list's rows in the order sortOrder gives and where each row went (its new place by its old
   // one), made on a worker from a copy of the lists, so that the lists take them in one step.
   struct Sorted {
-    std::vector<Row> rows;
+    Rows rows;
     std::vector<std::uint32_t> placeOf;
   };
   std::optional<Sorted> sortedRows(ResultListKind kind, int column, bool ascending, std::stop_token stop = {}) const;
@@ -254,11 +257,8 @@ class ResultLists {
     std::shared_ptr<std::vector<RowEdit>> data_;
     mutable bool shared_ = false;
   };
-  // The room a list of `held` rows with room for `room` takes `more` rows into; empty where it
-  // needs none.
-  static std::vector<Row> RoomFor(std::size_t held, std::size_t room, std::size_t more);
-  std::vector<Row>& list(ResultListKind kind) { return kind == ResultListKind::Errors ? errors_ : notes_; }
-  const std::vector<Row>& list(ResultListKind kind) const {
+  Rows& list(ResultListKind kind) { return kind == ResultListKind::Errors ? errors_ : notes_; }
+  const Rows& list(ResultListKind kind) const {
     return kind == ResultListKind::Errors ? errors_ : notes_;
   }
   RowEdit& editOf(Row& row);
@@ -296,7 +296,7 @@ class ResultLists {
   std::size_t taken_ = 0;
   bool closed_ = false;
   bool linesRemoved_ = false;
-  std::vector<Row> errors_, notes_;
+  Rows errors_, notes_;
   Edits edits_;
 };
 

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <numeric>
+#include <random>
 #include <stdexcept>
 #include <stop_token>
 
@@ -133,30 +135,36 @@ TEST(ResultListsTest, RowsMadeApartAreTakenOnlyAsTheNextRowsOfTheirLists) {
   EXPECT_EQ(next.cell(0, kResultColumn), T(22));
 }
 
-// Rows that do not fit a list go into a larger room the worker made, not into one the lists'
-// thread grows itself (on millions of rows that thread waited for every fresh page); rows that fit
-// go in place. Either way the list reads as one list.
-TEST(ResultListsTest, RowsThatDoNotFitGoIntoTheRoomTheWorkerMade) {
+// A take leaves the rows a list holds where they are, at every length: the rows that fill the
+// list's last block are copied in, the rest come in the blocks the worker made and wrote (on
+// millions of rows, growing the list by copies cost the lists' thread more than the rest of a take).
+TEST(ResultListsTest, ATakeLeavesTheHeldRowsInPlaceAndBringsTheBlocksTheWorkerMade) {
   Lists l({"0 HEAD"});
-  for (int line = 1; line <= 30; ++line) l.error(line, 567);
+  for (int line = 1; line <= 1000; ++line) l.error(line, 567);
   ASSERT_TRUE(l.lists.accept(ResultLists::collect(l.lists.takeSource())));
-  for (int line = 31; line <= 40; ++line) l.error(line, 567);
-  ResultLists::Taken more = ResultLists::collect(l.lists.takeSource());
-  const std::size_t room = more.errorsRoom.capacity();
-  ASSERT_GE(room, 60u);  // doubled, as the list would have grown
-  EXPECT_TRUE(more.errorsRoom.empty());
-  EXPECT_EQ(more.notesRoom.capacity(), 0u);  // nothing to take there
-  const void* storage = more.errorsRoom.data();
-  ASSERT_TRUE(l.lists.accept(std::move(more)));
-  EXPECT_EQ(l.lists.rowStorage(ResultListKind::Errors), storage);
-
-  for (int line = 41; line <= static_cast<int>(room); ++line) l.error(line, 567);
-  ResultLists::Taken fits = ResultLists::collect(l.lists.takeSource());
-  EXPECT_EQ(fits.errorsRoom.capacity(), 0u);
-  ASSERT_TRUE(l.lists.accept(std::move(fits)));
-  EXPECT_EQ(l.lists.rowStorage(ResultListKind::Errors), storage);
-  ASSERT_EQ(l.lists.rowCount(ResultListKind::Errors), room);
-  for (std::size_t row = 0; row < room; ++row) EXPECT_EQ(l.cell(row, kLineColumn), std::to_string(row + 1));
+  std::size_t held = 1000;
+  for (const std::size_t more : {64535u, 1u, 140000u, 3u, 65533u, 70000u}) {
+    SCOPED_TRACE(testing::Message() << held << " rows held, " << more << " taken");
+    std::vector<const void*> places;
+    for (std::size_t row = 0; row < held; row += 997) places.push_back(l.lists.rowStorage(ResultListKind::Errors, row));
+    for (std::size_t n = 0; n < more; ++n) l.error(static_cast<int>(held + n + 1), 567);
+    ResultLists::Taken taken = ResultLists::collect(l.lists.takeSource());
+    ASSERT_EQ(taken.errors.size(), more);
+    // Where the worker put the rows past the held block's end.
+    constexpr std::size_t kBlock = ResultLists::Rows::kBlockSize;
+    const std::size_t fill = std::min(more, (kBlock - held % kBlock) % kBlock);
+    std::vector<std::pair<std::size_t, const void*>> made;
+    for (std::size_t n = fill; n < more; n += 4099) made.emplace_back(held + n, &taken.errors[n]);
+    ASSERT_TRUE(l.lists.accept(std::move(taken)));
+    for (std::size_t row = 0, k = 0; row < held; row += 997, ++k)
+      ASSERT_EQ(l.lists.rowStorage(ResultListKind::Errors, row), places[k]) << "row " << row << " was moved";
+    for (const auto& [row, place] : made)
+      ASSERT_EQ(l.lists.rowStorage(ResultListKind::Errors, row), place) << "row " << row << " was copied";
+    held += more;
+    ASSERT_EQ(l.lists.rowCount(ResultListKind::Errors), held);
+  }
+  for (std::size_t row = 0; row < held; row += 8191) ASSERT_EQ(l.cell(row, kLineColumn), std::to_string(row + 1));
+  EXPECT_EQ(l.cell(held - 1, kLineColumn), std::to_string(held));
 }
 
 // Copies of the lists (a walk's, a sort's, a copy's) share the rows' edits until one of them
@@ -601,4 +609,129 @@ TEST(ResultListsTest, ARowKeyFindsItsRowWhereverItStandsNow) {
   l.lists.take();
   EXPECT_FALSE(l.lists.holds(noRow));
   EXPECT_EQ(l.lists.rowOf(ResultListKind::Errors, date), std::nullopt);
+}
+
+// The lists against plain lists of finding numbers: takes of any size across the blocks' edges
+// (refused when made before another take, copied in when rows went meanwhile), edited comments,
+// hidden rows, sorts that land after further takes, a walk's copy taken back, and new runs.
+TEST(ResultListsTest, ReadLikePlainListsThroughTakesEditsRemovalsSortsAndResets) {
+  constexpr std::size_t kBlock = ResultLists::Rows::kBlockSize;
+  for (const unsigned seed : {11u, 12u, 13u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    Lists l({"0 HEAD"});
+    std::vector<int> lineOf;    // by finding
+    std::vector<int> tagOf;     // by finding: 0 an error, 1 or 2 a note of the tag _AAA or _BBB
+    std::vector<std::uint32_t> errors, notes;
+    std::map<std::uint32_t, std::string> comments;  // edited error rows by finding
+    const auto listOf = [&](ResultListKind kind) -> std::vector<std::uint32_t>& {
+      return kind == ResultListKind::Errors ? errors : notes;
+    };
+    const auto record = [&](std::size_t n) {
+      for (std::size_t i = 0; i < n; ++i) {
+        const int line = 1 + static_cast<int>(random() % 1000);
+        const int tag = random() % 8 == 0 ? 1 + static_cast<int>(random() % 2) : 0;
+        if (tag == 0)
+          l.error(line, 567);
+        else
+          l.note(line, tag == 1 ? "2 _AAA x" : "2 _BBB y", T(288));
+        lineOf.push_back(line);
+        tagOf.push_back(tag);
+      }
+    };
+    std::size_t taken = 0;  // findings the model has taken
+    const auto takeModel = [&] {
+      for (; taken < lineOf.size(); ++taken)
+        (tagOf[taken] ? notes : errors).push_back(static_cast<std::uint32_t>(taken));
+    };
+    const auto hide = [&](int tag) {
+      l.lists.hideTag(tag == 1 ? "_AAA" : "_BBB");
+      std::erase_if(notes, [&](std::uint32_t f) { return tagOf[f] == tag; });
+    };
+    const auto someLength = [&] {
+      const std::size_t held = errors.size();
+      switch (random() % 5) {
+        case 0: return static_cast<std::size_t>(random() % 4);
+        case 1: return kBlock - held % kBlock + random() % 3;  // the errors' block edge, about
+        case 2: return static_cast<std::size_t>(random() % 2000);
+        default: return static_cast<std::size_t>(random() % (kBlock + kBlock / 2));
+      }
+    };
+    for (int step = 0; step < 24; ++step) {
+      const unsigned op = random() % 8;
+      if (op <= 2) {
+        record(someLength());
+        ResultLists::Taken first = ResultLists::collect(l.lists.takeSource());
+        if (op == 1) {
+          // Made before the first was taken: refused, as the rows are there already.
+          ResultLists::Taken again = ResultLists::collect(l.lists.takeSource());
+          ASSERT_TRUE(l.lists.accept(std::move(first)));
+          ASSERT_FALSE(l.lists.accept(std::move(again)));
+        } else {
+          if (op == 2) hide(1 + static_cast<int>(random() % 2));  // rows go while the take is made
+          ASSERT_TRUE(l.lists.accept(std::move(first)));
+        }
+        takeModel();
+      } else if (op == 3 && !errors.empty()) {
+        for (int k = 0; k < 5; ++k) {
+          const std::size_t row = random() % errors.size();
+          const std::string text = "edit " + std::to_string(step) + "." + std::to_string(k);
+          l.lists.setComment(ResultListKind::Errors, row, text);
+          comments[errors[row]] = text;
+        }
+      } else if (op == 4) {
+        hide(1 + static_cast<int>(random() % 2));
+      } else if (op == 5) {
+        // Sorted on a copy, by line; rows taken meanwhile stay after the sorted ones.
+        const ResultListKind kind = random() % 3 ? ResultListKind::Errors : ResultListKind::Notes;
+        const bool ascending = random() % 2;
+        const ResultLists copy = l.lists;
+        std::optional<ResultLists::Sorted> sorted = copy.sortedRows(kind, kLineColumn, ascending);
+        ASSERT_TRUE(sorted);
+        std::vector<std::uint32_t>& rows = listOf(kind);
+        const auto end = rows.begin() + static_cast<std::ptrdiff_t>(copy.rowCount(kind));
+        std::stable_sort(rows.begin(), end, [&](std::uint32_t a, std::uint32_t b) {
+          return ascending ? lineOf[a] < lineOf[b] : lineOf[a] > lineOf[b];
+        });
+        record(random() % 3000);
+        ASSERT_TRUE(l.lists.accept(ResultLists::collect(l.lists.takeSource())));
+        takeModel();
+        ASSERT_TRUE(l.lists.startsWith(copy, kind));
+        l.lists.applySorted(kind, std::move(*sorted));
+      } else if (op == 6) {
+        // A walk's copy takes what came since; the window's lists stay as they were until the
+        // copy comes back in their place.
+        ResultLists walk = l.lists;
+        record(someLength());
+        walk.take();
+        EXPECT_EQ(l.lists.rowCount(ResultListKind::Errors), errors.size());
+        takeModel();
+        l.lists = std::move(walk);
+      } else if (op == 7 && random() % 3 == 0) {
+        // A new run over the same findings takes them all anew.
+        l.lists.reset(&l.store, &German(), nullptr);
+        errors.clear();
+        notes.clear();
+        comments.clear();
+        taken = 0;
+        l.lists.take();
+        takeModel();
+      }
+      for (const ResultListKind kind : {ResultListKind::Errors, ResultListKind::Notes}) {
+        const std::vector<std::uint32_t>& rows = listOf(kind);
+        ASSERT_EQ(l.lists.rowCount(kind), rows.size()) << "step " << step;
+        for (std::size_t row = 0; row < rows.size(); ++row)
+          ASSERT_EQ(l.lists.keyOf(kind, row).finding, rows[row]) << "step " << step << ", row " << row;
+      }
+      for (const auto& [finding, text] : comments) {
+        const auto row = l.lists.rowOf(ResultListKind::Errors, ResultLists::RowKey{l.lists.keyOf(ResultListKind::Errors, 0).lists, finding});
+        ASSERT_TRUE(row);
+        ASSERT_EQ(l.cell(*row, kCommentColumn), text);
+      }
+      if (!errors.empty()) {
+        const std::size_t row = random() % errors.size();
+        ASSERT_EQ(l.cell(row, kLineColumn), std::to_string(lineOf[errors[row]]));
+      }
+    }
+  }
 }

@@ -238,25 +238,46 @@ TEST_F(ResultsWindowTest, ARunFillsTheListsWithRowsMadeOffTheGuiThreadAndShowsIt
   EXPECT_EQ(window->runSignals(), nullptr);  // the display has ended: nothing more is taken
 }
 
-// The window takes the rows without waiting for a takes thread to end (its captures, the
-// allocator's thread end): each is joined on the let-go thread, and nothing left of it needs the
-// window.
-TEST_F(ResultsWindowTest, TheRowsAreTakenWithoutWaitingForATakesThreadToEnd) {
+// The window's takes run on one thread of its own, started with its first take: each take's rows
+// come back as the thread posts them, the window never waits for the thread, and at the window's
+// end the thread is stopped and let go (its end, its captures, the allocator's thread end are no
+// wait of the window's).
+TEST_F(ResultsWindowTest, OneTakesThreadMakesEveryTakeAndTheWindowNeverWaitsForIt) {
   test::ThreadEndHold hold(ResultsWindowTestSeam::takeStarter());
+  static std::atomic<int> collects{0};
+  collects = 0;
+  ResultLists::collectHook = [] { ++collects; };
+  const std::shared_ptr<void> unhook(nullptr, [](void*) { ResultLists::collectHook = nullptr; });
+  test::HeldRun heldRun;
   QPointer<ResultsWindow> window = SingleWindow<ResultsWindow>::get();
   QTest::mouseClick(window->radioButton2(), Qt::LeftButton);
-  ASSERT_TRUE(WaitFor([window] { return !window->running(); }));
-  EXPECT_GT(hold.started(), 0);
-  EXPECT_TRUE(hold.waitUntilReturned(hold.started()));
-  EXPECT_EQ(hold.gone(), 0) << "the window waited for a takes thread to end";
-  EXPECT_EQ(window->lists().rowCount(ResultListKind::Errors), 1u);
-  EXPECT_EQ(window->tabPanel1()->tabText(0).toStdString(), Text(63) + " (1)");
-  // The window goes before the threads end.
+  ASSERT_TRUE(WaitFor([&] { return heldRun.held(); }));
+  const std::shared_ptr<AnalysisRun> run = window->run();
+  const auto allTaken = [&] {
+    return window->lists().rowCount(ResultListKind::Errors) + window->lists().rowCount(ResultListKind::Notes) ==
+           run->findings.size();
+  };
+  for (int k = 0; k < 3; ++k) {
+    ASSERT_TRUE(WaitFor(allTaken));
+    run->Record("Fehler in INDI-Record @I1@", FindingCategory::Error, 2, 512);
+  }
+  ASSERT_TRUE(WaitFor(allTaken));
+  heldRun.release();
+  ASSERT_TRUE(WaitFor([&] { return !window->running(); }));
+  EXPECT_GE(collects.load(), 3);
+  EXPECT_EQ(hold.started(), 1) << "a thread was started per take";
+  EXPECT_EQ(hold.gone(), 0);
+  const std::size_t errors = window->lists().rowCount(ResultListKind::Errors);
+  EXPECT_GE(errors, 3u);
+  EXPECT_EQ(window->tabPanel1()->tabText(0).toStdString(), Text(63) + " (" + std::to_string(errors) + ")");
+  // The window goes before its thread ends.
   window->closeByCode();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(window.isNull());
+  EXPECT_TRUE(hold.waitUntilReturned(1));
+  EXPECT_EQ(hold.gone(), 0) << "the window waited for its takes thread to end";
   hold.release();
-  EXPECT_TRUE(hold.waitUntilGone(hold.started()));
+  EXPECT_TRUE(hold.waitUntilGone(1));
 }
 
 // What a take of the run's rows meets (no memory on its thread, no thread to be had) is reported

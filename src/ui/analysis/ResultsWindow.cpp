@@ -313,11 +313,25 @@ struct ResultsWindow::Walk {
   bool waiting = false;
 };
 
+// The takes thread's side: the next take to make, and the window to post the rows to (none once
+// the window has gone).
+struct ResultsWindow::Takes {
+  std::mutex mutex;
+  std::condition_variable_any wake;
+  std::optional<ResultLists::TakeSource> next;
+  ResultsWindow* window = nullptr;
+};
+
 ResultsWindow::~ResultsWindow() {
   if (run_) run_->Stop();
   walkJob_.reset();  // a walk still running stops and gives the document back, unapplied
   takeStop_.request_stop();
-  if (takeThread_.joinable()) takeThread_.join();
+  if (takes_) {
+    std::lock_guard lock(takes_->mutex);
+    takes_->window = nullptr;
+  }
+  // It posts nothing more and holds nothing of the window's: its end is not waited for.
+  platform::LetEndedThreadGo(std::move(takeThread_));
 }
 
 void ResultsWindow::buildControls() {
@@ -566,7 +580,7 @@ void ResultsWindow::showRunChanges(unsigned /*changes*/) {
       walk_->runChanged();
       return;
     }
-    if (takeThread_.joinable()) {
+    if (taking_) {
       takeAgain_ = true;
       return;
     }
@@ -577,32 +591,53 @@ void ResultsWindow::showRunChanges(unsigned /*changes*/) {
 void ResultsWindow::startTake() {
   takeAgain_ = false;
   ResultLists::TakeSource source = lists_.takeSource();
-  // A change of progress alone brings no rows: no thread, no wake, nothing to take.
+  // A change of progress alone brings no rows: no wake, nothing to take.
   if (!source.store || source.store->size() <= source.from) return;
   // A thread that cannot be had throws to the caller's guard; what the thread meets (no memory
   // for the rows) is handed to the guard on this thread. Either way the next change takes again.
-  takeThread_ = takeThreadStarter_("takes", [this, source = std::move(source), stop = takeStop_.get_token()]() mutable {
-    std::shared_ptr<ResultLists::Taken> taken;
-    std::exception_ptr failure;
-    try {
-      taken = std::make_shared<ResultLists::Taken>(ResultLists::collect(source, stop));
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    // The thread's end is not waited for: its hold on the run goes before the window may.
-    source = {};
-    platform::postCall(this, [this, taken, failure] { tookRows(taken, failure); });
-  });
+  if (!takeThread_.joinable()) {
+    auto takes = std::make_shared<Takes>();
+    takes->window = this;
+    takeThread_ = takeThreadStarter_("takes", [takes, stop = takeStop_.get_token()] {
+      for (;;) {
+        std::optional<ResultLists::TakeSource> source;
+        {
+          std::unique_lock lock(takes->mutex);
+          if (!takes->wake.wait(lock, stop, [&] { return takes->next.has_value(); })) return;
+          source = std::exchange(takes->next, std::nullopt);
+        }
+        std::shared_ptr<ResultLists::Taken> taken;
+        std::exception_ptr failure;
+        try {
+          taken = std::make_shared<ResultLists::Taken>(ResultLists::collect(*source, stop));
+        } catch (...) {
+          failure = std::current_exception();
+        }
+        // Its hold on the run goes before the window may.
+        source.reset();
+        std::lock_guard lock(takes->mutex);
+        if (ResultsWindow* window = takes->window)
+          platform::postCall(window, [window, taken, failure] { window->tookRows(taken, failure); });
+      }
+    });
+    takes_ = std::move(takes);
+  }
+  {
+    std::lock_guard lock(takes_->mutex);
+    takes_->next = std::move(source);
+  }
+  takes_->wake.notify_one();
+  taking_ = true;
 }
 
 void ResultsWindow::tookRows(const std::shared_ptr<ResultLists::Taken>& taken, const std::exception_ptr& failure) {
-  platform::LetEndedThreadGo(std::move(takeThread_));  // it has posted this already
+  taking_ = false;
   guarded("Analyse/RunChanged", [&] {
     if (failure) std::rethrow_exception(failure);
     // A walk takes the run's rows into its own lists; the lists of a new run refuse these.
     const std::optional<ResultLists::Batch> batch = walk_ ? std::nullopt : lists_.accept(std::move(*taken));
-    // What the lists did not take (rows refused, the storage they grew out of) may be millions of
-    // rows: freed off this thread.
+    // What the lists did not take (rows refused, a take's emptied blocks) may be millions of rows:
+    // freed off this thread.
     platform::LetGo(std::make_shared<const ResultLists::Taken>(std::move(*taken)));
     if (batch) showTaken(*batch);
   });

@@ -118,8 +118,9 @@ class ResultsWindow : public ToolWindow {
   void showMenu(ResultListKind kind, const QPoint& at);
   // The run's end; `stopped`: it was stopped before its end.
   void closingFinding(bool stopped);
-  // Makes the rows of what the run recorded since the last take on a worker; its end takes them
-  // into the lists in one step and shows them. A change signalled meanwhile starts the next.
+  // Makes the rows of what the run recorded since the last take on the window's takes thread
+  // (started with the first take); what it posts back is taken into the lists in one step and
+  // shown. A change signalled meanwhile starts the next.
   void startTake();
   void tookRows(const std::shared_ptr<ResultLists::Taken>& taken, const std::exception_ptr& failure);
   // Shows what a take of the run's findings brought.
@@ -171,9 +172,13 @@ class ResultsWindow : public ToolWindow {
   bool closeAfterWalk_ = false;          // a close came during the walk: it closes at the walk's end
   CopyJob copy_{this};                    // a copy of a list being made
   std::unique_ptr<DocumentJob> sortJob_;  // a sort of a list being made, as `sorting_` asks
-  platform::Thread takeThread_;           // the rows of the run's latest findings being made
-  std::stop_source takeStop_;             // the window's end stops them
-  bool takeAgain_ = false;                // the run signalled again while they were made
+  // What the window and its takes thread share; the thread may outlive the window.
+  struct Takes;
+  std::shared_ptr<Takes> takes_;
+  platform::Thread takeThread_;           // makes the rows of the run's latest findings, one take at a time
+  std::stop_source takeStop_;             // the window's end stops it
+  bool taking_ = false;                   // a take handed to it has not come back yet
+  bool takeAgain_ = false;                // the run signalled again while one was made
   Sorting sorting_;
   std::optional<Sorting> sorted_[2];  // by list: the order it was last sorted in
   std::optional<Sorting> sortAfterWalk_;  // a sort the walk's start stopped, made again at its end
