@@ -77,6 +77,7 @@ struct ResultsWindowTestSeam {
   }
   ~ResultsWindowTestSeam() { ResultsWindow::takeThreadStarter_ = saved_; }
   static ResultsWindow::ThreadStarter& takeStarter() { return ResultsWindow::takeThreadStarter_; }
+  static std::atomic<int>& takePickUpMs() { return ResultsWindow::takePickUpMs_; }
   ResultsWindowTestSeam(const ResultsWindowTestSeam&) = delete;
   ResultsWindowTestSeam& operator=(const ResultsWindowTestSeam&) = delete;
 
@@ -1810,6 +1811,58 @@ TEST_F(ResultsWindowTest, AHandOverOfProgressAloneTakesNothing) {
   run->Record("Fehler in INDI-Record @I1@", FindingCategory::Error, 2, 512);
   ASSERT_TRUE(WaitFor([&] { return window->lists().rowCount(ResultListKind::Errors) == rows + 1; }));
   EXPECT_EQ(window->analyseListbox()->model()->rowCount(), static_cast<int>(rows + 1));
+  hold.release();
+  ASSERT_TRUE(WaitFor([window] { return !window->running(); }));
+}
+
+// While the run works, the rows of a take come with the run's next hand-over: the takes thread
+// wakes the window's thread for nothing of its own. A take that no hand-over comes for in time is
+// posted and shows all the same.
+TEST_F(ResultsWindowTest, TakesComeWithTheRunsNextHandOverWithoutAWakeOfTheirOwn) {
+  std::atomic<int>& pickUpMs = ResultsWindowTestSeam::takePickUpMs();
+  const int savedPickUp = pickUpMs.load();
+  const std::shared_ptr<void> restore(nullptr, [&](void*) { pickUpMs = savedPickUp; });
+  pickUpMs = 3'600'000;  // a loaded machine may keep the next hand-over back for long
+  test::HeldRun hold;
+  ResultsWindow* window = SingleWindow<ResultsWindow>::get();
+  QTest::mouseClick(window->radioButton2(), Qt::LeftButton);
+  ASSERT_TRUE(WaitFor([&] { return hold.held(); }));
+  const std::shared_ptr<AnalysisRun> run = window->run();
+  const auto shown = [&] {
+    return window->lists().rowCount(ResultListKind::Errors) + window->lists().rowCount(ResultListKind::Notes);
+  };
+  const auto handOver = [&](int k) { run->RefreshData(Task::NoData, k % 10, 10); };
+  // The driver's own findings, taken with the hand-overs that follow.
+  int step = 0;
+  ASSERT_TRUE(WaitFor([&] {
+    handOver(++step);
+    return shown() == run->findings.size();
+  }));
+  QCoreApplication::processEvents();
+  test::EventCounts posts({window});
+  int handOvers = 0;
+  const QMetaObject::Connection counting = QObject::connect(window->runSignals(), &RunSignals::changed, [&] {
+    if (++handOvers > 8) return;
+    run->Record("Fehler in INDI-Record @I1@", FindingCategory::Error, 2, 512);
+    handOver(handOvers);
+  });
+  handOver(0);
+  ASSERT_TRUE(WaitFor([&] { return handOvers > 8; }));
+  QObject::disconnect(counting);
+  // What the last hand-overs brought comes with the ones that follow.
+  ASSERT_TRUE(WaitFor([&] {
+    handOver(++step);
+    return shown() == run->findings.size();
+  }));
+  EXPECT_EQ(posts.of(QEvent::MetaCall), 0) << "a take woke the window on its own";
+  EXPECT_EQ(window->analyseListbox()->model()->rowCount(),
+            static_cast<int>(window->lists().rowCount(ResultListKind::Errors)));
+  // No hand-over after this finding's own: its take is posted once its wait is over.
+  pickUpMs = 0;
+  const std::size_t before = shown();
+  run->Record("Fehler in INDI-Record @I1@", FindingCategory::Error, 2, 512);
+  ASSERT_TRUE(WaitFor([&] { return shown() == before + 1; }));
+  EXPECT_GE(posts.of(QEvent::MetaCall), 1);
   hold.release();
   ASSERT_TRUE(WaitFor([window] { return !window->running(); }));
 }

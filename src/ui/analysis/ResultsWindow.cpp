@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <stop_token>
@@ -319,6 +320,8 @@ struct ResultsWindow::Takes {
   std::mutex mutex;
   std::condition_variable_any wake;
   std::optional<ResultLists::TakeSource> next;
+  // A take made, waiting for the window's next hand-over to pick it up.
+  std::shared_ptr<ResultLists::Taken> made;
   ResultsWindow* window = nullptr;
 };
 
@@ -581,6 +584,14 @@ void ResultsWindow::showRunChanges(unsigned /*changes*/) {
       return;
     }
     if (taking_) {
+      std::shared_ptr<ResultLists::Taken> made;
+      {
+        std::lock_guard lock(takes_->mutex);
+        made = std::exchange(takes_->made, nullptr);
+      }
+      if (made) tookRows(made, nullptr);
+    }
+    if (taking_) {
       takeAgain_ = true;
       return;
     }
@@ -615,7 +626,17 @@ void ResultsWindow::startTake() {
         }
         // Its hold on the run goes before the window may.
         source.reset();
-        std::lock_guard lock(takes->mutex);
+        std::unique_lock lock(takes->mutex);
+        // While the run works, its next hand-over comes within an interval and picks the take up:
+        // no wake of the window of its own. The take that ends the run's display, a failure, or
+        // a take no hand-over came for in time is posted.
+        if (!failure && !taken->batch.closed) {
+          takes->made = taken;
+          const auto pickUp = std::chrono::milliseconds(takePickUpMs_.load());
+          if (takes->wake.wait_for(lock, stop, pickUp, [&] { return !takes->made; })) continue;
+          taken = std::exchange(takes->made, nullptr);
+          if (stop.stop_requested()) return;  // (the take is freed here, not by the window)
+        }
         if (ResultsWindow* window = takes->window)
           platform::postCall(window, [window, taken, failure] { window->tookRows(taken, failure); });
       }

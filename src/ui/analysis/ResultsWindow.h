@@ -3,6 +3,7 @@
 // the error list and the note list as the run records them (taken in batches from the run's finding
 // store whenever the run signals a change), and offers the jump to a line, the repairs and the copies. One
 // instance, made by SingleWindow<ResultsWindow>; GUI thread only. The run works on its own snapshot of the lines.
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <QPointer>
 
 #include "analysis/ResultLists.h"
+#include "analysis/RunSignals.h"
 #include "ui/jobs/CopyJob.h"
 #include "document/HeaderModel.h"
 #include "platform/Threads.h"
@@ -29,7 +31,6 @@ class QTabWidget;
 
 namespace vnt {
 class AnalysisRun;
-class RunSignals;
 }
 
 namespace vnt::ui {
@@ -157,6 +158,9 @@ class ResultsWindow : public ToolWindow {
   friend struct ResultsWindowTestSeam;
   using ThreadStarter = platform::Thread (*)(std::string_view name, std::function<void()> body);
   inline static ThreadStarter takeThreadStarter_ = &platform::StartThread;
+  // How long a take made while the run works waits for the run's next hand-over to pick it up
+  // before it is posted on its own: two hand-over intervals. The tests make it longer.
+  inline static std::atomic<int> takePickUpMs_{2 * RunSignals::kIntervalMs};
 
   std::shared_ptr<AnalysisRun> run_;
   std::shared_ptr<const HeaderModel> startHeader_;  // for the run startFromHeader starts
