@@ -826,6 +826,8 @@ TEST_F(ResultsWindowTest, ProgressWindowFollowsTheRunsSignals) {
   EXPECT_EQ(window->pagePanel1()->currentIndex(), 1);
   EXPECT_FALSE(window->rowMarked(13));
   EXPECT_TRUE(window->rowMarked(14));
+  EXPECT_FALSE(window->pushButtonAnalyse(13)->font().bold());
+  EXPECT_TRUE(window->pushButtonAnalyse(14)->font().bold());
   EXPECT_EQ(window->progressBarAnalyse(13)->value(), window->progressBarAnalyse(13)->maximum());
   window->pushButtonStopAll()->click();
   for (const auto& flag : run->goOn) EXPECT_FALSE(flag.load());

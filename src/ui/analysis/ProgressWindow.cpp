@@ -132,6 +132,8 @@ void ProgressWindow::buildControls() {
 }
 
 void ProgressWindow::setMark(int row, bool on) {
+  // Every tick asks for each row's mark: only a change sets the button's font.
+  if (marked_[static_cast<std::size_t>(row)] == on) return;
   marked_[static_cast<std::size_t>(row)] = on;
   QPushButton* stop = stops_[static_cast<std::size_t>(row)];
   QFont font = stop->font();
