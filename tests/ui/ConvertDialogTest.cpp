@@ -21,6 +21,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -146,6 +150,59 @@ TEST(ConvertDialogTest, TheWindowNeverWaitsForItsThreadsToEnd) {
   EXPECT_TRUE(window.isNull());
   hold.release();
   EXPECT_TRUE(hold.waitUntilGone(3));
+}
+
+// A new collection does not wait for one still walking (a slow folder that has not yet looked at
+// its stop): the window answers at once, and the earlier list, when it comes, is dropped.
+TEST(ConvertDialogTest, ANewCollectionDoesNotWaitForTheOneStillWalking) {
+  test::TestApplication();
+  SetLanguages();
+  QTemporaryDir dir;
+  struct Walks {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int calls = 0;
+    bool released = false;
+    bool firstReturned = false;
+  };
+  auto walks = std::make_shared<Walks>();
+  QPointer<ConvertDialog> window = SingleWindow<ConvertDialog>::show();
+  window->setFileCollector([walks](const std::string& folder, const tools::ConversionOptions&, std::stop_token) {
+    std::unique_lock lock(walks->mutex);
+    if (++walks->calls > 1) return std::vector<tools::CollectedFile>(2, {folder + "/b.ged", "b.ged", {}});
+    // The first walk is held in one folder; a window that waits for it is held until this
+    // bound and the test fails rather than hangs.
+    walks->changed.wait_for(lock, std::chrono::seconds(30), [&] { return walks->released; });
+    walks->firstReturned = true;
+    return std::vector<tools::CollectedFile>(5, {folder + "/a.ged", "a.ged", {}});
+  });
+  ClickBox(window->option(2));  // no ANSEL question
+  EXPECT_EQ(test::TakeNotices(), std::vector<std::string>{Text(612)});
+  AnswerNextFolderDialog(dir.path(), nullptr);
+  QTest::mouseClick(window->sourceField(), Qt::LeftButton);  // the first collection, held
+  ASSERT_TRUE(test::RunEventsUntil([&] {
+    const std::lock_guard lock(walks->mutex);
+    return walks->calls == 1;
+  }));
+
+  ClickBox(window->option(1));  // the options changed: a second collection
+  {
+    const std::lock_guard lock(walks->mutex);
+    EXPECT_FALSE(walks->firstReturned) << "the window waited for the earlier collection";
+    walks->released = true;
+  }
+  walks->changed.notify_all();
+  ASSERT_TRUE(Settled(window));
+  ASSERT_TRUE(test::RunEventsUntil([&] {
+    const std::lock_guard lock(walks->mutex);
+    return walks->firstReturned;
+  }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window->startButton()->text(), "2 " + text(88));
+
+  window->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(window.isNull());
 }
 
 // Quit during a run stops it at its current file, as Escape stops a file, and the program ends:

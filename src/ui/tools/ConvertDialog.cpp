@@ -264,7 +264,11 @@ void ConvertDialog::recount(const std::string& location) {
 }
 
 void ConvertDialog::collect(const std::string& location, bool thenRun) {
-  stopCollection();
+  // Only the newest list counts: a collection still walking is told to stop and is not waited
+  // for (one slow folder would hold the window until it noticed). Its list, should it still come,
+  // is dropped, and it holds nothing of the window's.
+  collectStop_.request_stop();
+  platform::LetEndedThreadGo(std::move(collector_));
   collecting_ = true;
   const std::uint64_t id = ++collection_;
   refreshCaption();
