@@ -543,11 +543,19 @@ TEST(ConvertDialogTest, FailuresAreReportedUnderTheirOwnHandler) {
   ASSERT_TRUE(Settled(window));
   EXPECT_EQ(window->startButton()->text(), "0 " + text(88));
   EXPECT_TRUE(window->startButton()->isEnabled());
+  // A new collection does not wait for the one before: each failure is waited for here, so that
+  // they come in the order of the clicks.
+  const auto failed = [&](std::size_t count) {
+    return test::RunEventsUntil([&] { return failures.locations().size() >= count; });
+  };
   ClickBox(window->option(5));
+  ASSERT_TRUE(failed(2));
   ClickBox(window->option(1));
+  ASSERT_TRUE(failed(3));
   QTemporaryDir dropped;
   DropFolderOn(window->sourceField(), dropped.path());
   EXPECT_EQ(window->sourceField()->text(), QDir::toNativeSeparators(dropped.path()));
+  ASSERT_TRUE(failed(4));
   ASSERT_TRUE(Settled(window));
   // The start collects afresh: its failure is the start button's, and nothing runs.
   QTest::mouseClick(window->startButton(), Qt::LeftButton);
