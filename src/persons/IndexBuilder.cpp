@@ -1,6 +1,7 @@
 #include "persons/IndexBuilder.h"
 
 #include <exception>
+#include <mutex>
 
 #include "core/ErrorHandler.h"
 #include "platform/LetGo.h"
@@ -9,21 +10,30 @@
 
 namespace vnt::persons {
 
-IndexBuilder::IndexBuilder(QObject* parent) : QObject(parent) {}
+struct IndexBuilder::Link {
+  std::mutex mutex;
+  IndexBuilder* builder = nullptr;
+};
+
+IndexBuilder::IndexBuilder(QObject* parent) : QObject(parent), link_(std::make_shared<Link>()) {
+  link_->builder = this;
+}
 
 IndexBuilder::~IndexBuilder() {
-  // The worker posts its end to this object: it must be done before the object goes.
-  if (worker_.joinable()) {
-    stop_.request_stop();
-    worker_.join();
+  stop_.request_stop();
+  {
+    const std::lock_guard lock(link_->mutex);
+    link_->builder = nullptr;
   }
+  // The worker posts nothing more and holds nothing of the builder's: its end is not waited for.
+  platform::LetEndedThreadGo(std::move(worker_));
 }
 
 bool IndexBuilder::start(std::shared_ptr<const PersonSource> persons) {
   if (running_ || !persons) return false;
   running_ = true;
   stop_ = std::stop_source();
-  worker_ = platform::StartThread("persons", [this, persons = std::move(persons), stop = stop_.get_token()]() mutable {
+  worker_ = threadStarter_("persons", [link = link_, persons = std::move(persons), stop = stop_.get_token()]() mutable {
     std::shared_ptr<PersonIndex> index;
     try {
       const std::shared_ptr<const PersonTable> table = persons->table();
@@ -41,22 +51,21 @@ bool IndexBuilder::start(std::shared_ptr<const PersonSource> persons) {
     // Filing leaves much freed memory behind (the table's pieces, the surname maps): give it
     // back before the windows and an analysis need their own.
     platform::ReleaseFreeMemory();
-    platform::postCall(this, [this, index] {
-      running_ = false;
-      platform::LetEndedThreadGo(std::move(worker_));  // it posted this as its last step
-      emit finished(index);
-    });
+    const std::lock_guard lock(link->mutex);
+    if (IndexBuilder* builder = link->builder)
+      platform::postCall(builder, [builder, index] { builder->ended(index); });
   });
   return true;
 }
 
-void IndexBuilder::cancel() {
-  if (running_) stop_.request_stop();
+void IndexBuilder::ended(std::shared_ptr<const PersonIndex> index) {
+  running_ = false;
+  platform::LetEndedThreadGo(std::move(worker_));  // it posted this as its last step
+  emit finished(std::move(index));
 }
 
-void IndexBuilder::cancelAndWait() {
-  cancel();
-  if (worker_.joinable()) worker_.join();
+void IndexBuilder::cancel() {
+  if (running_) stop_.request_stop();
 }
 
 }  // namespace vnt::persons

@@ -3,6 +3,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string_view>
+
 #include "persons/IndexBuilder.h"
 #include "persons/PersonIndex.h"
 
@@ -245,61 +251,125 @@ TEST(IndexBuilder, HandsTheIndexOverOnceAndRefusesASecondStart) {
   EXPECT_EQ(Surnames(*result), (std::vector<std::string>{"A", "B"}));
 }
 
-TEST(IndexBuilder, CancelledBuildStillSignalsItsEndAndDestroyingWaitsForTheWorker) {
-  App();
+std::shared_ptr<PersonTable> ManyPersons() {
   auto big = std::make_shared<PersonTable>();
   for (int i = 0; i < 200000; ++i) {
-    const std::string surname = "N" + std::to_string(i % 5000);
     Datensatz d;
-    d.Nachname = surname;
+    d.Nachname = "N" + std::to_string(i % 5000);
     big->add(d);
   }
-  bool done = false;
-  std::shared_ptr<const PersonIndex> result;
-  {
-    IndexBuilder builder;
-    QObject::connect(&builder, &IndexBuilder::finished, [&](std::shared_ptr<const PersonIndex> index) {
-      result = std::move(index);
-      done = true;
-    });
-    ASSERT_TRUE(builder.start(Source(big)));
-    builder.cancel();
-    ASSERT_TRUE(WaitFor(done));
-    ASSERT_TRUE(result);
-    EXPECT_FALSE(result->complete);
-    // A builder destroyed while its worker runs waits for it; the end is never delivered.
-    done = false;
-    ASSERT_TRUE(builder.start(Source(big)));
-  }
-  QCoreApplication::processEvents();
-  EXPECT_FALSE(done);
+  return big;
 }
 
-TEST(IndexBuilder, CancelAndWaitEndsTheWorkerBeforeReturningAndTheEndFollows) {
-  App();
-  auto big = std::make_shared<PersonTable>();
-  for (int i = 0; i < 200000; ++i) {
-    const std::string surname = "N" + std::to_string(i % 5000);
-    Datensatz d;
-    d.Nachname = surname;
-    big->add(d);
+// Starts the builder's worker held: its work begins only at release() (after two minutes anyway,
+// so that a builder that waits for its worker fails the test instead of hanging it).
+class HeldWorker {
+ public:
+  HeldWorker() {
+    {
+      const std::lock_guard lock(state().mutex);
+      state().released = false;
+      state().done = 0;
+    }
+    IndexBuilder::threadStarter_ = &start;
   }
+  ~HeldWorker() {
+    release();
+    IndexBuilder::threadStarter_ = &platform::StartThread;
+  }
+  static void release() {
+    {
+      const std::lock_guard lock(state().mutex);
+      state().released = true;
+    }
+    state().changed.notify_all();
+  }
+  // How many workers have done their work.
+  static int done() {
+    const std::lock_guard lock(state().mutex);
+    return state().done;
+  }
+  static bool waitUntilDone(int count) {
+    std::unique_lock lock(state().mutex);
+    return state().changed.wait_for(lock, std::chrono::minutes(2), [&] { return state().done >= count; });
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    int done = 0;
+  };
+  static State& state() {
+    static State held;
+    return held;
+  }
+  static platform::Thread start(std::string_view name, std::function<void()> body) {
+    return platform::StartThread(name, [body = std::move(body)] {
+      {
+        std::unique_lock lock(state().mutex);
+        state().changed.wait_for(lock, std::chrono::minutes(2), [] { return state().released; });
+      }
+      body();
+      {
+        const std::lock_guard lock(state().mutex);
+        ++state().done;
+      }
+      state().changed.notify_all();
+    });
+  }
+};
+
+// A cancel returns at once, also while the worker is still at work it cannot leave (the person
+// table); the end still follows, with an incomplete index, and a new build may start after it.
+TEST(IndexBuilder, ACancelDoesNotWaitForTheWorkerAndTheEndStillFollows) {
+  App();
+  HeldWorker held;
   IndexBuilder builder;
-  bool done = false;
+  int ends = 0;
   std::shared_ptr<const PersonIndex> result;
   QObject::connect(&builder, &IndexBuilder::finished, [&](std::shared_ptr<const PersonIndex> index) {
     result = std::move(index);
-    done = true;
+    ++ends;
   });
-  ASSERT_TRUE(builder.start(Source(big)));
-  builder.cancelAndWait();
-  // The worker has ended: its end is already posted and arrives with the next event turn.
-  EXPECT_FALSE(done);
-  QCoreApplication::processEvents();
-  ASSERT_TRUE(done);
+  ASSERT_TRUE(builder.start(Source(ManyPersons())));
+  builder.cancel();
+  EXPECT_EQ(held.done(), 0) << "the cancel waited for the worker";
+  EXPECT_TRUE(builder.running());
+  held.release();
+  bool ended = false;
+  QObject::connect(&builder, &IndexBuilder::finished, [&] { ended = true; });
+  ASSERT_TRUE(WaitFor(ended));
+  EXPECT_EQ(ends, 1);
+  ASSERT_TRUE(result);
   EXPECT_FALSE(result->complete);
   EXPECT_FALSE(builder.running());
-  builder.cancelAndWait();  // nothing running: returns at once
+  builder.cancel();  // nothing running: nothing to do
+
+  // The next build is whole.
+  ended = false;
+  ASSERT_TRUE(builder.start(Source(Table({{"A", "a", "", ""}}))));
+  ASSERT_TRUE(WaitFor(ended));
+  EXPECT_TRUE(result->complete);
+  EXPECT_EQ(Surnames(*result), std::vector<std::string>{"A"});
+}
+
+// A builder destroyed while its worker runs does not wait for it, and its end is never delivered.
+TEST(IndexBuilder, DestroyingTheBuilderDoesNotWaitForItsWorker) {
+  App();
+  HeldWorker held;
+  bool done = false;
+  {
+    IndexBuilder builder;
+    QObject::connect(&builder, &IndexBuilder::finished, [&] { done = true; });
+    ASSERT_TRUE(builder.start(Source(ManyPersons())));
+  }
+  EXPECT_EQ(held.done(), 0) << "the builder's end waited for its worker";
+  held.release();
+  ASSERT_TRUE(held.waitUntilDone(1));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(done);
 }
 
 }  // namespace

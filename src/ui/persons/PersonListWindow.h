@@ -53,8 +53,8 @@ class PersonListWindow : public ToolWindow {
 
   // A change of the interface language closes the list.
   void languageChanged() override { close(); }
-  // Cancels a running index build and waits for its worker.
-  void stopIndexBuild() { builder_.cancelAndWait(); }
+  // Cancels a running index build; its end still comes, and the build reads only its own lines.
+  void stopIndexBuild() { builder_.cancel(); }
   bool building() const { return builder_.running(); }
   const persons::PersonIndex* index() const { return index_.get(); }
   // The surname shown in the given-name pane (-1: none) and its persons in pane order.
@@ -138,7 +138,7 @@ void showPersonList(QWidget* mainWindow);
 void closePersonList();
 // Closes the person list and the person details window (InfoPerson) that are open.
 void closePersonWindows();
-// Cancels the person list's index build and waits for it to end.
+// Cancels the person list's index build (without waiting for its worker).
 void stopPersonIndex();
 
 }  // namespace vnt::ui
