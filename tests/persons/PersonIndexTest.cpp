@@ -254,8 +254,9 @@ TEST(IndexBuilder, HandsTheIndexOverOnceAndRefusesASecondStart) {
 std::shared_ptr<PersonTable> ManyPersons() {
   auto big = std::make_shared<PersonTable>();
   for (int i = 0; i < 200000; ++i) {
+    const std::string surname = "N" + std::to_string(i % 5000);  // the record only views its texts
     Datensatz d;
-    d.Nachname = "N" + std::to_string(i % 5000);
+    d.Nachname = surname;
     big->add(d);
   }
   return big;
