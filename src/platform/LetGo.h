@@ -17,9 +17,9 @@ void LetGo(std::shared_ptr<const void> held);
 
 // Joins `ended` on the let-go thread, for a thread that has posted its end to the caller, or was
 // told to stop and whose end the caller no longer wants: what is left of it (its body's captures,
-// its thread's end, where the allocator gives its pages back) is no wait of the caller's. Whatever the thread still holds must not belong to the caller, which
-// may be gone by then. Joined here and now when it cannot be handed over; nothing for a thread
-// not joinable.
+// its thread's end, where the allocator gives its pages back) is no wait of the caller's.
+// Whatever the thread still holds must not belong to the caller, which may be gone by then.
+// Joined here and now when it cannot be handed over; nothing for a thread not joinable.
 void LetEndedThreadGo(Thread ended);
 
 }  // namespace vnt::platform
