@@ -180,72 +180,117 @@ std::size_t longestName(const FolderAndName& target) {
   return longest > 0 ? static_cast<std::size_t>(longest) : 255;
 }
 
-// A fresh name for the temporary of `name` in `folder`, with the writer's reserved prefix. It keeps
-// as much of `name` as the folder's longest name leaves room for (cut between characters), so that
-// a file named as long as the system allows is written too.
+std::atomic<bool> namedTemporariesOnly{false};
+
+bool isHexDigits(std::string_view digits) {
+  return std::all_of(digits.begin(), digits.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// At most `most` bytes of `name`, not cutting a UTF-8 character in two where the name is UTF-8
+// there; other bytes are cut where they fall.
+std::string_view cutName(std::string_view name, std::size_t most) {
+  if (most >= name.size()) return name;
+  const auto continuation = [&name](std::size_t at) { return (static_cast<unsigned char>(name[at]) & 0xC0) == 0x80; };
+  std::size_t lead = most;
+  while (lead > 0 && most - lead < 3 && continuation(lead)) --lead;
+  const auto first = static_cast<unsigned char>(name[lead]);
+  const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+  const bool splitsACharacter = lead < most && first >= 0xC0 && first < 0xF8 && lead + length > most;
+  return name.substr(0, splitsACharacter ? lead : most);
+}
+
+// A fresh name for the temporary of `name` in `folder`, with the writer's reserved prefix:
+// ".varnolt-tmp.<name>.<hex>". A name the folder's longest name leaves no room for is cut, and
+// its temporary ends in "~<hex>", so that it never reads as another file's; a file named as long
+// as the system allows is written too.
 std::string temporaryName(const FolderAndName& target) {
   static thread_local std::mt19937_64 random(std::random_device{}() ^ static_cast<std::uint64_t>(Ticks()));
-  char suffix[24];
-  const int suffixLength =
-      std::snprintf(suffix, sizeof suffix, ".%012llx", static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+  char digits[24];
+  std::snprintf(digits, sizeof digits, "%012llx", static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
   const std::size_t room = longestName(target);
-  const std::size_t fixed = kWriterTemporaryPrefix.size() + static_cast<std::size_t>(suffixLength);
-  std::size_t kept = target.name.size();
-  if (fixed + kept > room) {
-    kept = room > fixed ? room - fixed : 0;
-    while (kept > 0 && (static_cast<unsigned char>(target.name[kept]) & 0xC0) == 0x80) --kept;
+  const std::size_t fixed = kWriterTemporaryPrefix.size() + 1 + kTemporaryDigits;
+  std::string_view kept = target.name;
+  char separator = '.';
+  if (fixed + kept.size() > room) {
+    kept = cutName(kept, room > fixed ? room - fixed : 0);
+    separator = '~';
   }
-  return target.folder + std::string(kWriterTemporaryPrefix) + target.name.substr(0, kept) + suffix;
+  std::string name = target.folder;
+  name.append(kWriterTemporaryPrefix).append(kept).append(1, separator).append(digits);
+  return name;
+}
+
+// The name of the file that the temporary `entry` was made for, or none for any other name (a
+// temporary of a cut name among them: it could be another file's).
+std::optional<std::string_view> leftoverTarget(std::string_view entry) {
+  const std::size_t fixed = kWriterTemporaryPrefix.size() + 1 + kTemporaryDigits;
+  if (entry.size() <= fixed || !entry.starts_with(kWriterTemporaryPrefix)) return std::nullopt;
+  const std::size_t dot = entry.size() - kTemporaryDigits - 1;
+  if (entry[dot] != '.' || !isHexDigits(entry.substr(dot + 1))) return std::nullopt;
+  return entry.substr(kWriterTemporaryPrefix.size(), dot - kWriterTemporaryPrefix.size());
+}
+
+// Every entry of `folder` for which `keep(entry)` says so; nothing when it cannot be read.
+template <class Keep>
+std::vector<std::string> listFolder(const std::string& folder, Keep keep) {
+  std::vector<std::string> found;
+  DIR* listing = ::opendir(folder.c_str());
+  if (!listing) return found;
+  while (const dirent* entry = ::readdir(listing))
+    if (keep(std::string_view(entry->d_name))) found.emplace_back(entry->d_name);
+  ::closedir(listing);
+  return found;
+}
+
+bool earlier(const timespec& a, const timespec& b) { return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec; }
+
+// Whether a file last changed at `changed` has stayed as it is for kLeftoverAge by `now`, both read
+// off the same file system's clock.
+bool oldEnough(const timespec& changed, const timespec& now) {
+  timespec due = changed;
+  due.tv_sec += std::chrono::duration_cast<std::chrono::seconds>(kLeftoverAge).count();
+  return !earlier(now, due);
 }
 
 // Removes the temporary `name` of the folder `dir` if a writer ended before its rename left it:
-// a regular file of this user with no other name, that no writer holds locked. Never a link
-// (nor what it leads to), a folder or anything else.
-void removeIfLeftBehind(int dir, const char* name) {
+// a regular file of this user with no other name, that no writer holds locked and that has not
+// changed for kLeftoverAge by `now`. Never a link (nor what it leads to), a folder or anything else.
+void removeIfLeftBehind(int dir, const char* name, const timespec& now) {
   struct stat named {};
+  // A fresh file is not even opened: a live writer that has not yet locked it must get its lock.
   if (::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
-      named.st_uid != ::geteuid() || named.st_nlink != 1)
+      named.st_uid != ::geteuid() || named.st_nlink != 1 || !oldEnough(named.st_mtim, now))
     return;
-  const int fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  // The lock needs an open file, not one open for reading: a file only its owner may write is
+  // opened for writing, which changes nothing in it.
+  int fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0 && errno == EACCES) fd = ::openat(dir, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return;
+  // A live writer holds its temporary locked until the rename; a killed one holds nothing. Read
+  // again once locked: a writer whose lock does not reach here still changes its file.
   struct stat opened {};
-  // A live writer holds its temporary locked until the rename; a killed one holds nothing.
-  if (::fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino &&
-      ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev &&
+      opened.st_ino == named.st_ino && opened.st_nlink == 1 && oldEnough(opened.st_mtim, now))
     (void)::unlinkat(dir, name, 0);
   ::close(fd);
 }
 
-// Removes what writers of `target` killed between naming their temporary and the rename left
-// beside it: only names the writer gives a temporary of this very target. A name cut to fit the
-// folder could be another target's, so the temporaries of a name that long are left alone.
-void removeTemporariesLeftBehind(const FolderAndName& target) {
-  const std::string_view prefix = kWriterTemporaryPrefix;
-  const std::size_t length = prefix.size() + target.name.size() + 1 + kTemporaryDigits;
-  // A cut name is at most three bytes (one character) shorter than the longest.
-  if (length + 3 >= longestName(target)) return;
-  const int dir = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return;
-  DIR* listing = ::fdopendir(dir);
-  if (!listing) {
-    ::close(dir);
-    return;
-  }
-  const auto isDigits = [](std::string_view digits) {
-    return std::all_of(digits.begin(), digits.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-  };
-  std::vector<std::string> found;
-  while (const dirent* entry = ::readdir(listing)) {
-    const std::string_view name = entry->d_name;
-    if (name.size() == length && name.starts_with(prefix) && name.substr(prefix.size(), target.name.size()) == target.name &&
-        name[length - kTemporaryDigits - 1] == '.' && isDigits(name.substr(length - kTemporaryDigits)))
-      found.emplace_back(name);
-  }
-  for (const std::string& name : found) removeIfLeftBehind(::dirfd(listing), name.c_str());
-  ::closedir(listing);
-}
-
 }  // namespace
+
+std::vector<std::string> LeftoverListing::take(const std::string& folder, const std::string& name) {
+  auto found = folders_.find(folder);
+  if (found == folders_.end()) {
+    std::unordered_map<std::string, std::vector<std::string>> byTarget;
+    for (std::string& entry : listFolder(folder, [](std::string_view entry) { return leftoverTarget(entry).has_value(); }))
+      byTarget[std::string(*leftoverTarget(entry))].push_back(std::move(entry));
+    found = folders_.emplace(folder, std::move(byTarget)).first;
+  }
+  const auto names = found->second.find(name);
+  if (names == found->second.end()) return {};
+  std::vector<std::string> taken = std::move(names->second);
+  found->second.erase(names);
+  return taken;
+}
 
 std::string WrittenPath(const std::string& path) {
   struct stat info {};
@@ -257,7 +302,7 @@ std::string WrittenPath(const std::string& path) {
   return resolved;
 }
 
-AtomicFileWriter::AtomicFileWriter(std::string path) : target_(WrittenPath(path)) {
+AtomicFileWriter::AtomicFileWriter(std::string path, LeftoverListing* leftovers) : target_(WrittenPath(path)) {
   const FolderAndName target = splitPath(target_);
   if (target.name.empty()) {
     fail(EISDIR);
@@ -269,23 +314,44 @@ AtomicFileWriter::AtomicFileWriter(std::string path) : target_(WrittenPath(path)
     fail(errno);
     return;
   }
-  removeTemporariesLeftBehind(target);
   if (!openUnnamed(target.folder) && !openNamed()) {
     fail(errno);
     return;
   }
   // Held until the temporary is renamed or removed, so that another writer of the same file never
   // takes it for one left behind. Locking a fresh file fails only where the system has no locks,
-  // and there no writer removes anything.
+  // or where another writer's clean-up holds it for the moment it looks at it.
   if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) lock_ = ::dup(fd_);
   // The mode a new file gets (the umask applies); an existing file's mode is copied.
   struct stat old {};
   if (::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) (void)::fchmod(fd_, old.st_mode & 07777);
+  removeLeftovers(leftovers);
+}
+
+void AtomicFileWriter::removeLeftovers(LeftoverListing* leftovers) const {
+  const FolderAndName target = splitPath(target_);
+  const std::string folder = folderOf(target);
+  const std::vector<std::string> names =
+      leftovers ? leftovers->take(folder, target.name) : listFolder(folder, [&target](std::string_view entry) {
+        return leftoverTarget(entry) == std::string_view(target.name);
+      });
+  if (names.empty()) return;
+  // The age of a leftover is read off the clock of its own file system: the time this writer's
+  // fresh temporary got there, not this machine's clock, which a network share's need not follow.
+  struct stat own {};
+  if (::fstat(fd_, &own) != 0) return;
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  const std::string ownName = splitPath(temporary_).name;
+  for (const std::string& name : names)
+    if (name != ownName) removeIfLeftBehind(dir, name.c_str(), own.st_mtim);
+  ::close(dir);
 }
 
 bool AtomicFileWriter::openUnnamed(const std::string& folder) {
 #if defined(O_TMPFILE)
-  fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (!namedTemporariesOnly.load(std::memory_order_relaxed))
+    fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
 #endif
   return fd_ >= 0;
 }
@@ -391,6 +457,8 @@ std::string WriteFileAtomically(const std::string& path, std::string_view text, 
   if (error) *error = writer.errorNumber();
   return reason;
 }
+
+void UseNamedTemporariesOnly(bool only) { namedTemporariesOnly.store(only, std::memory_order_relaxed); }
 
 void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace vnt::platform {
 
@@ -43,18 +45,35 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::string* r
 // `path` itself for anything else (a dangling link is replaced by the file).
 std::string WrittenPath(const std::string& path);
 
+// The temporaries that writers killed before their rename left in folders, each folder read once:
+// a run that writes many files into the same folders hands one listing to each of its writers,
+// which then read no folder themselves. One thread at a time.
+class LeftoverListing {
+ public:
+  // The names in `folder` of the temporaries made for a file named `name` there, read at the
+  // folder's first call; each name is given once.
+  std::vector<std::string> take(const std::string& folder, const std::string& name);
+
+ private:
+  // By folder, then by the name of the file each temporary was made for.
+  std::unordered_map<std::string, std::unordered_map<std::string, std::vector<std::string>>> folders_;
+};
+
 // A file written as a whole: the bytes go into a temporary file in the target's folder, every write
 // is checked, and commit() flushes it to the disk and only then lets it replace the target (a link
 // is followed: its target is replaced). Where the file system allows, the temporary has no name
 // until the data is on the disk, so a crash leaves nothing behind; otherwise, and for the moment
-// between naming and replacing, its name starts with kWriterTemporaryPrefix; what a writer killed
-// then leaves, the next writer of the same file removes (only that file's temporaries, and none a
-// live writer holds). A target the user may not write is refused, as the system decides it for
-// the user the program runs as. A writer that fails or is never committed removes its temporary
-// and leaves the old file as it was. Reasons are the system's ("No space left on device").
+// between naming and replacing, its name starts with kWriterTemporaryPrefix. What a writer killed
+// then leaves, a later writer of the same file removes (only that file's temporaries, from the
+// folder's listing or from `leftovers` when given): one that no writer holds locked and that has
+// not changed for kLeftoverAge, so that a live writer's temporary is never taken for one left
+// behind, also where its lock does not reach (a folder seen by two paths, a network share). A
+// target the user may not write is refused, as the system decides it for the user the program runs
+// as. A writer that fails or is never committed removes its temporary and leaves the old file as
+// it was. Reasons are the system's ("No space left on device").
 class AtomicFileWriter {
  public:
-  explicit AtomicFileWriter(std::string path);
+  explicit AtomicFileWriter(std::string path, LeftoverListing* leftovers = nullptr);
   ~AtomicFileWriter();
   AtomicFileWriter(const AtomicFileWriter&) = delete;
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -72,6 +91,7 @@ class AtomicFileWriter {
   bool openUnnamed(const std::string& folder);
   bool openNamed();
   bool nameUnnamed();
+  void removeLeftovers(LeftoverListing* leftovers) const;
   void discard();
 
   std::string target_;
@@ -83,10 +103,20 @@ class AtomicFileWriter {
   void fail(int error);
 };
 
+// How long a temporary must have stayed unchanged before a writer takes it for one a killed writer
+// left: a live writer's temporary changes with each of its writes. A killed save's leftover waits
+// that long for a later save of its file.
+inline constexpr std::chrono::minutes kLeftoverAge{10};
+
 // The start of the name of every temporary the writer leaves named, ".varnolt-tmp.doc.ged.<12 hex
-// digits>": left behind only by a crash, never a file of the user's.
+// digits>": left behind only by a crash, never a file of the user's. A name too long for the
+// folder is cut, and its temporary ends in "~<12 hex digits>" instead, so that it never reads as
+// the temporary of another, shorter name; such a temporary is never removed by a later writer.
 inline constexpr std::string_view kWriterTemporaryPrefix = ".varnolt-tmp.";
 inline bool IsWriterTemporary(std::string_view fileName) { return fileName.starts_with(kWriterTemporaryPrefix); }
+
+// A test's seam: writers make named temporaries, as on a file system without unnamed ones.
+void UseNamedTemporariesOnly(bool only);
 
 // Writes `text` to `path` with an AtomicFileWriter. Empty on success, else the reason, with the
 // system's error number in `error` when given.

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include "FailureWatch.h"
 #include "FileFaults.h"
 #include "TestFiles.h"
 #include "TestLines.h"
+#include "WriterLeftovers.h"
 
 #include <QDir>
 #include <QFile>
@@ -179,55 +179,23 @@ TEST_F(DocumentSave, AWriteThatFailsKeepsTheFileWholeAndIsReported) {
 }
 
 // A save killed between naming its temporary and the rename leaves a hidden copy of the document
-// beside it; the next save of that file removes it, and nothing else: no file of another name or
-// of another target, no link (nor what it leads to), no folder, no copy a live save still holds.
+// beside it; a later save of that file removes it once no live save can own it, and nothing else:
+// no file of another name or of another target, no link (nor what it leads to), no folder, no copy
+// a live save still holds or has changed of late.
 TEST_F(DocumentSave, ASaveRemovesTheTemporariesAKilledSaveOfTheSameFileLeft) {
-  const std::string text = "0 HEAD\n1 CHAR UTF-8\n0 TRLR\n";
+  const std::string text = test::WriterLeftovers::kText;
   QDir(dir.path()).mkdir("f");
   Document doc;
   loadText(doc, "f/doc.ged", text);
   const std::string folder = path("f") + "/";
-  const auto put = [&](const std::string& name) { std::ofstream(folder + name, std::ios::binary) << text; };
-  const std::vector<std::string> leftBehind = {".varnolt-tmp.doc.ged.0123456789ab", ".varnolt-tmp.doc.ged.fedcba987654"};
-  for (const std::string& name : leftBehind) put(name);
-  std::vector<std::string> kept = {
-      ".varnolt-tmp.other.ged.0123456789ab",   // another file's
-      ".varnolt-tmp.doc.ged.0123456789",       // names of other patterns
-      ".varnolt-tmp.doc.ged.0123456789AB",
-      ".varnolt-tmp.doc.ged.0123456789ab.bak",
-      ".varnolt-tmp.doc.gedx0123456789ab",
-      ".varnolt-tmp.doc.ged.01234567x9ab",
-      "varnolt-tmp.doc.ged.0123456789ab",
-      ".varnolt-tmp.doc.ged.000000000000",     // a folder
-      ".varnolt-tmp.doc.ged.111111111111",     // a link to a file
-      ".varnolt-tmp.doc.ged.222222222222",     // a file with a second name
-      ".varnolt-tmp.doc.ged.333333333333",     // a live save's
-      "victim.ged",
-      "second.ged",
-  };
-  for (std::size_t k = 0; k < 7; ++k) put(kept[k]);
-  put("victim.ged");
-  ASSERT_TRUE(QDir(QString::fromStdString(folder)).mkdir(QString::fromStdString(kept[7])));
-  put(kept[7] + "/inside.ged");
-  ASSERT_EQ(::symlink("victim.ged", (folder + kept[8]).c_str()), 0);
-  put(kept[9]);
-  ASSERT_EQ(::link((folder + kept[9]).c_str(), (folder + "second.ged").c_str()), 0);
-  put(kept[10]);
-  const int live = ::open((folder + kept[10]).c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(live, 0);
-  ASSERT_EQ(::flock(live, LOCK_EX), 0);
-  // Another user's, where the test may make one.
-  if (::geteuid() == 0) {
-    kept.push_back(".varnolt-tmp.doc.ged.444444444444");
-    put(kept.back());
-    ASSERT_EQ(::chown((folder + kept.back()).c_str(), 65534, 65534), 0);
-  }
-
+  const test::WriterLeftovers leftovers(folder, "doc.ged");
   doc.mutableLines().set(2, "0 TRLR ");
   doc.setChanged(true);
-  ASSERT_EQ(doc.save().outcome, SaveOutcome::Saved);
-  ::close(live);
-  std::vector<std::string> expected = kept, found;
+  {
+    const test::UnprivilegedUser user(dir.path().toStdString());
+    ASSERT_EQ(doc.save().outcome, SaveOutcome::Saved);
+  }
+  std::vector<std::string> expected = leftovers.kept(), found;
   expected.push_back("doc.ged");
   for (const QString& name : QDir(QString::fromStdString(folder))
                                  .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
@@ -236,24 +204,8 @@ TEST_F(DocumentSave, ASaveRemovesTheTemporariesAKilledSaveOfTheSameFileLeft) {
   std::sort(found.begin(), found.end());
   EXPECT_EQ(found, expected);
   EXPECT_EQ(test::ReadFileBytes(folder + "victim.ged"), text);
-  EXPECT_EQ(test::ReadFileBytes(folder + kept[7] + "/inside.ged"), text);
+  EXPECT_EQ(test::ReadFileBytes(folder + ".varnolt-tmp.doc.ged.000000000000/inside.ged"), text);
   EXPECT_EQ(test::ReadFileBytes(folder + "doc.ged"), "\xEF\xBB\xBF" "0 HEAD\n1 CHAR UTF-8\n0 TRLR \n");
-
-  // A temporary's name is cut to the longest a folder allows (255 bytes on most systems), by up to
-  // one character more: one that long may be that of a longer file's, and stays.
-  if (::pathconf(dir.path().toStdString().c_str(), _PC_NAME_MAX) != 255) return;
-  for (const std::size_t length : {225u, 226u}) {
-    QDir(dir.path()).removeRecursively();
-    QDir().mkpath(dir.path());
-    const std::string name = std::string(length - 4, 'n') + ".ged";
-    Document longer;
-    loadText(longer, name, text);
-    const std::string temporary = ".varnolt-tmp." + name + ".0123456789ab";
-    std::ofstream(path(temporary), std::ios::binary) << text;
-    longer.setChanged(true);
-    ASSERT_EQ(longer.save().outcome, SaveOutcome::Saved);
-    EXPECT_EQ(QFile::exists(QString::fromStdString(path(temporary))), length == 226) << length;
-  }
 }
 
 TEST_F(DocumentSave, NothingToSaveWithoutALoadedFile) {

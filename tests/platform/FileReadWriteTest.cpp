@@ -11,13 +11,18 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <filesystem>
 #include <fstream>
+#include <set>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "FileFaults.h"
 #include "TestFiles.h"
+#include "WriterLeftovers.h"
 #include "platform/Platform.h"
 
 namespace vnt::platform {
@@ -160,6 +165,111 @@ TEST_F(FileReadWrite, AWriterKilledMidwayLeavesNoTemporary) {
   EXPECT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(entries(), QStringList{"doc.ged"});
   EXPECT_EQ(test::ReadFileBytes(path("doc.ged")), "old");
+}
+
+// Writers make named temporaries while it lives, as on a file system without unnamed ones (FUSE,
+// vfat, most network shares).
+struct NamedTemporariesOnly {
+  NamedTemporariesOnly() { UseNamedTemporariesOnly(true); }
+  ~NamedTemporariesOnly() { UseNamedTemporariesOnly(false); }
+  NamedTemporariesOnly(const NamedTemporariesOnly&) = delete;
+  NamedTemporariesOnly& operator=(const NamedTemporariesOnly&) = delete;
+};
+
+// Each writer cleans up what killed writers of its file left; a temporary another live writer has
+// just made, and may not yet have locked, is never taken for one of those.
+TEST_F(FileReadWrite, WritersOfOneFileNeverRemoveEachOthersTemporaries) {
+  const NamedTemporariesOnly named;
+  put("doc.ged", "old");
+  constexpr int kWriters = 4, kWrites = 300;
+  std::atomic<int> failed{0};
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w)
+    writers.emplace_back([&, w] {
+      for (int i = 0; i < kWrites; ++i)
+        if (const std::string reason = WriteFileAtomically(path("doc.ged"), "writer " + std::to_string(w)); !reason.empty())
+          failed.fetch_add(1);
+    });
+  for (std::thread& writer : writers) writer.join();
+  EXPECT_EQ(failed.load(), 0);
+  EXPECT_EQ(entries(), QStringList{"doc.ged"});
+  EXPECT_TRUE(test::ReadFileBytes(path("doc.ged")).starts_with("writer "));
+}
+
+// A live writer's lock keeps its temporary, however long it has not changed, from another writer
+// of the same file.
+TEST_F(FileReadWrite, ALiveWritersLockKeepsItsTemporary) {
+  const NamedTemporariesOnly named;
+  put("doc.ged", "old");
+  AtomicFileWriter slow(path("doc.ged"));
+  ASSERT_TRUE(slow.write("the slow writer's"));
+  QStringList temporaries = entries();
+  temporaries.removeAll("doc.ged");
+  ASSERT_EQ(temporaries.size(), 1);
+  test::MakeOld(path(temporaries[0].toStdString()));
+  EXPECT_EQ(WriteFileAtomically(path("doc.ged"), "the quick writer's"), "");
+  EXPECT_TRUE(entries().contains(temporaries[0]));
+  EXPECT_EQ(slow.commit(), "");
+  EXPECT_EQ(test::ReadFileBytes(path("doc.ged")), "the slow writer's");
+}
+
+// What a writer killed after naming its temporary left is removed by a later writer of its own
+// file, and only that: a temporary whose name was cut to fit the folder could be any file's, and
+// is left alone, also where the cut name reads as another file's name (bytes that are no UTF-8).
+TEST_F(FileReadWrite, AKilledWritersTemporaryIsRemovedOnlyByAWriterOfItsOwnFile) {
+  const std::string folder = dir.path().toStdString() + "/";
+  if (::pathconf(folder.c_str(), _PC_NAME_MAX) != 255) GTEST_SKIP() << "names of another length";
+  // The folder's names as bytes, which need not be UTF-8.
+  const auto names = [&folder] {
+    std::set<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) found.insert(entry.path().filename().string());
+    return found;
+  };
+  struct Case {
+    std::string name;
+    bool removedByItsOwnWriter;
+  };
+  const std::vector<Case> cases = {
+      {"a.ged", true},
+      {"a.ged_" + std::string(240, '\xA9'), false},  // its temporary's name is cut
+      {std::string(225, 'n') + ".ged", true},         // the longest whose is not
+  };
+  // Each writer killed between naming its temporary and the rename.
+  std::vector<std::string> leftovers;
+  for (const Case& c : cases) {
+    std::ofstream(folder + c.name, std::ios::binary) << "old";
+    const std::set<std::string> before = names();
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      UseNamedTemporariesOnly(true);
+      AtomicFileWriter writer(folder + c.name);
+      (void)!::write(ready[1], writer.write("killed") ? "w" : "f", 1);
+      for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char state = 0;
+    EXPECT_EQ(::read(ready[0], &state, 1), 1);
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_EQ(state, 'w') << c.name.size();
+    std::vector<std::string> left;
+    for (const std::string& name : names())
+      if (!before.contains(name)) left.push_back(name);
+    ASSERT_EQ(left.size(), 1u) << c.name.size();
+    leftovers.push_back(left[0]);
+    test::MakeOld(folder + left[0]);
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(WriteFileAtomically(folder + cases[i].name, "new"), "");
+    for (std::size_t j = 0; j < cases.size(); ++j) {
+      const bool removed = j <= i && cases[j].removedByItsOwnWriter;
+      EXPECT_EQ(names().contains(leftovers[j]), !removed) << "after the write of name " << i << ", leftover " << j;
+    }
+  }
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "ConversionOracle.h"
 #include "FailureWatch.h"
 #include "FileFaults.h"
+#include "WriterLeftovers.h"
 #include "core/LanguageFile.h"
 #include "core/TextOps.h"
 #include "core/TextTable.h"
@@ -824,17 +825,35 @@ TEST(ConversionNames, BadBytesControlCharactersAndBackslashesAreMarked) {
   EXPECT_NE(ShownName("a\\x0Ab.ged"), ShownName("a\nb.ged"));
 }
 
-// What a write killed midway may leave beside a file is never taken for a file to convert; the
-// copy written over a file removes what a killed write of that file left, and only that.
+// What a write killed midway may leave beside a file is never taken for a file to convert; a copy
+// written over a file removes what a killed write of that file left, and only that, as a save does.
 TEST_F(Conversion, TheWritersTemporariesAreNotConverted) {
-  write("a.ged", "0 HEAD\r\n1 CHAR UTF-8\r\n0 TRLR");
-  write(".varnolt-tmp.b.ged.0123456789ab", "0 HEAD\r\n1 CHAR UTF-8\r\n0 TRLR");
+  const std::string text = "0 HEAD\r\n1 CHAR UTF-8\r\n0 TRLR";
+  write("a.ged", text);
+  write("c.ged", text);
+  write(".varnolt-tmp.b.ged.0123456789ab", text);
   QDir().mkpath(QString::fromStdString(target()));
-  for (const char* name : {"/.varnolt-tmp.a.ged.0123456789ab", "/.varnolt-tmp.c.ged.0123456789ab"})
-    std::ofstream(target() + name, std::ios::binary) << "0 HEAD\r\n";
-  convert(plain());
-  EXPECT_EQ(QDir(QString::fromStdString(target())).entryList(QDir::Files | QDir::Hidden, QDir::Name).join(" ").toStdString(),
-            ".varnolt-tmp.c.ged.0123456789ab a.ged");
+  const std::string folder = target() + "/";
+  // One listing of the folder serves every copy written into it.
+  for (const char* name : {".varnolt-tmp.c.ged.0123456789ab", ".varnolt-tmp.d.ged.0123456789ab"}) {
+    std::ofstream(folder + name, std::ios::binary) << text;
+    test::MakeOld(folder + name);
+    test::WriterLeftovers::GiveToTheWriter(folder + name);
+  }
+  const test::WriterLeftovers leftovers(folder, "a.ged");
+  {
+    const test::UnprivilegedUser user(dir.path().toStdString());
+    convert(plain());
+  }
+  std::vector<std::string> expected = leftovers.kept(), found;
+  for (const char* name : {"a.ged", "c.ged", ".varnolt-tmp.d.ged.0123456789ab"}) expected.emplace_back(name);
+  for (const QString& name :
+       QDir(QString::fromStdString(folder)).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
+    found.push_back(name.toStdString());
+  std::sort(expected.begin(), expected.end());
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, expected);
+  EXPECT_EQ(read(folder + "victim.ged"), test::WriterLeftovers::kText);
 }
 
 // A link in the target folder never carries a copy out of it; one that stays inside is written through.
