@@ -496,6 +496,7 @@ int ConversionRun::run(const std::vector<CollectedFile>& files, const std::funct
   writeFailures_ = 0;
   leftOut_ = 0;
   done_ = 0;
+  leftovers_ = {};
   // Which file each source is and which its copy would land on, fixed before the first copy is
   // written.
   entries_.assign(files.size(), Entry{});
@@ -847,7 +848,7 @@ void ConversionRun::writeCopy(const CollectedFile& file, const std::shared_ptr<c
     // Written whole or not at all: a failed write leaves the file there as it was, even when
     // the copy replaces its own source. The bytes go out in pieces through one buffer the run
     // keeps, so a large file costs no second copy of itself in fresh memory.
-    platform::AtomicFileWriter writer(path);
+    platform::AtomicFileWriter writer(path, &leftovers_);
     bool writing = true;
     std::string& piece = piece_;
     piece.clear();

@@ -18,6 +18,7 @@
 #include <sys/types.h>
 
 #include "core/TextTable.h"
+#include "platform/Platform.h"
 
 namespace vnt::tools {
 
@@ -221,6 +222,9 @@ class ConversionRun {
   ContentLedger ledger_;
   // The buffer each copy is written through, kept from one file to the next.
   std::string piece_;
+  // What killed writes left in the target folders, each folder read once a run: a listing per copy
+  // would cost the square of the files written into one folder.
+  platform::LeftoverListing leftovers_;
   std::size_t done_ = 0;
 };
 
