@@ -28,6 +28,7 @@
 #include "ui/analysis/ResultsWindow.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MenuBar.h"
+#include "ui/main/RecordTableView.h"
 
 using namespace vnt;
 using namespace vnt::ui;
@@ -149,6 +150,34 @@ TEST_F(ResultsAndDocumentTest, ARepairThatChangesNothingRebuildsNothing) {
   EXPECT_EQ(CurrentDocument().lines()[17], "2 AGE 3y");
   EXPECT_TRUE(CurrentDocument().changed());
   EXPECT_FALSE(RecordOpen(10));  // the table was rebuilt
+}
+
+// The user opens the editor of a line in the main window, types a new age, and turns to the results
+// window to repair that line's age: leaving the main window writes the typed text and closes the
+// editor, so the repair mends the age as typed, and what the editor held never comes back over it.
+TEST_F(ResultsAndDocumentTest, AnEditOpenWhenARepairIsChosenIsWrittenBeforeTheRepair) {
+  ResultsWindow* window = AnalyseToEnd();
+  ASSERT_NE(window, nullptr);
+  const int repairable = ErrorRowOfLine(window, 18);
+  ASSERT_GE(repairable, 0);
+  RowListView* view = window->analyseListbox();
+  const QPoint at = view->visualRect(view->model()->index(repairable, kCheckColumn)).center();
+  // The click on the row selects its line in the main window.
+  ASSERT_TRUE(test::ClickInActiveWindow(view->viewport(), at, Qt::LeftButton));
+  RecordTableView* table = main_->recordTable();
+  ASSERT_TRUE(test::RunEventsUntil([table] { return table->selectedLine() == 17; }));
+  ASSERT_TRUE(test::PressInActiveWindow(table, Qt::Key_F2));
+  QLineEdit* editor = table->lineEditor(table->selectedRow());
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  QTest::keyClicks(editor, "2 AGE 4 years");
+  bool found = false;
+  ChooseFromNextMenu(view, at, QString::fromStdString(Text(502)), &found);
+  ASSERT_TRUE(found);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(table->lineEditor(table->selectedRow()), nullptr);
+  EXPECT_EQ(CurrentDocument().lines()[17], "2 AGE 4y");
+  EXPECT_TRUE(CurrentDocument().changed());
 }
 
 // A cell edit renames an individual; a run started from the results window's options must see

@@ -31,7 +31,6 @@
 #include "tools/SearchReplace.h"
 #include "ui/analysis/ResultsWindow.h"
 #include "ui/jobs/DocumentJob.h"
-#include "ui/jobs/OpenEdits.h"
 #include "ui/persons/PersonListWindow.h"
 #include "ui/tools/HeaderWindows.h"
 #include "ui/tools/SearchWindows.h"
@@ -87,8 +86,8 @@ bool DocumentController::mayChangeDocument() {
     view_.beep();
     return false;
   }
-  // What an open editor holds goes in first, so the change is never written over by it.
-  commitOpenEdits();
+  // No editor of the main window is open here: the repair was chosen in the results window, and
+  // the main window's editor was written and closed when that window lost the focus.
   // The change moves no line: a running analysis goes on over its own snapshot, whose line
   // numbers still name the document's lines. The person index of the old lines ends.
   stopPersonIndex();
