@@ -1,10 +1,9 @@
 #pragma once
 // What is typed into an editor that writes into the document (the record table's line editor)
 // reaches the document before anything takes or changes it: a job's begin (a load, a save, a
-// search, a replace-all, the anonymiser, a walk of the results window) and a quit's question first
-// write what every open editor holds. A change made at once (a repair) needs no such step: it is
-// chosen in another window, and the editor is written and closed when its own window loses the
-// focus. GUI thread only.
+// search, a replace-all, the anonymiser, a walk of the results window), a change made at once (a
+// repair, even one chosen in a window that never took the focus from the editor) and a quit's
+// question first write what every open editor holds. GUI thread only.
 #include <functional>
 
 class QObject;

@@ -31,6 +31,7 @@
 #include "tools/SearchReplace.h"
 #include "ui/analysis/ResultsWindow.h"
 #include "ui/jobs/DocumentJob.h"
+#include "ui/jobs/OpenEdits.h"
 #include "ui/persons/PersonListWindow.h"
 #include "ui/tools/HeaderWindows.h"
 #include "ui/tools/SearchWindows.h"
@@ -86,8 +87,10 @@ bool DocumentController::mayChangeDocument() {
     view_.beep();
     return false;
   }
-  // No editor of the main window is open here: the repair was chosen in the results window, and
-  // the main window's editor was written and closed when that window lost the focus.
+  // What an open editor holds goes in first, so the change is never written over by it. The
+  // repair's window need not have taken the focus: a right-click opens its menu without activating
+  // it on some platforms, and the main window's editor stays open with what was typed.
+  commitOpenEdits();
   // The change moves no line: a running analysis goes on over its own snapshot, whose line
   // numbers still name the document's lines. The person index of the old lines ends.
   stopPersonIndex();
