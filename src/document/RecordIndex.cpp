@@ -30,8 +30,8 @@ std::optional<RecordType> RecordTypeFromName(std::string_view tag) {
 }
 
 namespace {
-// The identifier a record line's key names: the text after its first "@" up to the next one (or the
-// line's end); none without an "@".
+// The identifier a record line's key names: what stands between the line's first two "@" signs,
+// or all that follows a lone one; no identifier for a line without any.
 std::optional<std::string_view> KeyIdentifier(std::string_view line) {
   const std::size_t first = line.find('@');
   if (first == std::string_view::npos) return std::nullopt;

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <latch>
 #include <random>
 #include <thread>
 
@@ -234,7 +235,8 @@ TEST_F(FindingTest, StoreTakesFindingsFromSeveralThreads) {
 }
 
 // A reader reads what was published while the writer goes on, across blocks and pages, up to the
-// capacity, which refuses the next place and keeps what it holds.
+// capacity, which refuses the next place and keeps what it holds. The reader reads once more after
+// the writer's end, however late it was started.
 TEST_F(FindingTest, APublishedArrayIsReadWhileItGrows) {
   using Small = PublishedArray<std::uint64_t, 3, 2, 4>;  // 24 places: 8 blocks on 4 pages
   const auto valueAt = [](std::size_t round, std::size_t index) { return round * 1000003u + index * 7919u + 1; };
@@ -246,7 +248,8 @@ TEST_F(FindingTest, APublishedArrayIsReadWhileItGrows) {
     std::atomic<int> wrong{0};
     std::thread reader([&] {
       std::size_t seen = 0;
-      while (!done.load()) {
+      for (bool last = false; !last;) {
+        last = done.load();
         const std::size_t size = array.size();
         if (size < seen || size > Small::kCapacity) ++wrong;
         seen = size;
@@ -275,7 +278,9 @@ TEST_F(FindingTest, APublishedArrayIsReadWhileItGrows) {
 
 // Threads hand over findings (one by one, in batches through a buffer, and whole stores with
 // second variable parts) while readers read the published ones: every finding a reader meets is
-// whole, and in the end each writer's findings are all there in its order.
+// whole, and in the end each writer's findings are all there in its order. The writers start once
+// both readers run, and each reader reads once more after the writers have ended: that they read
+// never depends on how the threads are scheduled.
 TEST_F(FindingTest, ReadersReadTheStoreWhileWritersAppend) {
   TextList texts(20);
   texts[10] = "<VAR1> in <VAR2>";
@@ -290,9 +295,12 @@ TEST_F(FindingTest, ReadersReadTheStoreWhileWritersAppend) {
 
   std::atomic<int> writing{kWriters};
   std::atomic<long> wrong{0}, read{0};
+  constexpr int kReaders = 2;
+  std::latch readersRun(kReaders);
   std::vector<std::thread> threads;
   for (int writer = 0; writer < kWriters; ++writer)
     threads.emplace_back([&, writer] {
+      readersRun.wait();
       std::mt19937 random(static_cast<unsigned>(writer));
       FindingStore buffer;
       buffer.forwardTo(store, static_cast<std::uint8_t>(writer), 1 + random() % 500);
@@ -311,12 +319,14 @@ TEST_F(FindingTest, ReadersReadTheStoreWhileWritersAppend) {
       buffer.flush();
       --writing;
     });
-  for (int r = 0; r < 2; ++r)
+  for (int r = 0; r < kReaders; ++r)
     threads.emplace_back([&, r] {
       std::mt19937 random(static_cast<unsigned>(100 + r));
       std::vector<FindingStore::Parts> parts;
       std::vector<std::uint32_t> indexes;
-      while (writing.load() > 0) {
+      readersRun.count_down();
+      for (bool last = false; !last;) {
+        last = writing.load() == 0;  // the pass after the writers' end reads a full store
         const std::size_t size = store.size();
         if (size == 0) continue;
         indexes.clear();

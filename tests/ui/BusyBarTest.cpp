@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -20,6 +22,8 @@
 #include <memory>
 #include <vector>
 
+#include "DocumentJobSeam.h"
+#include "EventCounts.h"
 #include "HeldRun.h"
 #include "TestApplication.h"
 #include "analysis/AnalysisRun.h"
@@ -204,6 +208,46 @@ TEST(BusyBars, MoveAtMostFifteenTimesASecondAndOnlyWhileTheRunWorks) {
   CurrentDocument().setChanged(false);
 }
 
+// Every style of the toolkit turns a plain bar of no range by an animation of its own (a repaint
+// for each frame), but never the program's: the main window's wheel, shown while a load works,
+// is painted from pictures the style painted for no widget, so no style animation targets it.
+TEST(BusyBars, NoStyleTurnsABusyBarByItsOwnAnimation) {
+  test::ResetProgramState();
+  MainWindow* window = mainWindow();
+  QTemporaryDir dir;
+  const QString path = dir.filePath("fixture.ged");
+  test::WriteTestFile(path, kFixture);
+  auto* wheel = window->findChild<BusyBar*>(QStringLiteral("ProgressWheel1"));
+  ASSERT_NE(wheel, nullptr);
+  showInFront(window);
+  ASSERT_TRUE(test::WaitUntilActive(window));
+  for (const QString& name : QStyleFactory::keys()) {
+    SCOPED_TRACE(name.toStdString());
+    const std::unique_ptr<QStyle> style(QStyleFactory::create(name));
+    ASSERT_TRUE(style);
+    // A plain bar of no range beside it: the style does turn that one.
+    QProgressBar plain(wheel->parentWidget());
+    plain.setStyle(style.get());
+    plain.setRange(0, 0);
+    plain.hide();
+    wheel->setStyle(style.get());
+    const std::shared_ptr<void> restyle(nullptr, [wheel](void*) { wheel->setStyle(nullptr); });
+    SteppedAnimations animations;
+    test::EventCounts wheelGot{wheel};
+    test::EventCounts plainGot{&plain};
+    DocumentJobTestSeam held(DocumentJobTestSeam::Mode::Hold);
+    window->controller().open(path);
+    ASSERT_TRUE(test::RunEventsUntil([&] { return DocumentJobTestSeam::started() == 1 && wheel->isVisible(); }));
+    ASSERT_TRUE(wheel->moving());
+    plain.show();
+    for (int frame = 0; frame < 60; ++frame) animations.step();
+    EXPECT_GT(plainGot.of(QEvent::StyleAnimationUpdate), 1);
+    EXPECT_EQ(wheelGot.of(QEvent::StyleAnimationUpdate), 0);
+    EXPECT_TRUE(wheel->findChildren<QAbstractAnimation*>().isEmpty());
+    held.release();
+    ASSERT_TRUE(test::RunEventsUntil([] { return !CurrentDocument().jobRunning(); }));
+  }
+}
 
 // The threads of the toolkit's pools (those of the program have names of their own), each with the
 // number of times it has been given a processor: a thread that ran a task since shows a new number.

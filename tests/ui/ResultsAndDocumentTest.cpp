@@ -26,8 +26,10 @@
 #include "document/Document.h"
 #include "ui/platform/RowListView.h"
 #include "ui/analysis/ResultsWindow.h"
+#include "ui/jobs/OpenEdits.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MenuBar.h"
+#include "ui/main/RecordTableView.h"
 
 using namespace vnt;
 using namespace vnt::ui;
@@ -149,6 +151,98 @@ TEST_F(ResultsAndDocumentTest, ARepairThatChangesNothingRebuildsNothing) {
   EXPECT_EQ(CurrentDocument().lines()[17], "2 AGE 3y");
   EXPECT_TRUE(CurrentDocument().changed());
   EXPECT_FALSE(RecordOpen(10));  // the table was rebuilt
+}
+
+// The user opens the editor of a line in the main window, types a new age, and turns to the results
+// window to repair that line's age: leaving the main window writes the typed text and closes the
+// editor, so the repair mends the age as typed, and what the editor held never comes back over it.
+TEST_F(ResultsAndDocumentTest, AnEditOpenWhenARepairIsChosenIsWrittenBeforeTheRepair) {
+  ResultsWindow* window = AnalyseToEnd();
+  ASSERT_NE(window, nullptr);
+  const int repairable = ErrorRowOfLine(window, 18);
+  ASSERT_GE(repairable, 0);
+  RowListView* view = window->analyseListbox();
+  const QPoint at = view->visualRect(view->model()->index(repairable, kCheckColumn)).center();
+  // The click on the row selects its line in the main window.
+  ASSERT_TRUE(test::ClickInActiveWindow(view->viewport(), at, Qt::LeftButton));
+  RecordTableView* table = main_->recordTable();
+  ASSERT_TRUE(test::RunEventsUntil([table] { return table->selectedLine() == 17; }));
+  ASSERT_TRUE(test::PressInActiveWindow(table, Qt::Key_F2));
+  QLineEdit* editor = table->lineEditor(table->selectedRow());
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  QTest::keyClicks(editor, "2 AGE 4 years");
+  bool found = false;
+  ChooseFromNextMenu(view, at, QString::fromStdString(Text(502)), &found);
+  ASSERT_TRUE(found);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(table->lineEditor(table->selectedRow()), nullptr);
+  EXPECT_EQ(CurrentDocument().lines()[17], "2 AGE 4y");
+  EXPECT_TRUE(CurrentDocument().changed());
+}
+
+// A right-click in a window that is not active opens its menu without activating it (macOS does,
+// and so do window managers that move no focus on a click): the main window stays the active one,
+// its editor open with the typed age, while the user repairs that line's age in the results
+// window. The repair writes the typed text first and mends it; what the editor held is neither
+// lost with the rebuilt table nor written back over the repair.
+TEST_F(ResultsAndDocumentTest, AnEditOpenInTheActiveMainWindowIsWrittenBeforeARepairFromTheResultsWindow) {
+  ResultsWindow* window = AnalyseToEnd();
+  ASSERT_NE(window, nullptr);
+  const int repairable = ErrorRowOfLine(window, 18);
+  ASSERT_GE(repairable, 0);
+  RowListView* view = window->analyseListbox();
+  const QPoint at = view->visualRect(view->model()->index(repairable, kCheckColumn)).center();
+  // The row is the results window's current row before the edit: the right-click on it later
+  // selects nothing anew in the main window (which would write and close the editor).
+  ASSERT_TRUE(test::ClickInActiveWindow(view->viewport(), at, Qt::LeftButton));
+  RecordTableView* table = main_->recordTable();
+  ASSERT_TRUE(test::RunEventsUntil([table] { return table->selectedLine() == 17; }));
+  ASSERT_TRUE(test::PressInActiveWindow(table, Qt::Key_F2));
+  QLineEdit* editor = table->lineEditor(table->selectedRow());
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  QTest::keyClicks(editor, "2 AGE 4 years");
+
+  // The right press and release reach the results window as the window system delivers them to a
+  // window it does not activate; the press opens the row's menu.
+  const QPointer<QWindow> results = window->windowHandle();
+  ASSERT_NE(results, nullptr);
+  const QPoint inWindow = view->viewport()->mapTo(window, at);
+  QWidget* activeAtChoice = nullptr;
+  bool editorOpenAtChoice = false;
+  std::string lineAtChoice;
+  bool found = false;
+  ASSERT_TRUE(test::AnswerMenu(
+      [&] {
+        QTest::mousePress(results, Qt::RightButton, {}, inWindow);
+        if (results) QTest::mouseRelease(results, Qt::RightButton, {}, inWindow);
+      },
+      [&](QMenu* menu) {
+        activeAtChoice = QApplication::activeWindow();
+        editorOpenAtChoice = table->lineEditor(table->selectedRow()) == editor && editor->text() == "2 AGE 4 years";
+        lineAtChoice = std::string(CurrentDocument().lines()[17]);
+        for (QAction* action : menu->actions())
+          if (action->text() == QString::fromStdString(Text(502))) {
+            found = true;
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+            return;
+          }
+        menu->close();
+      }));
+  ASSERT_TRUE(found);
+  // The path this test holds: nothing had written or closed the editor when the repair was chosen.
+  ASSERT_EQ(activeAtChoice, main_);
+  ASSERT_TRUE(editorOpenAtChoice);
+  ASSERT_EQ(lineAtChoice, "2 AGE 3 years");
+
+  EXPECT_EQ(CurrentDocument().lines()[17], "2 AGE 4y");
+  EXPECT_EQ(table->lineEditor(table->selectedRow()), nullptr);
+  // An editor left open would write its text at the next job's begin or its own end.
+  EXPECT_TRUE(commitOpenEdits());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(CurrentDocument().lines()[17], "2 AGE 4y");
+  EXPECT_TRUE(CurrentDocument().changed());
 }
 
 // A cell edit renames an individual; a run started from the results window's options must see

@@ -237,6 +237,55 @@ TEST_F(TypedTextTest, AnEditEndedWhileAJobHoldsTheDocumentStaysInItsEditor) {
   EXPECT_EQ(Line(), typed.toStdString());
 }
 
+// A write into the table refused while a job held the document, made by another caller than the
+// editor (as a write during a replace-all is), is not taken for the refusal of the next edit:
+// Return writes that edit and closes its editor.
+TEST_F(TypedTextTest, AWriteRefusedEarlierDoesNotKeepTheNextEditOpen) {
+  Load(kFixture);
+  RecordTableModel* model = Table()->recordModel();
+  ASSERT_TRUE(CurrentDocument().beginJob());
+  EXPECT_FALSE(model->setData(model->index(1, 0), QString("0 @I9@ INDI"), Qt::EditRole));
+  CurrentDocument().endJob();
+  ASSERT_EQ(beeps_, 1);
+  TypeIntoSecondRow(" EDITED");
+  const QString typed = Editor()->text();
+  QTest::keyClick(Editor(), Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Editor(), nullptr) << "the edit was written but its editor kept open";
+  EXPECT_EQ(Line(), typed.toStdString());
+  EXPECT_EQ(beeps_, 1);
+}
+
+// While a save holds the document (its write held here), F2 and a double-click open no editor,
+// only the beep, and the keys that follow act on the table: End goes to the last row, a typed
+// character to the next row that begins with it.
+TEST_F(TypedTextTest, F2OrADoubleClickWhileASaveRunsOpensNoEditor) {
+  Load(kFixture);
+  QAbstractItemModel* rows = Table()->model();
+  ASSERT_EQ(rows->rowCount(), 4);  // the four records
+  {
+    DocumentJobTestSeam held(DocumentJobTestSeam::Mode::Hold);
+    ASSERT_TRUE(test::PressInActiveWindow(Table(), Qt::Key_S, Qt::ControlModifier));
+    ASSERT_EQ(DocumentJobTestSeam::started(), 1);
+    ASSERT_TRUE(CurrentDocument().jobRunning());
+    ASSERT_TRUE(test::PressInActiveWindow(Table(), Qt::Key_F2));
+    EXPECT_EQ(Editor(), nullptr);
+    EXPECT_EQ(beeps_, 1);
+    test::DoubleClick(Table()->viewport(), Table()->visualRect(rows->index(1, 0)).center());
+    EXPECT_EQ(Table()->currentIndex().row(), 1);
+    EXPECT_EQ(Editor(), nullptr);
+    EXPECT_GE(beeps_, 2);
+    ASSERT_TRUE(test::PressInActiveWindow(Table(), Qt::Key_End));
+    EXPECT_EQ(Table()->currentIndex().row(), 3);
+    QTest::keyClicks(Table(), "0");
+    EXPECT_EQ(Table()->currentIndex().row(), 0);
+    EXPECT_EQ(Editor(), nullptr);
+    held.release();
+    ASSERT_TRUE(test::RunEventsUntil([this] { return saved_.has_value(); }));
+  }
+  EXPECT_TRUE(*saved_);
+}
+
 // A reload and a quit, pressed with the editor open on an unchanged document, ask about the typed
 // text ("Abbrechen" keeps it, written into the document) instead of going on without it.
 TEST_F(TypedTextTest, AReloadOrQuitWithAnOpenEditAsksAboutIt) {

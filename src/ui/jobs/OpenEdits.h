@@ -2,7 +2,8 @@
 // What is typed into an editor that writes into the document (the record table's line editor)
 // reaches the document before anything takes or changes it: a job's begin (a load, a save, a
 // search, a replace-all, the anonymiser, a walk of the results window), a change made at once (a
-// repair) and a quit's question first write what every open editor holds. GUI thread only.
+// repair, even one chosen in a window that never took the focus from the editor) and a quit's
+// question first write what every open editor holds. GUI thread only.
 #include <functional>
 
 class QObject;

@@ -87,7 +87,9 @@ bool DocumentController::mayChangeDocument() {
     view_.beep();
     return false;
   }
-  // What an open editor holds goes in first, so the change is never written over by it.
+  // What an open editor holds goes in first, so the change is never written over by it. The
+  // repair's window need not have taken the focus: a right-click opens its menu without activating
+  // it on some platforms, and the main window's editor stays open with what was typed.
   commitOpenEdits();
   // The change moves no line: a running analysis goes on over its own snapshot, whose line
   // numbers still name the document's lines. The person index of the old lines ends.

@@ -85,15 +85,6 @@ void BusyBar::follow() {
     timer->start();
 }
 
-bool BusyBar::event(QEvent* event) {
-  // The style's own animation is refused, which ends it: the clock steps this bar.
-  if (event->type() == QEvent::StyleAnimationUpdate) {
-    event->ignore();
-    return true;
-  }
-  return QProgressBar::event(event);
-}
-
 void BusyBar::showEvent(QShowEvent* event) {
   QProgressBar::showEvent(event);
   follow();
@@ -164,6 +155,8 @@ QPixmap BusyBar::look(int minimum, int maximum, int progress) const {
   option.maximum = maximum;
   option.progress = progress;
   option.textVisible = false;
+  // Not the bar's own paint: the toolkit's styles start their animation of a bar of no range only
+  // from that paint, so none ever turns a busy bar (the clock does).
   option.styleObject = nullptr;
   QPainter painter(&made);
   style()->drawControl(QStyle::CE_ProgressBar, &option, &painter, this);

@@ -44,7 +44,6 @@ class BusyBar : public QProgressBar {
   static void stepNow();
 
  protected:
-  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;

@@ -405,7 +405,8 @@ void ConvertDialog::askAndRun() {
             self, [self, text] { guarded("ConvertDialog/Log", [&] { if (self) self->appendLog(text); }); });
       });
   const std::vector<tools::CollectedFile> files = files_;
-  platform::LetEndedThreadGo(std::move(worker_));  // an earlier run's, which has posted its end
+  // No earlier run's worker is left: a start comes only when no run is under way (busy()), and a
+  // run's end (finishRun) has let its worker go.
   const QString of = " " + uiText(99) + " ";  // texts are read here, never on the worker
   runStop_ = std::stop_source();
   worker_ = threadStarter_("convert", [self, run, files, total, of, fileStop = fileStop_, runStop = runStop_.get_token()] {
