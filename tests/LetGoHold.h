@@ -23,7 +23,8 @@ class LetGoHold {
   LetGoHold(const LetGoHold&) = delete;
   LetGoHold& operator=(const LetGoHold&) = delete;
 
-  // Lets the thread go on and waits until it has dropped everything handed over before.
+  // Lets the thread go on and waits until it has dropped everything LetGo handed over before (a
+  // thread handed over is joined once it has ended, which this does not wait for).
   ~LetGoHold() {
     open_.set_value();
     std::promise<void> dropped;

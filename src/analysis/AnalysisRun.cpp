@@ -11,6 +11,7 @@
 #include "checks/CheckContext.h"
 #include "core/ErrorHandler.h"
 #include "document/RecordTableBuild.h"
+#include "platform/LetGo.h"
 #include "platform/Platform.h"
 
 namespace vnt {
@@ -99,6 +100,29 @@ const HeaderModel& AnalysisRun::Header() const { return *input_.header; }
 AnalysisRun::~AnalysisRun() {
   Stop();
   Wait();
+}
+
+std::shared_ptr<AnalysisRun> AnalysisRun::Share(std::unique_ptr<AnalysisRun> run) {
+  return std::shared_ptr<AnalysisRun>(run.release(), [](AnalysisRun* last) {
+    // The driver reads the run to its end: the run goes after it. A window's close never waits
+    // for the driver to notice the stop.
+    std::unique_ptr<AnalysisRun> owned(last);
+    owned->Stop();
+    platform::Thread driver;
+    {
+      std::lock_guard lock(owned->joinMutex_);
+      driver = std::move(owned->driver_);
+    }
+    std::shared_ptr<const AnalysisRun> after;
+    try {
+      after = std::move(owned);
+    } catch (...) {
+      // No memory for the hand-over: the run is freed here, once its driver is joined.
+      if (driver.joinable()) driver.join();
+      return;
+    }
+    platform::LetEndedThreadGo(std::move(driver), std::move(after));
+  });
 }
 
 std::string_view AnalysisRun::T(int n) const {

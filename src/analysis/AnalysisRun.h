@@ -7,7 +7,8 @@
 // windows read (ended flags, progress values, go-on flags). Every member that a window reads while
 // the run works is atomic or thread-safe; the driver thread and the task threads write them, and
 // wake the run's one observer when something changed (RunSignals carries that to the windows).
-// Destroying a run stops it and joins its threads.
+// Destroying a run stops it and joins its threads; a run shared by the windows (Share) is stopped
+// when its last holder lets go of it, and freed once its threads have ended, unwaited.
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -110,6 +111,11 @@ class AnalysisRun {
   ~AnalysisRun();  // stops the run and joins its threads
   AnalysisRun(const AnalysisRun&) = delete;
   AnalysisRun& operator=(const AnalysisRun&) = delete;
+
+  // A run for holders that never wait for it (the windows): when the last of them lets go, the
+  // run is told to stop, and it is freed on the let-go thread once its driver has ended. Throws
+  // what `new` throws; `run` is then gone.
+  static std::shared_ptr<AnalysisRun> Share(std::unique_ptr<AnalysisRun> run);
 
   // Starts the driver (on its own thread, or right here in synchronous mode, returning when the
   // run has ended). Called once.

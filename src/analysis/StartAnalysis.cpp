@@ -31,7 +31,8 @@ std::shared_ptr<AnalysisRun> MakeAnalysisRun(StartRequest request) {
     if (!request.input.header)
       request.input.header = std::make_shared<const HeaderModel>(ScanHeader(request.input.lines));
     const RunConfig config = ConfigFor(HeaderVersionOf(*request.input.header), request.choice);
-    auto run = std::make_shared<AnalysisRun>(std::move(request.input), config, CurrentTexts(), std::move(request.options));
+    auto run = AnalysisRun::Share(
+        std::make_unique<AnalysisRun>(std::move(request.input), config, CurrentTexts(), std::move(request.options)));
     const QuickScanResult scan = CheckHeaderKurz(run->Header(), config.CheckBy_5_5_1);
     run->versionMismatch.store(scan.label8Visible.value_or(request.label8VisibleBefore));
     if (!config.CheckBy_5_5_1) run->startNotices.push_back(std::string(run->T(429)));

@@ -51,7 +51,8 @@ struct StartRequest {
 };
 
 // Makes a new run (with the texts as they stand), its config by ConfigFor, and runs the quick
-// version scan; the run is not started. Never throws: a failure goes to Fehlerbehandlung under
+// version scan; the run is not started. Its holders never wait for it (AnalysisRun::Share): the
+// last one to let go stops it. Never throws: a failure goes to Fehlerbehandlung under
 // "Analyse/StartNewAnalyse" and the result is null.
 std::shared_ptr<AnalysisRun> MakeAnalysisRun(StartRequest request);
 

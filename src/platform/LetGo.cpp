@@ -1,7 +1,9 @@
 #include "platform/LetGo.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <list>
 #include <mutex>
 #include <utility>
 
@@ -24,15 +26,7 @@ class LetGoQueue {
 
   void hand(std::shared_ptr<const void> held) {
     std::unique_lock lock(mutex_);
-    if (!started_) {
-      started_ = true;
-      try {
-        worker_ = StartThread("let go", [this] { work(); });
-      } catch (...) {
-        // No thread to be had: everything is dropped by whoever hands it over.
-      }
-    }
-    if (!worker_.joinable()) {
+    if (!startWorker()) {
       lock.unlock();
       held.reset();
       return;
@@ -42,16 +36,74 @@ class LetGoQueue {
     wake_.notify_one();
   }
 
+  // `handed` is joinable; it and `after` are taken only once nothing can fail.
+  void handThread(Thread& handed, std::shared_ptr<const void>& after) {
+    std::unique_lock lock(mutex_);
+    if (!startWorker()) {
+      lock.unlock();
+      handed.join();
+      after.reset();
+      return;
+    }
+    // The entry stays where it is until its thread has ended: only then does the worker take it.
+    Waiting& entry = waiting_.emplace_back();
+    entry.handed = std::move(handed);
+    entry.after = std::move(after);
+    lock.unlock();
+    entry.handed.whenEnded([this, &entry] {
+      {
+        const std::lock_guard ended(mutex_);
+        entry.ended = true;
+      }
+      wake_.notify_one();
+    });
+  }
+
  private:
+  struct Waiting {
+    Thread handed;
+    std::shared_ptr<const void> after;
+    bool ended = false;
+  };
+
+  // Under the lock: whether the let-go thread runs, started on the first call.
+  bool startWorker() {
+    if (!started_) {
+      started_ = true;
+      try {
+        worker_ = StartThread("let go", [this] { work(); });
+      } catch (...) {
+        // No thread to be had: everything is dropped or joined by whoever hands it over.
+      }
+    }
+    return worker_.joinable();
+  }
+
   void work() {
     std::unique_lock lock(mutex_);
+    const auto endedOne = [this] {
+      return std::find_if(waiting_.begin(), waiting_.end(), [](const Waiting& w) { return w.ended; });
+    };
     while (true) {
-      wake_.wait(lock, [this] { return ending_ || !pending_.empty(); });
-      if (pending_.empty()) return;  // ending, and nothing left to drop
-      std::shared_ptr<const void> next = std::move(pending_.front());
-      pending_.pop_front();
+      wake_.wait(lock, [&] {
+        return !pending_.empty() || endedOne() != waiting_.end() || (ending_ && waiting_.empty());
+      });
+      // What is handed over is dropped first; a thread is joined only once its body has ended.
+      if (!pending_.empty()) {
+        std::shared_ptr<const void> next = std::move(pending_.front());
+        pending_.pop_front();
+        lock.unlock();
+        next.reset();
+        lock.lock();
+        continue;
+      }
+      const auto ended = endedOne();
+      if (ended == waiting_.end()) return;  // ending, and nothing left to drop or join
+      Waiting entry = std::move(*ended);
+      waiting_.erase(ended);
       lock.unlock();
-      next.reset();
+      entry.handed.join();
+      entry.after.reset();
       lock.lock();
     }
   }
@@ -59,6 +111,7 @@ class LetGoQueue {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::shared_ptr<const void>> pending_;
+  std::list<Waiting> waiting_;  // threads handed over, in the order handed over
   bool started_ = false;
   bool ending_ = false;
   Thread worker_;
@@ -75,26 +128,17 @@ void LetGo(std::shared_ptr<const void> held) {
   if (held) letGoQueue().hand(std::move(held));
 }
 
-void LetEndedThreadGo(Thread ended) {
-  if (!ended.joinable()) return;
-  // Joined by whoever drops it last: the let-go thread, or this one when the hand-over fails.
-  struct Joined {
-    explicit Joined(Thread&& handed) noexcept : worker(std::move(handed)) {}
-    Joined(const Joined&) = delete;
-    Joined& operator=(const Joined&) = delete;
-    ~Joined() {
-      if (worker.joinable()) worker.join();
-    }
-    Thread worker;
-  };
-  std::shared_ptr<const Joined> held;
-  try {
-    held = std::make_shared<const Joined>(std::move(ended));
-  } catch (...) {
-    ended.join();  // no memory for the hand-over: `ended` is still this caller's
+void LetEndedThreadGo(Thread ended, std::shared_ptr<const void> after) {
+  if (!ended.joinable()) {
+    LetGo(std::move(after));
     return;
   }
-  LetGo(std::move(held));
+  try {
+    letGoQueue().handThread(ended, after);
+  } catch (...) {
+    // No memory for the hand-over: `ended` is still this caller's.
+    if (ended.joinable()) ended.join();
+  }
 }
 
 }  // namespace vnt::platform

@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -51,8 +52,16 @@ void runBelowWindow() {
 #endif
 }  // namespace
 
+// Whether a thread's body has ended, and who is told when it does.
+struct Thread::End {
+  std::mutex mutex;
+  bool ended = false;
+  std::function<void()> then;
+};
+
 struct Thread::Native {
   std::thread thread;
+  std::shared_ptr<End> end = std::make_shared<End>();
 };
 
 Thread::Thread() noexcept = default;
@@ -72,17 +81,37 @@ bool Thread::isCurrent() const noexcept {
   return native_ && native_->thread.get_id() == std::this_thread::get_id();
 }
 
+void Thread::whenEnded(std::function<void()> ended) {
+  if (joinable()) {
+    End& end = *native_->end;
+    std::unique_lock lock(end.mutex);
+    if (!end.ended) {
+      end.then = std::move(ended);
+      return;
+    }
+  }
+  if (ended) ended();
+}
+
 Thread StartThread(std::string_view name, std::function<void()> body) {
   std::string named(kPrefix);
   named.append(name.substr(0, kNameLength - kPrefix.size()));
   auto native = std::make_unique<Thread::Native>();
-  native->thread = std::thread([named = std::move(named), body = std::move(body)] {
+  native->thread = std::thread([named = std::move(named), body = std::move(body), end = native->end]() mutable {
     // Named before its work begins: a report of the thread sanitizer never shows it unnamed.
 #if defined(__linux__)
     pthread_setname_np(pthread_self(), named.c_str());
     runBelowWindow();
 #endif
     body();
+    body = nullptr;  // its captures go before the end is told
+    std::function<void()> then;
+    {
+      const std::lock_guard lock(end->mutex);
+      end->ended = true;
+      then = std::move(end->then);
+    }
+    if (then) then();
   });
   return Thread(std::move(native));
 }

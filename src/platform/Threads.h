@@ -24,10 +24,16 @@ class Thread {
   void join();
   // Whether the calling code runs on this thread (which then cannot join itself).
   bool isCurrent() const noexcept;
+  // Calls `ended` once the thread's body has returned and its captures are gone: on that thread,
+  // or here and now when that has happened already or the thread is not joinable. It replaces one
+  // given before. What a join then still waits for is the thread's own end (the system's and the
+  // allocator's). `ended` must be short and must not touch this object.
+  void whenEnded(std::function<void()> ended);
 
  private:
   friend Thread StartThread(std::string_view name, std::function<void()> body);
   struct Native;
+  struct End;
   explicit Thread(std::unique_ptr<Native> native) noexcept;
   std::unique_ptr<Native> native_;
 };

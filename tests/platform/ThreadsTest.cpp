@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
@@ -122,6 +123,38 @@ TEST(Threads, LetGoFreesOnItsOwnThread) {
   vnt::platform::LetGo(std::make_shared<const Freed>(second));
   EXPECT_NE(first.get_future().get(), std::this_thread::get_id());
   EXPECT_NE(second.get_future().get(), std::this_thread::get_id());
+}
+
+// A thread let go while it still works holds nothing else that is let go: what comes after it, a
+// free or a thread that has ended, is dropped and joined meanwhile. The held thread is joined once
+// it has ended, and only then is what it works on dropped.
+TEST(Threads, NothingLetGoWaitsForAThreadStillWorking) {
+  using namespace std::chrono_literals;
+  using vnt::platform::LetEndedThreadGo;
+  // Dropping one of these tells its promise.
+  const auto told = [](std::promise<void>& dropped) {
+    return std::shared_ptr<const int>(new int(0), [&dropped](const int* held) {
+      delete held;
+      dropped.set_value();
+    });
+  };
+  std::promise<void> open;
+  // Bounded beyond the waits below, so that a let-go that waits for it fails the test first.
+  vnt::platform::Thread held = vnt::platform::StartThread("held", [opened = open.get_future().share()] {
+    opened.wait_for(4min);
+  });
+  std::promise<void> heldWork, laterFree, laterWork;
+  std::future<void> heldWorkDropped = heldWork.get_future();
+  vnt::platform::Thread ended = vnt::platform::StartThread("ended", [] {});
+  LetEndedThreadGo(std::move(held), told(heldWork));
+  vnt::platform::LetGo(told(laterFree));
+  LetEndedThreadGo(std::move(ended), told(laterWork));
+  EXPECT_EQ(laterFree.get_future().wait_for(2min), std::future_status::ready) << "a free waited for the held thread";
+  EXPECT_EQ(laterWork.get_future().wait_for(2min), std::future_status::ready)
+      << "an ended thread waited for the held one";
+  EXPECT_EQ(heldWorkDropped.wait_for(0s), std::future_status::timeout) << "dropped before its thread ended";
+  open.set_value();
+  EXPECT_EQ(heldWorkDropped.wait_for(2min), std::future_status::ready);
 }
 
 }  // namespace

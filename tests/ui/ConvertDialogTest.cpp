@@ -205,6 +205,64 @@ TEST(ConvertDialogTest, ANewCollectionDoesNotWaitForTheOneStillWalking) {
   EXPECT_TRUE(window.isNull());
 }
 
+// Closing the window while collections walk (the latest, and one an option change let go) does
+// not wait for them, and their ends, which come after the window has gone, post nothing to it.
+TEST(ConvertDialogTest, ClosingDoesNotWaitForACollectionStillWalking) {
+  test::TestApplication();
+  SetLanguages();
+  QTemporaryDir dir;
+  struct Walks {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int calls = 0;
+    int returned = 0;
+    bool released = false;
+  };
+  auto walks = std::make_shared<Walks>();
+  test::ThreadEndHold hold(ConvertDialogTestSeam::starter());
+  QPointer<ConvertDialog> window = SingleWindow<ConvertDialog>::show();
+  window->setFileCollector([walks](const std::string& folder, const tools::ConversionOptions&, std::stop_token) {
+    std::unique_lock lock(walks->mutex);
+    ++walks->calls;
+    walks->changed.notify_all();
+    // Held in one folder, past the stop; a window that waits for it is held until this bound and
+    // the test fails rather than hangs.
+    walks->changed.wait_for(lock, std::chrono::minutes(2), [&] { return walks->released; });
+    ++walks->returned;
+    return std::vector<tools::CollectedFile>(1, {folder + "/a.ged", "a.ged", {}});
+  });
+  const auto walking = [&](int calls) {
+    return test::RunEventsUntil([&] {
+      const std::lock_guard lock(walks->mutex);
+      return walks->calls == calls;
+    });
+  };
+  ClickBox(window->option(2));  // no ANSEL question
+  EXPECT_EQ(test::TakeNotices(), std::vector<std::string>{Text(612)});
+  AnswerNextFolderDialog(dir.path(), nullptr);
+  QTest::mouseClick(window->sourceField(), Qt::LeftButton);
+  ASSERT_TRUE(walking(1));
+  ClickBox(window->option(1));  // a second collection; the first is let go, still walking
+  ASSERT_TRUE(walking(2));
+
+  QTest::keyClick(window, Qt::Key_Escape);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(window.isNull());
+  {
+    const std::lock_guard lock(walks->mutex);
+    EXPECT_EQ(walks->returned, 0) << "the close waited for a collection";
+    walks->released = true;
+  }
+  walks->changed.notify_all();
+  // Both have tried to hand their lists over to the gone window.
+  ASSERT_TRUE(hold.waitUntilReturned(2));
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(SingleWindow<ConvertDialog>::ifOpen(), nullptr);
+  hold.release();
+  EXPECT_TRUE(hold.waitUntilGone(2));
+}
+
 // Quit during a run stops it at its current file, as Escape stops a file, and the program ends:
 // the conversion window closes with the main window once the run has ended.
 TEST(ConvertDialogTest, QuitDuringARunStopsItAndEndsTheProgram) {

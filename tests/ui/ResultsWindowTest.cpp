@@ -38,6 +38,7 @@
 #include "FailureWatch.h"
 #include "HeldRun.h"
 #include "PaintedTexts.h"
+#include "SeamLatch.h"
 #include "TestApplication.h"
 #include "TestServices.h"
 #include "ThreadEndHold.h"
@@ -800,6 +801,82 @@ TEST_F(ResultsWindowTest, ClosingByCodeStopsTheRunWithoutAsking) {
   EXPECT_FALSE(AnalysefensterOffen.load());
   EXPECT_TRUE(run->StopRequested());
   EXPECT_EQ(SingleWindow<ResultsWindow>::ifOpen(), nullptr);
+}
+
+namespace {
+
+struct RunThreadHoldState {
+  bool released = false;
+  int held = 0;
+  int returned = 0;
+};
+
+// Every run the window starts while a RunThreadHold lives has no checks but one task, which holds
+// the run's thread until the test lets it go, also past the run's stop; after two minutes it goes
+// on anyway, so that a window that waits for it fails the test instead of hanging.
+class RunThreadHold : public test::SeamLatch<RunThreadHoldState> {
+  using State = RunThreadHoldState;
+
+ public:
+  RunThreadHold() {
+    reset(State());
+    test::ChangeServices([](Services& seam) {
+      seam.analysisOptions = [](AnalysisOptions& options) {
+        options.recordChecks = [](RecordType, const RunConfig&) { return RecordCheckFn(); };
+        options.analysisTasks = [](Task task) -> AnalysisTaskFn {
+          if (task != Task::NoData) return nullptr;
+          return [](AnalysisRun&, const CheckContext&) {
+            count(&State::held);
+            if (!waitUntil([] { return state().released; })) release();
+            count(&State::returned);
+          };
+        };
+      };
+    });
+  }
+  ~RunThreadHold() {
+    release();
+    test::ChangeServices([](Services& seam) { seam.analysisOptions = nullptr; });
+  }
+  RunThreadHold(const RunThreadHold&) = delete;
+  RunThreadHold& operator=(const RunThreadHold&) = delete;
+
+  static bool waitUntilHeld() { return waitUntil(&State::held, 1); }
+  static int returned() { return read(&State::returned); }
+};
+
+}  // namespace
+
+// The user's close during a run stops the run and does not wait for its thread: the results and
+// the progress window go while the run's thread still works, and the run with its findings is
+// freed once that thread has ended.
+TEST_F(ResultsWindowTest, ClosingDuringARunDoesNotWaitForTheRunsThread) {
+  RunThreadHold hold;
+  QPointer<ResultsWindow> window = SingleWindow<ResultsWindow>::get();
+  QTest::mouseClick(window->radioButton2(), Qt::LeftButton);
+  ASSERT_TRUE(hold.waitUntilHeld());
+  QPointer<ProgressWindow> progress = SingleWindow<ProgressWindow>::ifOpen();
+  ASSERT_TRUE(progress);
+  std::weak_ptr<AnalysisRun> run = window->run();
+  // The stop question answered "Analyse abbrechen".
+  bool asked = false;
+  QTimer::singleShot(0, test::TestScope(), [&asked] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+      for (QAbstractButton* button : box->buttons())
+        if (button->text() == Q(83)) {
+          asked = true;
+          button->click();
+        }
+  });
+  QTest::keyClick(window, Qt::Key_Escape);
+  EXPECT_TRUE(asked);
+  ASSERT_TRUE(WaitFor([&] { return !window && !progress; }));
+  EXPECT_EQ(hold.returned(), 0) << "the close waited for the run's thread";
+  if (const std::shared_ptr<AnalysisRun> stopped = run.lock()) {
+    EXPECT_TRUE(stopped->StopRequested());
+  }
+  hold.release();
+  EXPECT_TRUE(WaitFor([&] { return run.expired(); })) << "the run was not freed after its thread's end";
 }
 
 TEST_F(ResultsWindowTest, ProgressWindowFollowsTheRunsSignals) {

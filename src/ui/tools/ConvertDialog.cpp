@@ -111,9 +111,16 @@ class FolderField : public QLineEdit {
   const char* name_;
 };
 
+struct ConvertDialog::Link {
+  std::mutex mutex;
+  ConvertDialog* window = nullptr;
+};
+
 ConvertDialog::ConvertDialog()
     : ToolWindow({"ConvertDialog", kSlotBatchConversion},
-                 Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint) {
+                 Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint),
+      link_(std::make_shared<Link>()) {
+  link_->window = this;
   setMinimumSize(600, 500);
   resize(600, 560);
 
@@ -211,7 +218,14 @@ ConvertDialog::ConvertDialog()
 
 ConvertDialog::~ConvertDialog() {
   stopRun();
-  stopCollection();
+  collectStop_.request_stop();
+  {
+    const std::lock_guard lock(link_->mutex);
+    link_->window = nullptr;
+  }
+  // A collection may be walking a slow folder: it posts nothing more and holds nothing of the
+  // window's, so its end is not waited for.
+  platform::LetEndedThreadGo(std::move(collector_));
   if (worker_.joinable()) worker_.join();
 }
 
@@ -276,8 +290,7 @@ void ConvertDialog::collect(const std::string& location, bool thenRun) {
   start_->repaint();
   collectStop_ = std::stop_source();
   // A big tree takes a while: the window answers meanwhile, and only the newest list counts.
-  QPointer<ConvertDialog> self(this);
-  collector_ = threadStarter_("collect", [self, id, location, thenRun, collect = collectFiles_,
+  collector_ = threadStarter_("collect", [link = link_, id, location, thenRun, collect = collectFiles_,
                                           count = countReplaced_, folder = sourceFolder_.toStdString(),
                                           target = targetFolder_.toStdString(),
                                           options = options(), stop = collectStop_.get_token()] {
@@ -291,9 +304,12 @@ void ConvertDialog::collect(const std::string& location, bool thenRun) {
     } catch (...) {
       failure = std::current_exception();
     }
-    platform::postCall(self, [self, id, files = std::move(files), replaced, failure, location, thenRun]() mutable {
-      if (self) self->collected(id, std::move(files), replaced, failure, location, thenRun);
-    });
+    // The window's end waits for this post, never for the walk.
+    const std::lock_guard lock(link->mutex);
+    if (ConvertDialog* window = link->window)
+      platform::postCall(window, [window, id, files = std::move(files), replaced, failure, location, thenRun]() mutable {
+        window->collected(id, std::move(files), replaced, failure, location, thenRun);
+      });
   });
 }
 
@@ -319,11 +335,6 @@ void ConvertDialog::collected(std::uint64_t id, std::vector<tools::CollectedFile
 void ConvertDialog::closing() {
   collectStop_.request_stop();
   ++collection_;
-}
-
-void ConvertDialog::stopCollection() {
-  collectStop_.request_stop();
-  if (collector_.joinable()) collector_.join();
 }
 
 void ConvertDialog::refreshCaption() {

@@ -94,7 +94,6 @@ class ConvertDialog : public ToolWindow {
   void collect(const std::string& location, bool thenRun);
   void collected(std::uint64_t id, std::vector<tools::CollectedFile> files, std::size_t replaced,
                  std::exception_ptr failure, const std::string& location, bool thenRun);
-  void stopCollection();
   void askAndRun();
   void refreshCaption();
   void refreshEnabled();
@@ -130,6 +129,10 @@ class ConvertDialog : public ToolWindow {
   using ThreadStarter = platform::Thread (*)(std::string_view name, std::function<void()> body);
   inline static ThreadStarter threadStarter_ = &platform::StartThread;
 
+  // What the collectors know of the window: the window while it lives, cleared at its end under
+  // the lock a collector posts its list under. A collector may outlive the window.
+  struct Link;
+  std::shared_ptr<Link> link_;
   platform::Thread collector_;
   std::stop_source collectStop_;
   std::uint64_t collection_ = 0;  // the number of the latest collection; older lists are dropped
