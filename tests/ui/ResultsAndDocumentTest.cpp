@@ -122,6 +122,25 @@ class ResultsAndDocumentTest : public ::testing::Test {
     ChooseFromNextMenu(view, at, QString::fromStdString(Text(caption)), &found);
     return found;
   }
+  // Analyses the file, clicks the error row of line 18's age (at `at` in the results window's list:
+  // it selects the line in the main window and becomes the list's current row), then opens that
+  // line's editor with F2 in the main window and types a new age.
+  void TypeIntoTheEditorOfARepairableAge(ResultsWindow*& window, QPoint& at, QLineEdit*& editor) {
+    window = AnalyseToEnd();
+    ASSERT_NE(window, nullptr);
+    const int repairable = ErrorRowOfLine(window, 18);
+    ASSERT_GE(repairable, 0);
+    RowListView* view = window->analyseListbox();
+    at = view->visualRect(view->model()->index(repairable, kCheckColumn)).center();
+    ASSERT_TRUE(test::ClickInActiveWindow(view->viewport(), at, Qt::LeftButton));
+    RecordTableView* table = main_->recordTable();
+    ASSERT_TRUE(test::RunEventsUntil([table] { return table->selectedLine() == 17; }));
+    ASSERT_TRUE(test::PressInActiveWindow(table, Qt::Key_F2));
+    editor = table->lineEditor(table->selectedRow());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "2 AGE 4 years");
+  }
   bool RecordOpen(LineIndex line) const {
     return main_->recordTable()->isExpanded(main_->recordTable()->recordModel()->topRowOfLine(line));
   }
@@ -157,21 +176,12 @@ TEST_F(ResultsAndDocumentTest, ARepairThatChangesNothingRebuildsNothing) {
 // window to repair that line's age: leaving the main window writes the typed text and closes the
 // editor, so the repair mends the age as typed, and what the editor held never comes back over it.
 TEST_F(ResultsAndDocumentTest, AnEditOpenWhenARepairIsChosenIsWrittenBeforeTheRepair) {
-  ResultsWindow* window = AnalyseToEnd();
-  ASSERT_NE(window, nullptr);
-  const int repairable = ErrorRowOfLine(window, 18);
-  ASSERT_GE(repairable, 0);
+  ResultsWindow* window = nullptr;
+  QPoint at;
+  QLineEdit* editor = nullptr;
+  ASSERT_NO_FATAL_FAILURE(TypeIntoTheEditorOfARepairableAge(window, at, editor));
   RowListView* view = window->analyseListbox();
-  const QPoint at = view->visualRect(view->model()->index(repairable, kCheckColumn)).center();
-  // The click on the row selects its line in the main window.
-  ASSERT_TRUE(test::ClickInActiveWindow(view->viewport(), at, Qt::LeftButton));
   RecordTableView* table = main_->recordTable();
-  ASSERT_TRUE(test::RunEventsUntil([table] { return table->selectedLine() == 17; }));
-  ASSERT_TRUE(test::PressInActiveWindow(table, Qt::Key_F2));
-  QLineEdit* editor = table->lineEditor(table->selectedRow());
-  ASSERT_NE(editor, nullptr);
-  editor->selectAll();
-  QTest::keyClicks(editor, "2 AGE 4 years");
   bool found = false;
   ChooseFromNextMenu(view, at, QString::fromStdString(Text(502)), &found);
   ASSERT_TRUE(found);
@@ -187,22 +197,12 @@ TEST_F(ResultsAndDocumentTest, AnEditOpenWhenARepairIsChosenIsWrittenBeforeTheRe
 // window. The repair writes the typed text first and mends it; what the editor held is neither
 // lost with the rebuilt table nor written back over the repair.
 TEST_F(ResultsAndDocumentTest, AnEditOpenInTheActiveMainWindowIsWrittenBeforeARepairFromTheResultsWindow) {
-  ResultsWindow* window = AnalyseToEnd();
-  ASSERT_NE(window, nullptr);
-  const int repairable = ErrorRowOfLine(window, 18);
-  ASSERT_GE(repairable, 0);
+  ResultsWindow* window = nullptr;
+  QPoint at;
+  QLineEdit* editor = nullptr;
+  ASSERT_NO_FATAL_FAILURE(TypeIntoTheEditorOfARepairableAge(window, at, editor));
   RowListView* view = window->analyseListbox();
-  const QPoint at = view->visualRect(view->model()->index(repairable, kCheckColumn)).center();
-  // The row is the results window's current row before the edit: the right-click on it later
-  // selects nothing anew in the main window (which would write and close the editor).
-  ASSERT_TRUE(test::ClickInActiveWindow(view->viewport(), at, Qt::LeftButton));
   RecordTableView* table = main_->recordTable();
-  ASSERT_TRUE(test::RunEventsUntil([table] { return table->selectedLine() == 17; }));
-  ASSERT_TRUE(test::PressInActiveWindow(table, Qt::Key_F2));
-  QLineEdit* editor = table->lineEditor(table->selectedRow());
-  ASSERT_NE(editor, nullptr);
-  editor->selectAll();
-  QTest::keyClicks(editor, "2 AGE 4 years");
 
   // The right press and release reach the results window as the window system delivers them to a
   // window it does not activate; the press opens the row's menu.
