@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace vnt {
 
@@ -59,6 +60,14 @@ class RowSum {
     else
       sum_ += advances_.units['\t'];
   }
+  // A line or paragraph separator: the list lays out what follows on a line of its own, and the
+  // row is as wide as its widest line.
+  void lineBreak() {
+    settle(false);
+    joinsNext_ = false;
+    widestLine_ = std::max(widestLine_, sum_);
+    sum_ = 0;
+  }
   void character(char32_t code) {
     const Joining joining = code < CharAdvances::kUnits ? advances_.joining[code] : Joining::None;
     if (joining == Joining::Transparent) {  // takes no part in joining
@@ -74,11 +83,14 @@ class RowSum {
       waitingJoinedBefore_ = joinedBefore;
       return;
     }
-    sum_ += code < CharAdvances::kUnits ? advances_.units[code] : advances_.pair;
+    if (code < CharAdvances::kUnits)
+      sum_ += advances_.units[code];
+    else if (code < 0xE0000 || code > 0xE0FFF)  // tags and variation selectors draw nothing
+      sum_ += advances_.pair;
   }
   std::int64_t end() {
     settle(false);
-    return sum_;
+    return std::max(widestLine_, sum_);
   }
 
  private:
@@ -93,7 +105,8 @@ class RowSum {
   }
 
   const CharAdvances& advances_;
-  std::int64_t sum_ = 0;
+  std::int64_t sum_ = 0;         // of the line so far
+  std::int64_t widestLine_ = 0;  // of the lines before
   bool joinsNext_ = false;  // the last character that is not transparent joins the next one
   int waiting_ = -1;        // the letter that waits, from kFormsFirst, or -1
   bool waitingJoinedBefore_ = false;
@@ -138,7 +151,10 @@ std::int64_t ShownRowAdvance(std::string_view utf8, const CharAdvances& advances
     }
     const std::size_t width = code >= 0x10000 ? 2 : 1;
     if (units + width > kShownRowUnits) break;
-    sum.character(code);
+    if (code == 0x2028 || code == 0x2029)
+      sum.lineBreak();
+    else
+      sum.character(code);
     units += width;
     at += length;
   }
@@ -162,6 +178,49 @@ std::int64_t WidestByteAdvance(const CharAdvances& advances) {
 
 std::int64_t TabAdvance(const CharAdvances& advances) {
   return advances.tabStop > 0 ? advances.tabStop : advances.units['\t'];
+}
+
+std::int64_t WidestRow::add(std::string_view row, std::size_t tag) {
+  const std::int64_t sum = ShownRowAdvance(row, advances_);
+  if (sum <= passed_) return sum;
+  widest_ = -1;
+  const auto later = [](const Candidate& a, const Candidate& b) { return a.sum > b.sum; };
+  if (candidates_.size() == kLaidRows) {
+    if (sum <= candidates_.front().sum) {
+      passed_ = sum;
+      return sum;
+    }
+    std::pop_heap(candidates_.begin(), candidates_.end(), later);
+    passed_ = std::max(passed_, candidates_.back().sum);
+    candidates_.pop_back();
+  }
+  // Past 4 bytes a unit, no byte is shown.
+  candidates_.push_back({sum, tag, std::string(row.substr(0, 4 * kShownRowUnits))});
+  std::push_heap(candidates_.begin(), candidates_.end(), later);
+  return sum;
+}
+
+std::int64_t WidestRow::widest() {
+  if (widest_ >= 0) return widest_;
+  widest_ = passed_;
+  laid_.clear();
+  std::vector<std::string> rows;
+  rows.reserve(candidates_.size());
+  for (const Candidate& candidate : candidates_) rows.push_back(candidate.row);
+  const std::vector<std::int64_t> advances =
+      advances_.laidAdvances && !rows.empty() ? advances_.laidAdvances(rows) : std::vector<std::int64_t>();
+  for (std::size_t i = 0; i < candidates_.size(); ++i) {
+    const std::int64_t advance = i < advances.size() ? advances[i] : candidates_[i].sum;
+    if (i < advances.size()) laid_.emplace_back(candidates_[i].tag, advance);
+    widest_ = std::max(widest_, advance);
+  }
+  return widest_;
+}
+
+std::int64_t LaidRowAdvance(std::string_view utf8, const CharAdvances& advances) {
+  WidestRow row(advances);
+  row.add(utf8);
+  return row.widest();
 }
 
 }  // namespace vnt

@@ -5,7 +5,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vnt {
@@ -42,6 +45,10 @@ struct CharAdvances {
   // The distance between tab stops: a tab moves on to the next multiple of it from the row's
   // start. 0: a tab counts as units['\t'].
   std::int32_t tabStop = 0;
+  // The advances of rows as the list lays them out (kerned, shaped, from fallback fonts), in 1/64
+  // pixel, each rounded up: for the few rows whose sums come near the widest (WidestRow). Any
+  // thread. Empty: the sums stand.
+  std::function<std::vector<std::int64_t>(const std::vector<std::string>& rows)> laidAdvances;
 };
 
 // The advance of what a row shows of `utf8` (its first kShownRowUnits UTF-16 units, a surrogate
@@ -54,5 +61,40 @@ std::int64_t ShownRowAdvance(std::string_view utf8, const CharAdvances& advances
 // without a tab is wider than `n` times it. A tab adds at most TabAdvance.
 std::int64_t WidestByteAdvance(const CharAdvances& advances);
 std::int64_t TabAdvance(const CharAdvances& advances);
+
+// The widest of many rows as a list shows them. Each row is summed (ShownRowAdvance); the few whose
+// sums are the widest are laid out as the list lays them out (CharAdvances::laidAdvances), so that
+// kerning, shaping and fallback fonts count where they matter; every other row counts by its sum.
+class WidestRow {
+ public:
+  // The rows laid out: few enough that laying them out stays quick.
+  static constexpr std::size_t kLaidRows = 12;
+
+  explicit WidestRow(const CharAdvances& advances) : advances_(advances) {}
+  // Counts a row; `tag` names it in laid(). Returns its sum.
+  std::int64_t add(std::string_view row, std::size_t tag = 0);
+  // Whether a row whose sum is at most `most` could change the widest: a caller may pass over the
+  // rows that could not.
+  bool couldCount(std::int64_t most) const { return most > passed_; }
+  // The advance of the widest row, laying the candidates out the first time.
+  std::int64_t widest();
+  // The rows that were laid out, by tag, with their laid advances (after widest()).
+  const std::vector<std::pair<std::size_t, std::int64_t>>& laid() const { return laid_; }
+
+ private:
+  struct Candidate {
+    std::int64_t sum;
+    std::size_t tag;
+    std::string row;
+  };
+  const CharAdvances& advances_;
+  std::vector<Candidate> candidates_;  // a min-heap on sum
+  std::int64_t passed_ = 0;            // the widest sum of a row that is no candidate
+  std::vector<std::pair<std::size_t, std::int64_t>> laid_;
+  std::int64_t widest_ = -1;
+};
+
+// The advance of one row as a list shows it: laid out where the advances can (WidestRow).
+std::int64_t LaidRowAdvance(std::string_view utf8, const CharAdvances& advances);
 
 }  // namespace vnt

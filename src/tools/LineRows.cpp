@@ -47,7 +47,7 @@ bool LineRows::measureWidest(const CharAdvances& advances, std::stop_token stop)
   // rows cost nothing.
   const std::int64_t unit = std::max<std::int64_t>(1, WidestByteAdvance(advances));
   const std::int64_t tabbedUnit = std::max(unit, TabAdvance(advances));
-  std::int64_t widest = 0;
+  WidestRow widest(advances);
   const std::size_t count = rowCount();
   for (std::size_t row = 0; row < count; ++row) {
     if (row % kRowsBetweenStops == 0 && stop.stop_requested()) return false;
@@ -55,10 +55,11 @@ bool LineRows::measureWidest(const CharAdvances& advances, std::stop_token stop)
     // Past 4 bytes a unit, no byte is shown.
     const std::string_view bounded = shown.substr(0, 4 * kShownRowUnits);
     const std::int64_t most = bounded.find('\t') == std::string_view::npos ? unit : tabbedUnit;
-    if (static_cast<std::int64_t>(bounded.size()) * most <= widest) continue;
-    widest = std::max(widest, ShownRowAdvance(shown, advances));
+    if (!widest.couldCount(static_cast<std::int64_t>(bounded.size()) * most)) continue;
+    widest.add(shown);
   }
-  widest_ = widest;
+  if (stop.stop_requested()) return false;
+  widest_ = widest.widest();
   return true;
 }
 

@@ -29,6 +29,11 @@ inline constexpr int ShownTextRole = Qt::UserRole + 0x100;
 class ShownTextDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
+  // The width a cell at `option` needs from its left to show the row of `index` whole, as it is
+  // laid out when painted.
+  virtual int laidRowWidth(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    return QStyledItemDelegate::sizeHint(option, index).width();
+  }
 
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
