@@ -85,6 +85,8 @@ class RowSum {
     }
     if (code < CharAdvances::kUnits)
       sum_ += advances_.units[code];
+    else if (code < 0x20000 && advances_.plane1[(code >> 8) & 0xFF] > 0)
+      sum_ += advances_.plane1[(code >> 8) & 0xFF];
     else if (code < 0xE0000 || code > 0xE0FFF)  // tags and variation selectors draw nothing
       sum_ += advances_.pair;
   }
@@ -165,6 +167,7 @@ std::int64_t WidestByteAdvance(const CharAdvances& advances) {
   // A character of k bytes adds its advance, that is at most k times its advance divided by k.
   const auto perByte = [](std::int64_t advance, std::int64_t bytes) { return (advance + bytes - 1) / bytes; };
   std::int64_t widest = std::max<std::int64_t>(advances.units[0xFFFD], perByte(advances.pair, 4));
+  for (std::int32_t block : advances.plane1) widest = std::max(widest, perByte(block, 4));
   for (char32_t code = 0; code < CharAdvances::kUnits; ++code) {
     if ((code >= 0xD800 && code <= 0xDFFF) || code == '\t') continue;
     const std::int64_t bytes = code < 0x80 ? 1 : code < 0x800 ? 2 : 3;

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <future>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -42,6 +44,9 @@ struct CharAdvances {
   std::vector<std::array<std::int32_t, 4>> forms = std::vector<std::array<std::int32_t, 4>>(kFormsEnd - kFormsFirst);
   // A character past the Basic Multilingual Plane (both of its UTF-16 units).
   std::int32_t pair = 0;
+  // The characters of the next plane (emoji, signs, historic scripts) by blocks of 256, each the
+  // widest of its samples; 0 counts as pair.
+  std::vector<std::int32_t> plane1 = std::vector<std::int32_t>(0x100, 0);
   // The distance between tab stops: a tab moves on to the next multiple of it from the row's
   // start. 0: a tab counts as units['\t'].
   std::int32_t tabStop = 0;
@@ -50,6 +55,16 @@ struct CharAdvances {
   // thread. Empty: the sums stand.
   std::function<std::vector<std::int64_t>(const std::vector<std::string>& rows)> laidAdvances;
 };
+
+// A font's advances as they are measured on another thread: whoever counts with them waits until
+// they are whole (at once, once they are). Not valid: none.
+using PendingAdvances = std::shared_future<std::shared_ptr<const CharAdvances>>;
+// Advances that are whole already.
+inline PendingAdvances ReadyAdvances(std::shared_ptr<const CharAdvances> advances) {
+  std::promise<std::shared_ptr<const CharAdvances>> promise;
+  promise.set_value(std::move(advances));
+  return promise.get_future().share();
+}
 
 // The advance of what a row shows of `utf8` (its first kShownRowUnits UTF-16 units, a surrogate
 // pair never split), in 1/64 pixel: the sum of its characters' advances, a tab reaching the next

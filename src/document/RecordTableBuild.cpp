@@ -82,7 +82,7 @@ RecordTableBuild BuildRecordTable(LineTable& lines, const BuildHooks& hooks, Bui
   auto nextCheck = Clock::now() + interval;
   bool stopped = false;
   std::optional<WidestRow> widest;
-  if (hooks.advances) widest.emplace(*hooks.advances);
+  if (hooks.advances.valid() && hooks.advances.get()) widest.emplace(*hooks.advances.get());
 
   for (LineIndex i = 0; i <= n; ++i) {
     if ((i & 1023) == 0) {

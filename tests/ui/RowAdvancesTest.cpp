@@ -75,7 +75,7 @@ TEST(RowAdvances, MeetTheWidthTheListDrawsARowTo) {
   large.setPixelSize(31);
   for (const QFont& font : {view.font(), large}) {
     view.setFont(font);
-    const auto advances = rowAdvances(view.font());
+    const auto advances = rowAdvances(view.font()).get();
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const int drawn = DrawnWidth(view, model, static_cast<int>(i));
       const int measured = rowWidthFor(ShownRowAdvance(rows[i].text, *advances), &view);

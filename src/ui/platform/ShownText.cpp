@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTextLayout>
 #include <QTextOption>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 #include "ui/platform/ContextMenu.h"
 #include "ui/platform/Guard.h"
@@ -62,7 +64,11 @@ qreal laidWidth(const QString& text, const QFont& font, bool row = false) {
 
 std::int32_t sixtyFourths(qreal pixels) { return static_cast<std::int32_t>(std::ceil(std::max<qreal>(0, pixels) * 64)); }
 
+// Any thread, with a font of its own; one font at a time, as the filter of the toolkit's notes
+// stands for one.
 std::shared_ptr<const CharAdvances> measureAdvances(const QFont& font) {
+  static std::mutex oneAtATime;
+  const std::lock_guard lock(oneAtATime);
   const QFontMetricsF metrics(font);
   auto advances = std::make_shared<CharAdvances>();
   // The rows that may be the widest are laid out on the workers that measure them, each time with
@@ -78,12 +84,15 @@ std::shared_ptr<const CharAdvances> measureAdvances(const QFont& font) {
   // A character that may show as a box or as a wide glyph of a fallback font: at least an em.
   const qreal wide = std::max({metrics.maxWidth(), metrics.height(), metrics.horizontalAdvance(QChar(0x6C49)),
                                metrics.horizontalAdvance(QChar(0xFFFD))});
-  // A character past the plane: an emoji, an ideograph or a sign from a fallback font, or a box.
-  {
-    qreal widest = 0;
-    for (const char32_t sample : {U'\U0001F600', U'\U0001F44D', U'\U00020000', U'\U0001D400', U'\U00010400', U'\U000F0000'})
-      widest = std::max(widest, laidWidth(QString::fromUcs4(&sample, 1), font));
-    advances->pair = sixtyFourths(widest);
+  // A character past the plane: an emoji, an ideograph or a sign from the font or a fallback
+  // font, or a box. The next plane's blocks by a few samples each, the planes after by theirs.
+  const auto laidCode = [&font](char32_t code) { return sixtyFourths(laidWidth(QString::fromUcs4(&code, 1), font)); };
+  advances->pair = std::max({laidCode(0x20000), laidCode(0x2A700), laidCode(0x30000), laidCode(0xF0000)});
+  for (char32_t block = 0; block < 0x100; ++block) {
+    std::int32_t widest = 0;
+    for (char32_t sample = 0x10000 + (block << 8); sample < 0x10000 + ((block + 1) << 8); sample += 0x40)
+      if (QChar::category(sample) != QChar::Other_NotAssigned) widest = std::max(widest, laidCode(sample));
+    advances->plane1[block] = widest;
   }
   // The stops a row's layout moves a tab to, as the toolkit sets them for the font: the end of a
   // tab at the start of a line.
@@ -213,15 +222,26 @@ std::shared_ptr<const CharAdvances> measureAdvances(const QFont& font) {
 
 }  // namespace
 
-std::shared_ptr<const CharAdvances> rowAdvances(const QFont& font) {
+PendingAdvances rowAdvances(const QFont& font) {
   // Measuring a font takes a while: the last font's advances serve again while it is the same.
   static QString lastKey;
-  static std::shared_ptr<const CharAdvances> last;
+  static PendingAdvances last;
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QString key = font.key() + QLatin1Char('/') + QString::number(screen ? screen->logicalDotsPerInchY() : 0);
-  if (!last || key != lastKey) {
-    last = measureAdvances(font);
+  if (!last.valid() || key != lastKey) {
+    auto promise = std::make_shared<std::promise<std::shared_ptr<const CharAdvances>>>();
+    last = promise->get_future().share();
     lastKey = key;
+    // The pool's threads end before the application does.
+    QThreadPool::globalInstance()->start([promise, description = font.toString()] {
+      try {
+        QFont own;
+        own.fromString(description);
+        promise->set_value(measureAdvances(own));
+      } catch (...) {
+        promise->set_exception(std::current_exception());
+      }
+    });
   }
   return last;
 }
