@@ -91,6 +91,8 @@ class WidestRow {
   // Whether a row whose sum is at most `most` could change the widest: a caller may pass over the
   // rows that could not.
   bool couldCount(std::int64_t most) const { return most > passed_; }
+  // The widest sum of a row that is no candidate: a row whose sum is at most it changes nothing.
+  std::int64_t passed() const { return passed_; }
   // The advance of the widest row, laying the candidates out the first time.
   std::int64_t widest();
   // The rows that were laid out, by tag, with their laid advances (after widest()).
