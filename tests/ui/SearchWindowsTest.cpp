@@ -1151,6 +1151,36 @@ TEST_F(SearchWindowsTest, HitListAndTextAreaScrollToTheEndOfTheirWidestRow) {
   }
 }
 
+// Rows that the font kerns wider than their letters' advances, the widest of both lists, can be
+// read to their ends in both: a note of 300 × "A" and one of names of kerned pairs.
+TEST_F(SearchWindowsTest, HitListAndTextAreaReachTheEndsOfKernedRows) {
+  std::string names = "0 @N2@ NOTE";
+  for (int i = 0; i < 6; ++i) names += " HAAS-OLSEN /AAGAARD/ AASEN MAAS";
+  const std::string kerned = "0 @N1@ NOTE " + std::string(300, 'A') + "|END";
+  Load("0 HEAD\n1 CHAR UTF-8\n" + kerned + "\n" + names + "|\n0 TRLR\n");
+  TypeAndClick(OpenSearch(), "NOTE", "PushButton2");
+  QWidget* list = nullptr;
+  ASSERT_TRUE(test::RunEventsUntil([&] {
+    list = TopLevel("ZeigeAlle");
+    return list && Child<RowListView>(list, "FundstellenListBox")->model()->rowCount() == 2;
+  }));
+  auto* hits = Child<RowListView>(list, "FundstellenListBox");
+  auto* area = Child<RowListView>(list, "TextArea1");
+  ASSERT_TRUE(test::RunEventsUntil([area] { return area->model()->rowCount() == 5; }));
+  struct Case {
+    RowListView* view;
+    int first;  // the kerned row
+  };
+  for (const Case& c : {Case{hits, 0}, Case{area, 2}}) {
+    const std::string name = c.view->objectName().toStdString();
+    for (int row = c.first; row <= c.first + 1; ++row) {
+      ASSERT_TRUE(test::WheelToRightEnd(c.view)) << name;
+      c.view->scrollTo(c.view->model()->index(row, 0));
+      EXPECT_TRUE(test::ShowsRowEnd(c.view, c.view->model()->index(row, 0))) << name << " row " << row;
+    }
+  }
+}
+
 // Extra height of the hit-list window goes to the list; the text area keeps its height.
 TEST_F(SearchWindowsTest, HitListGivesExtraHeightToTheList) {
   Load(kFamily);
