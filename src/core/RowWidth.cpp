@@ -53,8 +53,7 @@ std::int64_t ShownRowAdvance(std::string_view utf8, const CharAdvances& advances
   const auto* const forms = advances.forms.data();
   const auto* const bytes = reinterpret_cast<const unsigned char*>(utf8.data());
   const std::size_t size = utf8.size();
-  std::int64_t sum = 0;         // of the line so far
-  std::int64_t widestLine = 0;  // of the lines before (a line or paragraph separator breaks it)
+  std::int64_t sum = 0;
   bool joinsNext = false;       // the last character that is not transparent joins the next one
   const std::array<std::int32_t, 4>* waiting = nullptr;  // the shapes of the letter that waits
   std::size_t waitingBefore = 0;  // 1 when the waiting letter is joined to the one before
@@ -120,11 +119,10 @@ std::int64_t ShownRowAdvance(std::string_view utf8, const CharAdvances& advances
         sum += advances.pair;
       continue;
     }
-    if (code == 0x2028 || code == 0x2029) {  // the rest shows on a line of its own
+    if (code == 0x2028 || code == 0x2029) {  // a row shows a line or paragraph separator as a blank
       settle(false);
       joinsNext = false;
-      widestLine = std::max(widestLine, sum);
-      sum = 0;
+      sum += table[' '];
       continue;
     }
     const Joining joining = joinings[code];
@@ -148,7 +146,7 @@ std::int64_t ShownRowAdvance(std::string_view utf8, const CharAdvances& advances
     sum += table[code];
   }
   settle(false);
-  return std::max(widestLine, sum);
+  return sum;
 }
 
 std::int64_t WidestByteAdvance(const CharAdvances& advances) {

@@ -68,8 +68,9 @@ inline PendingAdvances ReadyAdvances(std::shared_ptr<const CharAdvances> advance
 
 // The advance of what a row shows of `utf8` (its first kShownRowUnits UTF-16 units, a surrogate
 // pair never split), in 1/64 pixel: the sum of its characters' advances, a tab reaching the next
-// stop, a joining letter in the shape its neighbours give it. A byte that is not part of
-// well-formed UTF-8 counts as one U+FFFD, as it shows as that.
+// stop, a joining letter in the shape its neighbours give it, a line or paragraph separator as a
+// blank (as a row shows it). A byte that is not part of well-formed UTF-8 counts as one U+FFFD, as
+// it shows as that.
 std::int64_t ShownRowAdvance(std::string_view utf8, const CharAdvances& advances);
 
 // The most that one byte of a row other than a tab adds to its advance: no row of `n` bytes
