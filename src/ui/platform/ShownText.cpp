@@ -232,7 +232,12 @@ PendingAdvances rowAdvances(const QFont& font) {
     auto promise = std::make_shared<std::promise<std::shared_ptr<const CharAdvances>>>();
     last = promise->get_future().share();
     lastKey = key;
-    // The pool's threads end before the application does.
+    // A measure still running when the program quits ends before the toolkit's fonts go (the
+    // pool's own wait comes after them).
+    static const bool waitsAtQuit = QCoreApplication::instance() &&
+                                    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                                                     [] { QThreadPool::globalInstance()->waitForDone(); });
+    (void)waitsAtQuit;
     QThreadPool::globalInstance()->start([promise, description = font.toString()] {
       try {
         QFont own;

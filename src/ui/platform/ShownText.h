@@ -43,7 +43,7 @@ class ShownTextDelegate : public QStyledItemDelegate {
 // measured once for a font, on a thread of the pool (a font's fallbacks may take a while), and
 // kept while the font stays.
 PendingAdvances rowAdvances(const QFont& font);
-// The width a row of `view` needs to show whole a text whose advance (ShownRowAdvance, with the
+// The width a row of `view` needs to show whole a text whose advance (WidestRow, with the
 // advances of the view's font) is `advance`: with the margins the style keeps beside a cell's text.
 int rowWidthFor(std::int64_t advance, const QWidget* view);
 
