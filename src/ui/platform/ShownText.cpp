@@ -13,10 +13,10 @@
 #include <QScreen>
 #include <QTextLayout>
 #include <QTextOption>
-#include <QThreadPool>
 #include <QWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <cstdio>
 #include <cmath>
@@ -26,6 +26,7 @@
 #include "ui/platform/ContextMenu.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/UiPlatform.h"
+#include "platform/Threads.h"
 
 namespace vnt::ui {
 
@@ -222,23 +223,23 @@ std::shared_ptr<const CharAdvances> measureAdvances(const QFont& font) {
 
 }  // namespace
 
-PendingAdvances rowAdvances(const QFont& font) {
-  // Measuring a font takes a while: the last font's advances serve again while it is the same.
-  static QString lastKey;
-  static PendingAdvances last;
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  const QString key = font.key() + QLatin1Char('/') + QString::number(screen ? screen->logicalDotsPerInchY() : 0);
-  if (!last.valid() || key != lastKey) {
+namespace {
+
+// The threads that measure fonts, each joined once its measure is whole, and every one before the
+// program quits or ends: a measure must not outlast the toolkit's fonts.
+class Measures {
+ public:
+  Measures() {
+    if (QCoreApplication* application = QCoreApplication::instance())
+      QObject::connect(application, &QCoreApplication::aboutToQuit, [this] { joinAll(); });
+  }
+  ~Measures() { joinAll(); }
+
+  PendingAdvances start(const QFont& font) {
+    joinEnded();
     auto promise = std::make_shared<std::promise<std::shared_ptr<const CharAdvances>>>();
-    last = promise->get_future().share();
-    lastKey = key;
-    // A measure still running when the program quits ends before the toolkit's fonts go (the
-    // pool's own wait comes after them).
-    static const bool waitsAtQuit = QCoreApplication::instance() &&
-                                    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
-                                                     [] { QThreadPool::globalInstance()->waitForDone(); });
-    (void)waitsAtQuit;
-    QThreadPool::globalInstance()->start([promise, description = font.toString()] {
+    PendingAdvances pending = promise->get_future().share();
+    platform::Thread measurer = platform::StartThread("row advances", [promise, description = font.toString()] {
       try {
         QFont own;
         own.fromString(description);
@@ -247,6 +248,45 @@ PendingAdvances rowAdvances(const QFont& font) {
         promise->set_exception(std::current_exception());
       }
     });
+    running_.push_back({std::move(measurer), pending});
+    return pending;
+  }
+
+ private:
+  struct Running {
+    platform::Thread measurer;
+    PendingAdvances measured;
+  };
+  void joinEnded() {
+    std::erase_if(running_, [](Running& running) {
+      if (running.measured.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+      running.measurer.join();  // its measure is whole: it is at its end
+      return true;
+    });
+  }
+  void joinAll() {
+    for (Running& running : running_) running.measurer.join();
+    running_.clear();
+  }
+  std::vector<Running> running_;
+};
+
+}  // namespace
+
+PendingAdvances rowAdvances(const QFont& font) {
+  // Measuring a font takes a while: the last font's advances serve again while it is the same.
+  static QString lastKey;
+  static PendingAdvances last;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QString key = font.key() + QLatin1Char('/') + QString::number(screen ? screen->logicalDotsPerInchY() : 0);
+  if (!last.valid() || key != lastKey) {
+    // What the toolkit makes once for all threads (its font database, the shaper's tables) is made
+    // here first, before the measures, so that it goes only after them when the program ends.
+    static const bool ready = laidWidth(QStringLiteral("a\u0645\u0915\u6C49"), font) >= 0;
+    static Measures measures;
+    (void)ready;
+    last = measures.start(font);
+    lastKey = key;
   }
   return last;
 }
