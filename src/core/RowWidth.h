@@ -1,7 +1,7 @@
 #pragma once
 // How wide a list draws a row, counted where the rows are made (a search's worker, a table build)
-// from a font's advances taken once on the GUI thread, so that a list knows its widest row without
-// asking its rows. Any thread.
+// from a font's advances taken once for the font, the few rows that may be the widest laid out as
+// the list lays them out, so that a list knows its widest row without asking its rows. Any thread.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -23,8 +23,9 @@ inline constexpr std::size_t kShownRowUnits = 2048;
 // (Arabic, Syriac, N'Ko): as the Unicode joining types.
 enum class Joining : std::uint8_t { None, Transparent, Dual, Right, Left, Causing };
 
-// A font's advances in 1/64 pixel, each rounded up, so that a sum never falls short of what the
-// font draws. Made whole before any worker reads it, and never changed after.
+// A font's advances in 1/64 pixel, each rounded up: a row's sum is the fast estimate of what the
+// font draws (kerning and shaping may draw a row a little wider). Made whole before any worker
+// reads it, and never changed after.
 struct CharAdvances {
   static constexpr std::size_t kUnits = 0x10000;
   // The letters whose joined shapes are measured one by one: Arabic, Syriac, N'Ko and Mandaic.
@@ -59,12 +60,6 @@ struct CharAdvances {
 // A font's advances as they are measured on another thread: whoever counts with them waits until
 // they are whole (at once, once they are). Not valid: none.
 using PendingAdvances = std::shared_future<std::shared_ptr<const CharAdvances>>;
-// Advances that are whole already.
-inline PendingAdvances ReadyAdvances(std::shared_ptr<const CharAdvances> advances) {
-  std::promise<std::shared_ptr<const CharAdvances>> promise;
-  promise.set_value(std::move(advances));
-  return promise.get_future().share();
-}
 
 // The advance of what a row shows of `utf8` (its first kShownRowUnits UTF-16 units, a surrogate
 // pair never split), in 1/64 pixel: the sum of its characters' advances, a tab reaching the next
