@@ -84,10 +84,8 @@ class WidestRow {
   explicit WidestRow(const CharAdvances& advances) : advances_(advances) {}
   // Counts a row; `tag` names it in laid(). Returns its sum.
   std::int64_t add(std::string_view row, std::size_t tag = 0);
-  // Whether a row whose sum is at most `most` could change the widest: a caller may pass over the
-  // rows that could not.
-  bool couldCount(std::int64_t most) const { return most > passed_; }
-  // The widest sum of a row that is no candidate: a row whose sum is at most it changes nothing.
+  // The widest sum of a row that is no candidate: a row whose sum is at most it changes nothing,
+  // so a caller may pass over the rows that cannot be wider.
   std::int64_t passed() const { return passed_; }
   // The advance of the widest row, laying the candidates out the first time.
   std::int64_t widest();
