@@ -10,7 +10,7 @@ shift $(($# < 2 ? $# : 2))
 TARGETS=()
 [ $# -gt 0 ] && TARGETS=(--target "$@")
 
-PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-translations-l10n libicu-dev libpcre2-dev libmimalloc-dev libgtest-dev xvfb xauth pkg-config)
+PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-translations-l10n fonts-dejavu-core libicu-dev libpcre2-dev libmimalloc-dev libgtest-dev xvfb xauth pkg-config)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

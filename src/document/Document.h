@@ -59,7 +59,7 @@ struct LoadHooks {
   // How often the record table build reports progress and looks for a stop.
   int buildIntervalMs = 250;
   // The advances of the record table's font, for the build (BuildHooks::advances).
-  std::shared_ptr<const CharAdvances> advances;
+  PendingAdvances advances;
 };
 
 struct LoadTimings {

@@ -123,7 +123,7 @@ struct RecordIndex {
   // The build was stopped by the user: rows and dictionaries are empty, the table shows the
   // stop row (text 604).
   bool stopped = false;
-  // The advance of the widest row's shown text (ShownRowAdvance) for the advances the build was
+  // The advance of the widest row's shown text (WidestRow) for the advances the build was
   // given; 0 without.
   std::int64_t widestRowAdvance = 0;
 

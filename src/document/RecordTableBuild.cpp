@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/HugePages.h"
@@ -80,6 +81,8 @@ RecordTableBuild BuildRecordTable(LineTable& lines, const BuildHooks& hooks, Bui
   const auto interval = std::chrono::milliseconds(hooks.intervalMs);
   auto nextCheck = Clock::now() + interval;
   bool stopped = false;
+  std::optional<WidestRow> widest;
+  if (hooks.advances.valid() && hooks.advances.get()) widest.emplace(*hooks.advances.get());
 
   for (LineIndex i = 0; i <= n; ++i) {
     if ((i & 1023) == 0) {
@@ -101,12 +104,12 @@ RecordTableBuild BuildRecordTable(LineTable& lines, const BuildHooks& hooks, Bui
     if (working.size() == 6 && IStartsWith(working, "0 TRLR")) {
       index.rows.push_back({i, true});
       rowTypes.push_back(kNoRecord);
-      if (hooks.advances) index.widestRowAdvance = std::max(index.widestRowAdvance, ShownRowAdvance(stored, *hooks.advances));
+      if (widest) widest->add(stored);
       break;
     }
     if (levelOf(working) != 0) continue;
     index.rows.push_back({i, false});
-    if (hooks.advances) index.widestRowAdvance = std::max(index.widestRowAdvance, ShownRowAdvance(stored, *hooks.advances));
+    if (widest) widest->add(stored);
     RecordType type;
     if (!recordTypeOf(working, type)) {
       rowTypes.push_back(kNoRecord);
@@ -122,6 +125,8 @@ RecordTableBuild BuildRecordTable(LineTable& lines, const BuildHooks& hooks, Bui
     result.stopped = true;
     return result;
   }
+
+  if (widest) index.widestRowAdvance = widest->widest();
 
   const bool parallel = n > 100000;
   const LineTable& read = lines;

@@ -23,7 +23,7 @@ struct BuildHooks {
   int intervalMs = 250;
   // The advances of the record table's font: with them the build finds the widest row of the
   // index (RecordIndex::widestRowAdvance).
-  std::shared_ptr<const CharAdvances> advances;
+  PendingAdvances advances;
 };
 
 // Time spent in the dictionary and person steps of a pass, for the benchmark (the persons' step

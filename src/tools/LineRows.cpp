@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "core/Codepages.h"
@@ -40,25 +41,55 @@ std::string_view LineRows::text(std::size_t row) const {
   return line < lines_.size() ? lines_[line] : std::string_view();
 }
 
+namespace {
+
+// Whether `text` holds a tab: eight bytes at a time, as most rows are short and hold none.
+bool HasTab(std::string_view text) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  constexpr std::uint64_t kTabs = kOnes * '\t';
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    word ^= kTabs;  // a tab's byte becomes 0
+    if ((word - kOnes) & ~word & kHighs) return true;
+  }
+  for (; at < text.size(); ++at)
+    if (text[at] == '\t') return true;
+  return false;
+}
+
+}  // namespace
+
 bool LineRows::measureWidest(const CharAdvances& advances, std::stop_token stop) {
   constexpr std::size_t kRowsBetweenStops = 1 << 14;
   // No byte of a row adds more than the widest byte (or a tab, a tab stop), so the rows too short
   // to pass the widest so far are passed over by their length: once a long row is found, most
-  // rows cost nothing.
+  // rows cost nothing. A row is looked into for a tab only where its length alone does not pass
+  // it over.
   const std::int64_t unit = std::max<std::int64_t>(1, WidestByteAdvance(advances));
   const std::int64_t tabbedUnit = std::max(unit, TabAdvance(advances));
-  std::int64_t widest = 0;
+  WidestRow widest(advances);
+  std::int64_t passed = -1;
+  std::size_t plainBytes = 0;   // a row of no more bytes and no tab cannot count
+  std::size_t tabbedBytes = 0;  // a row of no more bytes cannot count
   const std::size_t count = rowCount();
   for (std::size_t row = 0; row < count; ++row) {
     if (row % kRowsBetweenStops == 0 && stop.stop_requested()) return false;
-    const std::string_view shown = text(row);
+    const std::string_view shown = all_ ? lines_[row] : text(row);
     // Past 4 bytes a unit, no byte is shown.
-    const std::string_view bounded = shown.substr(0, 4 * kShownRowUnits);
-    const std::int64_t most = bounded.find('\t') == std::string_view::npos ? unit : tabbedUnit;
-    if (static_cast<std::int64_t>(bounded.size()) * most <= widest) continue;
-    widest = std::max(widest, ShownRowAdvance(shown, advances));
+    const std::size_t bytes = std::min(shown.size(), 4 * kShownRowUnits);
+    if (bytes <= tabbedBytes || (bytes <= plainBytes && !HasTab(shown.substr(0, bytes)))) continue;
+    widest.add(shown);
+    if (widest.passed() != passed) {
+      passed = widest.passed();
+      plainBytes = static_cast<std::size_t>(passed / unit);
+      tabbedBytes = static_cast<std::size_t>(passed / tabbedUnit);
+    }
   }
-  widest_ = widest;
+  if (stop.stop_requested()) return false;
+  widest_ = widest.widest();
   return true;
 }
 

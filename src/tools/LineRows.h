@@ -32,7 +32,7 @@ class LineRows {
   // Whether the rows are the no-hit row alone.
   bool noHitRow() const { return !all_ && hits_.empty() && !noHit_.empty(); }
 
-  // Finds the widest row as a list shows it (ShownRowAdvance), for the worker that made the rows;
+  // Finds the widest row as a list shows it (WidestRow), for the worker that made the rows;
   // false, with nothing found, once `stop` is requested.
   bool measureWidest(const CharAdvances& advances, std::stop_token stop = {});
   // The advance of the widest row that measureWidest found (0 before).

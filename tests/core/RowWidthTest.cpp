@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/RowWidth.h"
 
@@ -9,7 +10,7 @@ using namespace vnt;
 namespace {
 
 // Advances that tell the characters apart: a character is as wide as its number, one past the
-// plane 100,000, a tab stop every 1,000. Beh (U+0628) joins on both sides, alef (U+0627) only to
+// plane 100,000 (of the block from U+1F300, 777), a tab stop every 1,000. Beh (U+0628) joins on both sides, alef (U+0627) only to
 // the letter before it, a fatha (U+064E) is transparent; beh's shapes are 10, 20, 30 and 40.
 CharAdvances Numbered() {
   CharAdvances advances;
@@ -21,6 +22,7 @@ CharAdvances Numbered() {
   advances.joining[0x64E] = Joining::Transparent;
   advances.forms[0x628 - CharAdvances::kFormsFirst] = {10, 20, 30, 40};
   advances.forms[0x627 - CharAdvances::kFormsFirst] = {1, 2, 1, 2};
+  advances.plane1[0xF3] = 777;  // U+1F300 to U+1F3FF
   return advances;
 }
 
@@ -44,6 +46,9 @@ TEST(RowWidth, SumsTheAdvancesOfWhatARowShows) {
       {"latin and cyrillic letters", "\xC3\xBC\xD0\x96", 0xFC + 0x416},
       {"a letter of the plane", "\xE6\xB1\x89", 0x6C49},
       {"a pair of surrogates", "\xF0\x9F\x98\x80", pair},
+      {"a character of the next plane by its block", "\xF0\x9F\x8F\xA0", 777},
+      {"a variation selector past the plane draws nothing", "a\xF3\xA0\x84\x80", 'a'},
+      {"line and paragraph separators show as blanks", "a\xE2\x80\xA8" "b\xE2\x80\xA9", 'a' + ' ' + 'b' + ' '},
       {"faulty bytes one each", "a\xFF\xE2\x82", 'a' + 3 * box},
       {"an overlong sequence", "\xC0\x80", 2 * box},
       {"an encoded surrogate", "\xED\xA0\x80", 3 * box},
@@ -80,4 +85,41 @@ TEST(RowWidth, NoRowPassesItsBytesTimesTheWidestByte) {
                                  std::string("\xF0\x9F\x98\x80")})
     EXPECT_LE(ShownRowAdvance(row, advances), static_cast<std::int64_t>(row.size()) * byte) << row;
   EXPECT_LE(ShownRowAdvance("\t\t", advances), 2 * TabAdvance(advances));
+}
+
+// Of many rows, the widest sums are laid out and count as laid out, wider or narrower than their
+// sums; every other row counts by its sum.
+TEST(RowWidth, TheWidestSumsAreLaidOutAndTheOthersCountByTheirSums) {
+  CharAdvances advances;
+  advances.units.assign(CharAdvances::kUnits, 64);
+  std::vector<std::string> rows;
+  for (int length = 1; length <= 20; ++length) rows.push_back(std::string(static_cast<std::size_t>(length), 'a'));
+  struct Case {
+    const char* name;
+    std::int64_t percent;  // of its sum that a row lays out to
+    std::int64_t widest;
+  };
+  for (const Case& c : {Case{"laid out wider", 200, 20 * 128}, Case{"laid out narrower", 50, 10 * 64}}) {
+    std::vector<std::string> laidOut;
+    advances.laidAdvances = [&laidOut, percent = c.percent](const std::vector<std::string>& laid) {
+      std::vector<std::int64_t> widths;
+      for (const std::string& row : laid) {
+        laidOut.push_back(row);
+        widths.push_back(static_cast<std::int64_t>(row.size()) * 64 * percent / 100);
+      }
+      return widths;
+    };
+    WidestRow widest(advances);
+    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(widest.add(rows[i], i), static_cast<std::int64_t>(i + 1) * 64);
+    // The 13th widest sum, 8 × 64, is the widest of the rows not laid out.
+    EXPECT_EQ(widest.passed(), 8 * 64) << c.name;
+    EXPECT_EQ(widest.widest(), c.widest) << c.name;
+    EXPECT_EQ(laidOut.size(), WidestRow::kLaidRows) << c.name;
+    for (const std::string& row : laidOut) EXPECT_GT(row.size(), 8u) << c.name;
+    ASSERT_EQ(widest.laid().size(), WidestRow::kLaidRows) << c.name;
+    for (const auto& [tag, advance] : widest.laid()) EXPECT_EQ(advance, static_cast<std::int64_t>(tag + 1) * 64 * c.percent / 100);
+  }
+  // Without a layout the sums stand.
+  advances.laidAdvances = nullptr;
+  EXPECT_EQ(LaidRowAdvance(rows.back(), advances), 20 * 64);
 }

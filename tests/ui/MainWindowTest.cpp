@@ -1977,6 +1977,33 @@ TEST_F(MainWindowTest, AnalyseDuringARunBringsItsWindowToTheFront) {
   results->closeByCode();
 }
 
+// Rows that the font kerns wider than their letters' advances can be read to their ends: a
+// top-level note of 300 × "A", and the names of kerned pairs in a record opened.
+TEST_F(MainWindowTest, RecordTableReachesTheEndsOfKernedRows) {
+  const std::string kerned = "0 @N1@ NOTE " + std::string(300, 'A') + "|END";
+  std::string names = "1 NOTE";
+  for (int i = 0; i < 8; ++i) names += " HAAS-OLSEN /AAGAARD/ AASEN MAAS";
+  names += "|";
+  Load(("0 HEAD\n1 CHAR UTF-8\n" + kerned + "\n0 @I1@ INDI\n" + names + "\n0 TRLR\n").c_str());
+  RecordTableView* table = window_->recordTable();
+  ASSERT_EQ(table->model()->rowCount(), 4);
+  const int indent = table->style()->pixelMetric(QStyle::PM_TreeViewIndentation, nullptr, table);
+  ASSERT_TRUE(test::SettleScrollBars(table));
+  ASSERT_TRUE(test::WheelToRightEnd(table));
+  EXPECT_TRUE(test::ShowsRowEnd(table, table->model()->index(1, 0), indent));
+
+  ASSERT_TRUE(test::ActivateWindow(window_));
+  const QModelIndex person = table->recordModel()->index(2, 0);
+  table->selectRow(person);
+  QTest::keyClick(table, Qt::Key_Right);
+  ASSERT_TRUE(table->isExpanded(person));
+  const QModelIndex inner = table->model()->index(3, 0);
+  ASSERT_EQ(inner.data().toString().toStdString(), names);
+  ASSERT_TRUE(test::SettleScrollBars(table));
+  ASSERT_TRUE(test::WheelToRightEnd(table));
+  EXPECT_TRUE(test::ShowsRowEnd(table, inner, 2 * indent));
+}
+
 // The record table scrolls sideways to the last character of its widest row, and not much
 // further: a note of 1,800 characters, a note whose 150 tabs reach 12,000 pixels, an opened
 // record's wider line; the range follows a record's opening and closing. Each range is read once

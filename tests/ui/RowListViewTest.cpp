@@ -7,6 +7,7 @@
 #include <QStyleOptionViewItem>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QWheelEvent>
@@ -14,14 +15,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "EventCounts.h"
+#include "RowEnds.h"
 #include "TestApplication.h"
 #include "ui/platform/RowListView.h"
+#include "ui/platform/ShownText.h"
 
 using namespace vnt;
 using namespace vnt::ui;
@@ -544,4 +548,34 @@ TEST(RowListView, AListOutOfSightTakesRowsForNothingAndShowsThemWhenItsTabIsClic
     EXPECT_TRUE(hidden->viewport()->rect().contains(hidden->visualRect(model.index(rows - 1, 0))));
     EXPECT_TRUE(test::RunEventsUntil([&] { return ShowsAsPaintedNow(hidden->verticalScrollBar()); }));
   }
+}
+
+// A row that the list's delegate lays out wider than the width its rows' maker measured (a font
+// that draws it otherwise) widens the list once it shows: its end can be scrolled to.
+TEST(RowListView, ARowLaidOutWiderThanMeasuredWidensTheList) {
+  test::TestApplication();
+  QStandardItemModel model;
+  model.appendRow(new QStandardItem(QStringLiteral("0 HEAD")));
+  const QString wide = QStringLiteral("0 @N1@ NOTE ") + QString(300, QLatin1Char('A')) + QStringLiteral("|END");
+  model.appendRow(new QStandardItem(wide));
+  RowListView view;
+  view.setItemDelegate(new ShownTextDelegate(&view));
+  view.setModel(&model);
+  view.setContentWidth(400);  // measured short
+  view.resize(300, 200);
+  view.show();
+  ASSERT_TRUE(test::ActivateWindow(&view));
+  const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+  const int drawn = static_cast<int>(std::ceil(test::LaidWidth(wide, view.font()))) + 2 * margin;
+  QScrollBar* bar = view.horizontalScrollBar();
+  EXPECT_TRUE(test::RunEventsUntil([&] { return bar->maximum() + view.viewport()->width() >= drawn; }))
+      << bar->maximum() << " + " << view.viewport()->width() << " < " << drawn;
+  ASSERT_TRUE(test::SettleScrollBars(&view));
+  ASSERT_TRUE(test::WheelToRightEnd(&view));
+  EXPECT_TRUE(test::ShowsRowEnd(&view, model.index(1, 0)));
+  // New rows measure anew.
+  model.removeRows(0, 2);
+  model.appendRow(new QStandardItem(QStringLiteral("short")));
+  view.setContentWidth(0);
+  EXPECT_TRUE(test::RunEventsUntil([&] { return bar->maximum() == 0; }));
 }

@@ -1151,6 +1151,50 @@ TEST_F(SearchWindowsTest, HitListAndTextAreaScrollToTheEndOfTheirWidestRow) {
   }
 }
 
+// Rows that the font kerns wider than their letters' advances, the widest of both lists, can be
+// read to their ends in both: a note of 300 × "A" and one of names of kerned pairs. A row with
+// line and paragraph separators shows on its one line, each as a blank, with no "…" at its end.
+TEST_F(SearchWindowsTest, HitListAndTextAreaReachTheEndsOfKernedRows) {
+  std::string names = "0 @N2@ NOTE";
+  for (int i = 0; i < 6; ++i) names += " HAAS-OLSEN /AAGAARD/ AASEN MAAS";
+  const std::string kerned = "0 @N1@ NOTE " + std::string(300, 'A') + "|END";
+  const std::string separated = "0 @N3@ NOTE abc\xE2\x80\xA8" "def\xE2\x80\xA9" "ghi|END";
+  Load("0 HEAD\n1 CHAR UTF-8\n" + kerned + "\n" + names + "|\n" + separated + "\n0 TRLR\n");
+  TypeAndClick(OpenSearch(), "NOTE", "PushButton2");
+  QWidget* list = nullptr;
+  ASSERT_TRUE(test::RunEventsUntil([&] {
+    list = TopLevel("ZeigeAlle");
+    return list && Child<RowListView>(list, "FundstellenListBox")->model()->rowCount() == 3;
+  }));
+  auto* hits = Child<RowListView>(list, "FundstellenListBox");
+  auto* area = Child<RowListView>(list, "TextArea1");
+  ASSERT_TRUE(test::RunEventsUntil([area] { return area->model()->rowCount() == 6; }));
+  struct Case {
+    RowListView* view;
+    int first;  // the kerned row
+  };
+  for (const Case& c : {Case{hits, 0}, Case{area, 2}}) {
+    const std::string name = c.view->objectName().toStdString();
+    for (int row = c.first; row <= c.first + 1; ++row) {
+      ASSERT_TRUE(test::WheelToRightEnd(c.view)) << name;
+      c.view->scrollTo(c.view->model()->index(row, 0));
+      EXPECT_TRUE(test::ShowsRowEnd(c.view, c.view->model()->index(row, 0))) << name << " row " << row;
+    }
+    test::PaintedTexts style;
+    c.view->setStyle(&style);
+    c.view->scrollTo(c.view->model()->index(c.first + 2, 0));
+    c.view->viewport()->update();
+    const bool painted = test::RunEventsUntil([&] { return style.paintedStartOf("0 @N3@"); });
+    c.view->setStyle(nullptr);
+    ASSERT_TRUE(painted) << name;
+    for (const QString& text : style.texts) {
+      if (text.startsWith("0 @N3@")) {
+        EXPECT_EQ(text, QStringLiteral("0 @N3@ NOTE abc def ghi|END")) << name;
+      }
+    }
+  }
+}
+
 // Extra height of the hit-list window goes to the list; the text area keeps its height.
 TEST_F(SearchWindowsTest, HitListGivesExtraHeightToTheList) {
   Load(kFamily);

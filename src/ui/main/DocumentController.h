@@ -65,8 +65,8 @@ class DocumentView {
   virtual void showPatternError(const tools::PatternError& error) = 0;
 
   // ---- what the window shows ----
-  // The advances of the record table's font, for the build to find its widest row; null: none.
-  virtual std::shared_ptr<const CharAdvances> rowAdvances() const { return nullptr; }
+  // The advances of the record table's font, for the build to find its widest row; not valid: none.
+  virtual PendingAdvances rowAdvances() const { return {}; }
   virtual void beep() = 0;
   // The loading page for `fileName`: the title names it, the table says the file is read.
   virtual void showLoading(const QString& fileName) = 0;

@@ -339,7 +339,7 @@ void MainWindow::clearRecordTable() {
   table_->recordModel()->clear();
 }
 
-std::shared_ptr<const CharAdvances> MainWindow::rowAdvances() const { return table_->rowAdvances(); }
+PendingAdvances MainWindow::rowAdvances() const { return table_->rowAdvances(); }
 
 void MainWindow::showRecordTable() {
   const auto index = doc_.recordIndex();

@@ -93,7 +93,7 @@ class MainWindow : public QMainWindow, private DocumentView {
   std::optional<TextEncoding> askEncoding() override;
   bool askStopWork() override;
   void showPatternError(const tools::PatternError& error) override;
-  std::shared_ptr<const CharAdvances> rowAdvances() const override;
+  PendingAdvances rowAdvances() const override;
   void beep() override;
   void showLoading(const QString& fileName) override;
   void showLoadProgress(std::size_t done, std::size_t total) override;

@@ -276,9 +276,12 @@ void RecordTableModel::fetchMore(const QModelIndex& parent) {
     if (children.empty()) return;
     // The rows are measured as they are made, so that the table knows its widest row.
     std::int64_t widest = 0;
-    if (advances_)
-      for (const std::unique_ptr<Node>& child : children)
-        widest = std::max(widest, child->advance = ShownRowAdvance(lineText(child->line), *advances_));
+    if (const CharAdvances* advances = measuredAdvances()) {
+      WidestRow rows(*advances);
+      for (std::size_t i = 0; i < children.size(); ++i) children[i]->advance = rows.add(lineText(children[i]->line), i);
+      widest = rows.widest();
+      for (const auto& [i, advance] : rows.laid()) children[i]->advance = advance;
+    }
     beginInsertRows(parent, 0, static_cast<int>(children.size()) - 1);
     node->children = std::move(children);
     endInsertRows();
@@ -343,8 +346,8 @@ bool RecordTableModel::setCell(const QModelIndex& index, const QVariant& value, 
   std::string utf8 = TypedLineText(value.toString().toStdString());
   if (utf8 == lineText(line)) return true;
   lines_->set(static_cast<std::size_t>(line), std::move(utf8));
-  if (advances_) {
-    const std::int64_t advance = ShownRowAdvance(lineText(line), *advances_);
+  if (const CharAdvances* advances = measuredAdvances()) {
+    const std::int64_t advance = LaidRowAdvance(lineText(line), *advances);
     Node* node = index.internalPointer() ? nodeOf(index) : nullptr;
     if (node) node->advance = advance;
     widen(node ? node->depth() : 0, advance);

@@ -49,9 +49,10 @@ class RecordTableModel : public QAbstractItemModel {
   void clear();
 
   // The advances of the view's font, which the rows made when a row opens and the lines edited
-  // are measured with (ShownRowAdvance); null measures none.
-  void setAdvances(std::shared_ptr<const CharAdvances> advances) { advances_ = std::move(advances); }
-  const std::shared_ptr<const CharAdvances>& advances() const { return advances_; }
+  // are measured with (WidestRow); not valid measures none. The measure of a row made before
+  // they are whole waits for them.
+  void setAdvances(PendingAdvances advances) { advances_ = std::move(advances); }
+  const PendingAdvances& advances() const { return advances_; }
   // The advance of the widest row at each depth: at 0 the top-level rows (as the build measured
   // them, and the lines edited since), deeper the rows of the rows open now. widthsChanged tells a
   // change.
@@ -128,7 +129,9 @@ class RecordTableModel : public QAbstractItemModel {
   QStringList messages_;
   ShadeFunction shade_;
   std::function<void(LineIndex)> edited_;
-  std::shared_ptr<const CharAdvances> advances_;
+  PendingAdvances advances_;
+  // The advances once they are whole, or null.
+  const CharAdvances* measuredAdvances() const { return advances_.valid() ? advances_.get().get() : nullptr; }
   std::vector<std::int64_t> widest_{0};
   // Takes `advance` as a row's at `depth`; a wider one tells widthsChanged.
   void widen(std::size_t depth, std::int64_t advance);

@@ -78,6 +78,10 @@ class RowDelegate : public ShownTextDelegate {
     QSize size = ShownTextDelegate::sizeHint(option, index);
     return {1, size.height() + kSeparatorRoom};
   }
+  int laidRowWidth(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const QStyleOptionViewItem text = textOption(option, index);
+    return text.rect.left() - option.rect.left() + ShownTextDelegate::laidRowWidth(text, index);
+  }
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const QModelIndex source = rows_->mapToSource(index);
     const QStyleOptionViewItem text = textOption(option, index);

@@ -29,7 +29,7 @@ class RecordTableView : public RowListView, public CopySource {
 
   RecordTableModel* recordModel() const { return model_; }
   // The advances of the table's font, for a build to measure its rows with.
-  std::shared_ptr<const CharAdvances> rowAdvances() const { return model_->advances(); }
+  PendingAdvances rowAdvances() const { return model_->advances(); }
 
   // Opens a row; with `allLevels` every nested row beneath it as well.
   void expandRow(const QModelIndex& index, bool allLevels = false);

@@ -1,5 +1,7 @@
 #include "ui/platform/RowListView.h"
 
+#include "ui/platform/ShownText.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
@@ -10,6 +12,7 @@
 #include <QSignalBlocker>
 #include <QStyleOptionSlider>
 #include <QWheelEvent>
+#include <QMetaObject>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -181,7 +184,22 @@ QSize RowListView::firstRowSize() const {
   return firstRowSize_;
 }
 
-void RowListView::forgetRowSize() { firstRowSize_ = QSize(); }
+void RowListView::forgetRowSize() {
+  firstRowSize_ = QSize();
+  laidWidths_.clear();
+}
+
+int RowListView::laidRowWidth(const QStyleOptionViewItem& option, const QModelIndex& index, const QAbstractItemDelegate* delegate) {
+  const auto* shown = dynamic_cast<const ShownTextDelegate*>(delegate);
+  if (!shown) return 0;
+  const int row = index.row();
+  if (const auto known = laidWidths_.find(row); known != laidWidths_.end()) return known->second;
+  // Kept for the rows in sight and a few pages about them: scrolling sideways lays out nothing anew.
+  if (laidWidths_.size() >= 4096) laidWidths_.clear();
+  const int width = option.rect.left() + horizontalOffset() + shown->laidRowWidth(option, index);
+  laidWidths_.emplace(row, width);
+  return width;
+}
 
 int RowListView::rowHeight() const { return fixedRowHeight_ > 0 ? fixedRowHeight_ : firstRowSize().height(); }
 
@@ -258,7 +276,7 @@ int RowListView::pageRows() const { return std::max(1, viewport()->height() / ro
 
 int RowListView::contentWidth() const {
   if (header_) return header_->length();
-  return std::max({contentWidth_, firstRowSize().width(), viewport()->width()});
+  return std::max({contentWidth_, laidWidth_, firstRowSize().width(), viewport()->width()});
 }
 
 void RowListView::setContentWidth(int width) {
@@ -492,6 +510,7 @@ void RowListView::paintEvent(QPaintEvent* event) {
   const bool enabled = state & QStyle::State_Enabled;
   const std::vector<int> columns = shownColumns();
   const QColor gridColour = QColor::fromRgba(static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+  int laid = 0;
   for (long long row = first; row <= last; ++row) {
     for (const int column : columns) {
       const QModelIndex index = model()->index(static_cast<int>(row), column, rootIndex());
@@ -510,7 +529,12 @@ void RowListView::paintEvent(QPaintEvent* event) {
       }
       option.state.setFlag(QStyle::State_MouseOver, index == hover);
       option.features.setFlag(QStyleOptionViewItem::Alternate, alternatingRowColors() && row % 2 == 1);
-      if (QAbstractItemDelegate* delegate = itemDelegateForIndex(index)) delegate->paint(&painter, option, index);
+      if (QAbstractItemDelegate* delegate = itemDelegateForIndex(index)) {
+        delegate->paint(&painter, option, index);
+        // A row that the measure where rows are made took narrower than it lays out (a font
+        // that draws it otherwise) widens the list, so that its end can be scrolled to.
+        if (!header_) laid = std::max(laid, laidRowWidth(option, index, delegate));
+      }
       if (grid_) {
         const QRect cell = option.rect.adjusted(0, 0, 1, 1);
         painter.save();
@@ -520,6 +544,21 @@ void RowListView::paintEvent(QPaintEvent* event) {
         painter.restore();
       }
     }
+  }
+  if (laid > contentWidth() && !widening_) {
+    laidWidth_ = laid;
+    widening_ = true;
+    // The range changes after the paint: the bar's new range repaints what it moves.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          widening_ = false;
+          updateGeometries();
+          viewport()->update();
+        },
+        Qt::QueuedConnection);
+  } else if (laid > laidWidth_) {
+    laidWidth_ = laid;
   }
 }
 
@@ -612,6 +651,7 @@ void RowListView::doItemsLayout() {
 
 void RowListView::rowsChanged() {
   forgetRowSize();
+  laidWidth_ = 0;  // the rows in sight widen it again as they are laid out
   updateGeometries();
   viewport()->update();
 }
@@ -622,6 +662,7 @@ void RowListView::rowsInserted(const QModelIndex& parent, int start, int end) {
     return;
   }
   if (start <= 0) forgetRowSize();  // a new first row: its size may be another
+  laidWidths_.clear();  // the rows below have moved
   // Out of sight nothing is laid out or painted (the base view would only wake the loop to fetch
   // more): it shows with its rows laid out.
   if (!isVisible()) {
@@ -651,6 +692,7 @@ void RowListView::rowsInserted(const QModelIndex& parent, int start, int end) {
 }
 
 void RowListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+  laidWidths_.clear();
   if (topLeft.isValid() && topLeft.row() == 0 && topLeft.parent() == rootIndex()) {
     const QSize before = firstRowSize();
     forgetRowSize();
@@ -662,6 +704,7 @@ void RowListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bot
 void RowListView::changeEvent(QEvent* event) {
   if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
     forgetRowSize();
+    laidWidth_ = 0;
     updateGeometries();
   }
   QAbstractItemView::changeEvent(event);

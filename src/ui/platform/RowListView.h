@@ -16,6 +16,7 @@
 // sight lay out nothing until it shows; its scroll bars repaint only when they would look otherwise.
 // GUI thread only.
 #include <QAbstractItemView>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -53,7 +54,8 @@ class RowListView : public QAbstractItemView {
   int pageRows() const;
 
   // The width of the widest row without a header, measured where the rows were made: the view
-  // scrolls sideways to its end and never visits its rows for it. 0 takes the first row's.
+  // scrolls sideways to its end and never visits its rows for it. 0 takes the first row's. A row
+  // that its delegate (a ShownTextDelegate) lays out wider when it shows widens it.
   void setContentWidth(int width);
 
   // Columns under a horizontal header, which the view takes; null goes back to one column.
@@ -105,6 +107,9 @@ class RowListView : public QAbstractItemView {
   // The first row's size hint, measured once until the rows, the font or the style change.
   QSize firstRowSize() const;
   void forgetRowSize();
+  // The width from the row's start that `delegate` lays out the row at `option` to (0 for a
+  // delegate that is no ShownTextDelegate), kept until the rows change.
+  int laidRowWidth(const QStyleOptionViewItem& option, const QModelIndex& index, const QAbstractItemDelegate* delegate);
   // The width of the rows' content: the header's sections, or column 0 as wide as the widest row
   // set, or the first row, and at least as the viewport.
   int contentWidth() const;
@@ -137,6 +142,9 @@ class RowListView : public QAbstractItemView {
   bool grid_ = false;
   int fixedRowHeight_ = 0;
   int contentWidth_ = 0;
+  int laidWidth_ = 0;  // of the widest row shown since the rows came, as its delegate laid it out
+  std::unordered_map<int, int> laidWidths_;  // of the rows shown since they last changed
+  bool widening_ = false;  // a wider row was laid out: the range grows once the paint is done
   mutable QSize firstRowSize_;
   bool inGeometries_ = false;  // setting the margins for the header resizes the viewport
   bool geometriesStale_ = false;  // rows came while the list was out of sight

@@ -16,14 +16,17 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <cstdio>
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 #include "ui/platform/ContextMenu.h"
 #include "ui/platform/Guard.h"
 #include "ui/platform/UiPlatform.h"
+#include "platform/Threads.h"
 
 namespace vnt::ui {
 
@@ -41,27 +44,57 @@ void dropScriptNotes(QtMsgType type, const QMessageLogContext& context, const QS
     std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
-// The width of `text` as a row lays it out (as the style draws an item's text).
-qreal laidWidth(const QString& text, const QFont& font) {
+// The width of `text` as a row lays it out (as the style lays out an item's text: each line it
+// holds, the widest; `row`: left to right, as the lists run). Any thread, with a font of its own.
+// A letter between joiners is measured in its own direction, in which the joiners join it.
+qreal laidWidth(const QString& text, const QFont& font, bool row = false) {
   QTextLayout layout(text, font);
   QTextOption option;
   option.setWrapMode(QTextOption::ManualWrap);
+  if (row) option.setTextDirection(Qt::LeftToRight);
   layout.setTextOption(option);
   layout.beginLayout();
-  QTextLine line = layout.createLine();
-  line.setLineWidth(1e6);
+  qreal widest = 0;
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(1e6);
+    widest = std::max(widest, line.naturalTextWidth());
+  }
   layout.endLayout();
-  return line.naturalTextWidth();
+  return widest;
 }
 
+std::int32_t sixtyFourths(qreal pixels) { return static_cast<std::int32_t>(std::ceil(std::max<qreal>(0, pixels) * 64)); }
+
+// Any thread, with a font of its own; one font at a time, as the filter of the toolkit's notes
+// stands for one.
 std::shared_ptr<const CharAdvances> measureAdvances(const QFont& font) {
+  static std::mutex oneAtATime;
+  const std::lock_guard lock(oneAtATime);
   const QFontMetricsF metrics(font);
-  const auto sixtyFourths = [](qreal pixels) { return static_cast<std::int32_t>(std::ceil(std::max<qreal>(0, pixels) * 64)); };
   auto advances = std::make_shared<CharAdvances>();
+  // The rows that may be the widest are laid out on the workers that measure them, each time with
+  // a font of its own: a font's data shared between threads is filled in lazily by each.
+  advances->laidAdvances = [description = font.toString()](const std::vector<std::string>& rows) {
+    QFont own;
+    own.fromString(description);
+    std::vector<std::int64_t> laid;
+    laid.reserve(rows.size());
+    for (const std::string& row : rows) laid.push_back(sixtyFourths(laidWidth(shownText(row), own, true)));
+    return laid;
+  };
   // A character that may show as a box or as a wide glyph of a fallback font: at least an em.
   const qreal wide = std::max({metrics.maxWidth(), metrics.height(), metrics.horizontalAdvance(QChar(0x6C49)),
                                metrics.horizontalAdvance(QChar(0xFFFD))});
-  advances->pair = 2 * sixtyFourths(wide);
+  // A character past the plane: an emoji, an ideograph or a sign from the font or a fallback
+  // font, or a box. The next plane's blocks by a few samples each, the planes after by theirs.
+  const auto laidCode = [&font](char32_t code) { return sixtyFourths(laidWidth(QString::fromUcs4(&code, 1), font)); };
+  advances->pair = std::max({laidCode(0x20000), laidCode(0x2A700), laidCode(0x30000), laidCode(0xF0000)});
+  for (char32_t block = 0; block < 0x100; ++block) {
+    std::int32_t widest = 0;
+    for (char32_t sample = 0x10000 + (block << 8); sample < 0x10000 + ((block + 1) << 8); sample += 0x40)
+      if (QChar::category(sample) != QChar::Other_NotAssigned) widest = std::max(widest, laidCode(sample));
+    advances->plane1[block] = widest;
+  }
   // The stops a row's layout moves a tab to, as the toolkit sets them for the font: the end of a
   // tab at the start of a line.
   {
@@ -87,6 +120,24 @@ std::shared_ptr<const CharAdvances> measureAdvances(const QFont& font) {
       {0xFB00, 0xFDFF}, {0xFE20, 0xFE2F}, {0xFE70, 0xFFFF},  // presentation forms, full widths
   };
   std::fill(advances->units.begin(), advances->units.end(), sixtyFourths(wide));
+  // The characters that count as a wide glyph: one that shaping splits into parts (a letter with
+  // a nukta, a vowel drawn on both sides of its consonant) counts a wide glyph for each part; one
+  // that draws nothing counts nothing.
+  const auto parts = [](const auto& self, char32_t code) -> std::int32_t {
+    if (QChar::decompositionTag(code) != QChar::Canonical) return 1;
+    std::int32_t count = 0;
+    for (const char32_t part : QChar::decomposition(code).toUcs4()) count += self(self, part);
+    return std::max(1, count);
+  };
+  for (std::size_t code = 0; code < CharAdvances::kUnits; ++code) {
+    const auto c = static_cast<char32_t>(code);
+    if (QChar::category(c) == QChar::Other_Format || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0x180B && c <= 0x180F))
+      advances->units[code] = 0;
+    else if ((c >= 0x17BE && c <= 0x17C0) || c == 0x17C4 || c == 0x17C5)  // Khmer vowels of two parts
+      advances->units[code] = 2 * sixtyFourths(wide);
+    else if (c >= 0x300 && !(c >= 0xAC00 && c <= 0xD7AF))
+      advances->units[code] = parts(parts, c) * sixtyFourths(wide);
+  }
   for (std::size_t code = 0; code < CharAdvances::kUnits; ++code) {
     switch (QChar(static_cast<char16_t>(code)).joiningType()) {
       case QChar::Joining_Transparent: advances->joining[code] = Joining::Transparent; break;
@@ -105,9 +156,16 @@ std::shared_ptr<const CharAdvances> measureAdvances(const QFont& font) {
     const QChar c(static_cast<char16_t>(code));
     std::int32_t& advance = advances->units[code];
     const QChar::Category category = c.category();
-    if (c.isSurrogate() || code < 0x20 || (code >= 0x7F && code < 0xA0) || category == QChar::Other_NotAssigned ||
-        category == QChar::Other_PrivateUse)
-      return;  // a box, or a glyph of the user's own
+    if (c.isSurrogate() || category == QChar::Other_NotAssigned || category == QChar::Other_PrivateUse)
+      return;  // a glyph of the user's own
+    if (code < 0x20 || (code >= 0x7F && code < 0xA0)) {  // as the layout shows it
+      advance = sixtyFourths(laidWidth(QString(c), font));
+      return;
+    }
+    if (category == QChar::Other_Format || (code >= 0xFE00 && code <= 0xFE0F)) {
+      advance = 0;  // joiners, marks of direction, a soft hyphen, variation selectors: nothing drawn
+      return;
+    }
     if (category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing) {
       // A mark that a font has stands on its letter; one that none has shows as a box.
       advance = metrics.inFont(c) ? sixtyFourths(category == QChar::Mark_Enclosing ? metrics.horizontalAdvance(c) : 0)
@@ -153,20 +211,81 @@ std::shared_ptr<const CharAdvances> measureAdvances(const QFont& font) {
     forms[CharAdvances::JoinedAfter] = sixtyFourths(laidWidth(QString(c) + joiner, font));
     forms[CharAdvances::JoinedBoth] = sixtyFourths(laidWidth(QString(joiner) + c + joiner, font));
   }
+  // Thai SARA AM after a tone mark: the shaping puts its ring before the mark.
+  {
+    const QString before = QStringLiteral("\u0E01\u0E48");
+    std::int32_t& am = advances->units[0x0E33];
+    am = std::max(am, sixtyFourths(laidWidth(before + QChar(0x0E33), font) - laidWidth(before, font)));
+  }
   qInstallMessageHandler(scriptNotesPrevious.load());
   return advances;
 }
 
 }  // namespace
 
-std::shared_ptr<const CharAdvances> rowAdvances(const QFont& font) {
+namespace {
+
+// The threads that measure fonts, each joined once its measure is whole, and every one before the
+// program quits or ends: a measure must not outlast the toolkit's fonts.
+class Measures {
+ public:
+  Measures() {
+    if (QCoreApplication* application = QCoreApplication::instance())
+      QObject::connect(application, &QCoreApplication::aboutToQuit, [this] { joinAll(); });
+  }
+  ~Measures() { joinAll(); }
+
+  PendingAdvances start(const QFont& font) {
+    joinEnded();
+    auto promise = std::make_shared<std::promise<std::shared_ptr<const CharAdvances>>>();
+    PendingAdvances pending = promise->get_future().share();
+    platform::Thread measurer = platform::StartThread("row advances", [promise, description = font.toString()] {
+      try {
+        QFont own;
+        own.fromString(description);
+        promise->set_value(measureAdvances(own));
+      } catch (...) {
+        promise->set_exception(std::current_exception());
+      }
+    });
+    running_.push_back({std::move(measurer), pending});
+    return pending;
+  }
+
+ private:
+  struct Running {
+    platform::Thread measurer;
+    PendingAdvances measured;
+  };
+  void joinEnded() {
+    std::erase_if(running_, [](Running& running) {
+      if (running.measured.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+      running.measurer.join();  // its measure is whole: it is at its end
+      return true;
+    });
+  }
+  void joinAll() {
+    for (Running& running : running_) running.measurer.join();
+    running_.clear();
+  }
+  std::vector<Running> running_;
+};
+
+}  // namespace
+
+PendingAdvances rowAdvances(const QFont& font) {
   // Measuring a font takes a while: the last font's advances serve again while it is the same.
   static QString lastKey;
-  static std::shared_ptr<const CharAdvances> last;
+  static PendingAdvances last;
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QString key = font.key() + QLatin1Char('/') + QString::number(screen ? screen->logicalDotsPerInchY() : 0);
-  if (!last || key != lastKey) {
-    last = measureAdvances(font);
+  if (!last.valid() || key != lastKey) {
+    // What the toolkit makes once for all threads (its font database, the shaper's tables) is made
+    // here first, before the measures, so that it goes only after them when the program ends.
+    static const bool ready = laidWidth(QStringLiteral("a\u0645\u0915\u6C49"), font) >= 0;
+    static Measures measures;
+    (void)ready;
+    last = measures.start(font);
     lastKey = key;
   }
   return last;

@@ -29,15 +29,21 @@ inline constexpr int ShownTextRole = Qt::UserRole + 0x100;
 class ShownTextDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
+  // The width a cell at `option` needs from its left to show the row of `index` whole, as it is
+  // laid out when painted.
+  virtual int laidRowWidth(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    return QStyledItemDelegate::sizeHint(option, index).width();
+  }
 
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
 
 // The advances of `font` as a row draws it, for counting the widths of rows where they are made:
-// measured once for a font (about 0.15 s) and kept while the font stays.
-std::shared_ptr<const CharAdvances> rowAdvances(const QFont& font);
-// The width a row of `view` needs to show whole a text whose advance (ShownRowAdvance, with the
+// measured once for a font, on a thread of the pool (a font's fallbacks may take a while), and
+// kept while the font stays.
+PendingAdvances rowAdvances(const QFont& font);
+// The width a row of `view` needs to show whole a text whose advance (WidestRow, with the
 // advances of the view's font) is `advance`: with the margins the style keeps beside a cell's text.
 int rowWidthFor(std::int64_t advance, const QWidget* view);
 

@@ -32,16 +32,30 @@ QString cutText(std::string_view utf8, qsizetype limit, bool& cut) {
 
 }  // namespace
 
+namespace {
+
+QString& oneLine(QString& text) {
+  if (text.contains(QChar::LineSeparator) || text.contains(QChar::ParagraphSeparator))
+    text.replace(QChar::LineSeparator, QLatin1Char(' ')).replace(QChar::ParagraphSeparator, QLatin1Char(' '));
+  return text;
+}
+
+}  // namespace
+
 QString shownText(const QString& text) {
-  if (text.size() <= kShownTextLength) return text;
-  qsizetype end = kShownTextLength;
-  if (text.at(end - 1).isHighSurrogate()) --end;
-  return text.left(end);
+  QString shown = text;
+  if (shown.size() > kShownTextLength) {
+    qsizetype end = kShownTextLength;
+    if (shown.at(end - 1).isHighSurrogate()) --end;
+    shown.truncate(end);
+  }
+  return oneLine(shown);
 }
 
 QString shownText(std::string_view utf8) {
   bool cut = false;
-  return cutText(utf8, kShownTextLength, cut);
+  QString shown = cutText(utf8, kShownTextLength, cut);
+  return oneLine(shown);
 }
 
 QString shownAreaText(std::string_view utf8, bool* cut) {

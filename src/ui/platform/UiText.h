@@ -29,8 +29,9 @@ inline constexpr qsizetype kShownAreaLength = 65536;
 inline constexpr qsizetype kShownTitleLength = 160;
 
 // What a view paints of a text: all of it up to kShownTextLength, else its start cut there at a
-// character boundary (never between the two halves of a surrogate pair). Only for painting: the
-// line itself, its copy, its search and its save take the whole text.
+// character boundary (never between the two halves of a surrogate pair), a line or paragraph
+// separator as a blank (a row is one line: the rest would be cut off behind a "…"). Only for
+// painting: the line itself, its copy, its search and its save take the whole text.
 QString shownText(const QString& text);
 // The same from UTF-8, reading no more of it than the cut needs (never inside a sequence).
 QString shownText(std::string_view utf8);

@@ -239,7 +239,7 @@ void HitListWindow::fill(std::shared_ptr<const tools::LineRows> hits, std::share
   hits_->setCurrentIndex(hitsModel_->index(0));
 }
 
-std::shared_ptr<const CharAdvances> HitListWindow::rowAdvances() const { return ui::rowAdvances(hits_->font()); }
+PendingAdvances HitListWindow::rowAdvances() const { return ui::rowAdvances(hits_->font()); }
 void HitListWindow::closing() {
   // A listing that would fill this window ends with it, however it is closed.
   if (DocumentCommands* document = openDocumentCommands()) document->stopSearch(this);
@@ -432,7 +432,8 @@ void SearchWindow::showAllHits() {
         // The text area shows only with hits.
         const bool textShown = hits->status != tools::HitList::Status::BadPattern && !hitRows->noHitRow() &&
                                hitRows->rowCount() > 0;
-        if (!hitRows->measureWidest(*advances, stop) || (textShown && !textRows->measureWidest(*advances, stop)))
+        const CharAdvances& measure = *advances.get();
+        if (!hitRows->measureWidest(measure, stop) || (textShown && !textRows->measureWidest(measure, stop)))
           return {};
         std::shared_ptr<const tools::LineRows> rows = std::move(hitRows);
         std::shared_ptr<const tools::LineRows> text = std::move(textRows);

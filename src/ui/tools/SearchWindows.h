@@ -41,7 +41,7 @@ class HitListWindow : public ToolWindow {
   void fill(std::shared_ptr<const tools::LineRows> hits, std::shared_ptr<const tools::LineRows> text);
   void clearHits();
   // The advances of the lists' font, for measuring the rows where they are made.
-  std::shared_ptr<const CharAdvances> rowAdvances() const;
+  PendingAdvances rowAdvances() const;
 
  protected:
   void closing() override;
