@@ -1,6 +1,7 @@
 #include "core/RowWidth.h"
 
 #include <algorithm>
+#include <cstring>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -167,6 +168,61 @@ std::int64_t WidestByteAdvance(const CharAdvances& advances) {
 
 std::int64_t TabAdvance(const CharAdvances& advances) {
   return advances.tabStop > 0 ? advances.tabStop : advances.units['\t'];
+}
+
+ByteAdvances WidestByteAdvances(const CharAdvances& advances) {
+  ByteAdvances widest;
+  for (char32_t code = 0; code < 0x80; ++code)
+    if (code != '\t') widest.ascii = std::max<std::int64_t>(widest.ascii, advances.units[code]);
+  widest.tab = TabAdvance(advances);
+  widest.other = WidestByteAdvance(advances);
+  return widest;
+}
+
+std::int64_t RowAdvanceBound(std::string_view utf8, const ByteAdvances& widest) {
+  // Eight bytes at a time: the tabs and the bytes past ASCII are counted in each word's lanes.
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = kOnes * 0x80;
+  constexpr std::uint64_t kLows = kOnes * 0x7F;
+  constexpr std::uint64_t kTabs = kOnes * '\t';
+  // Past 4 bytes a unit, no byte is shown.
+  const std::size_t size = std::min(utf8.size(), 4 * kShownRowUnits);
+  std::uint64_t tabs = 0;
+  std::uint64_t others = 0;
+  const auto count = [&](std::uint64_t word) {
+    // A lane's high bit, shifted to its low bit; the lanes summed by the multiply into the top byte.
+    others += (((word & kHighs) >> 7) * kOnes) >> 56;
+    const std::uint64_t x = word ^ kTabs;  // a tab's lane becomes 0
+    tabs += (((~(((x & kLows) + kLows) | x | kLows)) >> 7) * kOnes) >> 56;
+  };
+  std::size_t at = 0;
+  for (; at + 8 <= size; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, utf8.data() + at, 8);
+    count(word);
+  }
+  if (at < size) {
+    std::uint64_t word = kOnes * ' ';  // lanes past the row: neither
+    std::memcpy(&word, utf8.data() + at, size - at);
+    count(word);
+  }
+  const auto ascii = static_cast<std::int64_t>(size - tabs - others);
+  return ascii * widest.ascii + static_cast<std::int64_t>(tabs) * widest.tab + static_cast<std::int64_t>(others) * widest.other;
+}
+
+void WidestRow::offer(std::string_view row, std::size_t tag) {
+  // Where rows keep passing their bounds (rows of wide letters), the bound is read for only a few
+  // of them, until it turns rows away again.
+  constexpr unsigned kFailuresToSkip = 8;
+  if (candidates_.size() == kLaidRows && (failures_ < kFailuresToSkip || ++skipped_ % kFailuresToSkip == 0)) {
+    if (!bytes_) bytes_ = WidestByteAdvances(advances_);
+    if (RowAdvanceBound(row, *bytes_) <= passed_) {
+      failures_ = 0;
+      return;
+    }
+    ++failures_;
+  }
+  add(row, tag);
 }
 
 std::int64_t WidestRow::add(std::string_view row, std::size_t tag) {

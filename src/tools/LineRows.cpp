@@ -41,33 +41,13 @@ std::string_view LineRows::text(std::size_t row) const {
   return line < lines_.size() ? lines_[line] : std::string_view();
 }
 
-namespace {
-
-// Whether `text` holds a tab: eight bytes at a time, as most rows are short and hold none.
-bool HasTab(std::string_view text) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-  constexpr std::uint64_t kTabs = kOnes * '\t';
-  std::size_t at = 0;
-  for (; at + 8 <= text.size(); at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + at, 8);
-    word ^= kTabs;  // a tab's byte becomes 0
-    if ((word - kOnes) & ~word & kHighs) return true;
-  }
-  for (; at < text.size(); ++at)
-    if (text[at] == '\t') return true;
-  return false;
-}
-
-}  // namespace
-
 bool LineRows::measureWidest(const CharAdvances& advances, std::stop_token stop) {
   constexpr std::size_t kRowsBetweenStops = 1 << 14;
-  // No byte of a row adds more than the widest byte (or a tab, a tab stop), so the rows too short
-  // to pass the widest so far are passed over by their length: once a long row is found, most
-  // rows cost nothing. A row is looked into for a tab only where its length alone does not pass
-  // it over.
+  // No byte of a row adds more than the widest byte, nor a tab more than a tab stop, so the rows
+  // too short to pass the widest so far are passed over by their length: once a long row is
+  // found, most rows cost nothing. A row that passes only with tabs is looked into for one (a
+  // quick search, as rows seldom hold one); the others are counted by their bytes before any is
+  // summed (WidestRow::offer).
   const std::int64_t unit = std::max<std::int64_t>(1, WidestByteAdvance(advances));
   const std::int64_t tabbedUnit = std::max(unit, TabAdvance(advances));
   WidestRow widest(advances);
@@ -80,8 +60,8 @@ bool LineRows::measureWidest(const CharAdvances& advances, std::stop_token stop)
     const std::string_view shown = all_ ? lines_[row] : text(row);
     // Past 4 bytes a unit, no byte is shown.
     const std::size_t bytes = std::min(shown.size(), 4 * kShownRowUnits);
-    if (bytes <= tabbedBytes || (bytes <= plainBytes && !HasTab(shown.substr(0, bytes)))) continue;
-    widest.add(shown);
+    if (bytes <= tabbedBytes || (bytes <= plainBytes && !std::memchr(shown.data(), '\t', bytes))) continue;
+    widest.offer(shown);
     if (widest.passed() != passed) {
       passed = widest.passed();
       plainBytes = static_cast<std::size_t>(passed / unit);
