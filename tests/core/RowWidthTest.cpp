@@ -59,6 +59,7 @@ TEST(RowWidth, SumsTheAdvancesOfWhatARowShows) {
       {"letters joined: first, between, last", beh + beh + beh, 30 + 40 + 20},
       {"a vowel sign leaves the join", beh + fatha + beh, 30 + 0x64E + 20},
       {"a letter joined only before breaks the join", beh + alef + beh, 30 + 2 + 10},
+      {"a letter of two bytes that does not join ends a word", beh + beh + "\xD0\x96" + beh, 30 + 20 + 0x416 + 10},
       {"a space and a tab end a word", beh + beh + " " + beh + "\t" + beh, 30 + 20 + ' ' + 10 + (1000 - 30 - 20 - ' ' - 10) + 10},
       {"cut after 2,048 units", std::string(3000, 'a'), 2048 * std::int64_t{'a'}},
       {"a pair that would pass the cut is left out", std::string(2047, 'a') + "\xF0\x9F\x98\x80", 2047 * std::int64_t{'a'}},
