@@ -120,7 +120,7 @@ std::int64_t ShownRowAdvance(std::string_view utf8, const CharAdvances& advances
       if (advances.tabStop > 0)
         sum = (sum / advances.tabStop + 1) * advances.tabStop;
       else
-        sum += table['\t'];
+        sum += table[std::size_t{'\t'}];
       ++units;
       ++at;
       continue;
@@ -150,7 +150,7 @@ std::int64_t ShownRowAdvance(std::string_view utf8, const CharAdvances& advances
     if (code == 0x2028 || code == 0x2029) {  // a row shows a line or paragraph separator as a blank
       settle(false);
       joinsNext = false;
-      sum += table[' '];
+      sum += table[std::size_t{' '}];
       continue;
     }
     const Joining joining = joinings[code];
