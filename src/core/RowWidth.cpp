@@ -228,8 +228,7 @@ void WidestRow::offer(std::string_view row, std::size_t tag) {
   // of them, until it turns rows away again.
   constexpr unsigned kFailuresToSkip = 8;
   if (candidates_.size() == kLaidRows && (failures_ < kFailuresToSkip || ++skipped_ % kFailuresToSkip == 0)) {
-    if (!bytes_) bytes_ = WidestByteAdvances(advances_);
-    if (RowAdvanceBound(row, *bytes_) <= passed_) {
+    if (RowAdvanceBound(row, byteAdvances()) <= passed_) {
       failures_ = 0;
       return;
     }

@@ -104,6 +104,11 @@ class WidestRow {
   // The widest sum of a row that is no candidate: a row whose sum is at most it changes nothing,
   // so a caller may pass over the rows that cannot be wider.
   std::int64_t passed() const { return passed_; }
+  // What each kind of byte adds at most (WidestByteAdvances), taken once.
+  const ByteAdvances& byteAdvances() {
+    if (!bytes_) bytes_ = WidestByteAdvances(advances_);
+    return *bytes_;
+  }
   // The advance of the widest row, laying the candidates out the first time.
   std::int64_t widest();
   // The rows that were laid out, by tag, with their laid advances (after widest()).

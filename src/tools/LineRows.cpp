@@ -48,16 +48,21 @@ bool LineRows::measureWidest(const CharAdvances& advances, std::stop_token stop)
   // found, most rows cost nothing. A row that passes only with tabs is looked into for one (a
   // quick search, as rows seldom hold one); the others are counted by their bytes before any is
   // summed (WidestRow::offer).
-  const std::int64_t unit = std::max<std::int64_t>(1, WidestByteAdvance(advances));
-  const std::int64_t tabbedUnit = std::max(unit, TabAdvance(advances));
+  // A hit's row as text() gives it, without asking for the kind of list at each row.
+  const auto hitText = [this](LineIndex hit) {
+    const auto line = static_cast<std::size_t>(hit);
+    return line < lines_.size() ? lines_[line] : std::string_view();
+  };
   WidestRow widest(advances);
+  const std::int64_t unit = std::max<std::int64_t>(1, widest.byteAdvances().other);
+  const std::int64_t tabbedUnit = std::max(unit, widest.byteAdvances().tab);
   std::int64_t passed = -1;
   std::size_t plainBytes = 0;   // a row of no more bytes and no tab cannot count
   std::size_t tabbedBytes = 0;  // a row of no more bytes cannot count
   const std::size_t count = rowCount();
   for (std::size_t row = 0; row < count; ++row) {
     if (row % kRowsBetweenStops == 0 && stop.stop_requested()) return false;
-    const std::string_view shown = all_ ? lines_[row] : text(row);
+    const std::string_view shown = all_ ? lines_[row] : hits_.empty() ? text(row) : hitText(hits_[row]);
     // Past 4 bytes a unit, no byte is shown.
     const std::size_t bytes = std::min(shown.size(), 4 * kShownRowUnits);
     if (bytes <= tabbedBytes || (bytes <= plainBytes && !std::memchr(shown.data(), '\t', bytes))) continue;
