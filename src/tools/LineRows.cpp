@@ -41,8 +41,22 @@ std::string_view LineRows::text(std::size_t row) const {
   return line < lines_.size() ? lines_[line] : std::string_view();
 }
 
+namespace {
+
+// Asks for the memory at `address` to be read ahead, where the compiler can say so.
+void Prefetch(const void* address) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(address);
+#else
+  (void)address;
+#endif
+}
+
+}  // namespace
+
 bool LineRows::measureWidest(const CharAdvances& advances, std::stop_token stop) {
   constexpr std::size_t kRowsBetweenStops = 1 << 14;
+  constexpr std::size_t kHitsAhead = 16;
   // No byte of a row adds more than the widest byte, nor a tab more than a tab stop, so the rows
   // too short to pass the widest so far are passed over by their length: once a long row is
   // found, most rows cost nothing. A row that passes only with tabs is looked into for one (a
@@ -62,7 +76,17 @@ bool LineRows::measureWidest(const CharAdvances& advances, std::stop_token stop)
   const std::size_t count = rowCount();
   for (std::size_t row = 0; row < count; ++row) {
     if (row % kRowsBetweenStops == 0 && stop.stop_requested()) return false;
-    const std::string_view shown = all_ ? lines_[row] : hits_.empty() ? text(row) : hitText(hits_[row]);
+    std::string_view shown;
+    if (all_) {
+      shown = lines_[row];
+    } else if (hits_.empty()) {
+      shown = text(row);
+    } else {
+      // Hits lie far apart: the row a few hits on is asked for now, so that it is there when
+      // its turn comes, and the rows cost no wait each for the memory.
+      if (row + kHitsAhead < count) Prefetch(hitText(hits_[row + kHitsAhead]).data());
+      shown = hitText(hits_[row]);
+    }
     // Past 4 bytes a unit, no byte is shown.
     const std::size_t bytes = std::min(shown.size(), 4 * kShownRowUnits);
     if (bytes <= tabbedBytes || (bytes <= plainBytes && !std::memchr(shown.data(), '\t', bytes))) continue;
