@@ -1,7 +1,7 @@
 #include "core/RowWidth.h"
 
 #include <algorithm>
-#include <tuple>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -39,6 +39,9 @@ constexpr unsigned kJoinsNext = 1u << static_cast<unsigned>(Joining::Dual) | 1u 
                                 1u << static_cast<unsigned>(Joining::Causing);
 constexpr unsigned kJoinsPrevious = 1u << static_cast<unsigned>(Joining::Dual) |
                                     1u << static_cast<unsigned>(Joining::Right) | 1u << static_cast<unsigned>(Joining::Causing);
+// The joining types whose letters take their shapes from their neighbours.
+constexpr unsigned kShaped = 1u << static_cast<unsigned>(Joining::Dual) | 1u << static_cast<unsigned>(Joining::Right) |
+                             1u << static_cast<unsigned>(Joining::Left);
 bool JoinsNext(Joining joining) { return (kJoinsNext >> static_cast<unsigned>(joining)) & 1u; }
 bool JoinsPrevious(Joining joining) { return (kJoinsPrevious >> static_cast<unsigned>(joining)) & 1u; }
 
@@ -47,21 +50,38 @@ bool JoinsPrevious(Joining joining) { return (kJoinsPrevious >> static_cast<unsi
 std::int64_t ShownRowAdvance(std::string_view utf8, const CharAdvances& advances) {
   // One plain loop over the row, its state in locals: it runs over every row of a file. A joining
   // letter's shape depends on the next letter, so its advance waits until the next character that
-  // is not transparent (a vowel sign) comes, or the row ends.
+  // is not transparent (a vowel sign) comes, or the row ends: it waits as its two advances, the
+  // next character joining it or not (0 and 0 where nothing waits), so that no branch decides it.
   const std::int32_t* const table = advances.units.data();
   const Joining* const joinings = advances.joining.data();
   const auto* const forms = advances.forms.data();
   const auto* const bytes = reinterpret_cast<const unsigned char*>(utf8.data());
   const std::size_t size = utf8.size();
   std::int64_t sum = 0;
-  bool joinsNext = false;       // the last character that is not transparent joins the next one
-  const std::array<std::int32_t, 4>* waiting = nullptr;  // the shapes of the letter that waits
-  std::size_t waitingBefore = 0;  // 1 when the waiting letter is joined to the one before
-  // Adds the waiting letter in its shape, the next character joining it or not.
+  bool joinsNext = false;     // the last character that is not transparent joins the next one
+  std::int64_t waitingAlone = 0;   // the waiting letter's advance if the next does not join it
+  std::int64_t waitingJoined = 0;  // and if it does
+  // A character that is not transparent comes: the waiting letter is added in its shape.
   const auto settle = [&](bool nextJoinsPrevious) {
-    if (!waiting) return;
-    sum += (*waiting)[waitingBefore + ((nextJoinsPrevious && joinsNext) ? 2 : 0)];
-    waiting = nullptr;
+    sum += nextJoinsPrevious ? waitingJoined : waitingAlone;
+    waitingAlone = waitingJoined = 0;
+  };
+  // A character that joins by `joining` comes (not transparent), whose advance is `code`'s: no
+  // branch on the letter, as letters that join and letters that do not come mixed.
+  static constexpr std::array<std::int32_t, 4> kNoShapes{};
+  const auto join = [&](char32_t code, Joining joining) {
+    const bool joinsPrevious = JoinsPrevious(joining);
+    settle(joinsPrevious);
+    const std::size_t before = joinsNext && joinsPrevious ? 1 : 0;
+    joinsNext = JoinsNext(joining);
+    const bool inForms = code - CharAdvances::kFormsFirst < CharAdvances::kFormsEnd - CharAdvances::kFormsFirst;
+    const auto& shapes = inForms ? forms[code - CharAdvances::kFormsFirst] : kNoShapes;
+    const bool shaped = ((kShaped >> static_cast<unsigned>(joining)) & 1u) && shapes[CharAdvances::Alone] > 0;
+    const std::int64_t alone = shapes[before];
+    const std::int64_t joined = shapes[before + (joinsNext ? 2 : 0)];
+    waitingAlone = shaped ? alone : 0;
+    waitingJoined = shaped ? joined : 0;
+    sum += shaped ? 0 : table[code];
   };
   std::size_t units = 0;
   std::size_t at = 0;
@@ -78,9 +98,22 @@ std::int64_t ShownRowAdvance(std::string_view utf8, const CharAdvances& advances
       units += at - runStart;
       continue;
     }
+    // A run of characters of two bytes (Latin, Greek, Cyrillic, Hebrew, Arabic, Syriac ...), none
+    // of them past the plane or a separator.
+    const std::size_t pairsStart = at;
+    while (at + 1 < size && bytes[at] >= 0xC2 && bytes[at] <= 0xDF && (bytes[at + 1] & 0xC0) == 0x80) {
+      const auto code = static_cast<char32_t>((bytes[at] & 0x1F) << 6 | (bytes[at + 1] & 0x3F));
+      at += 2;
+      ++units;
+      const Joining joining = joinings[code];
+      if (joining == Joining::Transparent)  // takes no part in joining
+        sum += table[code];
+      else
+        join(code, joining);
+      if (units >= kShownRowUnits) break;
+    }
+    if (at > pairsStart) continue;
     const unsigned char lead = bytes[at];
-    char32_t code = 0;
-    std::size_t length = 0;
     if (lead == '\t') {
       settle(false);
       joinsNext = false;
@@ -92,12 +125,7 @@ std::int64_t ShownRowAdvance(std::string_view utf8, const CharAdvances& advances
       ++at;
       continue;
     }
-    if (lead >= 0xC2 && lead <= 0xDF && at + 1 < size && (bytes[at + 1] & 0xC0) == 0x80) {
-      code = static_cast<char32_t>((lead & 0x1F) << 6 | (bytes[at + 1] & 0x3F));
-      length = 2;
-    } else {
-      std::tie(code, length) = Decode(utf8, at);
-    }
+    const auto [code, length] = Decode(utf8, at);
     if (length == 0) {  // one U+FFFD for the faulty byte
       settle(false);
       joinsNext = false;
@@ -126,24 +154,10 @@ std::int64_t ShownRowAdvance(std::string_view utf8, const CharAdvances& advances
       continue;
     }
     const Joining joining = joinings[code];
-    if (joining == Joining::Transparent) {  // takes no part in joining
+    if (joining == Joining::Transparent)
       sum += table[code];
-      continue;
-    }
-    const bool joinsPrevious = JoinsPrevious(joining);
-    settle(joinsPrevious);
-    const bool joinedBefore = joinsNext && joinsPrevious;
-    joinsNext = JoinsNext(joining);
-    if (code - CharAdvances::kFormsFirst < CharAdvances::kFormsEnd - CharAdvances::kFormsFirst && joining != Joining::None &&
-        joining != Joining::Causing) {
-      const auto& shapes = forms[code - CharAdvances::kFormsFirst];
-      if (shapes[CharAdvances::Alone] > 0) {
-        waiting = &shapes;
-        waitingBefore = joinedBefore ? 1 : 0;
-        continue;
-      }
-    }
-    sum += table[code];
+    else
+      join(code, joining);
   }
   settle(false);
   return sum;
@@ -167,6 +181,60 @@ std::int64_t WidestByteAdvance(const CharAdvances& advances) {
 
 std::int64_t TabAdvance(const CharAdvances& advances) {
   return advances.tabStop > 0 ? advances.tabStop : advances.units['\t'];
+}
+
+ByteAdvances WidestByteAdvances(const CharAdvances& advances) {
+  ByteAdvances widest;
+  for (char32_t code = 0; code < 0x80; ++code)
+    if (code != '\t') widest.ascii = std::max<std::int64_t>(widest.ascii, advances.units[code]);
+  widest.tab = TabAdvance(advances);
+  widest.other = WidestByteAdvance(advances);
+  return widest;
+}
+
+std::int64_t RowAdvanceBound(std::string_view utf8, const ByteAdvances& widest) {
+  // Eight bytes at a time: the tabs and the bytes past ASCII are counted in each word's lanes.
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = kOnes * 0x80;
+  constexpr std::uint64_t kLows = kOnes * 0x7F;
+  constexpr std::uint64_t kTabs = kOnes * '\t';
+  // Past 4 bytes a unit, no byte is shown.
+  const std::size_t size = std::min(utf8.size(), 4 * kShownRowUnits);
+  std::uint64_t tabs = 0;
+  std::uint64_t others = 0;
+  const auto count = [&](std::uint64_t word) {
+    // A lane's high bit, shifted to its low bit; the lanes summed by the multiply into the top byte.
+    others += (((word & kHighs) >> 7) * kOnes) >> 56;
+    const std::uint64_t x = word ^ kTabs;  // a tab's lane becomes 0
+    tabs += (((~(((x & kLows) + kLows) | x | kLows)) >> 7) * kOnes) >> 56;
+  };
+  std::size_t at = 0;
+  for (; at + 8 <= size; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, utf8.data() + at, 8);
+    count(word);
+  }
+  if (at < size) {
+    std::uint64_t word = kOnes * ' ';  // lanes past the row: neither
+    std::memcpy(&word, utf8.data() + at, size - at);
+    count(word);
+  }
+  const auto ascii = static_cast<std::int64_t>(size - tabs - others);
+  return ascii * widest.ascii + static_cast<std::int64_t>(tabs) * widest.tab + static_cast<std::int64_t>(others) * widest.other;
+}
+
+void WidestRow::offer(std::string_view row, std::size_t tag) {
+  // Where rows keep passing their bounds (rows of wide letters), the bound is read for only a few
+  // of them, until it turns rows away again.
+  constexpr unsigned kFailuresToSkip = 8;
+  if (candidates_.size() == kLaidRows && (failures_ < kFailuresToSkip || ++skipped_ % kFailuresToSkip == 0)) {
+    if (RowAdvanceBound(row, byteAdvances()) <= passed_) {
+      failures_ = 0;
+      return;
+    }
+    ++failures_;
+  }
+  add(row, tag);
 }
 
 std::int64_t WidestRow::add(std::string_view row, std::size_t tag) {

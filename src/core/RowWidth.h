@@ -8,6 +8,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -73,6 +74,19 @@ std::int64_t ShownRowAdvance(std::string_view utf8, const CharAdvances& advances
 std::int64_t WidestByteAdvance(const CharAdvances& advances);
 std::int64_t TabAdvance(const CharAdvances& advances);
 
+// The most that one byte adds, by what the byte is: an ASCII byte other than a tab, a tab, any
+// other byte (WidestByteAdvance).
+struct ByteAdvances {
+  std::int64_t ascii = 0;
+  std::int64_t tab = 0;
+  std::int64_t other = 0;
+};
+ByteAdvances WidestByteAdvances(const CharAdvances& advances);
+
+// No row is wider than this bound, read in one quick pass over what it shows of its bytes (none
+// decoded): each byte counted at the most its kind adds.
+std::int64_t RowAdvanceBound(std::string_view utf8, const ByteAdvances& widest);
+
 // The widest of many rows as a list shows them. Each row is summed (ShownRowAdvance); the few whose
 // sums are the widest are laid out as the list lays them out (CharAdvances::laidAdvances), so that
 // kerning, shaping and fallback fonts count where they matter; every other row counts by its sum.
@@ -84,9 +98,17 @@ class WidestRow {
   explicit WidestRow(const CharAdvances& advances) : advances_(advances) {}
   // Counts a row; `tag` names it in laid(). Returns its sum.
   std::int64_t add(std::string_view row, std::size_t tag = 0);
+  // Counts a row as add() does where it can change the widest: a row whose bound
+  // (RowAdvanceBound) is at most passed() is not summed, as most rows of a long list are not.
+  void offer(std::string_view row, std::size_t tag = 0);
   // The widest sum of a row that is no candidate: a row whose sum is at most it changes nothing,
   // so a caller may pass over the rows that cannot be wider.
   std::int64_t passed() const { return passed_; }
+  // What each kind of byte adds at most (WidestByteAdvances), taken once.
+  const ByteAdvances& byteAdvances() {
+    if (!bytes_) bytes_ = WidestByteAdvances(advances_);
+    return *bytes_;
+  }
   // The advance of the widest row, laying the candidates out the first time.
   std::int64_t widest();
   // The rows that were laid out, by tag, with their laid advances (after widest()).
@@ -103,6 +125,9 @@ class WidestRow {
   std::int64_t passed_ = 0;            // the widest sum of a row that is no candidate
   std::vector<std::pair<std::size_t, std::int64_t>> laid_;
   std::int64_t widest_ = -1;
+  std::optional<ByteAdvances> bytes_;  // taken at the first offer
+  unsigned failures_ = 0;              // offers in a row whose bound did not turn them away
+  unsigned skipped_ = 0;
 };
 
 // The advance of one row as a list shows it: laid out where the advances can (WidestRow).

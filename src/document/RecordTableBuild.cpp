@@ -104,12 +104,12 @@ RecordTableBuild BuildRecordTable(LineTable& lines, const BuildHooks& hooks, Bui
     if (working.size() == 6 && IStartsWith(working, "0 TRLR")) {
       index.rows.push_back({i, true});
       rowTypes.push_back(kNoRecord);
-      if (widest) widest->add(stored);
+      if (widest) widest->offer(stored);
       break;
     }
     if (levelOf(working) != 0) continue;
     index.rows.push_back({i, false});
-    if (widest) widest->add(stored);
+    if (widest) widest->offer(stored);
     RecordType type;
     if (!recordTypeOf(working, type)) {
       rowTypes.push_back(kNoRecord);

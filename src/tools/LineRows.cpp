@@ -43,45 +43,54 @@ std::string_view LineRows::text(std::size_t row) const {
 
 namespace {
 
-// Whether `text` holds a tab: eight bytes at a time, as most rows are short and hold none.
-bool HasTab(std::string_view text) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-  constexpr std::uint64_t kTabs = kOnes * '\t';
-  std::size_t at = 0;
-  for (; at + 8 <= text.size(); at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + at, 8);
-    word ^= kTabs;  // a tab's byte becomes 0
-    if ((word - kOnes) & ~word & kHighs) return true;
-  }
-  for (; at < text.size(); ++at)
-    if (text[at] == '\t') return true;
-  return false;
+// Asks for the memory at `address` to be read ahead, where the compiler can say so.
+void Prefetch(const void* address) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(address);
+#else
+  (void)address;
+#endif
 }
 
 }  // namespace
 
 bool LineRows::measureWidest(const CharAdvances& advances, std::stop_token stop) {
   constexpr std::size_t kRowsBetweenStops = 1 << 14;
-  // No byte of a row adds more than the widest byte (or a tab, a tab stop), so the rows too short
-  // to pass the widest so far are passed over by their length: once a long row is found, most
-  // rows cost nothing. A row is looked into for a tab only where its length alone does not pass
-  // it over.
-  const std::int64_t unit = std::max<std::int64_t>(1, WidestByteAdvance(advances));
-  const std::int64_t tabbedUnit = std::max(unit, TabAdvance(advances));
+  constexpr std::size_t kHitsAhead = 16;
+  // No byte of a row adds more than the widest byte, nor a tab more than a tab stop, so the rows
+  // too short to pass the widest so far are passed over by their length: once a long row is
+  // found, most rows cost nothing. A row that passes only with tabs is looked into for one (a
+  // quick search, as rows seldom hold one); the others are counted by their bytes before any is
+  // summed (WidestRow::offer).
+  // A hit's row as text() gives it, without asking for the kind of list at each row.
+  const auto hitText = [this](LineIndex hit) {
+    const auto line = static_cast<std::size_t>(hit);
+    return line < lines_.size() ? lines_[line] : std::string_view();
+  };
   WidestRow widest(advances);
+  const std::int64_t unit = std::max<std::int64_t>(1, widest.byteAdvances().other);
+  const std::int64_t tabbedUnit = std::max(unit, widest.byteAdvances().tab);
   std::int64_t passed = -1;
   std::size_t plainBytes = 0;   // a row of no more bytes and no tab cannot count
   std::size_t tabbedBytes = 0;  // a row of no more bytes cannot count
   const std::size_t count = rowCount();
   for (std::size_t row = 0; row < count; ++row) {
     if (row % kRowsBetweenStops == 0 && stop.stop_requested()) return false;
-    const std::string_view shown = all_ ? lines_[row] : text(row);
+    std::string_view shown;
+    if (all_) {
+      shown = lines_[row];
+    } else if (hits_.empty()) {
+      shown = text(row);
+    } else {
+      // Hits lie far apart: the row a few hits on is asked for now, so that it is there when
+      // its turn comes, and the rows cost no wait each for the memory.
+      if (row + kHitsAhead < count) Prefetch(hitText(hits_[row + kHitsAhead]).data());
+      shown = hitText(hits_[row]);
+    }
     // Past 4 bytes a unit, no byte is shown.
     const std::size_t bytes = std::min(shown.size(), 4 * kShownRowUnits);
-    if (bytes <= tabbedBytes || (bytes <= plainBytes && !HasTab(shown.substr(0, bytes)))) continue;
-    widest.add(shown);
+    if (bytes <= tabbedBytes || (bytes <= plainBytes && !std::memchr(shown.data(), '\t', bytes))) continue;
+    widest.offer(shown);
     if (widest.passed() != passed) {
       passed = widest.passed();
       plainBytes = static_cast<std::size_t>(passed / unit);

@@ -59,6 +59,7 @@ TEST(RowWidth, SumsTheAdvancesOfWhatARowShows) {
       {"letters joined: first, between, last", beh + beh + beh, 30 + 40 + 20},
       {"a vowel sign leaves the join", beh + fatha + beh, 30 + 0x64E + 20},
       {"a letter joined only before breaks the join", beh + alef + beh, 30 + 2 + 10},
+      {"a letter of two bytes that does not join ends a word", beh + beh + "\xD0\x96" + beh, 30 + 20 + 0x416 + 10},
       {"a space and a tab end a word", beh + beh + " " + beh + "\t" + beh, 30 + 20 + ' ' + 10 + (1000 - 30 - 20 - ' ' - 10) + 10},
       {"cut after 2,048 units", std::string(3000, 'a'), 2048 * std::int64_t{'a'}},
       {"a pair that would pass the cut is left out", std::string(2047, 'a') + "\xF0\x9F\x98\x80", 2047 * std::int64_t{'a'}},
@@ -85,6 +86,32 @@ TEST(RowWidth, NoRowPassesItsBytesTimesTheWidestByte) {
                                  std::string("\xF0\x9F\x98\x80")})
     EXPECT_LE(ShownRowAdvance(row, advances), static_cast<std::int64_t>(row.size()) * byte) << row;
   EXPECT_LE(ShownRowAdvance("\t\t", advances), 2 * TabAdvance(advances));
+}
+
+// A row's bound, read from its bytes alone, is never below its sum, whatever the row holds and
+// wherever its last word ends; it counts ASCII at the widest ASCII advance and a tab at a stop.
+TEST(RowWidth, NoRowPassesTheBoundOfItsBytes) {
+  CharAdvances advances = Numbered();
+  advances.units[0x416] = 90000;  // wider than two widest ASCII bytes
+  const ByteAdvances widest = WidestByteAdvances(advances);
+  EXPECT_EQ(widest.ascii, 0x7F);
+  EXPECT_EQ(widest.tab, 1000);
+  EXPECT_EQ(widest.other, WidestByteAdvance(advances));
+  const std::string beh = "\xD8\xA8", zhe = "\xD0\x96", han = "\xE6\xB1\x89", emoji = "\xF0\x9F\x98\x80";
+  const std::vector<std::string> pieces = {"a", "\x7F", "\t", beh, zhe, han, emoji, "\xFF", "\xE2\x82", "\xE2\x80\xA8"};
+  // Every piece at every place of rows of one to 17 pieces, the others ASCII.
+  for (const std::string& piece : pieces)
+    for (std::size_t length = 1; length <= 17; ++length)
+      for (std::size_t place = 0; place < length; ++place) {
+        std::string row;
+        for (std::size_t i = 0; i < length; ++i) row += i == place ? piece : std::string(i % 2 ? "\x7F" : "\t");
+        EXPECT_GE(RowAdvanceBound(row, widest), ShownRowAdvance(row, advances)) << length << " at " << place;
+      }
+  EXPECT_EQ(RowAdvanceBound("abcdefghij", widest), 10 * 0x7F);
+  EXPECT_EQ(RowAdvanceBound("ab\tcdefgh\t", widest), 8 * 0x7F + 2 * 1000);
+  EXPECT_EQ(RowAdvanceBound(zhe + "a", widest), 2 * widest.other + 0x7F);
+  // Past the bytes that can be shown, none counts.
+  EXPECT_EQ(RowAdvanceBound(std::string(5 * kShownRowUnits, 'a'), widest), 4 * std::int64_t{kShownRowUnits} * 0x7F);
 }
 
 // Of many rows, the widest sums are laid out and count as laid out, wider or narrower than their
@@ -119,6 +146,18 @@ TEST(RowWidth, TheWidestSumsAreLaidOutAndTheOthersCountByTheirSums) {
     ASSERT_EQ(widest.laid().size(), WidestRow::kLaidRows) << c.name;
     for (const auto& [tag, advance] : widest.laid()) EXPECT_EQ(advance, static_cast<std::int64_t>(tag + 1) * 64 * c.percent / 100);
   }
+  // Rows offered count as rows added, those whose bound cannot pass the widest unsummed.
+  advances.laidAdvances = nullptr;
+  std::vector<std::string> mixed;
+  for (std::size_t i = 0; i < 300; ++i)
+    mixed.push_back(std::string(i * 7 % 50, 'a') + (i % 3 ? "" : "\t") + std::string(i % 5, 'b'));
+  WidestRow added(advances), offered(advances);
+  for (std::size_t i = 0; i < mixed.size(); ++i) {
+    added.add(mixed[i], i);
+    offered.offer(mixed[i], i);
+  }
+  EXPECT_EQ(offered.passed(), added.passed());
+  EXPECT_EQ(offered.widest(), added.widest());
   // Without a layout the sums stand.
   advances.laidAdvances = nullptr;
   EXPECT_EQ(LaidRowAdvance(rows.back(), advances), 20 * 64);
