@@ -179,6 +179,19 @@ class SearchWindowsTest : public ::testing::Test {
     QTest::mouseClick(pushButton, Qt::LeftButton, {}, pushButton->rect().center());
     WaitForSearch();
   }
+  // "Zeige alle" for "NOTE" in a file of three notes, once the hit list shows its three rows and
+  // the text area beneath its six.
+  void ListAllThreeNotes(RowListView*& hits, RowListView*& area) {
+    TypeAndClick(OpenSearch(), "NOTE", "PushButton2");
+    QWidget* list = nullptr;
+    ASSERT_TRUE(test::RunEventsUntil([&] {
+      list = TopLevel("ZeigeAlle");
+      return list && Child<RowListView>(list, "FundstellenListBox")->model()->rowCount() == 3;
+    }));
+    hits = Child<RowListView>(list, "FundstellenListBox");
+    area = Child<RowListView>(list, "TextArea1");
+    ASSERT_TRUE(test::RunEventsUntil([area] { return area->model()->rowCount() == 6; }));
+  }
   static bool SearchRunning() { return mainWindow()->controller().searchRunning(); }
   static void WaitForSearch() { ASSERT_TRUE(test::RunEventsUntil([] { return !SearchRunning(); })); }
   // Runs `answer` on the first modal message box that shows while `act` runs, however slow the
@@ -1128,15 +1141,9 @@ TEST_F(SearchWindowsTest, HitListAndTextAreaScrollToTheEndOfTheirWidestRow) {
   std::string longer = "0 @N3@ NOTE";
   while (longer.size() < 5'000) longer += " Wm\xE6\xB1\x89";
   Load("0 HEAD\n1 CHAR UTF-8\n0 @N1@ NOTE short\n" + note + "\n" + longer + "\n0 TRLR\n");
-  TypeAndClick(OpenSearch(), "NOTE", "PushButton2");
-  QWidget* list = nullptr;
-  ASSERT_TRUE(test::RunEventsUntil([&] {
-    list = TopLevel("ZeigeAlle");
-    return list && Child<RowListView>(list, "FundstellenListBox")->model()->rowCount() == 3;
-  }));
-  auto* hits = Child<RowListView>(list, "FundstellenListBox");
-  auto* area = Child<RowListView>(list, "TextArea1");
-  ASSERT_TRUE(test::RunEventsUntil([area] { return area->model()->rowCount() == 6; }));
+  RowListView* hits = nullptr;
+  RowListView* area = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ListAllThreeNotes(hits, area));
   struct Case {
     RowListView* view;
     int first;  // the first long row
@@ -1160,15 +1167,9 @@ TEST_F(SearchWindowsTest, HitListAndTextAreaReachTheEndsOfKernedRows) {
   const std::string kerned = "0 @N1@ NOTE " + std::string(300, 'A') + "|END";
   const std::string separated = "0 @N3@ NOTE abc\xE2\x80\xA8" "def\xE2\x80\xA9" "ghi|END";
   Load("0 HEAD\n1 CHAR UTF-8\n" + kerned + "\n" + names + "|\n" + separated + "\n0 TRLR\n");
-  TypeAndClick(OpenSearch(), "NOTE", "PushButton2");
-  QWidget* list = nullptr;
-  ASSERT_TRUE(test::RunEventsUntil([&] {
-    list = TopLevel("ZeigeAlle");
-    return list && Child<RowListView>(list, "FundstellenListBox")->model()->rowCount() == 3;
-  }));
-  auto* hits = Child<RowListView>(list, "FundstellenListBox");
-  auto* area = Child<RowListView>(list, "TextArea1");
-  ASSERT_TRUE(test::RunEventsUntil([area] { return area->model()->rowCount() == 6; }));
+  RowListView* hits = nullptr;
+  RowListView* area = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ListAllThreeNotes(hits, area));
   struct Case {
     RowListView* view;
     int first;  // the kerned row
